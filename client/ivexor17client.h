@@ -1,0 +1,289 @@
+#pragma once
+
+#include "lanebounds.h"
+#include "polygonstats.h"
+#include "radarposition.h"
+#include "rawroadobject.h"
+#include "roadobject.h"
+
+#include <QAbstractSocket>
+#include <QByteArray>
+#include <QDateTime>
+#include <QJsonObject>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+#include <QVariant>
+
+class QTimer;
+class QWebSocket;
+
+// The radar client: one WebSocket to the radar server, the intake of radar
+// frames with their caches and debounced radar state, and the one queue
+// through which every radar command goes (one in flight, acknowledged, timed
+// out after 900 ms, five attempts). The protocol variants derive from
+// IVexor17SerialConnectionClient, which decodes frames and encodes commands.
+// The main window makes every connection to it with string-based connections.
+class IVexor17Client : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY(IVexor17Client)
+
+public:
+    // RadarState
+    enum : int { RadarWrongMessages = -1, RadarNoMessages = 0, RadarBusy = 1, RadarWorking = 2 };
+    // CommandState
+    enum : int {
+        CommandCancelled = 0,
+        CommandQueued = 1,
+        CommandInProgress = 2,
+        CommandDone = 3,
+        CommandFailed = 4
+    };
+    // CommandError
+    enum : int { ErrorNone = 0, ErrorNotSent = -3, ErrorTimedOut = -7, ErrorBusy = 255 };
+    // ServerCommand
+    enum : int { ServerStateCommand = 1, RadarProtocolCommand = 2, DataRecordingCommand = 3 };
+    // Failure codes of connectToServer and serverCommandResult.
+    enum : int { ErrorInvalidUrl = -1, ErrorAlreadyConnected = -2, ErrorMalformedMessage = -11 };
+
+    static constexpr int kDefaultAttempts = 5;
+
+    explicit IVexor17Client(QObject *parent = nullptr);
+    ~IVexor17Client() override;
+
+    // RadarState 1 (busy) or 2 (working).
+    static bool isReady(int state);
+    // RadarState 2 only.
+    static bool isWorking(int state);
+
+    // Command keys: indexed commands folded into one int (computed unsigned,
+    // so keys with bit 31 set are well defined).
+    static int polygonCommandNumber(int command, uchar polygonId, uchar param);
+    static int lanesCommandNumber(int command, uchar block, uchar param);
+    static int calibrationCommandNumber(int command, uchar param);
+    static int debugVariableCommandNumber(int command, uchar id);
+    static int freeCommandNumber(uchar paramType, uchar action, uchar paramNumber);
+
+    // Fixed point: value times 10^6, rounded half away from zero.
+    static int toFixed(double value);
+    static double fromFixed(int value);
+
+    // Parameter kinds: which lane parameters are integers, which polygon
+    // parameters are fixed point.
+    static const QList<uchar> &intLanesBoundsParams();
+    static const QList<uchar> &intLanesConfigParams();
+    static const QList<uchar> &fixedPolygonBasicParams();
+    static const QList<uchar> &fixedPolygonExtraParams();
+
+    // Lane parameter numbers 2 + 2 * lane + second argument, lanes 0..8.
+    static bool laneBoundsParam(int lane, bool isMax, uchar *param);
+    static bool laneConfigParam(int lane, int which, uchar *param);
+    static bool laneOfBoundsParam(uchar param, int *lane, bool *isMax);
+
+signals:
+    void connecting();
+    void connected();
+    void notconnected();
+    void disconnected();
+    // Round trip of the last ping, in ms.
+    void pingLatency(qulonglong);
+    void playerModeChanged(bool isEnabled);
+    // The debounced RadarState.
+    void radarStateChanged(int state);
+    void frameStarted();
+    void frameDateTimeUtc(QDateTime);
+    void uptimeInfo(int days, int hours, int minutes, int seconds, int milliseconds);
+    void cycleNumber(qulonglong);
+    // Once per cached object per frame, ascending id.
+    void roadObject(RoadObject object);
+    // Once per raw point of the frame, in arrival order.
+    void rawRoadObject(RawRoadObject object);
+    // Once per cached polygon per frame, ascending polygon id.
+    void polygonStats(PolygonStats stats);
+    void frameStats(qulonglong total, qulonglong valid);
+    void frameFinished();
+    // command: number or command key; state: CommandState; error: CommandError.
+    void radarCommandStateChanged(int command, int state, int error);
+    void hardwareInfo(QString info);
+    void firmwareInfo(QString info, int major, int minor, int patch);
+    void selfDiagnosticsResult(ushort data);
+    void transmitterStateChanged(bool isEnabled);
+    void imitatorModeChanged(uchar mode);
+    void objectsModeChanged(uchar mode);
+    void fakeObjectsModeChanged(bool isEnabled);
+    void radarPosition(RadarPosition pos);
+    void frequencyIndex(int value);
+    void radarSensitivity(int value);
+    void polygonUsage(uchar mask);
+    void polygonBasicParam(uchar id, uchar param, QVariant value);
+    void polygonPointParam(uchar id, uchar param, double value);
+    void polygonExtraParam(uchar id, uchar param, QVariant value);
+    void lanesTotalCount(int value);
+    void lanesFoundCount(int value);
+    void lanesState(int value);
+    void lanesConfigParam(uchar id, uchar param, QVariant value);
+    void lanesBoundsParam(uchar id, uchar param, QVariant value);
+    void calibrationCommand(int command);
+    void calibrationState(int state);
+    void calibrationLastParam(uchar param, int value);
+    void calibrationCurrParam(uchar param, int value);
+    void debugVariableValue(uchar id, int value);
+    void freeCommandValue(uchar id0, uchar id1, uchar id2, int value);
+    void serverCommandResult(int command, bool result, int error, QString comment);
+    void serverStateChanged(int state, QString ktnxUrl, QString portName);
+    void usedProtocolChanged(int protocol);
+    void dataRecordingChanged(bool isRecording);
+
+public slots:
+    // Opens the socket; false with -1 (invalid address) or -2 (a socket
+    // exists already) in *error.
+    bool connectToServer(const QUrl &url, int reconnectTimeoutMs = 1000, int *error = nullptr);
+    void disconnectFromServer();
+    void forceServerToChangeProtocol(int protocol);
+    void switchServerDataRecording(bool isRecording);
+    void sendDataToRadar(const QByteArray &data);
+    void sendJsonToServer(const QJsonObject &obj);
+
+    virtual void resetStatistics();
+    virtual void sendAnyCmdWithNoArgs(int command);
+    virtual void sendAnySwitchCmd(int command, uchar mode);
+
+    virtual void sendCmdGetHardwareInfo() = 0;
+    virtual void sendCmdGetFirmwareInfo() = 0;
+    virtual void sendCmdSelfDiagnostics() = 0;
+    virtual void sendCmdSetTransmitterState(bool isEnabled) = 0;
+    virtual void sendCmdGetTransmitterState() = 0;
+    virtual void sendCmdSetImitatorMode(uchar mode) = 0;
+    virtual void sendCmdGetImitatorMode() = 0;
+    virtual void sendCmdSetObjectsMode(uchar mode) = 0;
+    virtual void sendCmdGetObjectsMode() = 0;
+    virtual void sendCmdSetFakeObjectsMode(bool isEnabled) = 0;
+    virtual void sendCmdGetFakeObjectsMode() = 0;
+    virtual void sendCmdSaveToFlash() = 0;
+    virtual void sendCmdRestart() = 0;
+    virtual void sendCmdSetPosition(RadarPosition pos) = 0;
+    virtual void sendCmdGetPosition() = 0;
+    virtual void sendCmdSetRadarSensitivity(int value) = 0;
+    virtual void sendCmdGetRadarSensitivity() = 0;
+    virtual void sendCmdSetFrequencyIndex(int value) = 0;
+    virtual void sendCmdGetFrequencyIndex() = 0;
+    virtual void sendCmdSetPolygonUsage(uchar mask) = 0;
+    virtual void sendCmdGetPolygonUsage() = 0;
+    virtual void sendCmdSetPolygonBasicParam(uchar id, uchar param, QVariant value) = 0;
+    virtual void sendCmdGetPolygonBasicParam(uchar id, uchar param) = 0;
+    virtual void sendCmdSetPolygonPointParam(uchar id, uchar param, double value) = 0;
+    virtual void sendCmdGetPolygonPointParam(uchar id, uchar param) = 0;
+    virtual void sendCmdSetPolygonExtraParam(uchar id, uchar param, QVariant value) = 0;
+    virtual void sendCmdGetPolygonExtraParam(uchar id, uchar param) = 0;
+    virtual void sendCmdReinitPolygons() = 0;
+    virtual void sendCmdResetPolygonStats(uchar mask) = 0;
+    virtual void sendCmdSetLanesTotalCount(int value) = 0;
+    virtual void sendCmdGetLanesTotalCount() = 0;
+    virtual void sendCmdRunLanesCommand(int command) = 0;
+    virtual void sendCmdGetLanesFoundCount() = 0;
+    virtual void sendCmdGetLanesState() = 0;
+    virtual void sendCmdSetLanesConfigParam(uchar id, uchar param, QVariant value) = 0;
+    virtual void sendCmdGetLanesConfigParam(uchar id, uchar param) = 0;
+    virtual void sendCmdGetLanesBoundsParam(uchar id, uchar param) = 0;
+    virtual void sendCmdSetCalibrationCommand(int command) = 0;
+    virtual void sendCmdGetCalibrationCommand() = 0;
+    virtual void sendCmdGetCalibrationState() = 0;
+    virtual void sendCmdSetCalibrationLastParam(uchar param, int value) = 0;
+    virtual void sendCmdGetCalibrationLastParam(uchar param) = 0;
+    virtual void sendCmdGetCalibrationCurrParam(uchar param) = 0;
+    virtual void sendCmdResetCalibrationParams() = 0;
+    virtual void sendCmdApplyCalibrationParams() = 0;
+    virtual void sendCmdSetDebugVariableValue(uchar id, int value) = 0;
+    virtual void sendCmdGetDebugVariableValue(uchar id) = 0;
+    virtual void sendCmdFreeCommand(uchar paramType, uchar action, uchar paramNumber,
+                                    int paramValue) = 0;
+
+protected:
+    // Decodes one frame's payload (after the time header); returns its RadarState.
+    virtual int processRadarData(const QDateTime &frameTime, const QByteArray &payload);
+    // Called on every state change of a queued command.
+    virtual void onRadarCommandState(int command, int state, int error);
+
+    void sendServerCommand(int command, QJsonObject obj);
+
+    // Command queue.
+    void enqueueRadarCommand(int command, const QByteArray &bytes, int attempts = kDefaultAttempts);
+    void finishRadarCommand(int state, int error);
+    void sendHeadRadarCommand();
+    void clearRadarCommandQueue();
+    void removeMandatoryGetCommand(int command);
+
+    // Caches filled by the decoder.
+    void updateRoadObject(uchar id, double speedX, double speedY, double rangeX, double rangeY,
+                          double length, const QDateTime &updated);
+    void setRoadObjectLane(uchar id, uchar lane);
+    void addRawRoadObject(uchar id, double radialSpeed, double range, double azimuthDeg,
+                          int amplitude, const QDateTime &updated);
+    void updatePolygonStats(uchar polygonId, uchar outgoingPresent, ushort outgoingPassed,
+                            double outgoingAvgSpeed, uchar oncomingPresent, ushort oncomingPassed,
+                            double oncomingAvgSpeed, const QDateTime &updated);
+    void removeOutdatedRoadObjects(const QDateTime &frameTime);
+    void removeOutdatedPolygonStats(const QDateTime &frameTime);
+    void clearRawRoadObjects();
+    void emitCachedData();
+    void countValidFrame();
+
+    bool isStatisticsEnabled() const { return m_statisticsEnabled; }
+    bool isPlayerMode() const { return m_playerMode; }
+    int debouncedRadarState() const { return m_radarState; }
+
+protected slots:
+    void onSocketStateChanged(QAbstractSocket::SocketState state);
+    void onServerPongReceived(qulonglong elapsedTime, const QByteArray &payload);
+    void onServerTextReceived(const QString &text);
+    void onServerDataReceived(const QByteArray &data);
+    void doMarkRadarOffline();
+    void doPingServer();
+    void doOpenSocket();
+    void doCloseSocket();
+    void doSendNextRadarCommand();
+    void doMarkRadarCommandTimedOut();
+    void doQueueMandatoryRadarGetCommands(bool reset = false);
+
+private:
+    struct QueuedCommand
+    {
+        int attemptsLeft = kDefaultAttempts;
+        int command = 0;
+        QByteArray bytes;
+        bool sent = false; // the head has gone out at least once
+    };
+
+    // Connection
+    QUrl m_serverUrl;
+    int m_reconnectTimeoutMs = 1000;
+    QWebSocket *m_socket = nullptr;
+    bool m_isConnected = false;
+    uchar m_pingSequence = 0;
+    uchar m_lastPongSequence = 0;
+    bool m_playerMode = false;
+    QTimer *m_pingTimer = nullptr;
+    QTimer *m_offlineTimer = nullptr;
+    QTimer *m_sendTimer = nullptr;
+    QTimer *m_timeoutTimer = nullptr;
+    QTimer *m_mandatoryTimer = nullptr;
+
+    // Frame intake
+    int m_radarState = RadarNoMessages;
+    int m_pendingState = RadarNoMessages;
+    int m_confirmCountdown = 2;
+    qulonglong m_framesReceived = 0;
+    qulonglong m_framesValid = 0;
+    bool m_emitCachedDataEnabled = true;
+    bool m_statisticsEnabled = false;
+    QMap<uchar, RoadObject> m_roadObjectCache;
+    QList<RawRoadObject> m_rawRoadObjectCache;
+    QMap<uchar, PolygonStats> m_polygonStatsCache;
+
+    // Command queue
+    QList<QueuedCommand> m_commandQueue;
+    QList<int> m_mandatoryGets;
+};

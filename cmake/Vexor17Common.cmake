@@ -1,0 +1,88 @@
+# Settings shared by every target of the project.
+add_library(vexor17_common_config INTERFACE)
+target_compile_features(vexor17_common_config INTERFACE cxx_std_17)
+set_target_properties(vexor17_common_config PROPERTIES INTERFACE_CXX_EXTENSIONS OFF)
+target_compile_options(vexor17_common_config INTERFACE -Wall -Wextra)
+target_compile_definitions(vexor17_common_config INTERFACE
+    QT_DISABLE_DEPRECATED_BEFORE=0x050F00
+    QT_NO_CAST_FROM_BYTEARRAY)
+if(VEXOR17_SANITIZE)
+    target_compile_options(vexor17_common_config INTERFACE
+        -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    target_link_options(vexor17_common_config INTERFACE -fsanitize=address,undefined)
+endif()
+
+# Objects that must run a static initialiser (meta-type registration, icon
+# theme, palettes, marker path) live in OBJECT libraries named here; the
+# executable, the tests and the benchmarks link all of them, so no static
+# archive can drop them.
+set_property(GLOBAL PROPERTY VEXOR17_STATIC_INIT_TARGETS "")
+
+function(vexor17_add_static_init target)
+    set_property(GLOBAL APPEND PROPERTY VEXOR17_STATIC_INIT_TARGETS ${target})
+endfunction()
+
+# Adds the static-initialiser objects of every folder to a program target.
+# Call it after all library folders have been added.
+function(vexor17_link_static_init target)
+    get_property(inits GLOBAL PROPERTY VEXOR17_STATIC_INIT_TARGETS)
+    foreach(init IN LISTS inits)
+        # Linking an OBJECT library directly puts its objects into the program.
+        target_link_libraries(${target} PRIVATE ${init})
+    endforeach()
+endfunction()
+
+# Keeps the names that are targets (folder libraries that exist yet).
+function(vexor17_existing_targets out)
+    set(result "")
+    foreach(name IN LISTS ARGN)
+        if(TARGET ${name})
+            list(APPEND result ${name})
+        endif()
+    endforeach()
+    set(${out} ${result} PARENT_SCOPE)
+endfunction()
+
+# A library folder: every .cpp, .h, .ui and .qrc of the folder (not of its
+# subfolders) is a source of one static library.
+function(vexor17_add_folder_library target)
+    cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+    file(GLOB sources CONFIGURE_DEPENDS
+        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp
+        ${CMAKE_CURRENT_SOURCE_DIR}/*.h
+        ${CMAKE_CURRENT_SOURCE_DIR}/*.ui)
+    list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
+    list(FILTER sources EXCLUDE REGEX "_init\\.cpp$")
+    # A folder's target appears with its first code.
+    if(NOT sources)
+        return()
+    endif()
+    vexor17_existing_targets(libs ${ARG_LIBS})
+    add_library(${target} STATIC ${sources})
+    target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_BINARY_DIR})
+    target_link_libraries(${target} PUBLIC vexor17_common_config ${libs})
+    # Static initialisers of the folder: files ending in _init.cpp, and the
+    # compiled-in resources (.qrc), whose registration is a static initialiser.
+    file(GLOB inits CONFIGURE_DEPENDS
+        ${CMAKE_CURRENT_SOURCE_DIR}/*_init.cpp
+        ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
+    if(inits)
+        add_library(${target}_init OBJECT ${inits})
+        target_link_libraries(${target}_init PUBLIC ${target})
+        vexor17_add_static_init(${target}_init)
+    endif()
+endfunction()
+
+# A Qt Test executable registered with CTest, run offscreen.
+# vexor17_add_test(tst_name SOURCES a.cpp ... LIBS lib ...)
+function(vexor17_add_test name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE vexor17_common_config Qt5::Test ${ARG_LIBS})
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
+    vexor17_link_static_init(${name})
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_FATAL_WARNINGS=0"
+        TIMEOUT 300)
+endfunction()
