@@ -1,0 +1,219 @@
+#include "objectshelper.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr int kRadarStateBusy = 1;
+constexpr int kRadarStateWorking = 2;
+// Points left of this X fall out of the smoothing.
+constexpr int kSmoothMinX = -4;
+// Far more metres than any road the builder makes; keeps a stray rectangle
+// from allocating without bound.
+constexpr double kMaxRoadEnd = 1 << 20;
+
+// Whole metres from 0 to the road's right edge, rounded by `round`.
+template<typename Round>
+int roadEndMetres(const QRectF &dimensions, Round round)
+{
+    const double end = round(dimensions.x() + dimensions.width());
+    if (!(end >= 0))
+        return 0;
+    return int(qMin(end, kMaxRoadEnd));
+}
+
+} // namespace
+
+ObjectsHelper::ObjectsHelper(QObject *parent) : QObject(parent) {}
+
+ObjectsHelper::~ObjectsHelper() = default;
+
+void ObjectsHelper::setPosition(const RadarPosition &position)
+{
+    m_position = position;
+    m_positionKnown = true;
+}
+
+void ObjectsHelper::setPlayerMode(bool isEnabled)
+{
+    m_playerMode = isEnabled;
+}
+
+void ObjectsHelper::setRadarState(int state)
+{
+    m_ready = state == kRadarStateBusy || state == kRadarStateWorking;
+    m_working = state == kRadarStateWorking;
+    if (m_working) {
+        resetAverageTracks();
+        return;
+    }
+    if (!m_ready)
+        resetAverageTracks();
+    // Outside player mode the position is forgotten until the radar reports
+    // it again; in player mode it comes from the operator and stays.
+    m_positionKnown = m_playerMode;
+}
+
+void ObjectsHelper::startFilling()
+{
+    m_objects.clear();
+    m_negativeSpeedObjects.clear();
+    m_otherObjects.clear();
+}
+
+void ObjectsHelper::setFrameDateTimeUtc(const QDateTime &dateTime)
+{
+    m_frameDateTimeUtc = dateTime;
+}
+
+void ObjectsHelper::setCycleNumber(qulonglong value)
+{
+    m_cycleNumber = value;
+}
+
+void ObjectsHelper::addObject(const RoadObject &object)
+{
+    const int index = m_objects.size();
+    m_objects.append(object);
+    if (object.speedX < 0) {
+        // Ascending range X; equal ranges keep their arrival order.
+        auto it = m_negativeSpeedObjects.begin();
+        while (it != m_negativeSpeedObjects.end() && !(m_objects.at(*it).rangeX > object.rangeX))
+            ++it;
+        m_negativeSpeedObjects.insert(it, index);
+    } else {
+        // Descending range X; equal ranges keep their arrival order.
+        auto it = m_otherObjects.begin();
+        while (it != m_otherObjects.end() && !(m_objects.at(*it).rangeX < object.rangeX))
+            ++it;
+        m_otherObjects.insert(it, index);
+    }
+}
+
+void ObjectsHelper::addRawObject(const RawRoadObject &object)
+{
+    RawRoadObject located = object;
+    if (m_positionKnown)
+        located.locate(m_position);
+    emit rawRoadObject(located);
+}
+
+void ObjectsHelper::finishFilling()
+{
+    QVector<quint8> ids;
+    ids.reserve(m_objects.size());
+    for (int index : qAsConst(m_negativeSpeedObjects))
+        ids.append(m_objects.at(index).id);
+    for (int index : qAsConst(m_otherObjects))
+        ids.append(m_objects.at(index).id);
+    emit sortingFinished(ids);
+
+    if (m_working)
+        updateAverageTracks();
+}
+
+void ObjectsHelper::startApplyingRoad(const QRectF &dimensions)
+{
+    m_roadDimensions = dimensions;
+}
+
+void ObjectsHelper::setLaneCenterLines(const QMap<int, QPolygonF> &lines)
+{
+    m_centerLines = lines;
+}
+
+void ObjectsHelper::finishApplyingRoad()
+{
+    resetAverageTracks();
+}
+
+void ObjectsHelper::resetAverageTracks()
+{
+    m_trackCells.clear();
+    m_tracks = m_centerLines;
+
+    const int cellsCount = roadEndMetres(m_roadDimensions, [](double v) { return std::ceil(v); }) + 1;
+    m_trackCells.resize(size_t(cellsCount));
+
+    for (auto track = m_tracks.cbegin(); track != m_tracks.cend(); ++track) {
+        for (int i = 0; i < track->size(); ++i) {
+            const double x = std::floor(track->at(i).x());
+            if (x >= 0 && x < cellsCount)
+                m_trackCells[size_t(x)].push_back(TrackPointRef{track.key(), i});
+        }
+    }
+
+    emitAverageTracks();
+}
+
+void ObjectsHelper::updateAverageTracks()
+{
+    const int cellsCount = int(m_trackCells.size());
+    for (const RoadObject &object : qAsConst(m_objects)) {
+        // Objects repeated from the client's cache do not count again.
+        if (object.updated != m_frameDateTimeUtc)
+            continue;
+        const double x = object.rangeX;
+        const double y = object.rangeY;
+        if (!std::isfinite(x) || !std::isfinite(y))
+            continue;
+        const double cell = std::floor(x);
+        const double firstCell = qMax(cell - kTrackSearchCells, 0.0);
+        const double lastCell = qMin(cell + kTrackSearchCells, double(cellsCount - 1));
+        if (firstCell > lastCell)
+            continue;
+
+        const TrackPointRef *nearest = nullptr;
+        double nearestDistance = kTrackPullRadius;
+        for (int c = int(firstCell); c <= int(lastCell); ++c) {
+            for (const TrackPointRef &ref : m_trackCells[size_t(c)]) {
+                const QPointF &point = m_tracks.constFind(ref.lane)->at(ref.index);
+                const double distance = std::hypot(point.x() - x, point.y() - y);
+                if (distance < nearestDistance) {
+                    nearestDistance = distance;
+                    nearest = &ref;
+                }
+            }
+        }
+        if (!nearest)
+            continue;
+
+        QPointF &point = m_tracks[nearest->lane][nearest->index];
+        const double m = (1.0 - nearestDistance / kTrackPullRadius) * kTrackPullRate;
+        point.setY(y * m + (1.0 - m) * point.y());
+    }
+
+    if (m_cycleNumber % kTracksEmitCycles == 0)
+        emitAverageTracks();
+}
+
+void ObjectsHelper::emitAverageTracks()
+{
+    const int binsCount =
+        roadEndMetres(m_roadDimensions, [](double v) { return std::floor(v); }) / kSmoothBinLength
+        + 1;
+
+    QMap<int, QPolygonF> smoothed;
+    for (auto track = m_tracks.cbegin(); track != m_tracks.cend(); ++track) {
+        QVector<double> sums(binsCount, 0.0);
+        QVector<int> counts(binsCount, 0);
+        for (const QPointF &point : *track) {
+            const double xi = std::floor(point.x());
+            if (!(xi >= kSmoothMinX))
+                continue;
+            // Truncation toward zero puts -4 .. 4 into bin 0.
+            const double bin = std::trunc(xi / kSmoothBinLength);
+            if (bin < binsCount) {
+                sums[int(bin)] += point.y();
+                ++counts[int(bin)];
+            }
+        }
+        QPolygonF line;
+        for (int k = 0; k < binsCount; ++k) {
+            if (counts.at(k) >= kSmoothMinPoints)
+                line.append(QPointF((k + 0.5) * kSmoothBinLength, sums.at(k) / counts.at(k)));
+        }
+        smoothed.insert(track.key(), line);
+    }
+    emit averageTracks(smoothed);
+}
