@@ -1,0 +1,83 @@
+#include "schememapping.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+SchemeMapping::SchemeMapping(bool drawVertical, double scaleX, double scaleY, int originX,
+                             int originY)
+    : m_drawVertical(drawVertical),
+      m_scaleX(scaleX),
+      m_scaleY(scaleY),
+      m_originX(originX),
+      m_originY(originY)
+{
+}
+
+int SchemeMapping::roundToInt(double value)
+{
+    const double rounded = std::round(value);
+    // NaN fails both comparisons.
+    if (!(rounded >= static_cast<double>(std::numeric_limits<int>::min())
+          && rounded <= static_cast<double>(std::numeric_limits<int>::max())))
+        return kOutOfRange;
+    return static_cast<int>(rounded);
+}
+
+namespace {
+
+int saturate(qint64 value)
+{
+    if (value < std::numeric_limits<int>::min())
+        return std::numeric_limits<int>::min();
+    if (value > std::numeric_limits<int>::max())
+        return std::numeric_limits<int>::max();
+    return static_cast<int>(value);
+}
+
+int limitCoordinate(qint64 value)
+{
+    return static_cast<int>(
+        std::clamp<qint64>(value, -SchemeMapping::kCoordinateLimit, SchemeMapping::kCoordinateLimit));
+}
+
+} // namespace
+
+int SchemeMapping::addSaturated(int a, int b)
+{
+    return saturate(static_cast<qint64>(a) + b);
+}
+
+int SchemeMapping::subSaturated(int a, int b)
+{
+    return saturate(static_cast<qint64>(a) - b);
+}
+
+QPoint SchemeMapping::scalePoint(double x, double y) const
+{
+    return QPoint(roundToInt(x * m_scaleX), roundToInt(y * m_scaleY));
+}
+
+QPoint SchemeMapping::toWidget(int px, int py) const
+{
+    const qint64 ox = m_originX;
+    const qint64 oy = m_originY;
+    if (m_drawVertical)
+        return QPoint(limitCoordinate(ox - py), limitCoordinate(oy - px));
+    return QPoint(limitCoordinate(ox + px), limitCoordinate(oy - py));
+}
+
+QPolygon SchemeMapping::mapPolygon(const QPolygonF &polygon) const
+{
+    QPolygon result;
+    result.reserve(polygon.size());
+    for (const QPointF &point : polygon)
+        result.append(mapPoint(point));
+    return result;
+}
+
+void SchemeMapping::appendMapped(const QPolygonF &roadTrack, QPolygon &widgetTrack) const
+{
+    for (int i = widgetTrack.size(); i < roadTrack.size(); ++i)
+        widgetTrack.append(mapPoint(roadTrack.at(i)));
+}

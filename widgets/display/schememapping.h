@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QPoint>
+#include <QPolygon>
+#include <QPolygonF>
+
+// Turns road metres into pixels of the traffic scheme: scales (px per m) and
+// the widget point of road point (0, 0), drawn horizontally (X to the right,
+// positive Y upward) or vertically (X upward, positive Y to the left).
+// Every conversion to int is checked: a value that is not a number or does
+// not fit an int becomes kOutOfRange, sums saturate instead of overflowing,
+// and widget points are kept within +-kCoordinateLimit so that the pixel
+// geometry built on them (rectangles, label boxes) never overflows.
+class SchemeMapping
+{
+public:
+    static constexpr int kOutOfRange = -2147483647 - 1;
+    static constexpr int kCoordinateLimit = 1 << 24;
+
+    SchemeMapping() = default;
+    SchemeMapping(bool drawVertical, double scaleX, double scaleY, int originX, int originY);
+
+    bool drawVertical() const { return m_drawVertical; }
+    double scaleX() const { return m_scaleX; }
+    double scaleY() const { return m_scaleY; }
+    int originX() const { return m_originX; }
+    int originY() const { return m_originY; }
+
+    // round(value), halves away from zero; kOutOfRange when it does not fit.
+    static int roundToInt(double value);
+    // a + b and a - b, saturated to the int range.
+    static int addSaturated(int a, int b);
+    static int subSaturated(int a, int b);
+
+    // Pixel offsets of a road point from the origin, along and across.
+    QPoint scalePoint(double x, double y) const;
+    QPoint scalePoint(const QPointF &point) const { return scalePoint(point.x(), point.y()); }
+    // Widget point of pixel offsets.
+    QPoint toWidget(int px, int py) const;
+    QPoint toWidget(const QPoint &offsets) const { return toWidget(offsets.x(), offsets.y()); }
+    QPoint mapPoint(double x, double y) const { return toWidget(scalePoint(x, y)); }
+    QPoint mapPoint(const QPointF &point) const { return mapPoint(point.x(), point.y()); }
+    QPolygon mapPolygon(const QPolygonF &polygon) const;
+    // Maps the road points that the widget track does not hold yet (from
+    // index widgetTrack.size() on) and appends them.
+    void appendMapped(const QPolygonF &roadTrack, QPolygon &widgetTrack) const;
+
+private:
+    bool m_drawVertical = false;
+    double m_scaleX = 0.0;
+    double m_scaleY = 0.0;
+    int m_originX = 0;
+    int m_originY = 0;
+};
