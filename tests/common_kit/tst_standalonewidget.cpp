@@ -1,0 +1,114 @@
+#include "iconpath.h"
+#include "standalonewidget.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QtTest>
+
+class TestStandaloneWidget : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void iconAndFont();
+    void aboutToCloseOnClose();
+    void showNonModal();
+    void showModalOverLargerParent();
+    void showModalOverSmallerParent();
+};
+
+namespace {
+
+void showWindow(QWidget &window)
+{
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+}
+
+} // namespace
+
+void TestStandaloneWidget::iconAndFont()
+{
+    StandaloneWidget window(nullptr, Qt::WindowFlags());
+    QCOMPARE(window.font().family(), QStringLiteral("Segoe UI"));
+    QCOMPARE(window.font().pointSize(), 10);
+
+    const QPixmap expected(iconPath(QStringLiteral("tkv"), 256, true));
+    QVERIFY(!expected.isNull());
+    const QImage icon = window.windowIcon().pixmap(QSize(256, 256)).toImage();
+    QCOMPARE(icon.convertToFormat(QImage::Format_ARGB32),
+             expected.toImage().convertToFormat(QImage::Format_ARGB32));
+}
+
+void TestStandaloneWidget::aboutToCloseOnClose()
+{
+    StandaloneWidget window(nullptr, Qt::WindowFlags());
+    showWindow(window);
+    QSignalSpy spy(&window, SIGNAL(aboutToClose()));
+    QVERIFY(window.close());
+    QCOMPARE(spy.count(), 1);
+    QVERIFY(!window.isVisible());
+
+    // Closing from the window system goes the same way.
+    showWindow(window);
+    QCloseEvent event;
+    QCoreApplication::sendEvent(&window, &event);
+    QVERIFY(event.isAccepted());
+    QCOMPARE(spy.count(), 2);
+}
+
+void TestStandaloneWidget::showNonModal()
+{
+    QWidget mainWindow;
+    StandaloneWidget window(nullptr, Qt::WindowFlags());
+    window.showStandalone(false, &mainWindow, QStringLiteral("Objects history"));
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(window.windowTitle(), QStringLiteral("Objects history"));
+    QCOMPARE(window.parentWidget(), nullptr);
+    QCOMPARE(window.windowModality(), Qt::NonModal);
+    QCOMPARE(window.windowType(), Qt::Window);
+}
+
+void TestStandaloneWidget::showModalOverLargerParent()
+{
+    QWidget parent;
+    parent.resize(600, 500);
+    showWindow(parent);
+    parent.move(50, 60);
+
+    auto *window = new StandaloneWidget(nullptr, Qt::WindowFlags());
+    window->resize(200, 100);
+    window->showStandalone(true, &parent, QStringLiteral("Switch work profile"));
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+
+    QCOMPARE(window->parentWidget(), &parent);
+    QCOMPARE(window->windowType(), Qt::Tool);
+    QCOMPARE(window->windowModality(), Qt::WindowModal);
+    QCOMPARE(window->windowTitle(), QStringLiteral("Switch work profile"));
+
+    const QPoint center = parent.frameGeometry().center();
+    const QSize frame = window->frameSize();
+    QCOMPARE(window->pos(), center - QPoint(frame.width() / 2, frame.height() / 2));
+}
+
+void TestStandaloneWidget::showModalOverSmallerParent()
+{
+    QWidget parent;
+    parent.resize(120, 90);
+    showWindow(parent);
+    parent.move(20, 30);
+
+    auto *window = new StandaloneWidget(nullptr, Qt::WindowFlags());
+    window->resize(300, 200);
+    window->showStandalone(true, &parent, QStringLiteral("Configure road"));
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+
+    QScreen *screen = QGuiApplication::screenAt(parent.frameGeometry().center());
+    QVERIFY(screen);
+    const QPoint center = screen->availableGeometry().center();
+    const QSize frame = window->frameSize();
+    QCOMPARE(window->pos(), center - QPoint(frame.width() / 2, frame.height() / 2));
+}
+
+QTEST_MAIN(TestStandaloneWidget)
+#include "tst_standalonewidget.moc"
