@@ -1,0 +1,31 @@
+#pragma once
+
+#include "ivexor17serialconnectionclient.h"
+
+// The radar client for protocol variant type W (RadarProtocol 1): the CAN
+// protocol on the type W message ids, each 0x100 below its type T id.
+class Vexor17SerialWuxProtocolClient : public IVexor17SerialConnectionClient
+{
+    Q_OBJECT
+    Q_DISABLE_COPY(Vexor17SerialWuxProtocolClient)
+
+public:
+    explicit Vexor17SerialWuxProtocolClient(QObject *parent = nullptr);
+    ~Vexor17SerialWuxProtocolClient() override;
+
+    ushort ignoredMessageId() const override;
+    ushort uptimeMessageId() const override;
+    ushort cycleNumberMessageId() const override;
+    ushort firstObjectMessageId() const override;
+    ushort lastObjectMessageId() const override;
+    ushort firstObjectLaneMessageId() const override;
+    ushort lastObjectLaneMessageId() const override;
+    ushort firstRawObjectMessageId() const override;
+    ushort lastRawObjectMessageId() const override;
+    ushort firstPolygonStatsMessageId() const override;
+    ushort lastPolygonStatsMessageId() const override;
+    ushort replyMessageId() const override;
+    ushort positionCommandMessageId() const override;
+    ushort paramCommandMessageId() const override;
+    QList<ushort> ackMessageIds() const override;
+};
