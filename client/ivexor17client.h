@@ -34,6 +34,67 @@ class IVexor17Client : public QObject
 public:
     // RadarState
     enum : int { RadarWrongMessages = -1, RadarNoMessages = 0, RadarBusy = 1, RadarWorking = 2 };
+    // RadarCommand: the command numbers under which command states are
+    // reported (14..25 are the position fields, reported only).
+    enum : int {
+        CmdGetHardwareInfo = 1,
+        CmdGetFirmwareInfo = 2,
+        CmdSelfDiagnostics = 3,
+        CmdSetTransmitterState = 4,
+        CmdGetTransmitterState = 5,
+        CmdSetImitatorMode = 6,
+        CmdGetImitatorMode = 7,
+        CmdSetObjectsMode = 8,
+        CmdGetObjectsMode = 9,
+        CmdSetFakeObjectsMode = 10,
+        CmdGetFakeObjectsMode = 11,
+        CmdSaveToFlash = 12,
+        CmdRestart = 13,
+        CmdSetHeight = 14,
+        CmdGetHeight = 15,
+        CmdSetXOffset = 16,
+        CmdGetXOffset = 17,
+        CmdSetYOffset = 18,
+        CmdGetYOffset = 19,
+        CmdSetAzimuth = 20,
+        CmdGetAzimuth = 21,
+        CmdSetAltitude = 22,
+        CmdGetAltitude = 23,
+        CmdSetRoll = 24,
+        CmdGetRoll = 25,
+        CmdSetRadarSensitivity = 26,
+        CmdGetRadarSensitivity = 27,
+        CmdSetFrequencyIndex = 28,
+        CmdGetFrequencyIndex = 29,
+        CmdSetPolygonUsage = 30,
+        CmdGetPolygonUsage = 31,
+        CmdSetPolygonBasicParam = 32,
+        CmdGetPolygonBasicParam = 33,
+        CmdSetPolygonPointParam = 34,
+        CmdGetPolygonPointParam = 35,
+        CmdSetPolygonExtraParam = 36,
+        CmdGetPolygonExtraParam = 37,
+        CmdReinitPolygons = 38,
+        CmdResetPolygonStats = 39,
+        CmdSetLanesTotalCount = 40,
+        CmdGetLanesTotalCount = 41,
+        CmdRunLanesCommand = 42,
+        CmdGetLanesFoundCount = 43,
+        CmdGetLanesState = 44,
+        CmdSetLanesConfigParam = 45,
+        CmdGetLanesConfigParam = 46,
+        CmdGetLanesBoundsParam = 47,
+        CmdSetCalibrationCommand = 48,
+        CmdGetCalibrationCommand = 49,
+        CmdGetCalibrationState = 50,
+        CmdSetCalibrationLastParam = 51,
+        CmdGetCalibrationLastParam = 52,
+        CmdGetCalibrationCurrParam = 53,
+        CmdResetCalibrationParams = 54,
+        CmdApplyCalibrationParams = 55,
+        CmdSetDebugVariableValue = 56,
+        CmdGetDebugVariableValue = 57
+    };
     // CommandState
     enum : int {
         CommandCancelled = 0,
@@ -234,6 +295,19 @@ protected:
     bool isStatisticsEnabled() const { return m_statisticsEnabled; }
     bool isPlayerMode() const { return m_playerMode; }
     int debouncedRadarState() const { return m_radarState; }
+    qulonglong framesReceivedCount() const { return m_framesReceived; }
+    qulonglong framesValidCount() const { return m_framesValid; }
+
+    // The client's timers, for subclasses and tests that drive them. They
+    // live as long as the client and only run while connected.
+    QTimer *pingTimer() const { return m_pingTimer; }
+    QTimer *offlineTimer() const { return m_offlineTimer; }
+    QTimer *sendTimer() const { return m_sendTimer; }
+    QTimer *timeoutTimer() const { return m_timeoutTimer; }
+    QTimer *mandatoryTimer() const { return m_mandatoryTimer; }
+    QTimer *reconnectTimer() const { return m_reconnectTimer; }
+    // The current socket, null while disconnected.
+    QWebSocket *socket() const { return m_socket; }
 
 protected slots:
     void onSocketStateChanged(QAbstractSocket::SocketState state);
@@ -249,6 +323,9 @@ protected slots:
     void doQueueMandatoryRadarGetCommands(bool reset = false);
 
 private:
+    // True while the head command is in flight or waiting for its next send.
+    bool isHeadPending() const;
+
     struct QueuedCommand
     {
         int attemptsLeft = kDefaultAttempts;
@@ -270,6 +347,7 @@ private:
     QTimer *m_sendTimer = nullptr;
     QTimer *m_timeoutTimer = nullptr;
     QTimer *m_mandatoryTimer = nullptr;
+    QTimer *m_reconnectTimer = nullptr;
 
     // Frame intake
     int m_radarState = RadarNoMessages;

@@ -1,0 +1,565 @@
+#include "clienttesthelpers.h"
+#include "fakeradarserver.h"
+#include "testradarclient.h"
+
+#include <QJsonObject>
+#include <QtTest>
+
+using Report = TestRadarClient::Report;
+
+namespace {
+
+constexpr int kCommandA = 12;
+constexpr int kCommandB = 13;
+constexpr int kCommandC = 27;
+constexpr int kBusy = 255;
+
+Report report(int command, int state, int error)
+{
+    return {command, state, error};
+}
+
+QString describe(const QList<Report> &reports)
+{
+    QStringList parts;
+    for (const Report &r : reports)
+        parts << QStringLiteral("(%1,%2,%3)").arg(r.command).arg(r.state).arg(r.error);
+    return parts.join(QLatin1Char(' '));
+}
+
+} // namespace
+
+#define COMPARE_REPORTS(actual, expected)                                                          \
+    QVERIFY2((actual) == (expected),                                                               \
+             qPrintable(QStringLiteral("got %1, expected %2")                                      \
+                            .arg(describe(actual), describe(expected))))
+
+class TestClientQueue : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void doneOnCodeZero();
+    void busyRetriesWithoutAttempts();
+    void rejectedFiveTimes();
+    void timedOutFiveTimes();
+    void notConnectedFailsAfterFiveAttempts();
+    void playerModeSendsNothing();
+    void secondCommandWaitsForTheGap();
+    void secondCommandSentByTheRealTimer();
+    void ackOnEmptyQueue();
+    void lateAckCompletesTheHead();
+    void twoAcksInOneFrame();
+    void clearingStopsTimers();
+    void clearingReportsCancelled();
+    void receiverQueuesFromDoneReport();
+    void receiverClearsFromProgressReport();
+    void receiverClearsFromQueuedReport();
+    void receiverQueuesFromQueuedReport();
+    void mandatoryGetsOnWorking();
+    void mandatoryGetsRemovedWhenAnswered();
+    void mandatoryGetsRepeatAfterEmptyQueue();
+    void mandatoryGetsInPlayerMode();
+    void sendAnyCmdWithNoArgs_data();
+    void sendAnyCmdWithNoArgs();
+    void sendAnySwitchCmd_data();
+    void sendAnySwitchCmd();
+
+private:
+    void connectClient();
+    void sendAcks(const QList<int> &codes);
+    void makeWorking();
+
+    FakeRadarServer *m_server = nullptr;
+    TestRadarClient *m_client = nullptr;
+};
+
+void TestClientQueue::init()
+{
+    m_server = new FakeRadarServer(this);
+    QVERIFY(m_server->listen());
+    m_client = new TestRadarClient(this);
+}
+
+void TestClientQueue::cleanup()
+{
+    delete m_client;
+    m_client = nullptr;
+    delete m_server;
+    m_server = nullptr;
+}
+
+void TestClientQueue::connectClient()
+{
+    QVERIFY(connectAndWait(m_client, m_server->url()));
+    QTRY_COMPARE(m_server->clientCount(), 1);
+}
+
+// Sends one frame holding acknowledgements and waits until the client took it.
+void TestClientQueue::sendAcks(const QList<int> &codes)
+{
+    const int frames = m_client->payloads().size();
+    m_server->sendBinary(TestRadarClient::ackPayload(codes));
+    QTRY_COMPARE(m_client->payloads().size(), frames + 1);
+}
+
+void TestClientQueue::makeWorking()
+{
+    m_client->setFrameState(IVexor17Client::RadarWorking);
+    for (int i = 0; i < 3; ++i)
+        m_client->onServerDataReceived(QByteArray("x"));
+    QCOMPARE(m_client->debouncedRadarState(), int(IVexor17Client::RadarWorking));
+}
+
+void TestClientQueue::doneOnCodeZero()
+{
+    connectClient();
+    m_client->enqueueRadarCommand(kCommandA, TestRadarClient::commandBytes(kCommandA));
+    COMPARE_REPORTS(m_client->reports(),
+                    QList<Report>({report(kCommandA, 1, 0), report(kCommandA, 2, 0)}));
+    QVERIFY(m_client->timeoutTimer()->isActive());
+    QCOMPARE(m_client->timeoutTimer()->interval(), 900);
+    QTRY_COMPARE(m_server->receivedBinaries().size(), 1);
+    QCOMPARE(m_server->receivedBinaries().first(), TestRadarClient::commandBytes(kCommandA));
+
+    m_client->clearReports();
+    sendAcks({0});
+    COMPARE_REPORTS(m_client->reports(), QList<Report>({report(kCommandA, 3, 0)}));
+    QVERIFY(!m_client->timeoutTimer()->isActive());
+    QVERIFY(!m_client->sendTimer()->isActive());
+    QVERIFY(m_client->mandatoryTimer()->isActive());
+    QCOMPARE(m_client->mandatoryTimer()->interval(), 2000);
+}
+
+void TestClientQueue::busyRetriesWithoutAttempts()
+{
+    connectClient();
+    m_client->enqueueRadarCommand(kCommandA, TestRadarClient::commandBytes(kCommandA));
+    QList<Report> expected{report(kCommandA, 1, 0), report(kCommandA, 2, 0)};
+    // More busy answers than there are attempts: none of them uses one.
+    constexpr int kBusyAnswers = 7;
+    for (int i = 0; i < kBusyAnswers; ++i) {
+        sendAcks({kBusy});
+        expected << report(kCommandA, 2, kBusy);
+        QVERIFY(m_client->sendTimer()->isActive());
+        QCOMPARE(m_client->sendTimer()->interval(), 100);
+        QVERIFY(fireTimer(m_client->sendTimer()));
+        expected << report(kCommandA, 2, 0);
+    }
+    sendAcks({0});
+    expected << report(kCommandA, 3, 0);
+    COMPARE_REPORTS(m_client->reports(), expected);
+    QTRY_COMPARE(m_server->receivedBinaries().size(), kBusyAnswers + 1);
+}
+
+void TestClientQueue::rejectedFiveTimes()
+{
+    connectClient();
+    m_client->enqueueRadarCommand(kCommandA, TestRadarClient::commandBytes(kCommandA));
+    m_client->enqueueRadarCommand(kCommandB, TestRadarClient::commandBytes(kCommandB));
+    QList<Report> expected{report(kCommandA, 1, 0), report(kCommandA, 2, 0),
+                           report(kCommandB, 1, 0)};
+    for (int attempt = 1; attempt <= 5; ++attempt) {
+        sendAcks({7});
+        if (attempt < 5) {
+            expected << report(kCommandA, 2, 7);
+            QVERIFY(fireTimer(m_client->sendTimer()));
+            expected << report(kCommandA, 2, 0);
+        } else {
+            expected << report(kCommandA, 4, 7);
+        }
+    }
+    COMPARE_REPORTS(m_client->reports(), expected);
+    QTRY_COMPARE(m_server->receivedBinaries().size(), 5);
+
+    // The next command goes 100 ms later.
+    QVERIFY(m_client->sendTimer()->isActive());
+    QVERIFY(fireTimer(m_client->sendTimer()));
+    QCOMPARE(m_client->reports().last(), report(kCommandB, 2, 0));
+    QTRY_COMPARE(m_server->receivedBinaries().size(), 6);
+    QCOMPARE(m_server->receivedBinaries().last(), TestRadarClient::commandBytes(kCommandB));
+}
+
+void TestClientQueue::timedOutFiveTimes()
+{
+    connectClient();
+    m_client->enqueueRadarCommand(kCommandA, TestRadarClient::commandBytes(kCommandA));
+    QList<Report> expected{report(kCommandA, 1, 0), report(kCommandA, 2, 0)};
+    for (int attempt = 1; attempt <= 5; ++attempt) {
+        QVERIFY(fireTimer(m_client->timeoutTimer()));
+        if (attempt < 5) {
+            expected << report(kCommandA, 2, -7);
+            QVERIFY(fireTimer(m_client->sendTimer()));
+            expected << report(kCommandA, 2, 0);
+        } else {
+            expected << report(kCommandA, 4, -7);
+        }
+    }
+    COMPARE_REPORTS(m_client->reports(), expected);
+    QVERIFY(!m_client->sendTimer()->isActive());
+    QVERIFY(m_client->mandatoryTimer()->isActive());
+    QTRY_COMPARE(m_server->receivedBinaries().size(), 5);
+}
+
+void TestClientQueue::notConnectedFailsAfterFiveAttempts()
+{
+    // A client that never connected: every attempt fails at once.
+    m_client->enqueueRadarCommand(kCommandA, TestRadarClient::commandBytes(kCommandA));
+    QList<Report> expected{report(kCommandA, 1, 0), report(kCommandA, 2, -3)};
+    for (int attempt = 2; attempt <= 5; ++attempt) {
+        QVERIFY(fireTimer(m_client->sendTimer()));
+        expected << report(kCommandA, attempt < 5 ? 2 : 4, -3);
+    }
+    COMPARE_REPORTS(m_client->reports(), expected);
+    QVERIFY(!m_client->sendTimer()->isActive());
+    QVERIFY(!m_client->timeoutTimer()->isActive());
+    QVERIFY(m_server->receivedBinaries().isEmpty());
+}
+
+void TestClientQueue::playerModeSendsNothing()
+{
+    connectClient();
+    QSignalSpy player(m_client, SIGNAL(playerModeChanged(bool)));
+    m_server->sendJson({{"command", 1}, {"result", 0}, {"server_state", 5},
+                        {"ktn_server_url", "FILE"}, {"port_name", "COM1"}});
+    QVERIFY(player.wait());
+    QVERIFY(m_client->isPlayerMode());
+
+    m_client->enqueueRadarCommand(kCommandA, TestRadarClient::commandBytes(kCommandA));
+    for (int attempt = 2; attempt <= 5; ++attempt)
+        QVERIFY(fireTimer(m_client->sendTimer()));
+    COMPARE_REPORTS(m_client->reports(),
+                    QList<Report>({report(kCommandA, 1, 0), report(kCommandA, 2, -3),
+                                   report(kCommandA, 2, -3), report(kCommandA, 2, -3),
+                                   report(kCommandA, 2, -3), report(kCommandA, 4, -3)}));
+    // A round trip proves nothing binary is on its way.
+    m_client->switchServerDataRecording(true);
+    QTRY_COMPARE(m_server->receivedTexts().size(), 1);
+    QVERIFY(m_server->receivedBinaries().isEmpty());
+}
+
+void TestClientQueue::secondCommandWaitsForTheGap()
+{
+    connectClient();
+    m_client->enqueueRadarCommand(kCommandA, TestRadarClient::commandBytes(kCommandA));
+    m_client->enqueueRadarCommand(kCommandB, TestRadarClient::commandBytes(kCommandB));
+    COMPARE_REPORTS(m_client->reports(),
+                    QList<Report>({report(kCommandA, 1, 0), report(kCommandA, 2, 0),
+                                   report(kCommandB, 1, 0)}));
+    sendAcks({0});
+    QCOMPARE(m_client->reports().last(), report(kCommandA, 3, 0));
+    QVERIFY(m_client->sendTimer()->isActive());
+    QCOMPARE(m_client->sendTimer()->interval(), 100);
+    QCOMPARE(m_server->receivedBinaries().size(), 1);
+
+    QVERIFY(fireTimer(m_client->sendTimer()));
+    QCOMPARE(m_client->reports().last(), report(kCommandB, 2, 0));
+    QTRY_COMPARE(m_server->receivedBinaries().size(), 2);
+    QCOMPARE(m_server->receivedBinaries().at(1), TestRadarClient::commandBytes(kCommandB));
+}
+
+void TestClientQueue::secondCommandSentByTheRealTimer()
+{
+    connectClient();
+    m_client->enqueueRadarCommand(kCommandA, TestRadarClient::commandBytes(kCommandA));
+    m_client->enqueueRadarCommand(kCommandB, TestRadarClient::commandBytes(kCommandB));
+    QTRY_COMPARE(m_server->receivedBinaries().size(), 1);
+    sendAcks({0});
+    QTRY_COMPARE(m_server->receivedBinaries().size(), 2);
+    sendAcks({0});
+    COMPARE_REPORTS(m_client->reports(),
+                    QList<Report>({report(kCommandA, 1, 0), report(kCommandA, 2, 0),
+                                   report(kCommandB, 1, 0), report(kCommandA, 3, 0),
+                                   report(kCommandB, 2, 0), report(kCommandB, 3, 0)}));
+}
+
+void TestClientQueue::ackOnEmptyQueue()
+{
+    connectClient();
+    sendAcks({0, 7, kBusy});
+    QVERIFY(m_client->reports().isEmpty());
+    QVERIFY(!m_client->timeoutTimer()->isActive());
+    QVERIFY(!m_client->sendTimer()->isActive());
+}
+
+void TestClientQueue::lateAckCompletesTheHead()
+{
+    connectClient();
+    m_client->enqueueRadarCommand(kCommandA, TestRadarClient::commandBytes(kCommandA));
+    QVERIFY(fireTimer(m_client->timeoutTimer()));
+    QCOMPARE(m_client->reports().last(), report(kCommandA, 2, -7));
+    // The answer to the timed-out attempt arrives before the next send.
+    sendAcks({0});
+    QCOMPARE(m_client->reports().last(), report(kCommandA, 3, 0));
+    QVERIFY(!m_client->sendTimer()->isActive());
+    QVERIFY(m_client->mandatoryTimer()->isActive());
+}
+
+void TestClientQueue::twoAcksInOneFrame()
+{
+    connectClient();
+    m_client->enqueueRadarCommand(kCommandA, TestRadarClient::commandBytes(kCommandA));
+    m_client->enqueueRadarCommand(kCommandB, TestRadarClient::commandBytes(kCommandB));
+    m_client->clearReports();
+    // The second acknowledgement finds B, which has not been sent yet.
+    sendAcks({0, 0});
+    COMPARE_REPORTS(m_client->reports(), QList<Report>({report(kCommandA, 3, 0)}));
+    QVERIFY(m_client->sendTimer()->isActive());
+    QVERIFY(fireTimer(m_client->sendTimer()));
+    QCOMPARE(m_client->reports().last(), report(kCommandB, 2, 0));
+    QTRY_COMPARE(m_server->receivedBinaries().size(), 2);
+    sendAcks({0});
+    QCOMPARE(m_client->reports().last(), report(kCommandB, 3, 0));
+}
+
+void TestClientQueue::clearingStopsTimers()
+{
+    connectClient();
+    m_client->enqueueRadarCommand(kCommandA, TestRadarClient::commandBytes(kCommandA));
+    QVERIFY(fireTimer(m_client->timeoutTimer()));
+    QVERIFY(m_client->sendTimer()->isActive());
+    m_client->clearRadarCommandQueue();
+    QVERIFY(!m_client->sendTimer()->isActive());
+    QVERIFY(!m_client->timeoutTimer()->isActive());
+
+    // A command queued afterwards goes out once, at once, and its time-out
+    // is its own.
+    m_client->enqueueRadarCommand(kCommandB, TestRadarClient::commandBytes(kCommandB));
+    QVERIFY(m_client->timeoutTimer()->isActive());
+    QVERIFY(!m_client->sendTimer()->isActive());
+    QTRY_COMPARE(m_server->receivedBinaries().size(), 2);
+    QCOMPARE(m_server->receivedBinaries().last(), TestRadarClient::commandBytes(kCommandB));
+}
+
+void TestClientQueue::clearingReportsCancelled()
+{
+    m_client->enqueueRadarCommand(kCommandA, TestRadarClient::commandBytes(kCommandA));
+    m_client->enqueueRadarCommand(kCommandB, TestRadarClient::commandBytes(kCommandB));
+    m_client->enqueueRadarCommand(kCommandC, TestRadarClient::commandBytes(kCommandC));
+    m_client->clearReports();
+    m_client->clearRadarCommandQueue();
+    COMPARE_REPORTS(m_client->reports(),
+                    QList<Report>({report(kCommandA, 0, kBusy), report(kCommandB, 0, kBusy),
+                                   report(kCommandC, 0, kBusy)}));
+    m_client->clearReports();
+    m_client->clearRadarCommandQueue();
+    QVERIFY(m_client->reports().isEmpty());
+    QVERIFY(!fireTimer(m_client->sendTimer()));
+}
+
+void TestClientQueue::receiverQueuesFromDoneReport()
+{
+    connectClient();
+    QObject context;
+    connect(m_client, &IVexor17Client::radarCommandStateChanged, &context,
+            [this](int command, int state, int) {
+                if (command == kCommandA && state == IVexor17Client::CommandDone)
+                    m_client->enqueueRadarCommand(kCommandC,
+                                                  TestRadarClient::commandBytes(kCommandC));
+            });
+    m_client->enqueueRadarCommand(kCommandA, TestRadarClient::commandBytes(kCommandA));
+    sendAcks({0});
+    // C found an empty queue: it went out at once, and only once.
+    COMPARE_REPORTS(m_client->reports(),
+                    QList<Report>({report(kCommandA, 1, 0), report(kCommandA, 2, 0),
+                                   report(kCommandA, 3, 0), report(kCommandC, 1, 0),
+                                   report(kCommandC, 2, 0)}));
+    QVERIFY(!m_client->sendTimer()->isActive());
+    QVERIFY(m_client->timeoutTimer()->isActive());
+    QTRY_COMPARE(m_server->receivedBinaries().size(), 2);
+    sendAcks({0});
+    QCOMPARE(m_client->reports().last(), report(kCommandC, 3, 0));
+    QCOMPARE(m_server->receivedBinaries().size(), 2);
+}
+
+void TestClientQueue::receiverClearsFromProgressReport()
+{
+    connectClient();
+    QObject context;
+    connect(m_client, &IVexor17Client::radarCommandStateChanged, &context,
+            [this](int, int state, int error) {
+                if (state == IVexor17Client::CommandInProgress && error == 7)
+                    m_client->clearRadarCommandQueue();
+            });
+    m_client->enqueueRadarCommand(kCommandA, TestRadarClient::commandBytes(kCommandA));
+    m_client->enqueueRadarCommand(kCommandB, TestRadarClient::commandBytes(kCommandB));
+    sendAcks({7});
+    COMPARE_REPORTS(m_client->reports(),
+                    QList<Report>({report(kCommandA, 1, 0), report(kCommandA, 2, 0),
+                                   report(kCommandB, 1, 0), report(kCommandA, 2, 7),
+                                   report(kCommandA, 0, kBusy), report(kCommandB, 0, kBusy)}));
+    QVERIFY(!m_client->sendTimer()->isActive());
+    QVERIFY(!m_client->timeoutTimer()->isActive());
+}
+
+void TestClientQueue::receiverClearsFromQueuedReport()
+{
+    connectClient();
+    QObject context;
+    connect(m_client, &IVexor17Client::radarCommandStateChanged, &context,
+            [this](int, int state, int) {
+                if (state == IVexor17Client::CommandQueued)
+                    m_client->clearRadarCommandQueue();
+            });
+    m_client->enqueueRadarCommand(kCommandA, TestRadarClient::commandBytes(kCommandA));
+    COMPARE_REPORTS(m_client->reports(),
+                    QList<Report>({report(kCommandA, 1, 0), report(kCommandA, 0, kBusy)}));
+    QVERIFY(!m_client->timeoutTimer()->isActive());
+    m_client->switchServerDataRecording(false);
+    QTRY_COMPARE(m_server->receivedTexts().size(), 1);
+    QVERIFY(m_server->receivedBinaries().isEmpty());
+}
+
+void TestClientQueue::receiverQueuesFromQueuedReport()
+{
+    connectClient();
+    bool queuedMore = false;
+    QObject context;
+    connect(m_client, &IVexor17Client::radarCommandStateChanged, &context,
+            [this, &queuedMore](int command, int state, int) {
+                if (command == kCommandA && state == IVexor17Client::CommandQueued
+                    && !queuedMore) {
+                    queuedMore = true;
+                    m_client->enqueueRadarCommand(kCommandB,
+                                                  TestRadarClient::commandBytes(kCommandB));
+                }
+            });
+    m_client->enqueueRadarCommand(kCommandA, TestRadarClient::commandBytes(kCommandA));
+    COMPARE_REPORTS(m_client->reports(),
+                    QList<Report>({report(kCommandA, 1, 0), report(kCommandB, 1, 0),
+                                   report(kCommandA, 2, 0)}));
+    QTRY_COMPARE(m_server->receivedBinaries().size(), 1);
+    QCOMPARE(m_server->receivedBinaries().first(), TestRadarClient::commandBytes(kCommandA));
+}
+
+void TestClientQueue::mandatoryGetsOnWorking()
+{
+    QStringList log;
+    QObject context;
+    connect(m_client, &IVexor17Client::radarStateChanged, &context,
+            [this, &log](int state) {
+                log = m_client->calls();
+                log << QStringLiteral("state %1").arg(state);
+            });
+    makeWorking();
+    QCOMPARE(log, QStringList({"GetHardwareInfo()", "GetFirmwareInfo()", "GetTransmitterState()",
+                               "GetImitatorMode()", "GetObjectsMode()", "GetFakeObjectsMode()",
+                               "GetPosition()", "state 2"}));
+}
+
+void TestClientQueue::mandatoryGetsRemovedWhenAnswered()
+{
+    makeWorking();
+    m_client->clearCalls();
+    m_client->removeMandatoryGetCommand(IVexor17Client::CmdGetHardwareInfo);
+    m_client->removeMandatoryGetCommand(IVexor17Client::CmdGetImitatorMode);
+    m_client->removeMandatoryGetCommand(IVexor17Client::CmdGetHeight);
+    m_client->doQueueMandatoryRadarGetCommands(false);
+    QCOMPARE(m_client->calls(),
+             QStringList({"GetFirmwareInfo()", "GetTransmitterState()", "GetObjectsMode()",
+                          "GetFakeObjectsMode()", "GetPosition()"}));
+
+    m_client->clearCalls();
+    for (int command : {17, 19, 21, 23, 25})
+        m_client->removeMandatoryGetCommand(command);
+    m_client->doQueueMandatoryRadarGetCommands(false);
+    QCOMPARE(m_client->calls(), QStringList({"GetFirmwareInfo()", "GetTransmitterState()",
+                                             "GetObjectsMode()", "GetFakeObjectsMode()"}));
+}
+
+void TestClientQueue::mandatoryGetsRepeatAfterEmptyQueue()
+{
+    makeWorking();
+    QVERIFY(!m_client->mandatoryTimer()->isActive());
+    // Not connected: all seven commands fail, five attempts each.
+    while (fireTimer(m_client->sendTimer())) {
+    }
+    QVERIFY(m_client->mandatoryTimer()->isActive());
+    m_client->clearCalls();
+    QVERIFY(fireTimer(m_client->mandatoryTimer()));
+    QCOMPARE(m_client->calls().size(), 7);
+    QCOMPARE(m_client->calls().first(), QStringLiteral("GetHardwareInfo()"));
+
+    // Going offline forgets them and stops the timer.
+    m_client->doMarkRadarOffline();
+    QVERIFY(!m_client->mandatoryTimer()->isActive());
+    m_client->clearCalls();
+    m_client->doQueueMandatoryRadarGetCommands(false);
+    QVERIFY(m_client->calls().isEmpty());
+}
+
+void TestClientQueue::mandatoryGetsInPlayerMode()
+{
+    connectClient();
+    QSignalSpy player(m_client, SIGNAL(playerModeChanged(bool)));
+    m_server->sendJson({{"command", 1}, {"result", 0}, {"server_state", 5},
+                        {"ktn_server_url", "FILE"}, {"port_name", ""}});
+    QVERIFY(player.wait());
+    QSignalSpy states(m_client, SIGNAL(radarStateChanged(int)));
+    makeWorking();
+    QCOMPARE(states.count(), 1);
+    QVERIFY(m_client->calls().isEmpty());
+    QVERIFY(m_client->reports().isEmpty());
+}
+
+void TestClientQueue::sendAnyCmdWithNoArgs_data()
+{
+    QTest::addColumn<int>("command");
+    QTest::addColumn<QString>("call");
+    const QList<QPair<int, QString>> table = {
+        {1, "GetHardwareInfo()"},       {2, "GetFirmwareInfo()"},
+        {3, "SelfDiagnostics()"},       {5, "GetTransmitterState()"},
+        {7, "GetImitatorMode()"},       {9, "GetObjectsMode()"},
+        {11, "GetFakeObjectsMode()"},   {12, "SaveToFlash()"},
+        {13, "Restart()"},              {27, "GetRadarSensitivity()"},
+        {29, "GetFrequencyIndex()"},    {31, "GetPolygonUsage()"},
+        {38, "ReinitPolygons()"},       {41, "GetLanesTotalCount()"},
+        {43, "GetLanesFoundCount()"},   {44, "GetLanesState()"},
+        {49, "GetCalibrationCommand()"}, {50, "GetCalibrationState()"},
+        {54, "ResetCalibrationParams()"}, {55, "ApplyCalibrationParams()"},
+        {0, QString()},                 {4, QString()},
+        {15, QString()},                {57, QString()},
+        {103, QString()},               {-1, QString()}};
+    for (const auto &row : table)
+        QTest::newRow(qPrintable(QString::number(row.first))) << row.first << row.second;
+}
+
+void TestClientQueue::sendAnyCmdWithNoArgs()
+{
+    QFETCH(int, command);
+    QFETCH(QString, call);
+    m_client->sendAnyCmdWithNoArgs(command);
+    QCOMPARE(m_client->calls(), call.isEmpty() ? QStringList() : QStringList(call));
+}
+
+void TestClientQueue::sendAnySwitchCmd_data()
+{
+    QTest::addColumn<int>("command");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("call");
+    QTest::newRow("transmitter on by 2") << 4 << 2 << "SetTransmitterState(true)";
+    QTest::newRow("transmitter off") << 4 << 0 << "SetTransmitterState(false)";
+    QTest::newRow("imitator 6") << 6 << 6 << "SetImitatorMode(6)";
+    QTest::newRow("objects 2") << 8 << 2 << "SetObjectsMode(2)";
+    QTest::newRow("demo objects by 255") << 10 << 255 << "SetFakeObjectsMode(true)";
+    QTest::newRow("demo objects off") << 10 << 0 << "SetFakeObjectsMode(false)";
+    QTest::newRow("polygon usage") << 30 << 0x81 << "SetPolygonUsage(129)";
+    QTest::newRow("reset statistics") << 39 << 0xFF << "ResetPolygonStats(255)";
+    QTest::newRow("a get") << 5 << 1 << QString();
+    QTest::newRow("unknown") << 100 << 1 << QString();
+}
+
+void TestClientQueue::sendAnySwitchCmd()
+{
+    QFETCH(int, command);
+    QFETCH(int, mode);
+    QFETCH(QString, call);
+    m_client->sendAnySwitchCmd(command, uchar(mode));
+    QCOMPARE(m_client->calls(), call.isEmpty() ? QStringList() : QStringList(call));
+}
+
+QTEST_GUILESS_MAIN(TestClientQueue)
+#include "tst_clientqueue.moc"
