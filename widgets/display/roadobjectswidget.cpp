@@ -360,9 +360,6 @@ void RoadObjectsWidget::showPolygonPointParam(uchar id, uchar param, double valu
     default:
         return;
     }
-    // A value that is not a number is no bound; it would also defeat the step test.
-    if (!std::isfinite(value))
-        return;
     const double old = *bound;
     *bound = value;
     if (std::abs(value - old) < kPolygonBoundStep)

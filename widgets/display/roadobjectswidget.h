@@ -68,6 +68,9 @@ public:
     // motion, height() its width across it.
     static QSize objectBoxSize(double length, bool keepAspectRatio, double scaleX,
                                double scaleY);
+    // The speed label of an object whose box has the given size; a box too
+    // small for the id puts it in front of the speed.
+    static QString speedLabelText(quint8 id, double speedX, const QSize &boxSize);
     // Radius of a raw point's circle, px.
     static int rawPointRadius(int rawObjectsGrowth, int amplitude);
     // The texts of the outgoing and the oncoming statistics labels.

@@ -345,12 +345,9 @@ void RoadObjectsWidget::drawObject(QPainter &painter, quint8 id) const
     painter.setPen(schemePen(fillColor, 1));
     painter.drawRect(box);
     box.adjust(0, 0, 1, 1);
-    QString prefix;
     if (w > kObjectIdMinSize && lpx > kObjectIdMinSize) {
         painter.setPen(schemePen(textColor, 1));
         painter.drawText(box, Qt::AlignHCenter | Qt::AlignVCenter, QString::number(id));
-    } else {
-        prefix = QStringLiteral("[%1] ").arg(id);
     }
     painter.restore();
 
@@ -361,8 +358,7 @@ void RoadObjectsWidget::drawObject(QPainter &painter, quint8 id) const
     const int e = s * lpx > 0.0 ? SchemeMapping::roundToInt(s * lpx) : 0;
     const QPoint anchor = m_drawVertical ? QPoint(m.x() + wh + e + 2, m.y() - lh)
                                          : QPoint(m.x() + lh, m.y() + wh + e + 2);
-    const QString text = prefix
-                         + tr("%1 km/h").arg(object.speedX * kMpsToKmh, 0, 'f', 1);
+    const QString text = speedLabelText(id, object.speedX, size);
 
     painter.save();
     painter.translate(anchor);
@@ -382,6 +378,13 @@ void RoadObjectsWidget::drawObject(QPainter &painter, quint8 id) const
     painter.setPen(schemePen(fillColor, 1));
     painter.drawText(bounds, alignment, text);
     painter.restore();
+}
+
+QString RoadObjectsWidget::speedLabelText(quint8 id, double speedX, const QSize &boxSize)
+{
+    const bool idInBox = boxSize.width() > kObjectIdMinSize && boxSize.height() > kObjectIdMinSize;
+    const QString prefix = idInBox ? QString() : QStringLiteral("[%1] ").arg(id);
+    return prefix + tr("%1 km/h").arg(speedX * kMpsToKmh, 0, 'f', 1);
 }
 
 void RoadObjectsWidget::drawRawObjects(QPainter &painter) const

@@ -16,11 +16,13 @@ SchemeMapping::SchemeMapping(bool drawVertical, double scaleX, double scaleY, in
 
 int SchemeMapping::roundToInt(double value)
 {
-    const double rounded = std::round(value);
-    // NaN fails both comparisons.
-    if (!(rounded >= static_cast<double>(std::numeric_limits<int>::min())
-          && rounded <= static_cast<double>(std::numeric_limits<int>::max())))
+    if (std::isnan(value))
         return kOutOfRange;
+    const double rounded = std::round(value);
+    if (rounded <= static_cast<double>(std::numeric_limits<int>::min()))
+        return std::numeric_limits<int>::min();
+    if (rounded >= static_cast<double>(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
     return static_cast<int>(rounded);
 }
 

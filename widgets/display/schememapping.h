@@ -7,8 +7,9 @@
 // Turns road metres into pixels of the traffic scheme: scales (px per m) and
 // the widget point of road point (0, 0), drawn horizontally (X to the right,
 // positive Y upward) or vertically (X upward, positive Y to the left).
-// Every conversion to int is checked: a value that is not a number or does
-// not fit an int becomes kOutOfRange, sums saturate instead of overflowing,
+// Every conversion to int is checked: a value that is not a number becomes
+// kOutOfRange, one beyond the int range the nearest int, sums saturate
+// instead of overflowing,
 // and widget points are kept within +-kCoordinateLimit so that the pixel
 // geometry built on them (rectangles, label boxes) never overflows.
 class SchemeMapping
@@ -26,7 +27,8 @@ public:
     int originX() const { return m_originX; }
     int originY() const { return m_originY; }
 
-    // round(value), halves away from zero; kOutOfRange when it does not fit.
+    // round(value), halves away from zero, saturated to the int range;
+    // kOutOfRange when it is not a number.
     static int roundToInt(double value);
     // a + b and a - b, saturated to the int range.
     static int addSaturated(int a, int b);
