@@ -1,0 +1,589 @@
+// Frame decoding: every record kind in both variants, the frame's result,
+// staleness and the order of a frame's signals.
+
+#include "fakeradarserver.h"
+#include "protocoltestutils.h"
+#include "signalrecorder.h"
+
+#include <QtTest>
+
+#include <cmath>
+
+namespace {
+
+const QDateTime kFrameTime(QDate(2026, 3, 14), QTime(15, 9, 26, 535), Qt::UTC);
+
+quint64 objectWord(int id, int length, int speedY, int speedX, int rangeY, int rangeX)
+{
+    quint64 w = 0;
+    w = withBits(w, 63, 58, quint64(id));
+    w = withBits(w, 57, 50, quint64(length));
+    w = withBits(w, 49, 39, quint64(speedY));
+    w = withBits(w, 38, 28, quint64(speedX));
+    w = withBits(w, 27, 14, quint64(rangeY));
+    return withBits(w, 13, 0, quint64(rangeX));
+}
+
+quint64 rawWord(int id, int amplitude, int radialSpeed, int azimuth, int range)
+{
+    quint64 w = 0;
+    w = withBits(w, 63, 57, quint64(id));
+    w = withBits(w, 56, 47, quint64(amplitude));
+    w = withBits(w, 46, 32, quint64(radialSpeed));
+    w = withBits(w, 31, 24, 0xA5); // not used
+    w = withBits(w, 23, 14, quint64(azimuth));
+    return withBits(w, 13, 0, quint64(range));
+}
+
+quint64 polygonWord(int onSpeed, int onPresent, int onPassed, int outSpeed, int outPresent,
+                    int outPassed)
+{
+    quint64 w = 0;
+    w = withBits(w, 63, 54, quint64(onSpeed));
+    w = withBits(w, 53, 48, quint64(onPresent));
+    w = withBits(w, 47, 32, quint64(onPassed));
+    w = withBits(w, 31, 22, quint64(outSpeed));
+    w = withBits(w, 21, 16, quint64(outPresent));
+    return withBits(w, 15, 0, quint64(outPassed));
+}
+
+QByteArray cycleRecord(int variant, quint32 cycle)
+{
+    return record(variantId(variant, 0x601), cycleWord(cycle));
+}
+
+// A record with `dlc` data bytes of an id.
+QByteArray shortRecord(ushort id, int dlc)
+{
+    QByteArray bytes;
+    bytes.append(char(id >> 8));
+    bytes.append(char(id & 0xFF));
+    bytes.append(char(dlc));
+    bytes.append(QByteArray(dlc, '\x01'));
+    return bytes;
+}
+
+bool near(double a, double b)
+{
+    return std::fabs(a - b) < 1e-9;
+}
+
+} // namespace
+
+class tst_FrameDecoding : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void objectRecord_data();
+    void objectRecord();
+    void laneRecord_data();
+    void laneRecord();
+    void rawRecord_data();
+    void rawRecord();
+    void polygonRecord_data();
+    void polygonRecord();
+    void uptime_data();
+    void uptime();
+    void cycleNumber_data();
+    void cycleNumber();
+    void frameResult_data();
+    void frameResult();
+    void failedFrameKeepsEarlierRecords_data();
+    void failedFrameKeepsEarlierRecords();
+    void failedFrameKeepsCycleNumber();
+    void staleness_data();
+    void staleness();
+    void rawPointsLiveOneFrame();
+    void noReEmissionWhileNotReady();
+    void signalOrder_data();
+    void signalOrder();
+
+private:
+    // Three frames with advancing cycle numbers: the radar state becomes
+    // working. Returns the last cycle number sent.
+    quint32 makeWorking(ProtocolProbeAccess *probe, int variant, const QDateTime &time);
+};
+
+quint32 tst_FrameDecoding::makeWorking(ProtocolProbeAccess *probe, int variant,
+                                       const QDateTime &time)
+{
+    QSignalSpy stateSpy(probe->client(), SIGNAL(radarStateChanged(int)));
+    quint32 cycle = 100;
+    for (int i = 0; i < 3; ++i)
+        probe->receive(withTimeHeader(time, cycleRecord(variant, ++cycle)));
+    if (stateSpy.size() != 1 || stateSpy.at(0).at(0).toInt() != 2)
+        qWarning("radar state did not become working");
+    return cycle;
+}
+
+void tst_FrameDecoding::objectRecord_data()
+{
+    QTest::addColumn<int>("variant");
+    QTest::addColumn<quint64>("word");
+    QTest::addColumn<int>("id");
+    QTest::addColumn<double>("length");
+    QTest::addColumn<double>("speedX");
+    QTest::addColumn<double>("speedY");
+    QTest::addColumn<double>("rangeX");
+    QTest::addColumn<double>("rangeY");
+
+    for (int v = 0; v <= 1; ++v) {
+        const char *n = variantName(v);
+        QTest::addRow("%s: zero speeds, lowest range, longest", n)
+            << v << objectWord(5, 255, 1024, 1024, 8192, 0) << 5 << 51.0 << 0.0 << 0.0
+            << -524.288 << 0.0;
+        QTest::addRow("%s: lowest fields", n)
+            << v << objectWord(0, 0, 0, 0, 0, 0) << 0 << 0.0 << -102.4 << -102.4 << -524.288
+            << -524.288;
+        QTest::addRow("%s: highest fields", n)
+            << v << objectWord(63, 255, 2047, 2047, 16383, 16383) << 63 << 51.0 << 102.3 << 102.3
+            << 524.224 << 524.224;
+        QTest::addRow("%s: mixed", n)
+            << v << objectWord(17, 23, 1000, 1300, 8200, 9000) << 17 << 4.6 << 27.6 << -2.4
+            << 51.712 << 0.512;
+    }
+}
+
+void tst_FrameDecoding::objectRecord()
+{
+    QFETCH(int, variant);
+    QFETCH(quint64, word);
+
+    const auto probe = makeProbe(variant);
+    const quint32 cycle = makeWorking(probe.get(), variant, kFrameTime);
+    SignalRecorder recorder;
+    QVERIFY(recorder.attach(probe->client()));
+
+    // The object record is taken from the first object id of the variant;
+    // any id in the range decodes the same.
+    probe->receive(withTimeHeader(kFrameTime, cycleRecord(variant, cycle + 1)
+                                      + record(variantId(variant, 0x62A), word)));
+    QCOMPARE(recorder.objects.size(), 1);
+    const RoadObject &o = recorder.objects.first();
+    QTEST(int(o.id), "id");
+    QFETCH(double, length);
+    QFETCH(double, speedX);
+    QFETCH(double, speedY);
+    QFETCH(double, rangeX);
+    QFETCH(double, rangeY);
+    QVERIFY2(near(o.length, length), qPrintable(QString::number(o.length)));
+    QVERIFY2(near(o.speedX, speedX), qPrintable(QString::number(o.speedX)));
+    QVERIFY2(near(o.speedY, speedY), qPrintable(QString::number(o.speedY)));
+    QVERIFY2(near(o.rangeX, rangeX), qPrintable(QString::number(o.rangeX)));
+    QVERIFY2(near(o.rangeY, rangeY), qPrintable(QString::number(o.rangeY)));
+    QCOMPARE(int(o.lane), 255);
+    QCOMPARE(o.updated, kFrameTime);
+}
+
+void tst_FrameDecoding::laneRecord_data()
+{
+    QTest::addColumn<int>("variant");
+    QTest::addColumn<int>("laneField");
+    QTest::addColumn<int>("lane");
+
+    for (int v = 0; v <= 1; ++v) {
+        const char *n = variantName(v);
+        QTest::addRow("%s: lane 0", n) << v << 0 << 0;
+        QTest::addRow("%s: lane 8", n) << v << 8 << 8;
+        QTest::addRow("%s: 9 is no lane", n) << v << 9 << 255;
+        QTest::addRow("%s: 12 is no lane", n) << v << 12 << 255;
+        QTest::addRow("%s: 15 is no lane", n) << v << 15 << 255;
+    }
+}
+
+void tst_FrameDecoding::laneRecord()
+{
+    QFETCH(int, variant);
+    QFETCH(int, laneField);
+    QFETCH(int, lane);
+
+    const auto probe = makeProbe(variant);
+    quint32 cycle = makeWorking(probe.get(), variant, kFrameTime);
+    SignalRecorder recorder;
+    QVERIFY(recorder.attach(probe->client()));
+
+    const QByteArray object = record(variantId(variant, 0x610), objectWord(9, 20, 1024, 1100, 8192, 9000));
+    // Lane bits beyond W[3:0] are not read.
+    const quint64 laneWord = withBits(withBits(~quint64(0), 63, 58, 9), 3, 0, quint64(laneField));
+    const QByteArray laneRec = record(variantId(variant, 0x54F), laneWord);
+    // A lane for an object that is not cached changes nothing and succeeds.
+    const QByteArray strayLane = record(variantId(variant, 0x510), withBits(0, 63, 58, 40) | 3);
+
+    QCOMPARE(probe->decode(kFrameTime, cycleRecord(variant, ++cycle) + object + laneRec + strayLane),
+             2);
+    QCOMPARE(recorder.objects.size(), 1);
+    QCOMPARE(int(recorder.objects.first().id), 9);
+    QCOMPARE(int(recorder.objects.first().lane), lane);
+
+    // A later object record keeps the lane.
+    recorder.clear();
+    QCOMPARE(probe->decode(kFrameTime, cycleRecord(variant, ++cycle) + object), 2);
+    QCOMPARE(recorder.objects.size(), 1);
+    QCOMPARE(int(recorder.objects.first().lane), lane);
+}
+
+void tst_FrameDecoding::rawRecord_data()
+{
+    QTest::addColumn<int>("variant");
+    QTest::addColumn<quint64>("word");
+    QTest::addColumn<int>("id");
+    QTest::addColumn<int>("amplitude");
+    QTest::addColumn<double>("radialSpeed");
+    QTest::addColumn<double>("azimuthDeg");
+    QTest::addColumn<double>("range");
+
+    for (int v = 0; v <= 1; ++v) {
+        const char *n = variantName(v);
+        QTest::addRow("%s: lowest fields", n)
+            << v << rawWord(0, 0, 0, 0, 0) << 0 << 0 << -163.84 << -51.2 << -524.288;
+        QTest::addRow("%s: zero points", n)
+            << v << rawWord(64, 1, 16384, 512, 8192) << 64 << 100 << 0.0 << 0.0 << 0.0;
+        QTest::addRow("%s: highest fields", n)
+            << v << rawWord(127, 1023, 32767, 1023, 16383) << 127 << 102300 << 163.83 << 51.1
+            << 524.224;
+    }
+}
+
+void tst_FrameDecoding::rawRecord()
+{
+    QFETCH(int, variant);
+    QFETCH(quint64, word);
+
+    const auto probe = makeProbe(variant);
+    const quint32 cycle = makeWorking(probe.get(), variant, kFrameTime);
+    SignalRecorder recorder;
+    QVERIFY(recorder.attach(probe->client()));
+
+    probe->receive(withTimeHeader(kFrameTime, cycleRecord(variant, cycle + 1)
+                                      + record(variantId(variant, 0x78F), word)));
+    QCOMPARE(recorder.rawObjects.size(), 1);
+    const RawRoadObject &r = recorder.rawObjects.first();
+    QTEST(int(r.id), "id");
+    QTEST(r.amplitude, "amplitude");
+    QFETCH(double, radialSpeed);
+    QFETCH(double, azimuthDeg);
+    QFETCH(double, range);
+    QVERIFY2(near(r.radialSpeed, radialSpeed), qPrintable(QString::number(r.radialSpeed)));
+    QVERIFY2(near(r.azimuth, azimuthDeg * M_PI / 180.0), qPrintable(QString::number(r.azimuth)));
+    QVERIFY2(near(r.range, range), qPrintable(QString::number(r.range)));
+    QCOMPARE(r.updated, kFrameTime);
+}
+
+void tst_FrameDecoding::polygonRecord_data()
+{
+    QTest::addColumn<int>("variant");
+    QTest::addColumn<int>("polygon");
+    QTest::addColumn<quint64>("word");
+    QTest::addColumn<double>("onSpeed");
+    QTest::addColumn<int>("onPresent");
+    QTest::addColumn<int>("onPassed");
+    QTest::addColumn<double>("outSpeed");
+    QTest::addColumn<int>("outPresent");
+    QTest::addColumn<int>("outPassed");
+
+    for (int v = 0; v <= 1; ++v) {
+        const char *n = variantName(v);
+        QTest::addRow("%s: polygon 0, zero", n)
+            << v << 0 << polygonWord(0, 0, 0, 0, 0, 0) << 0.0 << 0 << 0 << 0.0 << 0 << 0;
+        QTest::addRow("%s: polygon 15, highest", n)
+            << v << 15 << polygonWord(1023, 63, 65535, 1023, 63, 65535) << 102.3 << 63 << 65535
+            << 102.3 << 63 << 65535;
+        QTest::addRow("%s: polygon 6, directions apart", n)
+            << v << 6 << polygonWord(250, 3, 1200, 133, 7, 4000) << 25.0 << 3 << 1200 << 13.3
+            << 7 << 4000;
+    }
+}
+
+void tst_FrameDecoding::polygonRecord()
+{
+    QFETCH(int, variant);
+    QFETCH(int, polygon);
+    QFETCH(quint64, word);
+
+    const auto probe = makeProbe(variant);
+    const quint32 cycle = makeWorking(probe.get(), variant, kFrameTime);
+    SignalRecorder recorder;
+    QVERIFY(recorder.attach(probe->client()));
+
+    probe->receive(withTimeHeader(kFrameTime, cycleRecord(variant, cycle + 1)
+                                      + record(variantId(variant, ushort(0x6D0 + polygon)), word)));
+    QCOMPARE(recorder.polygons.size(), 1);
+    const PolygonStats &p = recorder.polygons.first();
+    QCOMPARE(int(p.polygonId), polygon);
+    QFETCH(double, onSpeed);
+    QFETCH(double, outSpeed);
+    QVERIFY(near(p.oncoming.avgSpeed, onSpeed));
+    QTEST(int(p.oncoming.present), "onPresent");
+    QTEST(int(p.oncoming.passed), "onPassed");
+    QVERIFY(near(p.outgoing.avgSpeed, outSpeed));
+    QTEST(int(p.outgoing.present), "outPresent");
+    QTEST(int(p.outgoing.passed), "outPassed");
+    QCOMPARE(p.updated, kFrameTime);
+}
+
+void tst_FrameDecoding::uptime_data()
+{
+    QTest::addColumn<int>("variant");
+    QTest::addColumn<quint32>("milliseconds");
+    QTest::addColumn<QString>("expected");
+
+    for (int v = 0; v <= 1; ++v) {
+        const char *n = variantName(v);
+        QTest::addRow("%s: zero", n) << v << quint32(0) << "uptimeInfo(0,0,0,0,0)";
+        QTest::addRow("%s: 1d 1h 1m 1s 1ms", n)
+            << v << quint32(90061001) << "uptimeInfo(1,1,1,1,1)";
+        QTest::addRow("%s: just below a day", n)
+            << v << quint32(86399999) << "uptimeInfo(0,23,59,59,999)";
+        QTest::addRow("%s: largest", n)
+            << v << quint32(0xFFFFFFFF) << "uptimeInfo(49,17,2,47,295)";
+    }
+}
+
+void tst_FrameDecoding::uptime()
+{
+    QFETCH(int, variant);
+    QFETCH(quint32, milliseconds);
+    QFETCH(QString, expected);
+
+    const auto probe = makeProbe(variant);
+    SignalRecorder recorder;
+    QVERIFY(recorder.attach(probe->client()));
+    // W[31:0] is not read.
+    const quint64 word = (quint64(milliseconds) << 32) | 0xDEADBEEF;
+    QCOMPARE(probe->decode(kFrameTime, record(variantId(variant, 0x600), word)), 1);
+    QCOMPARE(recorder.events({"uptimeInfo"}), QStringList{expected});
+}
+
+void tst_FrameDecoding::cycleNumber_data()
+{
+    QTest::addColumn<int>("variant");
+    for (int v = 0; v <= 1; ++v)
+        QTest::addRow("%s", variantName(v)) << v;
+}
+
+void tst_FrameDecoding::cycleNumber()
+{
+    QFETCH(int, variant);
+    const auto probe = makeProbe(variant);
+    SignalRecorder recorder;
+    QVERIFY(recorder.attach(probe->client()));
+
+    const quint64 lowBitsSet = 0xFFFFFFFF;
+    QCOMPARE(probe->decode(kFrameTime, record(variantId(variant, 0x601),
+                                              cycleWord(0xFFFFFFFF) | lowBitsSet)), 2);
+    QCOMPARE(probe->decode(kFrameTime, record(variantId(variant, 0x601), cycleWord(0xFFFFFFFF))), 1);
+    QCOMPARE(probe->decode(kFrameTime, record(variantId(variant, 0x601), cycleWord(0))), 2);
+    QCOMPARE(recorder.events({"cycleNumber"}),
+             (QStringList{"cycleNumber(4294967295)", "cycleNumber(4294967295)", "cycleNumber(0)"}));
+}
+
+void tst_FrameDecoding::frameResult_data()
+{
+    QTest::addColumn<int>("variant");
+    QTest::addColumn<QByteArray>("payload");
+    QTest::addColumn<int>("result");
+
+    for (int v = 0; v <= 1; ++v) {
+        const char *n = variantName(v);
+        const QByteArray ackDone = ack(variantId(v, 0x4F0), 0);
+        const QByteArray cycle5 = cycleRecord(v, 5);
+        const QByteArray object = record(variantId(v, 0x610), objectWord(1, 1, 1, 1, 1, 1));
+
+        QTest::addRow("%s: empty", n) << v << QByteArray() << 0;
+        QTest::addRow("%s: acknowledgements only", n) << v << ackDone + ackDone << 0;
+        QTest::addRow("%s: unparsable bytes only", n) << v << hex("0601") << 0;
+        QTest::addRow("%s: cycle advanced", n) << v << cycle5 << 2;
+        QTest::addRow("%s: cycle unchanged", n) << v << cycleRecord(v, 0) << 1;
+        QTest::addRow("%s: records without cycle", n) << v << object << 1;
+        QTest::addRow("%s: acks and records", n) << v << ackDone + object + ackDone + cycle5 << 2;
+        QTest::addRow("%s: ignored id", n) << v << record(variantId(v, 0x3FF), ~quint64(0)) << 1;
+        QTest::addRow("%s: ignored id, dlc 0", n) << v << shortRecord(variantId(v, 0x3FF), 0) << -1;
+        QTest::addRow("%s: unknown id", n) << v << cycle5 + record(0x123, 0) << -1;
+        QTest::addRow("%s: object, dlc 7", n) << v << shortRecord(variantId(v, 0x610), 7) << -1;
+        QTest::addRow("%s: lane, dlc 1", n) << v << shortRecord(variantId(v, 0x510), 1) << -1;
+        QTest::addRow("%s: raw, dlc 0", n) << v << shortRecord(variantId(v, 0x710), 0) << -1;
+        QTest::addRow("%s: polygon, dlc 6", n) << v << shortRecord(variantId(v, 0x6DF), 6) << -1;
+        QTest::addRow("%s: uptime, dlc 4", n) << v << shortRecord(variantId(v, 0x600), 4) << -1;
+        QTest::addRow("%s: cycle, dlc 4", n) << v << shortRecord(variantId(v, 0x601), 4) << -1;
+        QTest::addRow("%s: reply, dlc 2", n) << v << shortRecord(variantId(v, 0x500), 2) << -1;
+        QTest::addRow("%s: duplicate reply key", n)
+            << v << reply(v, 128) + cycle5 + reply(v, 128, quint64(1) << 40) << -1;
+        QTest::addRow("%s: distinct reply keys", n) << v << reply(v, 128) + reply(v, 144) << 1;
+        QTest::addRow("%s: truncated tail ignored", n) << v << cycle5 + cycle5.left(7) << 2;
+        QTest::addRow("%s: dlc 9 ends the records", n)
+            << v << cycle5 + hex("12340901020304050607080900") << 2;
+        QTest::addRow("%s: one past the object range", n)
+            << v << record(variantId(v, 0x650), 0) << -1;
+        QTest::addRow("%s: one past the raw range", n)
+            << v << record(variantId(v, 0x790), 0) << -1;
+    }
+    QTest::newRow("T: 04 F0 00 00 is an acknowledgement") << 0 << hex("04F00000") << 0;
+    QTest::newRow("W: 04 F0 00 00 is an unknown record") << 1 << hex("04F00000") << -1;
+}
+
+void tst_FrameDecoding::frameResult()
+{
+    QFETCH(int, variant);
+    QFETCH(QByteArray, payload);
+    QFETCH(int, result);
+
+    const auto probe = makeProbe(variant);
+    QSignalSpy finished(probe->client(), SIGNAL(frameFinished()));
+    QCOMPARE(probe->decode(kFrameTime, payload), result);
+    QCOMPARE(finished.size(), 1);
+}
+
+void tst_FrameDecoding::failedFrameKeepsEarlierRecords_data()
+{
+    QTest::addColumn<int>("variant");
+    for (int v = 0; v <= 1; ++v)
+        QTest::addRow("%s", variantName(v)) << v;
+}
+
+void tst_FrameDecoding::failedFrameKeepsEarlierRecords()
+{
+    QFETCH(int, variant);
+    const auto probe = makeProbe(variant);
+    const quint32 cycle = makeWorking(probe.get(), variant, kFrameTime);
+    SignalRecorder recorder;
+    QVERIFY(recorder.attach(probe->client()));
+
+    const QByteArray first = record(variantId(variant, 0x610), objectWord(1, 10, 1024, 1100, 8192, 9000));
+    const QByteArray second = record(variantId(variant, 0x611), objectWord(2, 10, 1024, 1100, 8192, 9000));
+    QCOMPARE(probe->decode(kFrameTime, cycleRecord(variant, cycle + 1) + first + record(0x7FE, 0) + second),
+             -1);
+    QCOMPARE(recorder.events({"roadObject", "frameFinished"}),
+             (QStringList{"roadObject(1)", "frameFinished()"}));
+}
+
+void tst_FrameDecoding::failedFrameKeepsCycleNumber()
+{
+    // Records after the failing one are skipped: the cycle number they carry
+    // is not taken, so the next frame with it still advances.
+    const auto probe = makeProbe(0);
+    QCOMPARE(probe->decode(kFrameTime, record(0x7FE, 0) + cycleRecord(0, 7)), -1);
+    QCOMPARE(probe->decode(kFrameTime, cycleRecord(0, 7)), 2);
+}
+
+void tst_FrameDecoding::staleness_data()
+{
+    QTest::addColumn<int>("ageMs");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("same frame time") << 0 << true;
+    QTest::newRow("500 ms") << 500 << true;
+    QTest::newRow("501 ms") << 501 << false;
+}
+
+void tst_FrameDecoding::staleness()
+{
+    QFETCH(int, ageMs);
+    QFETCH(bool, kept);
+
+    const auto probe = makeProbe(0);
+    quint32 cycle = makeWorking(probe.get(), 0, kFrameTime);
+    probe->receive(withTimeHeader(kFrameTime, cycleRecord(0, ++cycle)
+                                      + record(0x610, objectWord(4, 10, 1024, 1100, 8192, 9000))
+                                      + record(0x6D2, polygonWord(1, 1, 1, 1, 1, 1))));
+    SignalRecorder recorder;
+    QVERIFY(recorder.attach(probe->client()));
+    probe->receive(withTimeHeader(kFrameTime.addMSecs(ageMs), cycleRecord(0, ++cycle)));
+    QCOMPARE(recorder.objects.size(), kept ? 1 : 0);
+    QCOMPARE(recorder.polygons.size(), kept ? 1 : 0);
+    if (kept)
+        QCOMPARE(recorder.objects.first().updated, kFrameTime);
+}
+
+void tst_FrameDecoding::rawPointsLiveOneFrame()
+{
+    const auto probe = makeProbe(1);
+    quint32 cycle = makeWorking(probe.get(), 1, kFrameTime);
+    SignalRecorder recorder;
+    QVERIFY(recorder.attach(probe->client()));
+    probe->receive(withTimeHeader(kFrameTime, cycleRecord(1, ++cycle)
+                                      + record(0x610, rawWord(3, 1, 16384, 512, 9000))
+                                      + record(0x611, rawWord(1, 1, 16384, 512, 9000))));
+    QCOMPARE(recorder.events({"rawRoadObject"}),
+             (QStringList{"rawRoadObject(3)", "rawRoadObject(1)"}));
+    recorder.clear();
+    probe->receive(withTimeHeader(kFrameTime, cycleRecord(1, ++cycle)));
+    QVERIFY(recorder.rawObjects.isEmpty());
+}
+
+void tst_FrameDecoding::noReEmissionWhileNotReady()
+{
+    // Before the state is confirmed the decoded records are cached but not
+    // re-emitted.
+    const auto probe = makeProbe(0);
+    SignalRecorder recorder;
+    QVERIFY(recorder.attach(probe->client()));
+    QCOMPARE(probe->decode(kFrameTime, cycleRecord(0, 1)
+                                           + record(0x610, objectWord(4, 10, 1024, 1100, 8192, 9000))),
+             2);
+    QVERIFY(recorder.objects.isEmpty());
+    QVERIFY(recorder.events().contains("frameFinished()"));
+}
+
+void tst_FrameDecoding::signalOrder_data()
+{
+    QTest::addColumn<int>("variant");
+    for (int v = 0; v <= 1; ++v)
+        QTest::addRow("%s", variantName(v)) << v;
+}
+
+void tst_FrameDecoding::signalOrder()
+{
+    QFETCH(int, variant);
+
+    FakeRadarServer server;
+    QVERIFY(server.listen());
+    const auto probe = makeProbe(variant);
+    IVexor17SerialConnectionClient *client = probe->client();
+    QSignalSpy connected(client, SIGNAL(connected()));
+    QVERIFY(client->connectToServer(server.url()));
+    QVERIFY(connected.wait());
+
+    // Working: the mandatory get commands are queued and the first one,
+    // the hardware information request, goes out.
+    const quint32 cycle = makeWorking(probe.get(), variant, kFrameTime);
+    QTRY_VERIFY(!server.receivedBinaries().isEmpty());
+
+    SignalRecorder recorder;
+    QVERIFY(recorder.attach(client));
+
+    quint64 positionA = 0;
+    positionA = withBits(positionA, 41, 24, 150);
+    const QByteArray payload = reply(variant, 144) + ack(variantId(variant, 0x4F0), 0)
+        + cycleRecord(variant, cycle + 1)
+        + record(variantId(variant, 0x600), quint64(90061001) << 32)
+        + record(variantId(variant, 0x615), objectWord(5, 10, 1024, 1100, 8192, 9000))
+        + textReplies(variant, 51, "FW V1.2.3")
+        + record(variantId(variant, 0x720), rawWord(9, 1, 16384, 512, 9000))
+        + paramReplies(variant, 2, 146, 1, 1)
+        + record(variantId(variant, 0x6D3), polygonWord(1, 1, 1, 1, 1, 1))
+        + textReplies(variant, 106, "HW") + reply(variant, 128, positionA) + reply(variant, 160);
+    probe->receive(withTimeHeader(kFrameTime, payload));
+
+    const QStringList expected{
+        "frameStarted()",
+        "frameDateTimeUtc(\"2026-03-14T15:09:26.535Z\")",
+        "radarCommandStateChanged(1,3,0)",
+        QStringLiteral("cycleNumber(%1)").arg(cycle + 1),
+        "uptimeInfo(1,1,1,1,1)",
+        "roadObject(5)",
+        "rawRoadObject(9)",
+        "polygonStats(3)",
+        "frameFinished()",
+        "radarPosition()",
+        "transmitterStateChanged(true)",
+        "freeCommandValue(2,146,1,1)",
+        "hardwareInfo(\"HW\")",
+        "firmwareInfo(\"FW V1.2.3\",1,2,3)",
+    };
+    QCOMPARE(recorder.events(), expected);
+    QCOMPARE(recorder.positions.size(), 1);
+    QVERIFY(near(recorder.positions.first().xOffset, 1.5));
+}
+
+QTEST_GUILESS_MAIN(tst_FrameDecoding)
+#include "tst_framedecoding.moc"
