@@ -67,7 +67,8 @@ void CollapsibleGroupBox::arrangeContent()
         setLayout(m_layout);
     }
 
-    const QList<QWidget *> children = findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
+    const QList<QWidget *> children =
+            findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
     for (QWidget *child : children) {
         if (child != m_contentWidget && child != m_hintLabel)
             child->setParent(m_contentWidget);
