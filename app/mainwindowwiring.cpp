@@ -1,0 +1,270 @@
+// The window's connection tables and the life cycle of the radar client.
+//
+// Qt calls the slots of one signal in the order in which they were connected,
+// so the rows of each table are in the order in which the receivers must act.
+// A row is sender, signal, receiver, slot, connection type.
+
+#include "mainwindow.h"
+#include "ui_mainwindow.h"
+
+#include "collapsiblegroupbox.h"
+#include "datarecordingwidget.h"
+#include "radarstatewidget.h"
+#include "serverconnectionwidget.h"
+#include "serverpingwidget.h"
+#include "serverprotocolwidget.h"
+#include "serverstatewidget.h"
+#include "standalonewidget.h"
+#include "vexor17serialtkvprotocolclient.h"
+#include "vexor17serialwuxprotocolclient.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QUrl>
+
+namespace {
+
+constexpr Qt::ConnectionType kAuto = Qt::AutoConnection;
+constexpr Qt::ConnectionType kDirect = Qt::DirectConnection;
+constexpr Qt::ConnectionType kQueued = Qt::QueuedConnection;
+
+} // namespace
+
+void MainWindow::connectAll(const QVector<Connection> &connections)
+{
+    for (const Connection &c : connections) {
+        // A refused string-based connection only prints a warning; count it
+        // so that a miswired row cannot pass unnoticed.
+        if (!QObject::connect(c.sender, c.signal, c.receiver, c.slot, c.type))
+            ++m_failedConnections;
+    }
+}
+
+void MainWindow::makeWindowConnections()
+{
+    const MenuActions &a = m_actions;
+    WorkProfileHandler *store = &m_profileHandler;
+    RoadObjectsWidget *scheme = ui->roadObjectsWidget;
+    RoadBuilder *road = &m_roadBuilder;
+    ObjectsHelper *helper = &m_objectsHelper;
+
+    QVector<Connection> rows = {
+        { a.switchProfile, SIGNAL(triggered()), this, SLOT(onSwitchProfileTriggered()), kAuto },
+        { a.exit, SIGNAL(triggered()), this, SLOT(close()), kAuto },
+        { m_protocolGroup, SIGNAL(triggered(QAction*)), this, SLOT(onProtocolVersionTriggered(QAction*)), kAuto },
+        { a.protocolForcing, SIGNAL(triggered(bool)), store, SLOT(setProtocolForcing(bool)), kDirect },
+        { store, SIGNAL(protocolForcingChanged(bool)), a.protocolForcing, SLOT(setChecked(bool)), kDirect },
+        { store, SIGNAL(protocolForcingChanged(bool)), this, SLOT(doSetProtocolForcing(bool)), kDirect },
+        { m_controlsGroup, SIGNAL(triggered(QAction*)), this, SLOT(onControlVisibleTriggered(QAction*)), kAuto },
+        { a.drawVertical, SIGNAL(triggered(bool)), store, SLOT(setDrawVertical(bool)), kDirect },
+        { store, SIGNAL(drawVerticalChanged(bool)), a.drawVertical, SLOT(setChecked(bool)), kDirect },
+        { store, SIGNAL(drawVerticalChanged(bool)), this, SLOT(doSetDrawVertical(bool)), kDirect },
+        { store, SIGNAL(drawVerticalChanged(bool)), scheme, SLOT(setDrawVertical(bool)), kDirect },
+        { a.keepAspectRatio, SIGNAL(triggered(bool)), store, SLOT(setKeepAspectRatio(bool)), kDirect },
+        { store, SIGNAL(keepAspectRatioChanged(bool)), a.keepAspectRatio, SLOT(setChecked(bool)), kDirect },
+        { store, SIGNAL(keepAspectRatioChanged(bool)), scheme, SLOT(setKeepAspectRatio(bool)), kDirect },
+        { a.showSightLine, SIGNAL(triggered(bool)), store, SLOT(setShowSightLine(bool)), kDirect },
+        { store, SIGNAL(showSightLineChanged(bool)), a.showSightLine, SLOT(setChecked(bool)), kDirect },
+        { store, SIGNAL(showSightLineChanged(bool)), scheme, SLOT(setShowSightLine(bool)), kDirect },
+        { a.schemeLaneBounds, SIGNAL(triggered(bool)), store, SLOT(setShowLaneBoundsOnScheme(bool)), kDirect },
+        { store, SIGNAL(showLaneBoundsOnSchemeChanged(bool)), a.schemeLaneBounds, SLOT(setChecked(bool)), kDirect },
+        { store, SIGNAL(showLaneBoundsOnSchemeChanged(bool)), scheme, SLOT(setShowLaneBounds(bool)), kDirect },
+        { a.schemeCurrentTracks, SIGNAL(triggered(bool)), store, SLOT(setShowCurrentTracksOnScheme(bool)), kDirect },
+        { store, SIGNAL(showCurrentTracksOnSchemeChanged(bool)), a.schemeCurrentTracks, SLOT(setChecked(bool)), kDirect },
+        { store, SIGNAL(showCurrentTracksOnSchemeChanged(bool)), scheme, SLOT(setShowCurrentTracks(bool)), kDirect },
+        { a.schemeAverageTracks, SIGNAL(triggered(bool)), store, SLOT(setShowAverageTracksOnScheme(bool)), kDirect },
+        { store, SIGNAL(showAverageTracksOnSchemeChanged(bool)), a.schemeAverageTracks, SLOT(setChecked(bool)), kDirect },
+        { store, SIGNAL(showAverageTracksOnSchemeChanged(bool)), scheme, SLOT(setShowAverageTracks(bool)), kDirect },
+        { m_tracksModeGroup, SIGNAL(triggered(QAction*)), this, SLOT(onTracksDisplayModeTriggered(QAction*)), kAuto },
+        { a.showPolygonStats, SIGNAL(triggered(bool)), store, SLOT(setShowPolygonStats(bool)), kDirect },
+        { store, SIGNAL(showPolygonStatsChanged(bool)), a.showPolygonStats, SLOT(setChecked(bool)), kDirect },
+        { store, SIGNAL(showPolygonStatsChanged(bool)), scheme, SLOT(setShowPolygonStats(bool)), kDirect },
+        { m_rawGrowthAction, SIGNAL(triggered(bool)), this, SLOT(onRawObjectsGrowthTriggeded(bool)), kDirect },
+        { a.configureRoad, SIGNAL(triggered()), this, SLOT(onConfigureRoadTriggered()), kAuto },
+        { a.videoLaneBounds, SIGNAL(triggered(bool)), store, SLOT(setShowLaneBoundsOnVideo(bool)), kDirect },
+        { store, SIGNAL(showLaneBoundsOnVideoChanged(bool)), a.videoLaneBounds, SLOT(setChecked(bool)), kDirect },
+        { a.videoLaneLines, SIGNAL(triggered(bool)), store, SLOT(setShowLaneLinesOnVideo(bool)), kDirect },
+        { store, SIGNAL(showLaneLinesOnVideoChanged(bool)), a.videoLaneLines, SLOT(setChecked(bool)), kDirect },
+        { a.videoDistLines, SIGNAL(triggered(bool)), store, SLOT(setShowDistLinesOnVideo(bool)), kDirect },
+        { store, SIGNAL(showDistLinesOnVideoChanged(bool)), a.videoDistLines, SLOT(setChecked(bool)), kDirect },
+        { a.videoObjectDimensions, SIGNAL(triggered(bool)), store, SLOT(setShowObjectDimensionsOnVideo(bool)), kDirect },
+        { store, SIGNAL(showObjectDimensionsOnVideoChanged(bool)), a.videoObjectDimensions, SLOT(setChecked(bool)), kDirect },
+        { a.videoCurrentTracks, SIGNAL(triggered(bool)), store, SLOT(setShowCurrentTracksOnVideo(bool)), kDirect },
+        { store, SIGNAL(showCurrentTracksOnVideoChanged(bool)), a.videoCurrentTracks, SLOT(setChecked(bool)), kDirect },
+        { a.videoAverageTracks, SIGNAL(triggered(bool)), store, SLOT(setShowAverageTracksOnVideo(bool)), kDirect },
+        { store, SIGNAL(showAverageTracksOnVideoChanged(bool)), a.videoAverageTracks, SLOT(setChecked(bool)), kDirect },
+        { a.configureXolt, SIGNAL(triggered()), this, SLOT(onConfigureXoltTriggered()), kAuto },
+        { a.paintObjects, SIGNAL(triggered(bool)), store, SLOT(setPaintObjects(bool)), kDirect },
+        { store, SIGNAL(paintObjectsChanged(bool)), a.paintObjects, SLOT(setChecked(bool)), kDirect },
+        { store, SIGNAL(paintObjectsChanged(bool)), scheme, SLOT(setPaintObjects(bool)), kDirect },
+        { a.autoGetData, SIGNAL(triggered(bool)), store, SLOT(setAutoGetData(bool)), kDirect },
+        { store, SIGNAL(autoGetDataChanged(bool)), a.autoGetData, SLOT(setChecked(bool)), kDirect },
+        { a.sendFreeCommand, SIGNAL(triggered()), this, SLOT(onSendFreeCommandTriggered()), kAuto },
+        { a.setLanesConfig, SIGNAL(triggered()), this, SLOT(onSetLanesConfigTriggered()), kAuto },
+        { a.getLanesBounds, SIGNAL(triggered()), this, SLOT(onGetLanesBoundsTriggered()), kAuto },
+        { a.pickupPosition, SIGNAL(triggered()), this, SLOT(onPickupParametersTriggered()), kAuto },
+        { a.pickupPositionHeight, SIGNAL(triggered()), this, SLOT(onPickupParametersTriggered()), kAuto },
+        { a.pickupPositionHeightAngle, SIGNAL(triggered()), this, SLOT(onPickupParametersTriggered()), kAuto },
+        { a.resetAverageTracks, SIGNAL(triggered()), helper, SLOT(resetAverageTracks()), kAuto },
+        { a.chooseServer, SIGNAL(triggered()), this, SLOT(onChooseRadarServerTriggered()), kAuto },
+        { m_dataRecordingAction, SIGNAL(triggered()), this, SLOT(onDataRecordingTriggered()), kAuto },
+        { a.aboutProgram, SIGNAL(triggered()), this, SLOT(onAboutProgramTriggered()), kAuto },
+    };
+
+    for (auto it = m_controls.cbegin(); it != m_controls.cend(); ++it) {
+        if (auto *box = qobject_cast<CollapsibleGroupBox *>(it.value()))
+            rows.append({ box, SIGNAL(clicked(bool)), this, SLOT(onControlCollapsedChanged(bool)), kAuto });
+    }
+    for (auto it = m_controls.cbegin(); it != m_controls.cend(); ++it) {
+        if (auto *window = qobject_cast<StandaloneWidget *>(it.value()))
+            rows.append({ window, SIGNAL(aboutToClose()), this, SLOT(onStandaloneWidgetClosed()), kAuto });
+    }
+
+    rows += {
+        { store, SIGNAL(applyingProfileStarted(QString)), this, SLOT(doStartApplyingProfile(QString)), kDirect },
+        { this, SIGNAL(protocolVersionChanged(int)), store, SLOT(setProtocolVersion(int)), kDirect },
+        { store, SIGNAL(protocolVersionChanged(int)), this, SLOT(doSetProtocolVersion(int)), kDirect },
+        { this, SIGNAL(radarServerUrlChanged(QString)), store, SLOT(setRadarServerUrl(QString)), kDirect },
+        { store, SIGNAL(radarServerUrlChanged(QString)), m_serverConnectionWidget, SLOT(setRadarServerUrl(QString)), kDirect },
+        { store, SIGNAL(radarServerUrlChanged(QString)), this, SLOT(doSetRadarServerUrl(QString)), kDirect },
+        { this, SIGNAL(controlVisibleChanged(int,bool)), store, SLOT(setControlVisible(int,bool)), kDirect },
+        { store, SIGNAL(controlVisibleChanged(int,bool)), this, SLOT(doSetControlVisible(int,bool)), kDirect },
+        { this, SIGNAL(controlCollapsedChanged(int,bool)), store, SLOT(setControlCollapsed(int,bool)), kDirect },
+        { store, SIGNAL(controlCollapsedChanged(int,bool)), this, SLOT(doSetControlCollapsed(int,bool)), kDirect },
+        { this, SIGNAL(tracksDisplayModeChanged(int)), store, SLOT(setTracksDisplayMode(int)), kDirect },
+        { store, SIGNAL(tracksDisplayModeChanged(int)), scheme, SLOT(setTracksDisplayMode(int)), kDirect },
+        { store, SIGNAL(tracksDisplayModeChanged(int)), this, SLOT(doSetTracksDisplayMode(int)), kDirect },
+        { this, SIGNAL(rawObjectsGrowthChanged(int)), store, SLOT(setRawObjectsGrowth(int)), kDirect },
+        { store, SIGNAL(rawObjectsGrowthChanged(int)), scheme, SLOT(setRawObjectsGrowth(int)), kDirect },
+        { store, SIGNAL(rawObjectsGrowthChanged(int)), this, SLOT(doSetRawObjectsGrowth(int)), kDirect },
+        { this, SIGNAL(showSightAreaChanged(bool)), scheme, SLOT(setShowSightArea(bool)), kDirect },
+        { store, SIGNAL(roadConfigChanged(QJsonObject)), road, SLOT(setRoadConfig(QJsonObject)), kDirect },
+        { store, SIGNAL(applyingProfileFinished()), this, SLOT(doFinishApplyingProfile()), kDirect },
+        { this, SIGNAL(activePolygonIdChanged(quint8)), scheme, SLOT(setActivePolygonId(uchar)), kAuto },
+        { road, SIGNAL(applyingRoadStarted(QRectF,QPointF)), scheme, SLOT(startApplyingRoad(QRectF)), kAuto },
+        { road, SIGNAL(applyingRoadStarted(QRectF,QPointF)), helper, SLOT(startApplyingRoad(QRectF)), kAuto },
+        { road, SIGNAL(roadAxisLine(QPolygonF)), scheme, SLOT(setRoadAxisLine(QPolygonF)), kAuto },
+        { road, SIGNAL(laneBorderLines(QList<QPolygonF>)), scheme, SLOT(setLaneBorderLines(QList<QPolygonF>)), kAuto },
+        { road, SIGNAL(roadBorderLines(QList<QPolygonF>)), scheme, SLOT(setRoadBorderLines(QList<QPolygonF>)), kAuto },
+        { road, SIGNAL(laneCenterLines(QMap<int,QPolygonF>)), helper, SLOT(setLaneCenterLines(QMap<int,QPolygonF>)), kAuto },
+        { road, SIGNAL(distanceLines(QMap<int,QPolygonF>)), scheme, SLOT(setDistanceLines(QMap<int,QPolygonF>)), kAuto },
+        { road, SIGNAL(roadTanAngles(QMap<int,double>)), scheme, SLOT(setRoadTanAngles(QMap<int,double>)), kAuto },
+        { road, SIGNAL(applyingRoadFinished()), scheme, SLOT(finishApplyingRoad()), kAuto },
+        { road, SIGNAL(applyingRoadFinished()), helper, SLOT(finishApplyingRoad()), kAuto },
+        { helper, SIGNAL(rawRoadObject(RawRoadObject)), scheme, SLOT(addRawObject(RawRoadObject)), kAuto },
+        { helper, SIGNAL(sortingFinished(QVector<quint8>)), scheme, SLOT(finishFilling(QVector<quint8>)), kAuto },
+        { helper, SIGNAL(averageTracks(QMap<int,QPolygonF>)), scheme, SLOT(setAverageTracks(QMap<int,QPolygonF>)), kAuto },
+    };
+
+    connectAll(rows);
+}
+
+void MainWindow::makeClientConnections()
+{
+    IVexor17Client *client = m_client;
+    RoadObjectsWidget *scheme = ui->roadObjectsWidget;
+    ObjectsHelper *helper = &m_objectsHelper;
+    ServerPingWidget *ping = m_serverPingWidget;
+    ServerConnectionWidget *connection = m_serverConnectionWidget;
+    ServerStateWidget *serverState = m_serverStateWidget;
+    ServerProtocolWidget *protocol = m_serverProtocolWidget;
+    RadarStateWidget *radarState = m_radarStateWidget;
+    DataRecordingWidget *recording = m_dataRecordingWidget;
+
+    const QVector<Connection> rows = {
+        { client, SIGNAL(connecting()), ping, SLOT(showConnecting()), kAuto },
+        { client, SIGNAL(connecting()), connection, SLOT(showConnecting()), kAuto },
+        { client, SIGNAL(connecting()), serverState, SLOT(showConnecting()), kAuto },
+        { client, SIGNAL(connecting()), protocol, SLOT(showConnecting()), kAuto },
+        { client, SIGNAL(connecting()), recording, SLOT(showConnecting()), kAuto },
+        { client, SIGNAL(connected()), this, SLOT(onClientConnected()), kAuto },
+        { client, SIGNAL(connected()), ping, SLOT(showConnected()), kAuto },
+        { client, SIGNAL(connected()), connection, SLOT(showConnected()), kAuto },
+        { client, SIGNAL(connected()), serverState, SLOT(showConnected()), kAuto },
+        { client, SIGNAL(connected()), protocol, SLOT(showConnected()), kAuto },
+        { client, SIGNAL(connected()), recording, SLOT(showConnected()), kAuto },
+        { client, SIGNAL(notconnected()), ping, SLOT(showNotConnected()), kAuto },
+        { client, SIGNAL(notconnected()), connection, SLOT(showNotConnected()), kAuto },
+        { client, SIGNAL(notconnected()), serverState, SLOT(showNotConnected()), kAuto },
+        { client, SIGNAL(notconnected()), protocol, SLOT(showNotConnected()), kAuto },
+        { client, SIGNAL(notconnected()), recording, SLOT(showNotConnected()), kAuto },
+        { client, SIGNAL(disconnected()), ping, SLOT(showDisconnected()), kAuto },
+        { client, SIGNAL(disconnected()), connection, SLOT(showDisconnected()), kAuto },
+        { client, SIGNAL(disconnected()), serverState, SLOT(showDisconnected()), kAuto },
+        { client, SIGNAL(disconnected()), protocol, SLOT(showDisconnected()), kAuto },
+        { client, SIGNAL(disconnected()), recording, SLOT(showDisconnected()), kAuto },
+        { client, SIGNAL(pingLatency(qulonglong)), ping, SLOT(showPingLatency(qulonglong)), kAuto },
+        { client, SIGNAL(playerModeChanged(bool)), serverState, SLOT(setPlayerMode(bool)), kAuto },
+        { client, SIGNAL(playerModeChanged(bool)), helper, SLOT(setPlayerMode(bool)), kAuto },
+        { client, SIGNAL(radarStateChanged(int)), this, SLOT(onRadarStateChanged(int)), kAuto },
+        { client, SIGNAL(radarStateChanged(int)), scheme, SLOT(showRadarState(int)), kAuto },
+        { client, SIGNAL(radarStateChanged(int)), serverState, SLOT(showRadarState(int)), kAuto },
+        { client, SIGNAL(radarStateChanged(int)), radarState, SLOT(showRadarState(int)), kAuto },
+        { client, SIGNAL(radarStateChanged(int)), recording, SLOT(showRadarState(int)), kAuto },
+        { client, SIGNAL(radarStateChanged(int)), helper, SLOT(setRadarState(int)), kAuto },
+        { client, SIGNAL(frameStarted()), scheme, SLOT(startFilling()), kAuto },
+        { client, SIGNAL(frameStarted()), helper, SLOT(startFilling()), kAuto },
+        { client, SIGNAL(frameDateTimeUtc(QDateTime)), scheme, SLOT(setFrameDateTimeUtc(QDateTime)), kAuto },
+        { client, SIGNAL(frameDateTimeUtc(QDateTime)), helper, SLOT(setFrameDateTimeUtc(QDateTime)), kAuto },
+        { client, SIGNAL(cycleNumber(qulonglong)), helper, SLOT(setCycleNumber(qulonglong)), kAuto },
+        { client, SIGNAL(roadObject(RoadObject)), scheme, SLOT(addObject(RoadObject)), kAuto },
+        { client, SIGNAL(roadObject(RoadObject)), helper, SLOT(addObject(RoadObject)), kAuto },
+        { client, SIGNAL(rawRoadObject(RawRoadObject)), helper, SLOT(addRawObject(RawRoadObject)), kAuto },
+        { client, SIGNAL(polygonStats(PolygonStats)), scheme, SLOT(setPolygonStats(PolygonStats)), kAuto },
+        { client, SIGNAL(frameFinished()), helper, SLOT(finishFilling()), kAuto },
+        { client, SIGNAL(hardwareInfo(QString)), this, SLOT(onHardwareInfoResult(QString)), kQueued },
+        { client, SIGNAL(hardwareInfo(QString)), serverState, SLOT(showRadarHardwareInfo(QString)), kAuto },
+        { client, SIGNAL(firmwareInfo(QString,int,int,int)), this, SLOT(onFirmwareInfoResult(QString,int,int,int)), kQueued },
+        { client, SIGNAL(selfDiagnosticsResult(ushort)), this, SLOT(onSelfDiagnosticsResult(quint16)), kQueued },
+        { client, SIGNAL(transmitterStateChanged(bool)), radarState, SLOT(showTransmitterState(bool)), kAuto },
+        { client, SIGNAL(imitatorModeChanged(uchar)), this, SLOT(onImitatorModeChanged(quint8)), kAuto },
+        { client, SIGNAL(fakeObjectsModeChanged(bool)), this, SLOT(onFakeObjectsModeChanged(bool)), kAuto },
+        { client, SIGNAL(radarPosition(RadarPosition)), scheme, SLOT(showPosition(RadarPosition)), kAuto },
+        { client, SIGNAL(radarPosition(RadarPosition)), helper, SLOT(setPosition(RadarPosition)), kAuto },
+        { client, SIGNAL(polygonUsage(uchar)), scheme, SLOT(showPolygonUsage(uchar)), kAuto },
+        { client, SIGNAL(polygonPointParam(uchar,uchar,double)), scheme, SLOT(showPolygonPointParam(uchar,uchar,double)), kAuto },
+        { client, SIGNAL(serverStateChanged(int,QString,QString)), serverState, SLOT(showServerState(int,QString,QString)), kAuto },
+        { client, SIGNAL(usedProtocolChanged(int)), protocol, SLOT(showServerProtocol(int)), kAuto },
+        { client, SIGNAL(dataRecordingChanged(bool)), this, SLOT(onDataRecordingChanged(bool)), kAuto },
+        { client, SIGNAL(dataRecordingChanged(bool)), recording, SLOT(showDataRecording(bool)), kAuto },
+        { this, SIGNAL(forceServerToChangeProtocol(int)), client, SLOT(forceServerToChangeProtocol(int)), kAuto },
+        { this, SIGNAL(switchServerDataRecording(bool)), client, SLOT(switchServerDataRecording(bool)), kAuto },
+        { this, SIGNAL(resetClientStatistics()), client, SLOT(resetStatistics()), kAuto },
+    };
+
+    connectAll(rows);
+}
+
+void MainWindow::recreateClient(int protocol)
+{
+    deleteClient();
+    switch (protocol) {
+    case 0:
+        m_client = new Vexor17SerialTkvProtocolClient(this);
+        break;
+    case 1:
+        m_client = new Vexor17SerialWuxProtocolClient(this);
+        break;
+    default:
+        // No variant for this protocol: the window stays without a client.
+        return;
+    }
+    makeClientConnections();
+}
+
+void MainWindow::deleteClient()
+{
+    if (!m_client)
+        return;
+    m_client->disconnectFromServer();
+    m_client->deleteLater();
+    m_client = nullptr;
+}
+
+void MainWindow::reconnectClient(const QString &url)
+{
+    if (!m_client)
+        return;
+    m_client->disconnectFromServer();
+    m_client->connectToServer(QUrl(url, QUrl::TolerantMode), kReconnectDelayMs, nullptr);
+}

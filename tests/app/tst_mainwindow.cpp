@@ -1,0 +1,807 @@
+// The main window: start-up, menus, column layout decisions, client wiring
+// against the stand-in radar server, dialogs and closing. Each test runs in
+// its own temporary working directory, where the window keeps its profiles.
+
+#include "mainwindow.h"
+
+#include "fakeradarserver.h"
+#include "ivexor17client.h"
+#include "serverconnectionwidget.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QInputDialog>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+const QString kProfileFile = QStringLiteral(".vexor17-road-app-gui_config.json");
+const QString kEmDash = QStringLiteral("\u2014");
+
+QStringList g_connectWarnings;
+QtMessageHandler g_previousHandler = nullptr;
+
+// Any refused string-based connection shows up as a warning from
+// QObject::connect; the tests collect them and fail on every one.
+void recordConnectWarnings(QtMsgType type, const QMessageLogContext &context, const QString &msg)
+{
+    if ((type == QtWarningMsg || type == QtCriticalMsg) && msg.contains(QLatin1String("QObject::connect")))
+        g_connectWarnings.append(msg);
+    if (g_previousHandler)
+        g_previousHandler(type, context, msg);
+}
+
+// Answers the next modal dialog from the event loop: calls answer with it,
+// which must accept, reject or close it.
+class ModalAnswerer : public QObject
+{
+public:
+    explicit ModalAnswerer(std::function<void(QWidget *)> answer)
+        : m_answer(std::move(answer))
+    {
+        connect(&m_timer, &QTimer::timeout, this, &ModalAnswerer::poll);
+        m_timer.start(kPollMs);
+    }
+
+    int answered() const { return m_answered; }
+
+private:
+    static constexpr int kPollMs = 10;
+
+    void poll()
+    {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal)
+            return;
+        ++m_answered;
+        m_answer(modal);
+    }
+
+    std::function<void(QWidget *)> m_answer;
+    QTimer m_timer;
+    int m_answered = 0;
+};
+
+QJsonObject controlsObject(const QMap<int, bool> &visible)
+{
+    QJsonObject controls;
+    for (int id = 0; id <= 14; ++id) {
+        controls.insert(QString::number(id),
+                        QJsonObject{ { QStringLiteral("visible"), visible.value(id, false) },
+                                     { QStringLiteral("collapsed"), false } });
+    }
+    return controls;
+}
+
+QJsonObject profile(const QString &name, int protocol, const QString &url,
+                    const QMap<int, bool> &visible)
+{
+    return QJsonObject{
+        { QStringLiteral("name"), name },
+        { QStringLiteral("connection"),
+          QJsonObject{ { QStringLiteral("radar_protocol"), protocol },
+                       { QStringLiteral("protocol_forcing"), true },
+                       { QStringLiteral("radar_server_url"), url } } },
+        { QStringLiteral("view"),
+          QJsonObject{ { QStringLiteral("controls"), controlsObject(visible) },
+                       { QStringLiteral("traffic_scheme"),
+                         QJsonObject{ { QStringLiteral("draw_vertical"), false },
+                                      { QStringLiteral("raw_objects_growth"), -25 } } } } },
+    };
+}
+
+bool writeProfileFile(const QJsonObject &onlyProfile)
+{
+    QFile file(kProfileFile);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    const QJsonObject root{ { QStringLiteral("current_id"), 0 },
+                            { QStringLiteral("profiles"), QJsonArray{ onlyProfile } } };
+    return file.write(QJsonDocument(root).toJson()) > 0;
+}
+
+QJsonObject readProfileFile()
+{
+    QFile file(kProfileFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+QMenu *findMenu(QMenuBar *bar, const QStringList &path)
+{
+    QList<QAction *> actions = bar->actions();
+    QMenu *menu = nullptr;
+    for (const QString &title : path) {
+        menu = nullptr;
+        for (QAction *action : qAsConst(actions)) {
+            if (action->menu() && action->text() == title) {
+                menu = action->menu();
+                break;
+            }
+        }
+        if (!menu)
+            return nullptr;
+        actions = menu->actions();
+    }
+    return menu;
+}
+
+QAction *findAction(QMenuBar *bar, const QString &menuPath, const QString &text)
+{
+    QMenu *menu = findMenu(bar, menuPath.split(QLatin1Char('/')));
+    if (!menu)
+        return nullptr;
+    const QList<QAction *> actions = menu->actions();
+    for (QAction *action : actions) {
+        if (!action->menu() && action->text() == text)
+            return action;
+    }
+    return nullptr;
+}
+
+const QMap<int, bool> kDefaultVisible{ { 0, true }, { 1, true }, { 3, true }, { 4, true },
+                                       { 5, true }, { 6, true }, { 7, true }, { 8, true },
+                                       { 9, true } };
+
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void startUpTitleAndControls();
+    void menuBarTitles();
+    void menuActions_data();
+    void menuActions();
+    void everyConnectionIsMade();
+    void columnArrangement_data();
+    void columnArrangement();
+    void connectsToServerAndShowsIt();
+    void reconnectsWhenServerReturns();
+    void protocolSwitchesKeepOneSetOfConnections();
+    void protocolWithoutVariantLeavesNoClient();
+    void unknownTracksModeShowsNoCheck();
+    void serverUrlReachesLabelBeforeReconnect();
+    void rawGrowthDialog_data();
+    void rawGrowthDialog();
+    void waitFlags_data();
+    void waitFlags();
+    void hardwareInfoBoxIsQueuedAndPlain();
+    void resultWithoutRequestShowsNoBox();
+    void imitatorTitle_data();
+    void imitatorTitle();
+    void dataRecordingActionText();
+    void unknownControlChangesNothing();
+    void closeSavesWholeFile();
+    void closeWarnsWhenSaveFails();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_startDir;
+};
+
+void TestMainWindow::initTestCase()
+{
+    g_previousHandler = qInstallMessageHandler(recordConnectWarnings);
+    m_startDir = QDir::currentPath();
+}
+
+void TestMainWindow::init()
+{
+    g_connectWarnings.clear();
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    QVERIFY(QDir::setCurrent(m_dir->path()));
+}
+
+void TestMainWindow::cleanup()
+{
+    // Let deferred deletions (old clients, sockets) run inside the test.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QDir::setCurrent(m_startDir);
+    m_dir.reset();
+    QVERIFY2(g_connectWarnings.isEmpty(), qPrintable(g_connectWarnings.join(QLatin1Char('\n'))));
+}
+
+void TestMainWindow::startUpTitleAndControls()
+{
+    QMap<int, bool> visible = kDefaultVisible;
+    visible[1] = false;
+    visible[3] = false;
+    QVERIFY(writeProfileFile(profile(QStringLiteral("Lab"), 2, QString(), visible)));
+
+    MainWindow window(nullptr);
+    QCOMPARE(window.windowTitle(),
+             QStringLiteral("TKV Vexor-17 Road App %1 Lab").arg(kEmDash));
+    QVERIFY(window.isControlVisible(MainWindow::ControlRoadObjects));
+    QVERIFY(window.isControlVisible(MainWindow::ControlImitator));
+    // Imitator mode 0 after start-up: the scheme box is the one shown.
+    QVERIFY(!window.controlWidget(MainWindow::ControlRoadObjects)->isHidden());
+    QVERIFY(window.controlWidget(MainWindow::ControlImitator)->isHidden());
+    QVERIFY(!window.isVisible());
+}
+
+void TestMainWindow::menuBarTitles()
+{
+    MainWindow window(nullptr);
+    QStringList titles;
+    const QList<QAction *> actions = window.menuBar()->actions();
+    for (QAction *action : actions)
+        titles.append(action->text());
+    QCOMPARE(titles, (QStringList{ "&File", "&Protocol", "&View", "&Data", "&Server", "&Help" }));
+}
+
+void TestMainWindow::menuActions_data()
+{
+    QTest::addColumn<QString>("menu");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("data");      // -1: the action has no data
+    QTest::addColumn<bool>("checkable");
+
+    QTest::newRow("switch profile") << "&File" << "&Switch work profile" << -1 << false;
+    QTest::newRow("exit") << "&File" << "&Exit" << -1 << false;
+    QTest::newRow("protocol T") << "&Protocol" << "&0. Serial, type T (SerT)" << 0 << true;
+    QTest::newRow("protocol W") << "&Protocol" << "&1. Serial, type W (SerW)" << 1 << true;
+    QTest::newRow("forcing") << "&Protocol" << "&Force server to change protocol" << -1 << true;
+    const QString controls = QStringLiteral("&View/Visible &controls");
+    QTest::newRow("scheme") << controls << "&Traffic scheme / Speed generated with imitator" << 0 << true;
+    QTest::newRow("table") << controls << "&Objects table" << 2 << true;
+    QTest::newRow("general") << controls << "&General info" << 9 << true;
+    QTest::newRow("commands") << controls << "Send &commands" << 4 << true;
+    QTest::newRow("limitations") << controls << "Configure &limitations" << 5 << true;
+    QTest::newRow("tuning") << controls << "&Fine tuning" << 7 << true;
+    QTest::newRow("position") << controls << "Set &radar position" << 6 << true;
+    QTest::newRow("restart") << controls << "Save &params and restart" << 8 << true;
+    QTest::newRow("history") << controls << "Objects &history" << 12 << true;
+    QTest::newRow("statistics") << controls << "Polygon &statistics" << 13 << true;
+    QTest::newRow("projection") << controls << "Projecting to &video" << 14 << true;
+    const QString scheme = QStringLiteral("&View/&Traffic scheme");
+    QTest::newRow("vertical") << scheme << "Draw road &vertical" << -1 << true;
+    QTest::newRow("aspect") << scheme << "&Keep aspect ratio and object sizes" << -1 << true;
+    QTest::newRow("sight") << scheme << "Draw camera's sight &line and area" << -1 << true;
+    QTest::newRow("scheme bounds") << scheme << "Draw lane &boundaries" << -1 << true;
+    QTest::newRow("scheme current") << scheme << "Draw &current tracks" << -1 << true;
+    QTest::newRow("scheme average") << scheme << "Draw &average tracks" << -1 << true;
+    QTest::newRow("normal") << scheme << "&Normal mode" << 0 << true;
+    QTest::newRow("statistical") << scheme << "&Statistical (long exposure) mode" << 1 << true;
+    QTest::newRow("mixed") << scheme << "&Mixed mode" << 2 << true;
+    QTest::newRow("polygon stats") << scheme << "Show selected &polygon statistics" << -1 << true;
+    QTest::newRow("growth") << scheme << "Increase &raw objects size depending on its amplitude" << -1 << true;
+    QTest::newRow("customize road") << scheme << "Customize &traffic scheme" << -1 << false;
+    const QString video = QStringLiteral("&View/Projecting to &video");
+    QTest::newRow("video bounds") << video << "Draw lane &boundaries" << -1 << true;
+    QTest::newRow("video markings") << video << "Draw lane &markings" << -1 << true;
+    QTest::newRow("video distance") << video << "Draw &distance lines" << -1 << true;
+    QTest::newRow("video dimensions") << video << "Draw &object dimensions" << -1 << true;
+    QTest::newRow("video current") << video << "Draw &current tracks" << -1 << true;
+    QTest::newRow("video average") << video << "Draw &average tracks" << -1 << true;
+    QTest::newRow("customize video") << video << "Customize &projecting to video" << -1 << false;
+    QTest::newRow("paint") << "&View" << "&Paint objects in different colors" << -1 << true;
+    QTest::newRow("auto get") << "&Data" << "&Automatically get data when radar starts working" << -1 << true;
+    QTest::newRow("free command") << "&Data" << "&Send free command" << -1 << false;
+    QTest::newRow("set lanes") << "&Data/&Lane configuration" << "Set lane &configuration to the radar" << -1 << false;
+    QTest::newRow("get bounds") << "&Data/&Lane configuration" << "Get lane &boundaries data from the radar" << -1 << false;
+    QTest::newRow("pickup 1") << "&Data/&Pick up parameters" << "Radar position (&excluding height)" << 1 << false;
+    QTest::newRow("pickup 2") << "&Data/&Pick up parameters" << "Radar position (&including height)" << 2 << false;
+    QTest::newRow("pickup 3") << "&Data/&Pick up parameters" << "Radar position (including height) and camera &view angle" << 3 << false;
+    QTest::newRow("reset tracks") << "&Data" << "&Reset average tracks" << -1 << false;
+    QTest::newRow("server") << "&Server" << "&Choose radar server" << -1 << false;
+    QTest::newRow("recording") << "&Server" << "Switch raw data &recording on" << -1 << false;
+    QTest::newRow("about") << "&Help" << "&About this program" << -1 << false;
+}
+
+void TestMainWindow::menuActions()
+{
+    QFETCH(QString, menu);
+    QFETCH(QString, text);
+    QFETCH(int, data);
+    QFETCH(bool, checkable);
+
+    MainWindow window(nullptr);
+    QAction *action = findAction(window.menuBar(), menu, text);
+    QVERIFY2(action, qPrintable(menu + QLatin1Char('/') + text));
+    QCOMPARE(action->isCheckable(), checkable);
+    QCOMPARE(action->shortcut(), QKeySequence());
+    if (data < 0) {
+        QVERIFY(!action->data().isValid());
+    } else {
+        QCOMPARE(action->data().type(), QVariant::Int);
+        QCOMPARE(action->data().toInt(), data);
+    }
+}
+
+void TestMainWindow::everyConnectionIsMade()
+{
+    // Protocol 0 makes a client with its whole table.
+    QVERIFY(writeProfileFile(profile(QStringLiteral("T"), 0, QString(), kDefaultVisible)));
+    MainWindow window(nullptr);
+    QVERIFY(window.client());
+    QCOMPARE(window.failedConnections(), 0);
+    QVERIFY(g_connectWarnings.isEmpty());
+}
+
+void TestMainWindow::columnArrangement_data()
+{
+    using A = MainWindow::ColumnArrangement;
+    QTest::addColumn<bool>("drawVertical");
+    QTest::addColumn<bool>("tableVisible");
+    QTest::addColumn<bool>("force");
+    QTest::addColumn<int>("spacer1Width");
+    QTest::addColumn<int>("column2Items");
+    QTest::addColumn<QVector<int>>("column2Widths");
+    QTest::addColumn<int>("expected");
+
+    const QVector<int> none;
+    QTest::newRow("forced, horizontal, no table") << false << false << true << 0 << 1 << none << int(A::ThreeColumns);
+    QTest::newRow("forced, horizontal, table") << false << true << true << 0 << 1 << none << int(A::TwoColumns);
+    QTest::newRow("forced, vertical, no table") << true << false << true << 500 << 4 << none << int(A::TwoColumns);
+    QTest::newRow("table shown") << true << true << false << 900 << 4 << none << int(A::TwoColumns);
+    QTest::newRow("horizontal, no table") << false << false << false << 900 << 4 << none << int(A::ThreeColumns);
+    QTest::newRow("one column, spacer wide enough") << true << false << false << 8 << 0 << none << int(A::Unchanged);
+    QTest::newRow("one column, spacer too narrow") << true << false << false << 7 << 1 << none << int(A::TwoColumns);
+    // 300 - 8 - (100 + 16) - (150 + 16) = 10: room to fold into one column.
+    QTest::newRow("two columns, room to fold") << true << false << false << 300 << 4 << QVector<int>{ 100, 150 } << int(A::OneColumn);
+    // 290 - 8 - 116 - 166 = 0: not enough.
+    QTest::newRow("two columns, exactly full") << true << false << false << 290 << 4 << QVector<int>{ 100, 150 } << int(A::Unchanged);
+    QTest::newRow("two columns, one pixel spare") << true << false << false << 291 << 4 << QVector<int>{ 100, 150 } << int(A::OneColumn);
+    QTest::newRow("two columns, hidden boxes only") << true << false << false << 9 << 4 << none << int(A::OneColumn);
+    QTest::newRow("two columns, narrow") << true << false << false << 8 << 4 << none << int(A::Unchanged);
+}
+
+void TestMainWindow::columnArrangement()
+{
+    QFETCH(bool, drawVertical);
+    QFETCH(bool, tableVisible);
+    QFETCH(bool, force);
+    QFETCH(int, spacer1Width);
+    QFETCH(int, column2Items);
+    QFETCH(QVector<int>, column2Widths);
+    QFETCH(int, expected);
+
+    QCOMPARE(int(MainWindow::chooseColumnArrangement(drawVertical, tableVisible, force,
+                                                     spacer1Width, column2Items, column2Widths)),
+             expected);
+}
+
+void TestMainWindow::connectsToServerAndShowsIt()
+{
+    FakeRadarServer server;
+    QVERIFY(server.listen());
+    const QString url = server.url().toString();
+    QVERIFY(writeProfileFile(profile(QStringLiteral("Stand"), 1, url, kDefaultVisible)));
+
+    MainWindow window(nullptr);
+    QVERIFY(window.client());
+    QTRY_COMPARE(window.serverConnectionWidget()->text(), QStringLiteral("[Connected to %1]").arg(url));
+    QCOMPARE(server.clientCount(), 1);
+    // Forcing is on: the server is asked to use the profile's protocol.
+    QTRY_VERIFY(!server.receivedJson().isEmpty());
+    const QJsonObject forcing = server.receivedJson().constFirst();
+    QCOMPARE(forcing.value(QStringLiteral("command")).toInt(), int(IVexor17Client::RadarProtocolCommand));
+    QCOMPARE(forcing.value(QStringLiteral("radar_protocol")).toInt(), 1);
+}
+
+void TestMainWindow::reconnectsWhenServerReturns()
+{
+    FakeRadarServer server;
+    QVERIFY(server.listen());
+    const quint16 port = server.port();
+    const QString url = server.url().toString();
+    QVERIFY(writeProfileFile(profile(QStringLiteral("Stand"), 0, url, kDefaultVisible)));
+
+    MainWindow window(nullptr);
+    QTRY_COMPARE(server.clientCount(), 1);
+    server.close();
+    QTRY_VERIFY(!window.serverConnectionWidget()->text().startsWith(QLatin1String("[Connected")));
+    QVERIFY(server.listen(port));
+    // Reconnection runs on the window's 2000 ms delay.
+    QTRY_COMPARE_WITH_TIMEOUT(window.serverConnectionWidget()->text(),
+                              QStringLiteral("[Connected to %1]").arg(url), 15000);
+    QCOMPARE(server.clientCount(), 1);
+}
+
+void TestMainWindow::protocolSwitchesKeepOneSetOfConnections()
+{
+    FakeRadarServer server;
+    QVERIFY(server.listen());
+    QVERIFY(writeProfileFile(
+        profile(QStringLiteral("Stand"), 0, server.url().toString(), kDefaultVisible)));
+
+    MainWindow window(nullptr);
+    QTRY_COMPARE(server.clientCount(), 1);
+    QAction *typeT = findAction(window.menuBar(), QStringLiteral("&Protocol"), QStringLiteral("&0. Serial, type T (SerT)"));
+    QAction *typeW = findAction(window.menuBar(), QStringLiteral("&Protocol"), QStringLiteral("&1. Serial, type W (SerW)"));
+    QVERIFY(typeT && typeW);
+
+    QPointer<IVexor17Client> first = window.client();
+    typeW->trigger();
+    typeT->trigger();
+    typeW->trigger();
+    QCOMPARE(window.protocolVersion(), 1);
+    QVERIFY(typeW->isChecked());
+    QVERIFY(window.client() != first);
+    QTRY_VERIFY(first.isNull());
+    QTRY_COMPARE(window.serverConnectionWidget()->text(),
+                 QStringLiteral("[Connected to %1]").arg(server.url().toString()));
+    QTRY_COMPARE(server.clientCount(), 1);
+
+    // The forcing request of the last client names protocol 1.
+    QTRY_VERIFY(!server.receivedJson().isEmpty());
+    QCOMPARE(server.receivedJson().constLast().value(QStringLiteral("radar_protocol")).toInt(), 1);
+    server.clearReceived();
+
+    QAction *recording = findAction(window.menuBar(), QStringLiteral("&Server"), QStringLiteral("Switch raw data &recording on"));
+    QVERIFY(recording);
+    recording->trigger();
+    QTRY_COMPARE(server.receivedJson().size(), 1);
+    // Give any duplicate time to arrive before counting again.
+    QSignalSpy more(&server, &FakeRadarServer::textReceived);
+    QVERIFY(!more.wait(200));
+    QCOMPARE(server.receivedJson().size(), 1);
+    const QJsonObject sent = server.receivedJson().constFirst();
+    QCOMPARE(sent.value(QStringLiteral("command")).toInt(), int(IVexor17Client::DataRecordingCommand));
+    QCOMPARE(sent.value(QStringLiteral("recording")).toBool(), true);
+    QCOMPARE(window.failedConnections(), 0);
+}
+
+void TestMainWindow::protocolWithoutVariantLeavesNoClient()
+{
+    FakeRadarServer server;
+    QVERIFY(server.listen());
+    QVERIFY(writeProfileFile(
+        profile(QStringLiteral("Stand"), 0, server.url().toString(), kDefaultVisible)));
+
+    MainWindow window(nullptr);
+    QTRY_COMPARE(server.clientCount(), 1);
+    emit window.protocolVersionChanged(2);
+    QVERIFY(!window.client());
+    QCOMPARE(window.protocolVersion(), 2);
+    QTRY_COMPARE(server.clientCount(), 0);
+
+    // No action stands for protocol 2: none stays checked.
+    QAction *typeT = findAction(window.menuBar(), QStringLiteral("&Protocol"), QStringLiteral("&0. Serial, type T (SerT)"));
+    QAction *typeW = findAction(window.menuBar(), QStringLiteral("&Protocol"), QStringLiteral("&1. Serial, type W (SerW)"));
+    QVERIFY(!typeT->isChecked());
+    QVERIFY(!typeW->isChecked());
+
+    // Requests go nowhere and nothing breaks.
+    server.clearReceived();
+    QAction *recording = findAction(window.menuBar(), QStringLiteral("&Server"), QStringLiteral("Switch raw data &recording on"));
+    recording->trigger();
+    emit window.radarServerUrlChanged(server.url().toString());
+    QSignalSpy texts(&server, &FakeRadarServer::textReceived);
+    QVERIFY(!texts.wait(200));
+    QCOMPARE(server.clientCount(), 0);
+
+    // Choosing a real protocol again brings a client back.
+    typeT->trigger();
+    QVERIFY(window.client());
+    QVERIFY(typeT->isChecked());
+    QTRY_COMPARE(server.clientCount(), 1);
+}
+
+void TestMainWindow::unknownTracksModeShowsNoCheck()
+{
+    MainWindow window(nullptr);
+    const QString scheme = QStringLiteral("&View/&Traffic scheme");
+    QAction *normal = findAction(window.menuBar(), scheme, QStringLiteral("&Normal mode"));
+    QAction *statistical = findAction(window.menuBar(), scheme, QStringLiteral("&Statistical (long exposure) mode"));
+    QAction *mixed = findAction(window.menuBar(), scheme, QStringLiteral("&Mixed mode"));
+    QVERIFY(normal && statistical && mixed);
+    QVERIFY(normal->isChecked());
+
+    statistical->trigger();
+    QVERIFY(statistical->isChecked());
+    emit window.tracksDisplayModeChanged(7);
+    QVERIFY(!normal->isChecked());
+    QVERIFY(!statistical->isChecked());
+    QVERIFY(!mixed->isChecked());
+
+    emit window.tracksDisplayModeChanged(2);
+    QVERIFY(mixed->isChecked());
+}
+
+void TestMainWindow::serverUrlReachesLabelBeforeReconnect()
+{
+    FakeRadarServer server;
+    QVERIFY(server.listen());
+    QVERIFY(writeProfileFile(profile(QStringLiteral("Stand"), 0, QStringLiteral("ws://127.0.0.1:1/"), kDefaultVisible)));
+
+    MainWindow window(nullptr);
+    QVERIFY(window.client());
+    const QString url = server.url().toString();
+    // The label must know the new address when the client reports that it
+    // connects there.
+    QStringList seen;
+    connect(window.client(), &IVexor17Client::connecting, &window,
+            [&]() { seen.append(window.serverConnectionWidget()->text()); });
+    emit window.radarServerUrlChanged(url);
+    QCOMPARE(window.radarServerUrl(), url);
+    QTRY_COMPARE(window.serverConnectionWidget()->text(), QStringLiteral("[Connected to %1]").arg(url));
+    QVERIFY(!seen.isEmpty());
+    QCOMPARE(seen.constFirst(), QStringLiteral("[Connecting to %1]").arg(url));
+}
+
+void TestMainWindow::rawGrowthDialog_data()
+{
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<bool>("dialogExpected");
+    QTest::addColumn<int>("dialogInitial");
+    QTest::addColumn<int>("answer");     // 0: cancel
+    QTest::addColumn<int>("expectedStored");
+    QTest::addColumn<bool>("expectedChecked");
+
+    QTest::newRow("on, unchecked") << 25 << false << 0 << 0 << -25 << false;
+    QTest::newRow("off, checked, cancelled") << -25 << true << 25 << 0 << -25 << false;
+    QTest::newRow("off, checked, accepted") << -25 << true << 25 << 40 << 40 << true;
+    QTest::newRow("zero, cancelled") << 0 << true << 1 << 0 << 0 << false;
+    QTest::newRow("zero, accepted at minimum") << 0 << true << 1 << 1 << 1 << true;
+}
+
+void TestMainWindow::rawGrowthDialog()
+{
+    QFETCH(int, stored);
+    QFETCH(bool, dialogExpected);
+    QFETCH(int, dialogInitial);
+    QFETCH(int, answer);
+    QFETCH(int, expectedStored);
+    QFETCH(bool, expectedChecked);
+
+    MainWindow window(nullptr);
+    QAction *growth = findAction(window.menuBar(), QStringLiteral("&View/&Traffic scheme"),
+                                 QStringLiteral("Increase &raw objects size depending on its amplitude"));
+    QVERIFY(growth);
+    emit window.rawObjectsGrowthChanged(stored);
+    QCOMPARE(growth->isChecked(), stored > 0);
+
+    QSignalSpy storeSpy(window.profileHandler(), SIGNAL(rawObjectsGrowthChanged(int)));
+    int seenInitial = -1;
+    int seenMinimum = -1;
+    int seenMaximum = -1;
+    ModalAnswerer answerer([&](QWidget *modal) {
+        auto *dialog = qobject_cast<QInputDialog *>(modal);
+        if (!dialog) {
+            modal->close();
+            return;
+        }
+        seenInitial = dialog->intValue();
+        seenMinimum = dialog->intMinimum();
+        seenMaximum = dialog->intMaximum();
+        if (answer > 0) {
+            dialog->setIntValue(answer);
+            dialog->accept();
+        } else {
+            dialog->reject();
+        }
+    });
+    growth->trigger();
+
+    QCOMPARE(answerer.answered(), dialogExpected ? 1 : 0);
+    if (dialogExpected) {
+        QCOMPARE(seenInitial, dialogInitial);
+        QCOMPARE(seenMinimum, 1);
+        QCOMPARE(seenMaximum, 100);
+    }
+    QCOMPARE(storeSpy.count(), 1);
+    QCOMPARE(storeSpy.constFirst().constFirst().toInt(), expectedStored);
+    QCOMPARE(growth->isChecked(), expectedChecked);
+}
+
+void TestMainWindow::waitFlags_data()
+{
+    QTest::addColumn<int>("command");
+    QTest::addColumn<int>("stateAfter");
+    QTest::addColumn<bool>("hardware");
+    QTest::addColumn<bool>("firmware");
+    QTest::addColumn<bool>("diagnostics");
+
+    QTest::newRow("hardware, still working") << 1 << 2 << true << false << false;
+    QTest::newRow("hardware, busy") << 1 << 1 << false << false << false;
+    QTest::newRow("firmware, still working") << 2 << 2 << false << true << false;
+    QTest::newRow("firmware, busy") << 2 << 1 << false << false << false;
+    QTest::newRow("diagnostics, busy") << 3 << 1 << false << false << true;
+    QTest::newRow("diagnostics, no messages") << 3 << 0 << false << false << false;
+    QTest::newRow("diagnostics, wrong messages") << 3 << -1 << false << false << false;
+    QTest::newRow("other command") << 4 << 2 << false << false << false;
+}
+
+void TestMainWindow::waitFlags()
+{
+    QFETCH(int, command);
+    QFETCH(int, stateAfter);
+    QFETCH(bool, hardware);
+    QFETCH(bool, firmware);
+    QFETCH(bool, diagnostics);
+
+    MainWindow window(nullptr);
+    window.onRadarStateChanged(IVexor17Client::RadarWorking);
+    QVERIFY(window.isRadarReady());
+    QVERIFY(window.isRadarWorking());
+    window.onWindowedCommandRequested(command);
+    window.onRadarStateChanged(stateAfter);
+    QCOMPARE(window.isWaitingHardwareInfo(), hardware);
+    QCOMPARE(window.isWaitingFirmwareInfo(), firmware);
+    QCOMPARE(window.isWaitingSelfDiagnostics(), diagnostics);
+}
+
+void TestMainWindow::hardwareInfoBoxIsQueuedAndPlain()
+{
+    QVERIFY(writeProfileFile(profile(QStringLiteral("T"), 0, QString(), kDefaultVisible)));
+    MainWindow window(nullptr);
+    QVERIFY(window.client());
+    window.onRadarStateChanged(IVexor17Client::RadarWorking);
+    window.onWindowedCommandRequested(1);
+
+    QString title;
+    QString text;
+    Qt::TextFormat format = Qt::AutoText;
+    ModalAnswerer answerer([&](QWidget *modal) {
+        if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+            title = box->windowTitle();
+            text = box->text();
+            format = box->textFormat();
+        }
+        modal->close();
+    });
+    const QString info = QStringLiteral("<b>Vexor</b> rev. <i>2</i>");
+    emit window.client()->hardwareInfo(info);
+    // Queued: no box yet inside the client's emission.
+    QCOMPARE(answerer.answered(), 0);
+    QTRY_COMPARE(answerer.answered(), 1);
+    QCOMPARE(title, QStringLiteral("Hardware info"));
+    QCOMPARE(text, info);
+    QCOMPARE(format, Qt::PlainText);
+    QVERIFY(!window.isWaitingHardwareInfo());
+
+    // A second answer for the same request shows nothing.
+    emit window.client()->hardwareInfo(info);
+    QTest::qWait(50);
+    QCOMPARE(answerer.answered(), 1);
+
+    window.onWindowedCommandRequested(2);
+    emit window.client()->firmwareInfo(QStringLiteral("fw <u>1.2.3</u>"), 1, 2, 3);
+    QTRY_COMPARE(answerer.answered(), 2);
+    QCOMPARE(title, QStringLiteral("Firmware info"));
+    QCOMPARE(text, QStringLiteral("fw <u>1.2.3</u>"));
+    QCOMPARE(format, Qt::PlainText);
+    QVERIFY(!window.isWaitingFirmwareInfo());
+}
+
+void TestMainWindow::resultWithoutRequestShowsNoBox()
+{
+    MainWindow window(nullptr);
+    window.onRadarStateChanged(IVexor17Client::RadarWorking);
+    ModalAnswerer answerer([](QWidget *modal) { modal->close(); });
+    window.onHardwareInfoResult(QStringLiteral("hw"));
+    window.onFirmwareInfoResult(QStringLiteral("fw"), 1, 0, 0);
+    window.onSelfDiagnosticsResult(1);
+    QTest::qWait(50);
+    QCOMPARE(answerer.answered(), 0);
+}
+
+void TestMainWindow::imitatorTitle_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<bool>("imitatorShown");
+
+    QTest::newRow("off") << 0 << " Speed generated with imitator  " << false;
+    QTest::newRow("type 1") << 1 << " Speed generated with imitator, type 1  " << true;
+    QTest::newRow("type 2") << 2 << " Speed generated with imitator, type 2  " << true;
+    QTest::newRow("mode 3") << 3 << " Speed generated with imitator  " << true;
+    QTest::newRow("type 1 accurate") << 5 << " Speed generated with imitator, type 1  " << true;
+    QTest::newRow("type 2 accurate") << 6 << " Speed generated with imitator, type 2  " << true;
+}
+
+void TestMainWindow::imitatorTitle()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, title);
+    QFETCH(bool, imitatorShown);
+
+    MainWindow window(nullptr);
+    window.onRadarStateChanged(IVexor17Client::RadarWorking);
+    window.onImitatorModeChanged(static_cast<quint8>(mode));
+    auto *imitator = qobject_cast<QGroupBox *>(window.controlWidget(MainWindow::ControlImitator));
+    QVERIFY(imitator);
+    QCOMPARE(imitator->title(), title);
+    QCOMPARE(imitator->isHidden(), !imitatorShown);
+    QCOMPARE(window.controlWidget(MainWindow::ControlRoadObjects)->isHidden(), imitatorShown);
+    QCOMPARE(int(window.imitatorMode()), mode);
+
+    // A radar that is not ready drops the imitator view.
+    window.onRadarStateChanged(IVexor17Client::RadarNoMessages);
+    QVERIFY(imitator->isHidden());
+    QCOMPARE(int(window.imitatorMode()), 0);
+}
+
+void TestMainWindow::dataRecordingActionText()
+{
+    MainWindow window(nullptr);
+    QAction *on = findAction(window.menuBar(), QStringLiteral("&Server"), QStringLiteral("Switch raw data &recording on"));
+    QVERIFY(on);
+    window.onDataRecordingChanged(true);
+    QCOMPARE(on->text(), QStringLiteral("Switch raw data &recording off"));
+    window.onDataRecordingChanged(false);
+    QCOMPARE(on->text(), QStringLiteral("Switch raw data &recording on"));
+}
+
+void TestMainWindow::unknownControlChangesNothing()
+{
+    MainWindow window(nullptr);
+    QSignalSpy store(window.profileHandler(), SIGNAL(controlVisibleChanged(int,bool)));
+    emit window.controlVisibleChanged(10, true);
+    QCOMPARE(store.count(), 1);
+    QVERIFY(!window.isControlVisible(10));
+    QVERIFY(!window.controlWidget(10));
+}
+
+void TestMainWindow::closeSavesWholeFile()
+{
+    QMap<int, bool> visible = kDefaultVisible;
+    visible[1] = false;
+    visible[3] = false;
+    QVERIFY(writeProfileFile(profile(QStringLiteral("Lab"), 2, QString(), visible)));
+    {
+        MainWindow window(nullptr);
+        ModalAnswerer answerer([](QWidget *modal) { modal->close(); });
+        QVERIFY(window.close());
+        QCOMPARE(answerer.answered(), 0);
+    }
+    const QJsonObject root = readProfileFile();
+    QCOMPARE(root.keys(), (QStringList{ "current_id", "profiles" }));
+    const QJsonObject saved = root.value(QStringLiteral("profiles")).toArray().at(0).toObject();
+    QCOMPARE(saved.value(QStringLiteral("name")).toString(), QStringLiteral("Lab"));
+    const QJsonObject controls =
+        saved.value(QStringLiteral("view")).toObject().value(QStringLiteral("controls")).toObject();
+    QCOMPARE(controls.value(QStringLiteral("1")).toObject().value(QStringLiteral("visible")).toBool(), true);
+    QCOMPARE(controls.value(QStringLiteral("3")).toObject().value(QStringLiteral("visible")).toBool(), true);
+}
+
+void TestMainWindow::closeWarnsWhenSaveFails()
+{
+    // A directory where the file should be: it cannot be written.
+    QVERIFY(QDir().mkdir(kProfileFile));
+    MainWindow window(nullptr);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    QString text;
+    ModalAnswerer answerer([&](QWidget *modal) {
+        if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+            text = box->text();
+            QCOMPARE(box->icon(), QMessageBox::Warning);
+        }
+        modal->close();
+    });
+    QVERIFY(window.close());
+    QCOMPARE(answerer.answered(), 1);
+    QVERIFY(text.contains(MainWindow::workProfileFileName()));
+    QVERIFY(!window.isVisible());
+    QVERIFY(!window.client());
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
