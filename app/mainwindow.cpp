@@ -80,6 +80,16 @@ MainWindow::MainWindow(QWidget *parent)
 
 MainWindow::~MainWindow()
 {
+    // A client still alive (the current one, or an old one whose deferred
+    // deletion never ran) reports its last state while it is destroyed; it
+    // goes first and silently, while everything it was wired to still exists.
+    const QList<IVexor17Client *> clients =
+        findChildren<IVexor17Client *>(QString(), Qt::FindDirectChildrenOnly);
+    for (IVexor17Client *client : clients) {
+        client->disconnect();
+        delete client;
+    }
+    m_client = nullptr;
     delete ui;
 }
 

@@ -2,6 +2,7 @@
 
 #include "objectshelper.h"
 #include "roadbuilder.h"
+#include "roadconfigwidget.h"
 #include "workprofilehandler.h"
 
 #include <QMainWindow>
@@ -86,6 +87,7 @@ public:
     WorkProfileHandler *profileHandler() { return &m_profileHandler; }
     RoadBuilder *roadBuilder() { return &m_roadBuilder; }
     ObjectsHelper *objectsHelper() { return &m_objectsHelper; }
+    RoadConfigWidget *roadConfigWidget() { return &m_roadConfigWidget; }
     ServerConnectionWidget *serverConnectionWidget() const { return m_serverConnectionWidget; }
     bool isControlVisible(int id) const { return m_controlVisible.value(id, false); }
     QWidget *controlWidget(int id) const { return m_controls.value(id, nullptr); }
@@ -268,6 +270,7 @@ private:
     // The work-profile store; the window that edits profiles is not part of
     // this build, so the store is held here directly.
     WorkProfileHandler m_profileHandler;
+    RoadConfigWidget m_roadConfigWidget;
     ServerPingWidget *m_serverPingWidget = nullptr;
     ServerConnectionWidget *m_serverConnectionWidget = nullptr;
     ServerStateWidget *m_serverStateWidget = nullptr;

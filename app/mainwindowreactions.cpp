@@ -140,7 +140,8 @@ void MainWindow::onRawObjectsGrowthTriggeded(bool isChecked)
 
 void MainWindow::onConfigureRoadTriggered()
 {
-    // The road configuration editor joins with its own change.
+    m_roadConfigWidget.showStandalone(true, this,
+                                      windowTitleFor(tr("Traffic scheme customization")));
 }
 
 void MainWindow::onConfigureXoltTriggered()

@@ -5,6 +5,8 @@
 #include "mainwindow.h"
 
 #include "fakeradarserver.h"
+#include "roadbuilder.h"
+#include "roadconfigwidget.h"
 #include "ivexor17client.h"
 #include "serverconnectionwidget.h"
 
@@ -184,6 +186,7 @@ private slots:
     void protocolWithoutVariantLeavesNoClient();
     void unknownTracksModeShowsNoCheck();
     void serverUrlReachesLabelBeforeReconnect();
+    void roadConfigReachesBuilderBeforeEditor();
     void rawGrowthDialog_data();
     void rawGrowthDialog();
     void waitFlags_data();
@@ -542,6 +545,32 @@ void TestMainWindow::serverUrlReachesLabelBeforeReconnect()
     QTRY_COMPARE(window.serverConnectionWidget()->text(), QStringLiteral("[Connected to %1]").arg(url));
     QVERIFY(!seen.isEmpty());
     QCOMPARE(seen.constFirst(), QStringLiteral("[Connecting to %1]").arg(url));
+}
+
+void TestMainWindow::roadConfigReachesBuilderBeforeEditor()
+{
+    MainWindow window(nullptr);
+    QSignalSpy applied(window.roadBuilder(), SIGNAL(applyingRoadStarted(QRectF,QPointF)));
+    // An empty document makes the editor write its own form back; the builder
+    // must see the empty document first, so the editor's one is drawn last.
+    window.profileHandler()->setRoadConfig(QJsonObject());
+    const QJsonObject written = window.roadConfigWidget()->roadConfig();
+    QVERIFY(!written.isEmpty());
+    QCOMPARE(applied.count(), 2);
+
+    RoadBuilder reference;
+    QSignalSpy expected(&reference, SIGNAL(applyingRoadStarted(QRectF,QPointF)));
+    reference.setRoadConfig(written);
+    QCOMPARE(expected.count(), 1);
+    QCOMPARE(applied.constLast().constFirst().toRectF(), expected.constFirst().constFirst().toRectF());
+    QVERIFY(applied.constFirst().constFirst().toRectF() != applied.constLast().constFirst().toRectF());
+
+    const QJsonObject stored = window.profileHandler()
+                                   ->profile(window.profileHandler()->currentId())
+                                   .value(QStringLiteral("view")).toObject()
+                                   .value(QStringLiteral("traffic_scheme")).toObject()
+                                   .value(QStringLiteral("road_config")).toObject();
+    QCOMPARE(stored, written);
 }
 
 void TestMainWindow::rawGrowthDialog_data()
