@@ -61,6 +61,7 @@ public:
     using IVexor17Client::doCloseSocket;
     using IVexor17Client::doMarkRadarCommandTimedOut;
     using IVexor17Client::doMarkRadarOffline;
+    using IVexor17Client::doOpenSocket;
     using IVexor17Client::doPingServer;
     using IVexor17Client::doQueueMandatoryRadarGetCommands;
     using IVexor17Client::doSendNextRadarCommand;

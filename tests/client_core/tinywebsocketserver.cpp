@@ -7,6 +7,7 @@
 
 namespace {
 
+constexpr quint8 kOpcodeText = 0x1;
 constexpr quint8 kOpcodeClose = 0x8;
 constexpr quint8 kOpcodePing = 0x9;
 constexpr quint8 kOpcodePong = 0xA;
@@ -45,6 +46,11 @@ QUrl TinyWebSocketServer::url() const
 void TinyWebSocketServer::sendPong(const QByteArray &payload)
 {
     sendFrame(kOpcodePong, payload);
+}
+
+void TinyWebSocketServer::sendText(const QByteArray &utf8)
+{
+    sendFrame(kOpcodeText, utf8);
 }
 
 void TinyWebSocketServer::dropClient()
@@ -168,7 +174,9 @@ void TinyWebSocketServer::sendFrame(quint8 opcode, const QByteArray &payload)
 {
     if (!m_client || !m_handshakeDone)
         return;
-    // Control frames carry at most 125 bytes, so one length byte suffices.
+    // Only short frames: one length byte suffices.
+    constexpr int kMaxShortPayload = 125;
+    Q_ASSERT(payload.size() <= kMaxShortPayload);
     QByteArray frame;
     frame.append(static_cast<char>(kFinalFrame | opcode));
     frame.append(static_cast<char>(payload.size() & kLengthMask));

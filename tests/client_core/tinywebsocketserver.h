@@ -27,6 +27,8 @@ public:
     void setAnswerPings(bool answer) { m_answerPings = answer; }
     // Sends a pong frame with any payload to the client.
     void sendPong(const QByteArray &payload);
+    // Sends a short (at most 125 bytes) text message to the client.
+    void sendText(const QByteArray &utf8);
     // Drops the client's TCP connection without a closing handshake.
     void dropClient();
     bool hasClient() const { return m_client != nullptr; }

@@ -59,6 +59,8 @@ private slots:
     void receiverClearsFromProgressReport();
     void receiverClearsFromQueuedReport();
     void receiverQueuesFromQueuedReport();
+    void receiverReplacesFromQueuedReport();
+    void receiverClearsFromFailedReport();
     void mandatoryGetsOnWorking();
     void mandatoryGetsRemovedWhenAnswered();
     void mandatoryGetsRepeatAfterEmptyQueue();
@@ -433,6 +435,54 @@ void TestClientQueue::receiverQueuesFromQueuedReport()
                                    report(kCommandA, 2, 0)}));
     QTRY_COMPARE(m_server->receivedBinaries().size(), 1);
     QCOMPARE(m_server->receivedBinaries().first(), TestRadarClient::commandBytes(kCommandA));
+}
+
+void TestClientQueue::receiverReplacesFromQueuedReport()
+{
+    connectClient();
+    QObject context;
+    connect(m_client, &IVexor17Client::radarCommandStateChanged, &context,
+            [this](int command, int state, int) {
+                if (command == kCommandA && state == IVexor17Client::CommandQueued) {
+                    m_client->clearRadarCommandQueue();
+                    m_client->enqueueRadarCommand(kCommandB,
+                                                  TestRadarClient::commandBytes(kCommandB));
+                }
+            });
+    m_client->enqueueRadarCommand(kCommandA, TestRadarClient::commandBytes(kCommandA));
+    // B went out from inside the report; it must not go out a second time.
+    COMPARE_REPORTS(m_client->reports(),
+                    QList<Report>({report(kCommandA, 1, 0), report(kCommandA, 0, kBusy),
+                                   report(kCommandB, 1, 0), report(kCommandB, 2, 0)}));
+    QTRY_COMPARE(m_server->receivedBinaries().size(), 1);
+    m_client->switchServerDataRecording(true);
+    QTRY_COMPARE(m_server->receivedTexts().size(), 1);
+    QCOMPARE(m_server->receivedBinaries(),
+             QList<QByteArray>({TestRadarClient::commandBytes(kCommandB)}));
+}
+
+void TestClientQueue::receiverClearsFromFailedReport()
+{
+    connectClient();
+    QObject context;
+    connect(m_client, &IVexor17Client::radarCommandStateChanged, &context,
+            [this](int, int state, int) {
+                if (state == IVexor17Client::CommandFailed)
+                    m_client->clearRadarCommandQueue();
+            });
+    m_client->enqueueRadarCommand(kCommandA, TestRadarClient::commandBytes(kCommandA), 1);
+    m_client->enqueueRadarCommand(kCommandB, TestRadarClient::commandBytes(kCommandB));
+    m_client->enqueueRadarCommand(kCommandC, TestRadarClient::commandBytes(kCommandC));
+    sendAcks({9});
+    // A has left the queue before its failure is reported: it is not
+    // cancelled as well, and B and C are.
+    COMPARE_REPORTS(m_client->reports(),
+                    QList<Report>({report(kCommandA, 1, 0), report(kCommandA, 2, 0),
+                                   report(kCommandB, 1, 0), report(kCommandC, 1, 0),
+                                   report(kCommandA, 4, 9), report(kCommandB, 0, kBusy),
+                                   report(kCommandC, 0, kBusy)}));
+    QVERIFY(!m_client->sendTimer()->isActive());
+    QVERIFY(!fireTimer(m_client->timeoutTimer()));
 }
 
 void TestClientQueue::mandatoryGetsOnWorking()
