@@ -1,5 +1,6 @@
 #include "backlightedgroupbox.h"
 #include "collapsiblegroupbox.h"
+#include "ui_collapsibleform.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -79,6 +80,7 @@ private slots:
     void titleSigns();
     void constructionHidesBothChildren();
     void firstShowMovesFormContent();
+    void designerFormMovesIntoContent();
     void setCollapsedSameStateEmitsNothing();
     void collapseAndExpandSizePolicy();
     void collapsedProperty();
@@ -222,6 +224,29 @@ void TestGroupBoxes::firstShowMovesFormContent()
     auto *late = new QLabel(QStringLiteral("late"), form.box);
     form.box->arrangeContent();
     QCOMPARE(late->parentWidget(), content);
+}
+
+void TestGroupBoxes::designerFormMovesIntoContent()
+{
+    QWidget window;
+    Ui::CollapsibleForm ui;
+    ui.setupUi(&window);
+    QCOMPARE(ui.radarTuningBox->title(), QStringLiteral("Fine tuning   "));
+    QCOMPARE(ui.radarTuningBox->QGroupBox::title(), QStringLiteral(" V  Fine tuning   "));
+
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QWidget *content = ui.radarTuningBox->contentWidget();
+    QCOMPARE(content->layout(), ui.radarTuningBoxLayout);
+    QCOMPARE(ui.getButton->parentWidget(), content);
+    QCOMPARE(ui.setButton->parentWidget(), content);
+    QVERIFY(ui.setButton->isVisible());
+
+    ui.radarTuningBox->setCollapsed(true);
+    QVERIFY(!ui.setButton->isVisible());
+    QVERIFY(ui.radarTuningBox->hintLabel()->isVisible());
+    ui.radarTuningBox->setCollapsed(false);
+    QVERIFY(ui.setButton->isVisible());
 }
 
 void TestGroupBoxes::setCollapsedSameStateEmitsNothing()
