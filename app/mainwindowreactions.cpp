@@ -176,9 +176,12 @@ void MainWindow::onPickupParametersTriggered()
     auto *action = qobject_cast<QAction *>(sender());
     if (!action)
         return;
+    // The pick-up runs in the projection window, which is not part of this
+    // build: without it there is nothing to open or to start.
+    if (!m_controls.contains(ControlProjection))
+        return;
     if (!m_controlVisible[ControlProjection])
         emit controlVisibleChanged(ControlProjection, true);
-    // The projection window that runs the pick-up is not part of this build.
 }
 
 void MainWindow::onChooseRadarServerTriggered()

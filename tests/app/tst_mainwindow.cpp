@@ -197,6 +197,12 @@ private slots:
     void imitatorTitle();
     void dataRecordingActionText();
     void unknownControlChangesNothing();
+    void shownColumns_data();
+    void shownColumns();
+    void allControlsHiddenHidesColumns();
+    void collapseFromProfile();
+    void freeCommandRefusedWhileNotReady();
+    void aboutBoxText();
     void closeSavesWholeFile();
     void closeWarnsWhenSaveFails();
 
@@ -327,6 +333,9 @@ void TestMainWindow::menuActions()
     QVERIFY2(action, qPrintable(menu + QLatin1Char('/') + text));
     QCOMPARE(action->isCheckable(), checkable);
     QCOMPARE(action->shortcut(), QKeySequence());
+    // Entries of windows that are not part of the build are greyed out.
+    const bool missingWindow = menu.endsWith(QLatin1String("Visible &controls")) && data >= 12;
+    QCOMPARE(action->isEnabled(), !missingWindow);
     if (data < 0) {
         QVERIFY(!action->data().isValid());
     } else {
@@ -785,6 +794,128 @@ void TestMainWindow::unknownControlChangesNothing()
     QCOMPARE(store.count(), 1);
     QVERIFY(!window.isControlVisible(10));
     QVERIFY(!window.controlWidget(10));
+}
+
+void TestMainWindow::shownColumns_data()
+{
+    QTest::addColumn<bool>("tableVisible");
+    QTest::newRow("table shown: two columns") << true;
+    QTest::newRow("table hidden: three columns") << false;
+}
+
+void TestMainWindow::shownColumns()
+{
+    QFETCH(bool, tableVisible);
+    QMap<int, bool> visible = kDefaultVisible;
+    visible[MainWindow::ControlObjectsTable] = tableVisible;
+    QVERIFY(writeProfileFile(profile(QStringLiteral("Columns"), 2, QString(), visible)));
+
+    MainWindow window(nullptr);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto x = [&window](int id) {
+        QWidget *box = window.controlWidget(id);
+        return box->mapTo(&window, QPoint(0, 0)).x();
+    };
+    // The delayed pass has run once the scheme container is back.
+    QTRY_VERIFY(window.controlWidget(MainWindow::ControlScheme)->isVisible());
+    QTRY_COMPARE(window.controlWidget(MainWindow::ControlScheme)->maximumWidth(), 16777215);
+    if (tableVisible) {
+        QCOMPARE(x(MainWindow::ControlSendCommands), x(MainWindow::ControlSetPolygon));
+        QCOMPARE(x(MainWindow::ControlRadarTuning), x(MainWindow::ControlSetPosition));
+        QCOMPARE(x(MainWindow::ControlRadarTuning), x(MainWindow::ControlGeneralInfo));
+        QCOMPARE(x(MainWindow::ControlRadarTuning), x(MainWindow::ControlSaveAndRestart));
+        QVERIFY(x(MainWindow::ControlSendCommands) < x(MainWindow::ControlRadarTuning));
+    } else {
+        QCOMPARE(x(MainWindow::ControlGeneralInfo), x(MainWindow::ControlSendCommands));
+        QCOMPARE(x(MainWindow::ControlGeneralInfo), x(MainWindow::ControlRadarTuning));
+        QCOMPARE(x(MainWindow::ControlSetPosition), x(MainWindow::ControlSaveAndRestart));
+        QVERIFY(x(MainWindow::ControlGeneralInfo) < x(MainWindow::ControlSetPolygon));
+        QVERIFY(x(MainWindow::ControlSetPolygon) < x(MainWindow::ControlSetPosition));
+    }
+}
+
+void TestMainWindow::allControlsHiddenHidesColumns()
+{
+    QMap<int, bool> visible{ { 0, true }, { 1, true }, { 3, true } };
+    QVERIFY(writeProfileFile(profile(QStringLiteral("Bare"), 2, QString(), visible)));
+    MainWindow window(nullptr);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QWidget *controls = window.controlWidget(MainWindow::ControlSetPosition)->parentWidget();
+    while (controls && controls->objectName() != QLatin1String("controlsWidget"))
+        controls = controls->parentWidget();
+    QVERIFY(controls);
+    QTRY_VERIFY(!controls->isVisible());
+
+    emit window.controlVisibleChanged(MainWindow::ControlSetPosition, true);
+    QTRY_VERIFY(controls->isVisible());
+    QVERIFY(window.controlWidget(MainWindow::ControlSetPosition)->isVisible());
+}
+
+void TestMainWindow::collapseFromProfile()
+{
+    MainWindow window(nullptr);
+    QWidget *box = window.controlWidget(MainWindow::ControlSetPolygon);
+    QVERIFY(box);
+    QCOMPARE(box->property("collapsed").toBool(), false);
+    QSignalSpy stored(window.profileHandler(), SIGNAL(controlCollapsedChanged(int,bool)));
+    emit window.controlCollapsedChanged(MainWindow::ControlSetPolygon, true);
+    QCOMPARE(stored.count(), 1);
+    QCOMPARE(box->property("collapsed").toBool(), true);
+    // Ids without a collapsible box change nothing in the window.
+    emit window.controlCollapsedChanged(MainWindow::ControlScheme, true);
+    QVERIFY(window.controlWidget(MainWindow::ControlScheme)->property("collapsed").isNull());
+}
+
+void TestMainWindow::freeCommandRefusedWhileNotReady()
+{
+    MainWindow window(nullptr);
+    QAction *free = findAction(window.menuBar(), QStringLiteral("&Data"), QStringLiteral("&Send free command"));
+    QVERIFY(free);
+    QString title;
+    QString text;
+    ModalAnswerer answerer([&](QWidget *modal) {
+        if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+            title = box->windowTitle();
+            text = box->text();
+        }
+        modal->close();
+    });
+    free->trigger();
+    QCOMPARE(answerer.answered(), 1);
+    QCOMPARE(title, QStringLiteral("Error"));
+    QCOMPARE(text, QStringLiteral("Radar isn't ready yet."));
+
+    window.onRadarStateChanged(IVexor17Client::RadarBusy);
+    free->trigger();
+    QCOMPARE(answerer.answered(), 1);
+}
+
+void TestMainWindow::aboutBoxText()
+{
+    MainWindow window(nullptr);
+    QAction *about = findAction(window.menuBar(), QStringLiteral("&Help"), QStringLiteral("&About this program"));
+    QVERIFY(about);
+    QString title;
+    QString text;
+    ModalAnswerer answerer([&](QWidget *modal) {
+        if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+            title = box->windowTitle();
+            text = box->text();
+        }
+        modal->close();
+    });
+    about->trigger();
+    QCOMPARE(answerer.answered(), 1);
+    QCOMPARE(title, QStringLiteral("About this program"));
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 3);
+    QCOMPARE(lines.at(0), QStringLiteral("TKV Vexor-17 Road App"));
+    QCOMPARE(lines.at(1), QStringLiteral("vexor17-road-app-gui"));
+    const QRegularExpression version(
+        QStringLiteral("^v\\d+\\.\\d+\\.\\d+-\\d+-g[0-9a-f]+ \\d{4}-\\d{2}-\\d{2}$"));
+    QVERIFY2(version.match(lines.at(2)).hasMatch(), qPrintable(lines.at(2)));
 }
 
 void TestMainWindow::closeSavesWholeFile()
