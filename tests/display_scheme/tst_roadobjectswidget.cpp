@@ -798,15 +798,16 @@ void tst_RoadObjectsWidget::renderProbes()
     m_widget->showPolygonPointParam(0, 11, 3);
 
     const QDateTime t0 = QDateTime::fromMSecsSinceEpoch(1000000, Qt::UTC);
-    frame(t0, {makeObject(1, 45, 1.75, 10, 4.5, t0)});
+    frame(t0, {makeObject(1, 45, 1.75, 10, 4.5, t0), makeObject(5, 70, -2.5, 10, 0, t0)});
     m_widget->startFilling();
     m_widget->setFrameDateTimeUtc(t0.addMSecs(100));
     m_widget->addObject(makeObject(1, 50, 1.75, 10, 4.5, t0.addMSecs(100)));
+    m_widget->addObject(makeObject(5, 85, -1, 10, 0, t0.addMSecs(100)));
     RawRoadObject raw(7, 0, 20, 0, 0, t0.addMSecs(100));
     raw.rangeX = 20;
     raw.rangeY = -2;
     m_widget->addRawObject(raw);
-    m_widget->finishFilling({1});
+    m_widget->finishFilling({1, 5});
 
     const QImage image = render(*m_widget);
     // Background far from everything.
@@ -823,6 +824,11 @@ void tst_RoadObjectsWidget::renderProbes()
     QVERIFY(isColor(image, QPoint(430, 184), Qt::black, 0));
     // Its current track behind it, with a mark at the older point.
     QVERIFY(isColor(image, QPoint(395, 189), objectColor(1), 0));
+    // A slanted track from (596, 223) to (716, 211), 2 px wide: at x 620 it passes y 220.6.
+    QVERIFY(isColor(image, QPoint(620, 220), objectColor(5), 0)
+            || isColor(image, QPoint(620, 221), objectColor(5), 0));
+    QVERIFY(isColor(image, QPoint(620, 217), Qt::black, 0));
+    QVERIFY(isColor(image, QPoint(620, 224), Qt::black, 0));
     // The raw point in the colour of its id.
     QVERIFY(isColor(image, QPoint(195, 219), objectColor(7), 0));
     // The radar marker just behind distance 0.

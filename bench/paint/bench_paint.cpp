@@ -1,0 +1,196 @@
+// Paint benchmark of the traffic scheme: the widget at 840 x 408 px rendered
+// into a QImage with a full picture (the editor's default road, 64 objects
+// with 1000-point tracks, average tracks, 128 raw points, 8 polygons, lane
+// bounds), in each tracks mode. Prints the median milliseconds per paint.
+
+#include "roadbuilder.h"
+#include "roadobjectswidget.h"
+#include "tracksdisplaymode.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QTextStream>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+constexpr int kWidth = 840;
+constexpr int kHeight = 408;
+constexpr int kObjects = 64;
+constexpr int kTrackPoints = RoadObjectsWidget::kMaxTrackPoints;
+constexpr int kRawPoints = 128;
+constexpr int kPolygons = 8;
+constexpr int kLaneBands = 20;
+constexpr int kPaints = 200;
+constexpr int kWarmUpPaints = 10;
+constexpr qint64 kFrameMs = 50;
+
+QJsonObject part(double width, bool isLane)
+{
+    return QJsonObject{{"width", width}, {"is_lane", isLane}};
+}
+
+QJsonObject defaultRoad()
+{
+    const QJsonObject parts{{"-2", part(2, false)}, {"-1", part(3.5, true)},
+                            {"0", part(0, false)},  {"1", part(3.5, true)},
+                            {"2", part(2, false)}};
+    const QJsonArray sections{QJsonObject{{"is_curved", false}, {"length", 100}, {"radius", 0}}};
+    return QJsonObject{{"origin_offset", 0}, {"parts", parts}, {"sections", sections}};
+}
+
+void applyRoad(RoadObjectsWidget &widget)
+{
+    RoadBuilder builder(nullptr);
+    QObject::connect(&builder, SIGNAL(applyingRoadStarted(QRectF,QPointF)), &widget,
+                     SLOT(startApplyingRoad(QRectF)));
+    QObject::connect(&builder, SIGNAL(roadAxisLine(QPolygonF)), &widget,
+                     SLOT(setRoadAxisLine(QPolygonF)));
+    QObject::connect(&builder, SIGNAL(laneBorderLines(QList<QPolygonF>)), &widget,
+                     SLOT(setLaneBorderLines(QList<QPolygonF>)));
+    QObject::connect(&builder, SIGNAL(roadBorderLines(QList<QPolygonF>)), &widget,
+                     SLOT(setRoadBorderLines(QList<QPolygonF>)));
+    QObject::connect(&builder, SIGNAL(distanceLines(QMap<int,QPolygonF>)), &widget,
+                     SLOT(setDistanceLines(QMap<int,QPolygonF>)));
+    QObject::connect(&builder, SIGNAL(roadTanAngles(QMap<int,double>)), &widget,
+                     SLOT(setRoadTanAngles(QMap<int,double>)));
+    QObject::connect(&builder, SIGNAL(applyingRoadFinished()), &widget,
+                     SLOT(finishApplyingRoad()));
+    builder.setRoadConfig(defaultRoad());
+}
+
+void applyRadarData(RoadObjectsWidget &widget)
+{
+    widget.showRadarState(2);
+    widget.showPosition(RadarPosition(0, -4, 6, 2, 0, 0, true));
+    widget.setSight(QPointF(0, -4), QPointF(40, 0),
+                    QPolygonF(QVector<QPointF>{{10, -8}, {90, -12}, {90, 12}, {10, 8}}));
+    widget.showPolygonUsage(0xff);
+    for (int id = 0; id < kPolygons; ++id) {
+        const double x = 5 + id * 11;
+        widget.showPolygonPointParam(uchar(id), 0, x);
+        widget.showPolygonPointParam(uchar(id), 2, x + 9);
+        widget.showPolygonPointParam(uchar(id), 9, -3.5);
+        widget.showPolygonPointParam(uchar(id), 11, 3.5);
+    }
+    LanesBoundsData lanes(kLaneBands);
+    for (int band = 0; band < kLaneBands; ++band) {
+        lanes[band].insert(0, LaneBounds{-3.4, -0.1});
+        lanes[band].insert(1, LaneBounds{0.1, 3.4});
+    }
+    widget.setLanesBounds(lanes);
+    QMap<int, QPolygonF> average;
+    for (const int lane : {-1, 1}) {
+        QPolygonF track;
+        for (int bin = 0; bin < 20; ++bin)
+            track.append(QPointF(bin * 5 + 2.5, lane * 1.75 + 0.2 * std::sin(bin)));
+        average.insert(lane, track);
+    }
+    widget.setAverageTracks(average);
+}
+
+// One frame of the moving objects; objects whose id is not below `present` have gone.
+void sendFrame(RoadObjectsWidget &widget, const QDateTime &time, int step, int present)
+{
+    widget.startFilling();
+    widget.setFrameDateTimeUtc(time);
+    PolygonStats stats(0, {3, 120, 14.2}, {2, 98, 16.7}, time);
+    widget.setPolygonStats(stats);
+    QVector<quint8> order;
+    for (int id = 0; id < present; ++id) {
+        const bool outgoing = id % 2 == 0;
+        const double y = (outgoing ? -1.0 : 1.0) * (0.5 + (id % 8) * 0.4);
+        const double start = (id / 2) * 3.0;
+        const double x = outgoing ? start + step * 0.08 : 100 - start - step * 0.08;
+        const double speed = outgoing ? 12.0 : -12.0;
+        widget.addObject(RoadObject(quint8(id), speed, 0.1 * std::sin(step * 0.01 + id), x,
+                                    y + 0.3 * std::sin(step * 0.02 + id), 2 + id % 10, time));
+        order.append(quint8(id));
+    }
+    for (int id = 0; id < kRawPoints; ++id) {
+        RawRoadObject raw(quint8(id), 10, 20 + id * 0.6, 0, 500 + id * 40, time);
+        raw.rangeX = 5 + id * 0.7;
+        raw.rangeY = std::sin(id * 0.7) * 5;
+        widget.addRawObject(raw);
+    }
+    widget.finishFilling(order);
+}
+
+double medianPaintMs(RoadObjectsWidget &widget)
+{
+    QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
+    std::vector<double> times;
+    times.reserve(kPaints);
+    for (int i = 0; i < kWarmUpPaints + kPaints; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        const double ms = timer.nsecsElapsed() / 1e6;
+        if (i >= kWarmUpPaints)
+            times.push_back(ms);
+    }
+    std::sort(times.begin(), times.end());
+    return times.at(times.size() / 2);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTextStream out(stdout);
+
+    const struct
+    {
+        const char *name;
+        TracksDisplayMode mode;
+    } modes[] = {{"normal", TracksDisplayMode::Normal},
+                 {"statistical", TracksDisplayMode::Statistical},
+                 {"mixed", TracksDisplayMode::Mixed}};
+
+    out << "traffic scheme " << kWidth << " x " << kHeight << " px, " << kObjects
+        << " objects with " << kTrackPoints << "-point tracks, " << kRawPoints
+        << " raw points, " << kPolygons << " polygons, median of " << kPaints << " paints\n";
+    for (const auto &mode : modes) {
+        for (const int present : {kObjects, kObjects / 2}) {
+            RoadObjectsWidget widget(nullptr);
+            widget.resize(kWidth, kHeight);
+            widget.show();
+            QApplication::processEvents();
+            applyRoad(widget);
+            widget.setShowCurrentTracks(true);
+            widget.setShowAverageTracks(true);
+            widget.setShowLaneBounds(true);
+            widget.setShowSightLine(true);
+            widget.setShowSightArea(true);
+            widget.setShowPolygonStats(true);
+            widget.setPaintObjects(true);
+            widget.setRawObjectsGrowth(100);
+            widget.setTracksDisplayMode(int(mode.mode));
+            applyRadarData(widget);
+            QDateTime time = QDateTime::fromMSecsSinceEpoch(1700000000000, Qt::UTC);
+            for (int step = 0; step < kTrackPoints; ++step) {
+                time = time.addMSecs(kFrameMs);
+                sendFrame(widget, time, step, kObjects);
+            }
+            if (present != kObjects) {
+                time = time.addMSecs(kFrameMs);
+                sendFrame(widget, time, kTrackPoints, present);
+            }
+            const double ms = medianPaintMs(widget);
+            out << "  " << mode.name << ", " << present << " objects present, "
+                << kObjects - present << " gone: " << QString::number(ms, 'f', 3)
+                << " ms per paint\n";
+            out.flush();
+        }
+    }
+    return 0;
+}
