@@ -98,6 +98,9 @@ private slots:
     void noReEmissionWhileNotReady();
     void signalOrder_data();
     void signalOrder();
+    void damagedPayloads_data();
+    void damagedPayloads();
+    void frameInsideReceiver();
 
 private:
     // Three frames with advancing cycle numbers: the radar state becomes
@@ -583,6 +586,79 @@ void tst_FrameDecoding::signalOrder()
     QCOMPARE(recorder.events(), expected);
     QCOMPARE(recorder.positions.size(), 1);
     QVERIFY(near(recorder.positions.first().xOffset, 1.5));
+}
+
+void tst_FrameDecoding::damagedPayloads_data()
+{
+    QTest::addColumn<int>("variant");
+    for (int v = 0; v <= 1; ++v)
+        QTest::addRow("%s", variantName(v)) << v;
+}
+
+void tst_FrameDecoding::damagedPayloads()
+{
+    // Random bytes and damaged copies of a valid frame: every frame gets a
+    // state and a frameFinished, and nothing is read outside the message
+    // (the sanitizer build checks the reads).
+    QFETCH(int, variant);
+    const auto probe = makeProbe(variant);
+    makeWorking(probe.get(), variant, kFrameTime);
+    QSignalSpy finished(probe->client(), SIGNAL(frameFinished()));
+
+    const QByteArray valid = cycleRecord(variant, 1)
+        + record(variantId(variant, 0x610), objectWord(1, 10, 1024, 1100, 8192, 9000))
+        + record(variantId(variant, 0x720), rawWord(2, 1, 16384, 512, 9000))
+        + textReplies(variant, 51, "V1.2.3") + paramReplies(variant, 2, 70, 19, 5)
+        + reply(variant, 128) + reply(variant, 144) + reply(variant, 160);
+    QRandomGenerator random(20261216);
+    const QList<int> states{-1, 0, 1, 2};
+    constexpr int kFrames = 3000;
+    for (int i = 0; i < kFrames; ++i) {
+        QByteArray payload;
+        if (i % 2 == 0) {
+            payload.resize(random.bounded(200));
+            for (char &c : payload)
+                c = char(random.bounded(256));
+        } else {
+            payload = valid.left(random.bounded(valid.size() + 1));
+            for (int flips = random.bounded(4); flips > 0 && !payload.isEmpty(); --flips)
+                payload[random.bounded(payload.size())] = char(random.bounded(256));
+        }
+        // An exact-size heap copy, so a read past the end is caught.
+        const QByteArray exact(payload.constData(), payload.size());
+        const int state = probe->decode(kFrameTime.addMSecs(i), exact);
+        QVERIFY2(states.contains(state), qPrintable(toHex(exact)));
+    }
+    QCOMPARE(finished.size(), kFrames);
+}
+
+void tst_FrameDecoding::frameInsideReceiver()
+{
+    // A receiver that runs a nested event loop may let the next frame in
+    // while this one is still being decoded; both frames complete.
+    const auto probe = makeProbe(0);
+    quint32 cycle = makeWorking(probe.get(), 0, kFrameTime);
+    SignalRecorder recorder;
+    QVERIFY(recorder.attach(probe->client()));
+    const QByteArray inner = withTimeHeader(kFrameTime, cycleRecord(0, cycle + 2)
+                                                + textReplies(0, 106, "inner"));
+    bool entered = false;
+    QObject context;
+    connect(probe->client(), &IVexor17Client::cycleNumber, &context, [&] {
+        if (entered)
+            return;
+        entered = true;
+        probe->receive(inner);
+    });
+    probe->receive(withTimeHeader(kFrameTime, cycleRecord(0, cycle + 1)
+                                      + record(0x610, objectWord(3, 10, 1024, 1100, 8192, 9000))
+                                      + reply(0, 128) + reply(0, 144) + reply(0, 160)));
+    QVERIFY(entered);
+    QCOMPARE(recorder.events({"frameStarted"}).size(), 2);
+    QCOMPARE(recorder.events({"frameFinished"}).size(), 2);
+    QCOMPARE(recorder.events({"hardwareInfo"}), QStringList{"hardwareInfo(\"inner\")"});
+    QCOMPARE(recorder.positions.size(), 1);
+    QCOMPARE(recorder.events({"roadObject"}), QStringList{"roadObject(3)"});
 }
 
 QTEST_GUILESS_MAIN(tst_FrameDecoding)
