@@ -29,15 +29,6 @@ QPointF offsetPoint(const QPointF &point, double heading, double offset)
     return QPointF(point.x() - std::sin(heading) * offset, point.y() + std::cos(heading) * offset);
 }
 
-QPolygonF toPolygon(const QMap<int, QPointF> &points, double shiftY)
-{
-    QPolygonF polygon;
-    polygon.reserve(points.size());
-    for (const QPointF &point : points)
-        polygon.append(QPointF(point.x(), point.y() + shiftY));
-    return polygon;
-}
-
 } // namespace
 
 RoadBuilder::RoadBuilder(QObject *parent) : QObject(parent) {}
@@ -89,7 +80,13 @@ void RoadBuilder::parseParts(const QJsonObject &parts)
 
 void RoadBuilder::buildSections(const QJsonArray &sections)
 {
+    m_sideParts.clear();
+    for (const RoadPart &part : qAsConst(m_parts)) {
+        if (part.number != 0)
+            m_sideParts.append(part);
+    }
     m_tanAngles.clear();
+    m_axisPoints.clear();
     m_centrePoints.clear();
     m_borderPoints.clear();
     m_boundingRect = QRectF(0, 0, 0, 0);
@@ -175,17 +172,18 @@ void RoadBuilder::addCurvedSection(double length, double radius, bool isLead)
 
 void RoadBuilder::addSample(int distance, const QPointF &point, double heading, bool isLead)
 {
-    QMap<int, QPointF> &borders = m_borderPoints[distance];
-    QMap<int, QPointF> &centres = m_centrePoints[distance];
-    centres[0] = point;
+    QVector<QPointF> &borders = m_borderPoints[distance];
+    QVector<QPointF> &centres = m_centrePoints[distance];
+    m_axisPoints[distance] = point;
     if (isLead)
         return;
 
-    for (auto it = m_parts.cbegin(); it != m_parts.cend(); ++it) {
-        if (it.key() == 0)
-            continue;
-        borders[it.key()] = offsetPoint(point, heading, it->innerBorder());
-        centres[it.key()] = offsetPoint(point, heading, it->centreOffset);
+    borders.resize(m_sideParts.size());
+    centres.resize(m_sideParts.size());
+    for (int i = 0; i < m_sideParts.size(); ++i) {
+        const RoadPart &part = m_sideParts.at(i);
+        borders[i] = offsetPoint(point, heading, part.innerBorder());
+        centres[i] = offsetPoint(point, heading, part.centreOffset);
     }
 
     extendBoundingRect(offsetPoint(point, heading, m_parts.first().outerBorder()));
@@ -213,48 +211,55 @@ void RoadBuilder::extendBoundingRect(const QPointF &point)
 void RoadBuilder::emitLines()
 {
     const QSet<int> roadBorderParts = {-1, 1, m_parts.firstKey(), m_parts.lastKey()};
+    const QPointF shift(0, m_originOffset);
+    const int count = m_sideParts.size();
 
-    QMap<int, QPointF> axis;
-    QMap<int, QMap<int, QPointF>> borders;
-    QMap<int, QMap<int, QPointF>> centres;
-    QMap<int, QPolygonF> crossLines;
+    QPolygonF axis;
+    axis.reserve(m_axisPoints.size());
+    for (const QPointF &point : qAsConst(m_axisPoints))
+        axis.append(point + shift);
 
-    for (auto it = m_centrePoints.cbegin(); it != m_centrePoints.cend(); ++it) {
-        for (auto point = it->cbegin(); point != it->cend(); ++point) {
-            if (point.key() == 0)
-                axis.insert(it.key(), *point);
-            else if (m_parts.value(point.key()).isLane)
-                centres[point.key()].insert(it.key(), *point);
-        }
+    // Walked in ascending distance, so every polyline grows in distance order.
+    QVector<QPolygonF> borders(count);
+    QVector<QPolygonF> centres(count);
+    for (int i = 0; i < count; ++i) {
+        borders[i].reserve(m_borderPoints.size());
+        if (m_sideParts.at(i).isLane)
+            centres[i].reserve(m_centrePoints.size());
     }
+    QMap<int, QPolygonF> crossLines;
     for (auto it = m_borderPoints.cbegin(); it != m_borderPoints.cend(); ++it) {
         QPolygonF crossLine;
         crossLine.reserve(it->size());
-        for (auto point = it->cbegin(); point != it->cend(); ++point) {
-            borders[point.key()].insert(it.key(), *point);
-            crossLine.append(QPointF(point->x(), point->y() + m_originOffset));
+        for (int i = 0; i < it->size(); ++i) {
+            const QPointF point = it->at(i) + shift;
+            borders[i].append(point);
+            crossLine.append(point);
         }
-        crossLines.insert(it.key(), crossLine);
+        crossLines.insert(crossLines.cend(), it.key(), crossLine);
+    }
+    for (const QVector<QPointF> &points : qAsConst(m_centrePoints)) {
+        for (int i = 0; i < points.size(); ++i) {
+            if (m_sideParts.at(i).isLane)
+                centres[i].append(points.at(i) + shift);
+        }
     }
 
     QList<QPolygonF> laneBorders;
     QList<QPolygonF> roadBorders;
     QMap<int, QPolygonF> laneCentres;
-    for (const RoadPart &part : qAsConst(m_parts)) {
-        if (part.number == 0)
-            continue;
-        const QPolygonF border = toPolygon(borders.value(part.number), m_originOffset);
+    for (int i = 0; i < count; ++i) {
+        const RoadPart &part = m_sideParts.at(i);
         if (roadBorderParts.contains(part.number))
-            roadBorders.append(border);
+            roadBorders.append(borders.at(i));
         else
-            laneBorders.append(border);
+            laneBorders.append(borders.at(i));
         if (part.isLane)
-            laneCentres.insert(part.number, toPolygon(centres.value(part.number), m_originOffset));
+            laneCentres.insert(part.number, centres.at(i));
     }
 
-    emit applyingRoadStarted(m_boundingRect.translated(0, m_originOffset),
-                             QPointF(0, m_originOffset));
-    emit roadAxisLine(toPolygon(axis, m_originOffset));
+    emit applyingRoadStarted(m_boundingRect.translated(shift), shift);
+    emit roadAxisLine(axis);
     emit laneBorderLines(laneBorders);
     emit roadBorderLines(roadBorders);
     emit laneCenterLines(laneCentres);

@@ -10,6 +10,7 @@
 #include <QPointF>
 #include <QPolygonF>
 #include <QRectF>
+#include <QVector>
 
 // Turns a road document ("origin_offset", "parts", "sections") into the
 // polylines that the traffic scheme, the camera projection, the objects
@@ -83,8 +84,16 @@ private:
 
     double m_originOffset = 0.0;
     QMap<int, RoadPart> m_parts;
-    QMap<int, QMap<int, QPointF>> m_borderPoints;
-    QMap<int, QMap<int, QPointF>> m_centrePoints;
+    // The parts other than 0 in ascending number; the samples below list
+    // their points in this order.
+    QVector<RoadPart> m_sideParts;
+    // Distance in whole metres to the axis point there.
+    QMap<int, QPointF> m_axisPoints;
+    // Distance to the inner border point of every side part; empty where
+    // only the straight lead-in or lead-out passes.
+    QMap<int, QVector<QPointF>> m_borderPoints;
+    // Distance to the centre point of every side part, likewise.
+    QMap<int, QVector<QPointF>> m_centrePoints;
     QMap<int, double> m_tanAngles;
     QRectF m_boundingRect;
 
