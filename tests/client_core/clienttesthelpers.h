@@ -8,13 +8,13 @@
 #include <QUrl>
 
 // Fires a running timer at once, as if its interval had passed; false when
-// the timer was not running.
+// the timer was not running. The timer is stopped first, repeating or not,
+// so that its real ticks cannot interfere with the test.
 inline bool fireTimer(QTimer *timer)
 {
     if (!timer || !timer->isActive())
         return false;
-    if (timer->isSingleShot())
-        timer->stop();
+    timer->stop();
     return QMetaObject::invokeMethod(timer, "timeout");
 }
 

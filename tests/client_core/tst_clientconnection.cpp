@@ -368,7 +368,7 @@ void TestClientConnection::pingLatencyFromServer()
     QSignalSpy latency(m_client, SIGNAL(pingLatency(qulonglong)));
     QVERIFY(fireTimer(m_client->pingTimer()));
     QVERIFY(latency.wait());
-    QVERIFY(fireTimer(m_client->pingTimer()));
+    m_client->doPingServer();
     QVERIFY(latency.wait());
     QCOMPARE(latency.count(), 2);
     QVERIFY(latency.first().at(0).toULongLong() < 5000);
@@ -381,6 +381,7 @@ void TestClientConnection::pingSequenceBytes()
     QVERIFY(server.listen());
     server.setAnswerPings(true);
     QVERIFY(connectAndWait(m_client, server.url()));
+    m_client->pingTimer()->stop();
     QSignalSpy latency(m_client, SIGNAL(pingLatency(qulonglong)));
     for (int i = 1; i <= 3; ++i) {
         m_client->doPingServer();
@@ -396,6 +397,7 @@ void TestClientConnection::pingSequenceWraps()
     QVERIFY(server.listen());
     server.setAnswerPings(true);
     QVERIFY(connectAndWait(m_client, server.url()));
+    m_client->pingTimer()->stop();
     QSignalSpy latency(m_client, SIGNAL(pingLatency(qulonglong)));
     constexpr int kPings = 257;
     for (int i = 1; i <= kPings; ++i) {
@@ -429,6 +431,7 @@ void TestClientConnection::pongHandling()
     TinyWebSocketServer server;
     QVERIFY(server.listen());
     QVERIFY(connectAndWait(m_client, server.url()));
+    m_client->pingTimer()->stop();
     QSignalSpy latencySpy(m_client, SIGNAL(pingLatency(qulonglong)));
     QSignalSpy pings(&server, SIGNAL(pingReceived(QByteArray)));
     m_client->doPingServer();
@@ -462,7 +465,7 @@ void TestClientConnection::lostPongClosesAndReconnects()
     QVERIFY(fireTimer(m_client->pingTimer()));
     QTRY_COMPARE(server.pings().size(), 1);
     // No pong: the next tick closes the socket normally.
-    QVERIFY(fireTimer(m_client->pingTimer()));
+    m_client->doPingServer();
     QVERIFY(closes.wait());
     QCOMPARE(closes.first().at(0).toInt(), 1000);
     QTRY_COMPARE(log.count("connected"), 1);
@@ -482,6 +485,7 @@ void TestClientConnection::pingSequenceFreshPerConnection()
     TinyWebSocketServer server;
     QVERIFY(server.listen());
     QVERIFY(connectAndWait(m_client, server.url(), kShortReconnectMs));
+    m_client->pingTimer()->stop();
     m_client->doPingServer();
     QTRY_COMPARE(server.pings().size(), 1);
     // The connection drops while the ping is unanswered.
@@ -489,6 +493,8 @@ void TestClientConnection::pingSequenceFreshPerConnection()
     server.dropClient();
     QVERIFY(connected.wait());
     QTRY_VERIFY(server.hasClient());
+    QVERIFY(m_client->pingTimer()->isActive());
+    m_client->pingTimer()->stop();
 
     QSignalSpy closes(&server, SIGNAL(closeReceived(int)));
     m_client->doPingServer();
