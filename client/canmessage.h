@@ -13,7 +13,7 @@
 class CanMessage
 {
 public:
-    static constexpr int kHeaderSize = 3;    // id high, id low, length
+    static constexpr int kHeaderSize = 3; // id high, id low, length
     static constexpr int kMaxDataLength = 8;
 
     CanMessage() = default;

@@ -155,8 +155,7 @@ protected:
     void processInfoText(const quint64 words[4], bool isFirmware);
 
     // One parameter command on paramCommandMessageId, five attempts.
-    void sendParamCommand(int command, uchar paramType, uchar action, uchar paramNumber,
-                          int value);
+    void sendParamCommand(int command, uchar paramType, uchar action, uchar paramNumber, int value);
 
 private:
     // The variant's ids, read once from the getters (they never change).

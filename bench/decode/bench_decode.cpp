@@ -31,7 +31,7 @@ class BenchClient : public Vexor17SerialTkvProtocolClient
     Q_DISABLE_COPY(BenchClient)
 
 public:
-    explicit BenchClient(QObject *parent = nullptr) : Vexor17SerialTkvProtocolClient(parent) {}
+    explicit BenchClient(QObject *parent = nullptr) : Vexor17SerialTkvProtocolClient(parent) { }
     void feed(const QByteArray &message) { onServerDataReceived(message); }
 };
 
@@ -42,14 +42,15 @@ class Receiver : public QObject
     Q_DISABLE_COPY(Receiver)
 
 public:
-    explicit Receiver(QObject *parent = nullptr) : QObject(parent) {}
+    explicit Receiver(QObject *parent = nullptr) : QObject(parent) { }
 
     bool attach(QObject *client)
     {
         const char *const pairs[][2] = {
             {SIGNAL(frameStarted()), SLOT(onFrameStarted())},
             {SIGNAL(frameDateTimeUtc(QDateTime)), SLOT(onFrameDateTimeUtc(QDateTime))},
-            {SIGNAL(uptimeInfo(int,int,int,int,int)), SLOT(onUptimeInfo(int,int,int,int,int))},
+            {SIGNAL(uptimeInfo(int,int,int,int,int)),
+             SLOT(onUptimeInfo(int,int,int,int,int))},
             {SIGNAL(cycleNumber(qulonglong)), SLOT(onCycleNumber(qulonglong))},
             {SIGNAL(roadObject(RoadObject)), SLOT(onRoadObject(RoadObject))},
             {SIGNAL(rawRoadObject(RawRoadObject)), SLOT(onRawRoadObject(RawRoadObject))},
@@ -129,7 +130,8 @@ QByteArray fullFrame(const QDateTime &time, quint32 cycle)
         payload += CanMessage(ushort(0x610 + i), w).toByteArray();
     }
     for (int i = 0; i < kObjects; ++i)
-        payload += CanMessage(ushort(0x510 + i), field(quint64(i), 58) | quint64(i % 9)).toByteArray();
+        payload
+            += CanMessage(ushort(0x510 + i), field(quint64(i), 58) | quint64(i % 9)).toByteArray();
     for (int i = 0; i < kRawPoints; ++i) {
         const quint64 w = field(quint64(i), 57) | field(300, 47) | field(16384 + i, 32)
             | field(512 + i, 14) | field(8192 + 50 * i, 0);

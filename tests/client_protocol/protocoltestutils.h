@@ -28,11 +28,10 @@ public:
     virtual void reportCommandState(int command, int state, int error) = 0;
 };
 
-template <class Client>
-class ProtocolProbe final : public Client, public ProtocolProbeAccess
+template<class Client> class ProtocolProbe final : public Client, public ProtocolProbeAccess
 {
 public:
-    explicit ProtocolProbe(QObject *parent = nullptr) : Client(parent) {}
+    explicit ProtocolProbe(QObject *parent = nullptr) : Client(parent) { }
 
     IVexor17SerialConnectionClient *client() override { return this; }
     int decode(const QDateTime &frameTime, const QByteArray &payload) override

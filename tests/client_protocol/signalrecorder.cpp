@@ -18,7 +18,8 @@ const Connection kConnections[] = {
     {SIGNAL(rawRoadObject(RawRoadObject)), SLOT(onRawRoadObject(RawRoadObject))},
     {SIGNAL(polygonStats(PolygonStats)), SLOT(onPolygonStats(PolygonStats))},
     {SIGNAL(frameFinished()), SLOT(onFrameFinished())},
-    {SIGNAL(radarCommandStateChanged(int,int,int)), SLOT(onRadarCommandStateChanged(int,int,int))},
+    {SIGNAL(radarCommandStateChanged(int,int,int)),
+     SLOT(onRadarCommandStateChanged(int,int,int))},
     {SIGNAL(hardwareInfo(QString)), SLOT(onHardwareInfo(QString))},
     {SIGNAL(firmwareInfo(QString,int,int,int)), SLOT(onFirmwareInfo(QString,int,int,int))},
     {SIGNAL(selfDiagnosticsResult(ushort)), SLOT(onSelfDiagnosticsResult(ushort))},
@@ -30,25 +31,31 @@ const Connection kConnections[] = {
     {SIGNAL(frequencyIndex(int)), SLOT(onFrequencyIndex(int))},
     {SIGNAL(radarSensitivity(int)), SLOT(onRadarSensitivity(int))},
     {SIGNAL(polygonUsage(uchar)), SLOT(onPolygonUsage(uchar))},
-    {SIGNAL(polygonBasicParam(uchar,uchar,QVariant)), SLOT(onPolygonBasicParam(uchar,uchar,QVariant))},
-    {SIGNAL(polygonPointParam(uchar,uchar,double)), SLOT(onPolygonPointParam(uchar,uchar,double))},
-    {SIGNAL(polygonExtraParam(uchar,uchar,QVariant)), SLOT(onPolygonExtraParam(uchar,uchar,QVariant))},
+    {SIGNAL(polygonBasicParam(uchar,uchar,QVariant)),
+     SLOT(onPolygonBasicParam(uchar,uchar,QVariant))},
+    {SIGNAL(polygonPointParam(uchar,uchar,double)),
+     SLOT(onPolygonPointParam(uchar,uchar,double))},
+    {SIGNAL(polygonExtraParam(uchar,uchar,QVariant)),
+     SLOT(onPolygonExtraParam(uchar,uchar,QVariant))},
     {SIGNAL(lanesTotalCount(int)), SLOT(onLanesTotalCount(int))},
     {SIGNAL(lanesFoundCount(int)), SLOT(onLanesFoundCount(int))},
     {SIGNAL(lanesState(int)), SLOT(onLanesState(int))},
-    {SIGNAL(lanesConfigParam(uchar,uchar,QVariant)), SLOT(onLanesConfigParam(uchar,uchar,QVariant))},
-    {SIGNAL(lanesBoundsParam(uchar,uchar,QVariant)), SLOT(onLanesBoundsParam(uchar,uchar,QVariant))},
+    {SIGNAL(lanesConfigParam(uchar,uchar,QVariant)),
+     SLOT(onLanesConfigParam(uchar,uchar,QVariant))},
+    {SIGNAL(lanesBoundsParam(uchar,uchar,QVariant)),
+     SLOT(onLanesBoundsParam(uchar,uchar,QVariant))},
     {SIGNAL(calibrationCommand(int)), SLOT(onCalibrationCommand(int))},
     {SIGNAL(calibrationState(int)), SLOT(onCalibrationState(int))},
     {SIGNAL(calibrationLastParam(uchar,int)), SLOT(onCalibrationLastParam(uchar,int))},
     {SIGNAL(calibrationCurrParam(uchar,int)), SLOT(onCalibrationCurrParam(uchar,int))},
     {SIGNAL(debugVariableValue(uchar,int)), SLOT(onDebugVariableValue(uchar,int))},
-    {SIGNAL(freeCommandValue(uchar,uchar,uchar,int)), SLOT(onFreeCommandValue(uchar,uchar,uchar,int))},
+    {SIGNAL(freeCommandValue(uchar,uchar,uchar,int)),
+     SLOT(onFreeCommandValue(uchar,uchar,uchar,int))},
 };
 
 } // namespace
 
-SignalRecorder::SignalRecorder(QObject *parent) : QObject(parent) {}
+SignalRecorder::SignalRecorder(QObject *parent) : QObject(parent) { }
 
 bool SignalRecorder::attach(QObject *client)
 {
@@ -106,8 +113,14 @@ void SignalRecorder::add(const char *name, const QVariantList &args)
             + QLatin1Char(')');
 }
 
-void SignalRecorder::onRadarStateChanged(int state) { add("radarStateChanged", {state}); }
-void SignalRecorder::onFrameStarted() { add("frameStarted"); }
+void SignalRecorder::onRadarStateChanged(int state)
+{
+    add("radarStateChanged", {state});
+}
+void SignalRecorder::onFrameStarted()
+{
+    add("frameStarted");
+}
 void SignalRecorder::onFrameDateTimeUtc(QDateTime time)
 {
     add("frameDateTimeUtc", {time.toString(Qt::ISODateWithMs)});
@@ -116,7 +129,10 @@ void SignalRecorder::onUptimeInfo(int days, int hours, int minutes, int seconds,
 {
     add("uptimeInfo", {days, hours, minutes, seconds, milliseconds});
 }
-void SignalRecorder::onCycleNumber(qulonglong value) { add("cycleNumber", {QVariant(value)}); }
+void SignalRecorder::onCycleNumber(qulonglong value)
+{
+    add("cycleNumber", {QVariant(value)});
+}
 void SignalRecorder::onRoadObject(RoadObject object)
 {
     objects << object;
@@ -132,12 +148,18 @@ void SignalRecorder::onPolygonStats(PolygonStats stats)
     polygons << stats;
     add("polygonStats", {int(stats.polygonId)});
 }
-void SignalRecorder::onFrameFinished() { add("frameFinished"); }
+void SignalRecorder::onFrameFinished()
+{
+    add("frameFinished");
+}
 void SignalRecorder::onRadarCommandStateChanged(int command, int state, int error)
 {
     add("radarCommandStateChanged", {command, state, error});
 }
-void SignalRecorder::onHardwareInfo(QString info) { add("hardwareInfo", {info}); }
+void SignalRecorder::onHardwareInfo(QString info)
+{
+    add("hardwareInfo", {info});
+}
 void SignalRecorder::onFirmwareInfo(QString info, int major, int minor, int patch)
 {
     add("firmwareInfo", {info, major, minor, patch});
@@ -150,8 +172,14 @@ void SignalRecorder::onTransmitterStateChanged(bool isEnabled)
 {
     add("transmitterStateChanged", {isEnabled});
 }
-void SignalRecorder::onImitatorModeChanged(uchar mode) { add("imitatorModeChanged", {int(mode)}); }
-void SignalRecorder::onObjectsModeChanged(uchar mode) { add("objectsModeChanged", {int(mode)}); }
+void SignalRecorder::onImitatorModeChanged(uchar mode)
+{
+    add("imitatorModeChanged", {int(mode)});
+}
+void SignalRecorder::onObjectsModeChanged(uchar mode)
+{
+    add("objectsModeChanged", {int(mode)});
+}
 void SignalRecorder::onFakeObjectsModeChanged(bool isEnabled)
 {
     add("fakeObjectsModeChanged", {isEnabled});
@@ -161,9 +189,18 @@ void SignalRecorder::onRadarPosition(RadarPosition pos)
     positions << pos;
     add("radarPosition");
 }
-void SignalRecorder::onFrequencyIndex(int value) { add("frequencyIndex", {value}); }
-void SignalRecorder::onRadarSensitivity(int value) { add("radarSensitivity", {value}); }
-void SignalRecorder::onPolygonUsage(uchar mask) { add("polygonUsage", {int(mask)}); }
+void SignalRecorder::onFrequencyIndex(int value)
+{
+    add("frequencyIndex", {value});
+}
+void SignalRecorder::onRadarSensitivity(int value)
+{
+    add("radarSensitivity", {value});
+}
+void SignalRecorder::onPolygonUsage(uchar mask)
+{
+    add("polygonUsage", {int(mask)});
+}
 void SignalRecorder::onPolygonBasicParam(uchar id, uchar param, QVariant value)
 {
     add("polygonBasicParam", {int(id), int(param), value});
@@ -176,9 +213,18 @@ void SignalRecorder::onPolygonExtraParam(uchar id, uchar param, QVariant value)
 {
     add("polygonExtraParam", {int(id), int(param), value});
 }
-void SignalRecorder::onLanesTotalCount(int value) { add("lanesTotalCount", {value}); }
-void SignalRecorder::onLanesFoundCount(int value) { add("lanesFoundCount", {value}); }
-void SignalRecorder::onLanesState(int value) { add("lanesState", {value}); }
+void SignalRecorder::onLanesTotalCount(int value)
+{
+    add("lanesTotalCount", {value});
+}
+void SignalRecorder::onLanesFoundCount(int value)
+{
+    add("lanesFoundCount", {value});
+}
+void SignalRecorder::onLanesState(int value)
+{
+    add("lanesState", {value});
+}
 void SignalRecorder::onLanesConfigParam(uchar id, uchar param, QVariant value)
 {
     add("lanesConfigParam", {int(id), int(param), value});
@@ -187,8 +233,14 @@ void SignalRecorder::onLanesBoundsParam(uchar id, uchar param, QVariant value)
 {
     add("lanesBoundsParam", {int(id), int(param), value});
 }
-void SignalRecorder::onCalibrationCommand(int command) { add("calibrationCommand", {command}); }
-void SignalRecorder::onCalibrationState(int state) { add("calibrationState", {state}); }
+void SignalRecorder::onCalibrationCommand(int command)
+{
+    add("calibrationCommand", {command});
+}
+void SignalRecorder::onCalibrationState(int state)
+{
+    add("calibrationState", {state});
+}
 void SignalRecorder::onCalibrationLastParam(uchar param, int value)
 {
     add("calibrationLastParam", {int(param), value});

@@ -134,17 +134,15 @@ void tst_FrameDecoding::objectRecord_data()
     for (int v = 0; v <= 1; ++v) {
         const char *n = variantName(v);
         QTest::addRow("%s: zero speeds, lowest range, longest", n)
-            << v << objectWord(5, 255, 1024, 1024, 8192, 0) << 5 << 51.0 << 0.0 << 0.0
-            << -524.288 << 0.0;
-        QTest::addRow("%s: lowest fields", n)
-            << v << objectWord(0, 0, 0, 0, 0, 0) << 0 << 0.0 << -102.4 << -102.4 << -524.288
-            << -524.288;
+            << v << objectWord(5, 255, 1024, 1024, 8192, 0) << 5 << 51.0 << 0.0 << 0.0 << -524.288
+            << 0.0;
+        QTest::addRow("%s: lowest fields", n) << v << objectWord(0, 0, 0, 0, 0, 0) << 0 << 0.0
+                                              << -102.4 << -102.4 << -524.288 << -524.288;
         QTest::addRow("%s: highest fields", n)
             << v << objectWord(63, 255, 2047, 2047, 16383, 16383) << 63 << 51.0 << 102.3 << 102.3
             << 524.224 << 524.224;
-        QTest::addRow("%s: mixed", n)
-            << v << objectWord(17, 23, 1000, 1300, 8200, 9000) << 17 << 4.6 << 27.6 << -2.4
-            << 51.712 << 0.512;
+        QTest::addRow("%s: mixed", n) << v << objectWord(17, 23, 1000, 1300, 8200, 9000) << 17
+                                      << 4.6 << 27.6 << -2.4 << 51.712 << 0.512;
     }
 }
 
@@ -160,8 +158,8 @@ void tst_FrameDecoding::objectRecord()
 
     // The object record is taken from the first object id of the variant;
     // any id in the range decodes the same.
-    probe->receive(withTimeHeader(kFrameTime, cycleRecord(variant, cycle + 1)
-                                      + record(variantId(variant, 0x62A), word)));
+    probe->receive(withTimeHeader(
+        kFrameTime, cycleRecord(variant, cycle + 1) + record(variantId(variant, 0x62A), word)));
     QCOMPARE(recorder.objects.size(), 1);
     const RoadObject &o = recorder.objects.first();
     QTEST(int(o.id), "id");
@@ -206,15 +204,16 @@ void tst_FrameDecoding::laneRecord()
     SignalRecorder recorder;
     QVERIFY(recorder.attach(probe->client()));
 
-    const QByteArray object = record(variantId(variant, 0x610), objectWord(9, 20, 1024, 1100, 8192, 9000));
+    const QByteArray object
+        = record(variantId(variant, 0x610), objectWord(9, 20, 1024, 1100, 8192, 9000));
     // Lane bits beyond W[3:0] are not read.
     const quint64 laneWord = withBits(withBits(~quint64(0), 63, 58, 9), 3, 0, quint64(laneField));
     const QByteArray laneRec = record(variantId(variant, 0x54F), laneWord);
     // A lane for an object that is not cached changes nothing and succeeds.
     const QByteArray strayLane = record(variantId(variant, 0x510), withBits(0, 63, 58, 40) | 3);
 
-    QCOMPARE(probe->decode(kFrameTime, cycleRecord(variant, ++cycle) + object + laneRec + strayLane),
-             2);
+    QCOMPARE(
+        probe->decode(kFrameTime, cycleRecord(variant, ++cycle) + object + laneRec + strayLane), 2);
     QCOMPARE(recorder.objects.size(), 1);
     QCOMPARE(int(recorder.objects.first().id), 9);
     QCOMPARE(int(recorder.objects.first().lane), lane);
@@ -242,9 +241,8 @@ void tst_FrameDecoding::rawRecord_data()
             << v << rawWord(0, 0, 0, 0, 0) << 0 << 0 << -163.84 << -51.2 << -524.288;
         QTest::addRow("%s: zero points", n)
             << v << rawWord(64, 1, 16384, 512, 8192) << 64 << 100 << 0.0 << 0.0 << 0.0;
-        QTest::addRow("%s: highest fields", n)
-            << v << rawWord(127, 1023, 32767, 1023, 16383) << 127 << 102300 << 163.83 << 51.1
-            << 524.224;
+        QTest::addRow("%s: highest fields", n) << v << rawWord(127, 1023, 32767, 1023, 16383) << 127
+                                               << 102300 << 163.83 << 51.1 << 524.224;
     }
 }
 
@@ -258,8 +256,8 @@ void tst_FrameDecoding::rawRecord()
     SignalRecorder recorder;
     QVERIFY(recorder.attach(probe->client()));
 
-    probe->receive(withTimeHeader(kFrameTime, cycleRecord(variant, cycle + 1)
-                                      + record(variantId(variant, 0x78F), word)));
+    probe->receive(withTimeHeader(
+        kFrameTime, cycleRecord(variant, cycle + 1) + record(variantId(variant, 0x78F), word)));
     QCOMPARE(recorder.rawObjects.size(), 1);
     const RawRoadObject &r = recorder.rawObjects.first();
     QTEST(int(r.id), "id");
@@ -293,8 +291,8 @@ void tst_FrameDecoding::polygonRecord_data()
             << v << 15 << polygonWord(1023, 63, 65535, 1023, 63, 65535) << 102.3 << 63 << 65535
             << 102.3 << 63 << 65535;
         QTest::addRow("%s: polygon 6, directions apart", n)
-            << v << 6 << polygonWord(250, 3, 1200, 133, 7, 4000) << 25.0 << 3 << 1200 << 13.3
-            << 7 << 4000;
+            << v << 6 << polygonWord(250, 3, 1200, 133, 7, 4000) << 25.0 << 3 << 1200 << 13.3 << 7
+            << 4000;
     }
 }
 
@@ -309,7 +307,8 @@ void tst_FrameDecoding::polygonRecord()
     SignalRecorder recorder;
     QVERIFY(recorder.attach(probe->client()));
 
-    probe->receive(withTimeHeader(kFrameTime, cycleRecord(variant, cycle + 1)
+    probe->receive(withTimeHeader(kFrameTime,
+                                  cycleRecord(variant, cycle + 1)
                                       + record(variantId(variant, ushort(0x6D0 + polygon)), word)));
     QCOMPARE(recorder.polygons.size(), 1);
     const PolygonStats &p = recorder.polygons.first();
@@ -338,8 +337,7 @@ void tst_FrameDecoding::uptime_data()
             << v << quint32(90061001) << "uptimeInfo(1,1,1,1,1)";
         QTest::addRow("%s: just below a day", n)
             << v << quint32(86399999) << "uptimeInfo(0,23,59,59,999)";
-        QTest::addRow("%s: largest", n)
-            << v << quint32(0xFFFFFFFF) << "uptimeInfo(49,17,2,47,295)";
+        QTest::addRow("%s: largest", n) << v << quint32(0xFFFFFFFF) << "uptimeInfo(49,17,2,47,295)";
     }
 }
 
@@ -355,7 +353,7 @@ void tst_FrameDecoding::uptime()
     // W[31:0] is not read.
     const quint64 word = (quint64(milliseconds) << 32) | 0xDEADBEEF;
     QCOMPARE(probe->decode(kFrameTime, record(variantId(variant, 0x600), word)), 1);
-    QCOMPARE(recorder.events({"uptimeInfo"}), QStringList{expected});
+    QCOMPARE(recorder.events({"uptimeInfo"}), QStringList {expected});
 }
 
 void tst_FrameDecoding::cycleNumber_data()
@@ -373,12 +371,15 @@ void tst_FrameDecoding::cycleNumber()
     QVERIFY(recorder.attach(probe->client()));
 
     const quint64 lowBitsSet = 0xFFFFFFFF;
-    QCOMPARE(probe->decode(kFrameTime, record(variantId(variant, 0x601),
-                                              cycleWord(0xFFFFFFFF) | lowBitsSet)), 2);
-    QCOMPARE(probe->decode(kFrameTime, record(variantId(variant, 0x601), cycleWord(0xFFFFFFFF))), 1);
+    QCOMPARE(probe->decode(kFrameTime,
+                           record(variantId(variant, 0x601), cycleWord(0xFFFFFFFF) | lowBitsSet)),
+             2);
+    QCOMPARE(probe->decode(kFrameTime, record(variantId(variant, 0x601), cycleWord(0xFFFFFFFF))),
+             1);
     QCOMPARE(probe->decode(kFrameTime, record(variantId(variant, 0x601), cycleWord(0))), 2);
-    QCOMPARE(recorder.events({"cycleNumber"}),
-             (QStringList{"cycleNumber(4294967295)", "cycleNumber(4294967295)", "cycleNumber(0)"}));
+    QCOMPARE(
+        recorder.events({"cycleNumber"}),
+        (QStringList {"cycleNumber(4294967295)", "cycleNumber(4294967295)", "cycleNumber(0)"}));
 }
 
 void tst_FrameDecoding::frameResult_data()
@@ -418,8 +419,7 @@ void tst_FrameDecoding::frameResult_data()
             << v << cycle5 + hex("12340901020304050607080900") << 2;
         QTest::addRow("%s: one past the object range", n)
             << v << record(variantId(v, 0x650), 0) << -1;
-        QTest::addRow("%s: one past the raw range", n)
-            << v << record(variantId(v, 0x790), 0) << -1;
+        QTest::addRow("%s: one past the raw range", n) << v << record(variantId(v, 0x790), 0) << -1;
     }
     QTest::newRow("T: 04 F0 00 00 is an acknowledgement") << 0 << hex("04F00000") << 0;
     QTest::newRow("W: 04 F0 00 00 is an unknown record") << 1 << hex("04F00000") << -1;
@@ -452,12 +452,15 @@ void tst_FrameDecoding::failedFrameKeepsEarlierRecords()
     SignalRecorder recorder;
     QVERIFY(recorder.attach(probe->client()));
 
-    const QByteArray first = record(variantId(variant, 0x610), objectWord(1, 10, 1024, 1100, 8192, 9000));
-    const QByteArray second = record(variantId(variant, 0x611), objectWord(2, 10, 1024, 1100, 8192, 9000));
-    QCOMPARE(probe->decode(kFrameTime, cycleRecord(variant, cycle + 1) + first + record(0x7FE, 0) + second),
+    const QByteArray first
+        = record(variantId(variant, 0x610), objectWord(1, 10, 1024, 1100, 8192, 9000));
+    const QByteArray second
+        = record(variantId(variant, 0x611), objectWord(2, 10, 1024, 1100, 8192, 9000));
+    QCOMPARE(probe->decode(kFrameTime,
+                           cycleRecord(variant, cycle + 1) + first + record(0x7FE, 0) + second),
              -1);
     QCOMPARE(recorder.events({"roadObject", "frameFinished"}),
-             (QStringList{"roadObject(1)", "frameFinished()"}));
+             (QStringList {"roadObject(1)", "frameFinished()"}));
 }
 
 void tst_FrameDecoding::failedFrameKeepsCycleNumber()
@@ -485,7 +488,8 @@ void tst_FrameDecoding::staleness()
 
     const auto probe = makeProbe(0);
     quint32 cycle = makeWorking(probe.get(), 0, kFrameTime);
-    probe->receive(withTimeHeader(kFrameTime, cycleRecord(0, ++cycle)
+    probe->receive(withTimeHeader(kFrameTime,
+                                  cycleRecord(0, ++cycle)
                                       + record(0x610, objectWord(4, 10, 1024, 1100, 8192, 9000))
                                       + record(0x6D2, polygonWord(1, 1, 1, 1, 1, 1))));
     SignalRecorder recorder;
@@ -503,11 +507,12 @@ void tst_FrameDecoding::rawPointsLiveOneFrame()
     quint32 cycle = makeWorking(probe.get(), 1, kFrameTime);
     SignalRecorder recorder;
     QVERIFY(recorder.attach(probe->client()));
-    probe->receive(withTimeHeader(kFrameTime, cycleRecord(1, ++cycle)
+    probe->receive(withTimeHeader(kFrameTime,
+                                  cycleRecord(1, ++cycle)
                                       + record(0x610, rawWord(3, 1, 16384, 512, 9000))
                                       + record(0x611, rawWord(1, 1, 16384, 512, 9000))));
     QCOMPARE(recorder.events({"rawRoadObject"}),
-             (QStringList{"rawRoadObject(3)", "rawRoadObject(1)"}));
+             (QStringList {"rawRoadObject(3)", "rawRoadObject(1)"}));
     recorder.clear();
     probe->receive(withTimeHeader(kFrameTime, cycleRecord(1, ++cycle)));
     QVERIFY(recorder.rawObjects.isEmpty());
@@ -520,9 +525,10 @@ void tst_FrameDecoding::noReEmissionWhileNotReady()
     const auto probe = makeProbe(0);
     SignalRecorder recorder;
     QVERIFY(recorder.attach(probe->client()));
-    QCOMPARE(probe->decode(kFrameTime, cycleRecord(0, 1)
-                                           + record(0x610, objectWord(4, 10, 1024, 1100, 8192, 9000))),
-             2);
+    QCOMPARE(
+        probe->decode(kFrameTime,
+                      cycleRecord(0, 1) + record(0x610, objectWord(4, 10, 1024, 1100, 8192, 9000))),
+        2);
     QVERIFY(recorder.objects.isEmpty());
     QVERIFY(recorder.events().contains("frameFinished()"));
 }
@@ -567,7 +573,7 @@ void tst_FrameDecoding::signalOrder()
         + textReplies(variant, 106, "HW") + reply(variant, 128, positionA) + reply(variant, 160);
     probe->receive(withTimeHeader(kFrameTime, payload));
 
-    const QStringList expected{
+    const QStringList expected {
         "frameStarted()",
         "frameDateTimeUtc(\"2026-03-14T15:09:26.535Z\")",
         "radarCommandStateChanged(1,3,0)",
@@ -611,7 +617,7 @@ void tst_FrameDecoding::damagedPayloads()
         + textReplies(variant, 51, "V1.2.3") + paramReplies(variant, 2, 70, 19, 5)
         + reply(variant, 128) + reply(variant, 144) + reply(variant, 160);
     QRandomGenerator random(20261216);
-    const QList<int> states{-1, 0, 1, 2};
+    const QList<int> states {-1, 0, 1, 2};
     constexpr int kFrames = 3000;
     for (int i = 0; i < kFrames; ++i) {
         QByteArray payload;
@@ -640,8 +646,8 @@ void tst_FrameDecoding::frameInsideReceiver()
     quint32 cycle = makeWorking(probe.get(), 0, kFrameTime);
     SignalRecorder recorder;
     QVERIFY(recorder.attach(probe->client()));
-    const QByteArray inner = withTimeHeader(kFrameTime, cycleRecord(0, cycle + 2)
-                                                + textReplies(0, 106, "inner"));
+    const QByteArray inner
+        = withTimeHeader(kFrameTime, cycleRecord(0, cycle + 2) + textReplies(0, 106, "inner"));
     bool entered = false;
     QObject context;
     connect(probe->client(), &IVexor17Client::cycleNumber, &context, [&] {
@@ -650,15 +656,16 @@ void tst_FrameDecoding::frameInsideReceiver()
         entered = true;
         probe->receive(inner);
     });
-    probe->receive(withTimeHeader(kFrameTime, cycleRecord(0, cycle + 1)
+    probe->receive(withTimeHeader(kFrameTime,
+                                  cycleRecord(0, cycle + 1)
                                       + record(0x610, objectWord(3, 10, 1024, 1100, 8192, 9000))
                                       + reply(0, 128) + reply(0, 144) + reply(0, 160)));
     QVERIFY(entered);
     QCOMPARE(recorder.events({"frameStarted"}).size(), 2);
     QCOMPARE(recorder.events({"frameFinished"}).size(), 2);
-    QCOMPARE(recorder.events({"hardwareInfo"}), QStringList{"hardwareInfo(\"inner\")"});
+    QCOMPARE(recorder.events({"hardwareInfo"}), QStringList {"hardwareInfo(\"inner\")"});
     QCOMPARE(recorder.positions.size(), 1);
-    QCOMPARE(recorder.events({"roadObject"}), QStringList{"roadObject(3)"});
+    QCOMPARE(recorder.events({"roadObject"}), QStringList {"roadObject(3)"});
 }
 
 QTEST_GUILESS_MAIN(tst_FrameDecoding)

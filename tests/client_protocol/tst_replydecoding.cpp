@@ -16,7 +16,11 @@ const QDateTime kFrameTime(QDate(2026, 5, 1), QTime(8, 0, 0, 0), Qt::UTC);
 
 QString freeValue(int type, int action, int number, int value)
 {
-    return QStringLiteral("freeCommandValue(%1,%2,%3,%4)").arg(type).arg(action).arg(number).arg(value);
+    return QStringLiteral("freeCommandValue(%1,%2,%3,%4)")
+        .arg(type)
+        .arg(action)
+        .arg(number)
+        .arg(value);
 }
 
 bool near(double a, double b)
@@ -93,7 +97,8 @@ void tst_ReplyDecoding::position()
     QVERIFY(recorder.attach(probe->client()));
     // Keys in another order than the reply's; the key bits of each word are
     // overwritten by the reply builder.
-    probe->decode(kFrameTime, reply(variant, 160, c) + reply(variant, 128, a) + reply(variant, 144, b));
+    probe->decode(kFrameTime,
+                  reply(variant, 160, c) + reply(variant, 128, a) + reply(variant, 144, b));
     QCOMPARE(recorder.positions.size(), 1);
     const RadarPosition &p = recorder.positions.first();
     QFETCH(double, xOffset);
@@ -186,8 +191,7 @@ void tst_ReplyDecoding::paramRouting_data()
         {"lanes state", 4, 200, 255, 2, "lanesState(2)"},
         {"lanes command number", 2, 200, 247, 2, ""},
         {"lanes config, integer parameter", 2, 200, 41, 3, "lanesConfigParam(2,1,uint:3)"},
-        {"lanes config, fixed parameter", 3, 200, 45, 1500000,
-         "lanesConfigParam(2,5,double:1.5)"},
+        {"lanes config, fixed parameter", 3, 200, 45, 1500000, "lanesConfigParam(2,5,double:1.5)"},
         {"lanes config, last number", 3, 200, 219, 0, "lanesConfigParam(10,19,double:0)"},
         {"lanes config, number 220", 3, 200, 220, 0, ""},
         {"bounds, mark 2", 3, 201, 47, -2500000, "lanesBoundsParam(2,7,double:-2.5)"},
@@ -236,11 +240,11 @@ void tst_ReplyDecoding::paramRouting()
     const auto probe = makeProbe(variant);
     SignalRecorder recorder;
     QVERIFY(recorder.attach(probe->client()));
-    QCOMPARE(probe->decode(kFrameTime, paramReplies(variant, uchar(type), uchar(action),
-                                                    uchar(number), value)),
+    QCOMPARE(probe->decode(kFrameTime,
+                           paramReplies(variant, uchar(type), uchar(action), uchar(number), value)),
              1);
-    const QStringList frame{"frameStarted()", "frameDateTimeUtc(\"2026-05-01T08:00:00.000Z\")",
-                            "frameFinished()"};
+    const QStringList frame {"frameStarted()", "frameDateTimeUtc(\"2026-05-01T08:00:00.000Z\")",
+                             "frameFinished()"};
     QCOMPARE(recorder.events(), frame + expected);
 }
 
@@ -274,8 +278,8 @@ void tst_ReplyDecoding::texts_data()
 
     for (int v = 0; v <= 1; ++v) {
         const char *n = variantName(v);
-        QTest::addRow("%s: hardware", n)
-            << v << 106 << QByteArray("Vexor-17 road radar") << "hardwareInfo(\"Vexor-17 road radar\")";
+        QTest::addRow("%s: hardware", n) << v << 106 << QByteArray("Vexor-17 road radar")
+                                         << "hardwareInfo(\"Vexor-17 road radar\")";
         QTest::addRow("%s: hardware, 24 characters", n)
             << v << 106 << QByteArray("ABCDEFGHIJKLMNOPQRSTUVWX")
             << "hardwareInfo(\"ABCDEFGHIJKLMNOPQRSTUVWX\")";
@@ -283,7 +287,8 @@ void tst_ReplyDecoding::texts_data()
             << v << 106 << QByteArray("AB\0CD", 5) << "hardwareInfo(\"AB\")";
         QTest::addRow("%s: hardware, empty", n) << v << 106 << QByteArray() << "hardwareInfo(\"\")";
         QTest::addRow("%s: firmware V2.10.300", n)
-            << v << 51 << QByteArray("Firmware V2.10.300 r") << "firmwareInfo(\"Firmware V2.10.300 r\",2,10,300)";
+            << v << 51 << QByteArray("Firmware V2.10.300 r")
+            << "firmwareInfo(\"Firmware V2.10.300 r\",2,10,300)";
         QTest::addRow("%s: firmware ver 2.1", n)
             << v << 51 << QByteArray("ver 2.1") << "firmwareInfo(\"ver 2.1\",0,0,0)";
         QTest::addRow("%s: firmware, widest numbers", n)
@@ -291,7 +296,8 @@ void tst_ReplyDecoding::texts_data()
         QTest::addRow("%s: firmware, three-digit major", n)
             << v << 51 << QByteArray("v123.4.5") << "firmwareInfo(\"v123.4.5\",0,0,0)";
         QTest::addRow("%s: firmware, first version wins", n)
-            << v << 51 << QByteArray("x v1.2.3 v4.5.6") << "firmwareInfo(\"x v1.2.3 v4.5.6\",1,2,3)";
+            << v << 51 << QByteArray("x v1.2.3 v4.5.6")
+            << "firmwareInfo(\"x v1.2.3 v4.5.6\",1,2,3)";
         QTest::addRow("%s: firmware, UTF-8", n)
             << v << 51 << QString::fromUtf8("Прошивка v1.0.7").toUtf8()
             << QString::fromUtf8("firmwareInfo(\"Прошивка v1.0.7\",1,0,7)");
@@ -309,7 +315,7 @@ void tst_ReplyDecoding::texts()
     SignalRecorder recorder;
     QVERIFY(recorder.attach(probe->client()));
     QCOMPARE(probe->decode(kFrameTime, textReplies(variant, ushort(firstKey), text)), 1);
-    QCOMPARE(recorder.events({"hardwareInfo", "firmwareInfo"}), QStringList{expected});
+    QCOMPARE(recorder.events({"hardwareInfo", "firmwareInfo"}), QStringList {expected});
 }
 
 void tst_ReplyDecoding::textSplitAcrossFrames()
@@ -338,7 +344,8 @@ void tst_ReplyDecoding::duplicateKeyKeepsFirst()
     QCOMPARE(probe->decode(kFrameTime, first + reply(0, 144) + reply(0, 160) + second), -1);
     QCOMPARE(recorder.positions.size(), 1);
     QVERIFY(near(recorder.positions.first().xOffset, 1.0));
-    QCOMPARE(recorder.events({"frameFinished", "radarPosition"}).last(), QString("radarPosition()"));
+    QCOMPARE(recorder.events({"frameFinished", "radarPosition"}).last(),
+             QString("radarPosition()"));
 }
 
 void tst_ReplyDecoding::repliesAfterFailedFrame()
@@ -348,7 +355,7 @@ void tst_ReplyDecoding::repliesAfterFailedFrame()
     QVERIFY(recorder.attach(probe->client()));
     QCOMPARE(probe->decode(kFrameTime, textReplies(1, 106, "HW") + record(0x7FE, 0)), -1);
     QCOMPARE(recorder.events({"frameFinished", "hardwareInfo"}),
-             (QStringList{"frameFinished()", "hardwareInfo(\"HW\")"}));
+             (QStringList {"frameFinished()", "hardwareInfo(\"HW\")"}));
     // The replies are gone after the frame.
     recorder.clear();
     QCOMPARE(probe->decode(kFrameTime, reply(1, 106)), 1);
@@ -372,21 +379,22 @@ void tst_ReplyDecoding::answeredMandatoryGetsRemoved()
 
     // Hardware text, position and transmitter state answered; the imitator
     // mode answered with a fixed-point reply, which does not count.
-    probe->receive(withTimeHeader(kFrameTime, record(0x601, cycleWord(++cycle))
-                                      + textReplies(0, 106, "HW") + reply(0, 128) + reply(0, 144)
-                                      + reply(0, 160) + paramReplies(0, 2, 146, 1, 1)));
-    probe->receive(withTimeHeader(kFrameTime, record(0x601, cycleWord(++cycle))
-                                      + paramReplies(0, 3, 151, 0, 1)));
+    probe->receive(withTimeHeader(kFrameTime,
+                                  record(0x601, cycleWord(++cycle)) + textReplies(0, 106, "HW")
+                                      + reply(0, 128) + reply(0, 144) + reply(0, 160)
+                                      + paramReplies(0, 2, 146, 1, 1)));
+    probe->receive(withTimeHeader(
+        kFrameTime, record(0x601, cycleWord(++cycle)) + paramReplies(0, 3, 151, 0, 1)));
 
     QSignalSpy states(client, SIGNAL(radarCommandStateChanged(int,int,int)));
-    QVERIFY(QMetaObject::invokeMethod(client, "doQueueMandatoryRadarGetCommands",
-                                      Q_ARG(bool, false)));
+    QVERIFY(
+        QMetaObject::invokeMethod(client, "doQueueMandatoryRadarGetCommands", Q_ARG(bool, false)));
     QList<int> queued;
     for (const QList<QVariant> &args : qAsConst(states)) {
         if (args.at(1).toInt() == IVexor17Client::CommandQueued)
             queued << args.at(0).toInt();
     }
-    QCOMPARE(queued, (QList<int>{2, 7, 9, 11}));
+    QCOMPARE(queued, (QList<int> {2, 7, 9, 11}));
 }
 
 QTEST_GUILESS_MAIN(tst_ReplyDecoding)
