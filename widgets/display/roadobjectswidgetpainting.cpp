@@ -441,6 +441,9 @@ void RoadObjectsWidget::drawObject(QPainter &painter, quint8 id) const
         a += M_PI;
     if (!m_keepAspectRatio)
         a = stretchedAngle(a, m_scaleRatio);
+    // Speeds that are not numbers give no direction: the box lies along the road.
+    if (!std::isfinite(a))
+        a = 0.0;
 
     const QPoint m = objectPoint(m_mapping, object.rangeX, object.rangeY);
 
