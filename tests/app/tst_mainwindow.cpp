@@ -203,6 +203,7 @@ private slots:
     void collapseFromProfile();
     void freeCommandRefusedWhileNotReady();
     void aboutBoxText();
+    void roadEditorOpensModal();
     void closeSavesWholeFile();
     void closeWarnsWhenSaveFails();
 
@@ -916,6 +917,25 @@ void TestMainWindow::aboutBoxText()
     const QRegularExpression version(
         QStringLiteral("^v\\d+\\.\\d+\\.\\d+-\\d+-g[0-9a-f]+ \\d{4}-\\d{2}-\\d{2}$"));
     QVERIFY2(version.match(lines.at(2)).hasMatch(), qPrintable(lines.at(2)));
+}
+
+void TestMainWindow::roadEditorOpensModal()
+{
+    MainWindow window(nullptr);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QAction *customize = findAction(window.menuBar(), QStringLiteral("&View/&Traffic scheme"),
+                                    QStringLiteral("Customize &traffic scheme"));
+    QVERIFY(customize);
+    customize->trigger();
+    RoadConfigWidget *editor = window.roadConfigWidget();
+    QTRY_VERIFY(editor->isVisible());
+    QCOMPARE(editor->windowTitle(),
+             QStringLiteral("Traffic scheme customization %1 Default profile").arg(kEmDash));
+    QCOMPARE(editor->windowModality(), Qt::WindowModal);
+    QCOMPARE(editor->parentWidget(), &window);
+    editor->close();
+    QVERIFY(!editor->isVisible());
 }
 
 void TestMainWindow::closeSavesWholeFile()
