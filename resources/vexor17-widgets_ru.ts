@@ -88,6 +88,97 @@
     </message>
 </context>
 <context>
+    <name>RoadConfigWidget</name>
+    <message>
+        <source> Road parts  </source>
+        <translation> Части дороги  </translation>
+    </message>
+    <message>
+        <source>Part</source>
+        <translation>Часть</translation>
+    </message>
+    <message>
+        <source>Width, m</source>
+        <translation>Ширина, м</translation>
+    </message>
+    <message>
+        <source> Road axis *  </source>
+        <translation> Ось дороги *  </translation>
+    </message>
+    <message>
+        <source>Y offset, m</source>
+        <translation>Смещение по Y, м</translation>
+    </message>
+    <message>
+        <source>* Road axis is a virtual line in the middle of the median strip.</source>
+        <translation>* Ось дороги — воображаемая линия посередине разделительной полосы.</translation>
+    </message>
+    <message>
+        <source> Road sections  </source>
+        <translation> Участки дороги  </translation>
+    </message>
+    <message>
+        <source>Section</source>
+        <translation>Участок</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Тип</translation>
+    </message>
+    <message>
+        <source>Radius, m</source>
+        <translation>Радиус, м</translation>
+    </message>
+    <message>
+        <source>Length, m **</source>
+        <translation>Длина, м **</translation>
+    </message>
+    <message>
+        <source>** Sections are measured along the road axis.</source>
+        <translation>** Участки измеряются вдоль оси дороги.</translation>
+    </message>
+    <message>
+        <source>Median strip</source>
+        <translation>Разделительная полоса</translation>
+    </message>
+    <message>
+        <source>Roadside</source>
+        <translation>Обочина</translation>
+    </message>
+    <message>
+        <source>Lane</source>
+        <translation>Полоса</translation>
+    </message>
+    <message>
+        <source>L</source>
+        <translation>Л</translation>
+    </message>
+    <message>
+        <source>R</source>
+        <translation>П</translation>
+    </message>
+    <message>
+        <source>straight</source>
+        <translation>прямой</translation>
+    </message>
+    <message>
+        <source>left curve</source>
+        <translation>поворот влево</translation>
+    </message>
+    <message>
+        <source>right curve</source>
+        <translation>поворот вправо</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>Предупреждение</translation>
+    </message>
+    <message>
+        <source>All unsaved data will be lost. Continue?</source>
+        <translation>Все несохранённые данные будут потеряны. Продолжить?</translation>
+    </message>
+</context>
+<context>
     <name>RoadObjectsWidget</name>
     <message>
         <source>%1 km/h</source>
@@ -152,6 +243,33 @@
     <message>
         <source>%1 on</source>
         <translation>%1 на</translation>
+    </message>
+</context>
+<context>
+    <name>WorkProfileHandler</name>
+    <message>
+        <source>Cannot read %1 to keep a copy of it: %2</source>
+        <translation>Не удалось прочитать %1, чтобы сохранить его копию: %2</translation>
+    </message>
+    <message>
+        <source>Cannot keep a copy of %1 as %2: %3</source>
+        <translation>Не удалось сохранить копию %1 как %2: %3</translation>
+    </message>
+    <message>
+        <source>Cannot open %1 for writing: %2</source>
+        <translation>Не удалось открыть %1 для записи: %2</translation>
+    </message>
+    <message>
+        <source>Cannot write %1: %2</source>
+        <translation>Не удалось записать %1: %2</translation>
+    </message>
+    <message>
+        <source> (copy)</source>
+        <translation> (копия)</translation>
+    </message>
+    <message>
+        <source>Default profile</source>
+        <translation>Профиль по умолчанию</translation>
     </message>
 </context>
 </TS>
