@@ -1,4 +1,5 @@
 #include "advancedcombobox.h"
+#include "roadbuilder.h"
 #include "roadconfigwidget.h"
 
 #include <QApplication>
@@ -127,6 +128,8 @@ private slots:
     void missingOffsetShowsZero();
     void closeAsksWhenModified();
     void showDiscardsUnappliedEdits();
+    void emptyProfileGetsDefaultRoad();
+    void buttonsAreSquare();
 };
 
 void tst_RoadConfigWidget::constructedFormWritesDefault()
@@ -466,6 +469,49 @@ void tst_RoadConfigWidget::showDiscardsUnappliedEdits()
     QCOMPARE(child<QDoubleSpinBox>(&window, "section0LengthSpin")->value(), 100.0);
     QCOMPARE(window.sectionsCount(), 1);
     QVERIFY(!window.isModified());
+}
+
+void tst_RoadConfigWidget::emptyProfileGetsDefaultRoad()
+{
+    // As the main window wires them: the store feeds the builder first.
+    RoadConfigWidget window;
+    RoadBuilder builder;
+    EchoStore store;
+    QVERIFY(QObject::connect(&window, SIGNAL(roadConfigChanged(QJsonObject)), &store,
+                             SLOT(setRoadConfig(QJsonObject)), Qt::DirectConnection));
+    QVERIFY(QObject::connect(&store, SIGNAL(roadConfigChanged(QJsonObject)), &builder,
+                             SLOT(setRoadConfig(QJsonObject)), Qt::DirectConnection));
+    QVERIFY(QObject::connect(&store, SIGNAL(roadConfigChanged(QJsonObject)), &window,
+                             SLOT(setRoadConfig(QJsonObject)), Qt::DirectConnection));
+    QSignalSpy started(&builder, SIGNAL(applyingRoadStarted(QRectF,QPointF)));
+
+    store.setRoadConfig(QJsonObject());
+
+    // The builder drew the empty road, then the editor's default.
+    QCOMPARE(started.count(), 2);
+    QCOMPARE(started.at(0).at(0).toRectF(), QRectF(0, 0, 0, 0));
+    QCOMPARE(started.at(1).at(0).toRectF(), QRectF(0, -5.5, 100, 11));
+    QCOMPARE(builder.parts().keys(), (QList<int>{-2, -1, 0, 1, 2}));
+    QVERIFY(builder.parts().value(1).isLane);
+    QVERIFY(!builder.parts().value(2).isLane);
+}
+
+void tst_RoadConfigWidget::buttonsAreSquare()
+{
+    RoadConfigWidget window;
+    window.show();
+    window.resize(1000, 700);
+    QTRY_COMPARE(window.width(), 1000);
+
+    const int side =
+        child<QDoubleSpinBox>(&window, "part0WidthSpin")->minimumSizeHint().height();
+    for (const char *name : {"appendLeftLaneButton", "removeLeftLaneButton",
+                             "appendRightLaneButton", "removeRightLaneButton",
+                             "appendSectionButton", "removeSectionButton"}) {
+        auto *button = child<QToolButton>(&window, name);
+        QCOMPARE(button->size(), QSize(side, side));
+        QCOMPARE(button->font().pointSize(), window.font().pointSize() * 6 / 5);
+    }
 }
 
 QTEST_MAIN(tst_RoadConfigWidget)
