@@ -42,8 +42,11 @@ QString boolText(bool value)
 // Logs the client's connection and server signals as text, in order.
 class SignalLog : public QObject
 {
+    Q_OBJECT
+    Q_DISABLE_COPY(SignalLog)
+
 public:
-    explicit SignalLog(IVexor17Client *client) : QObject(nullptr)
+    explicit SignalLog(IVexor17Client *client, QObject *parent = nullptr) : QObject(parent)
     {
         connect(client, &IVexor17Client::connecting, this, [this] { add("connecting"); });
         connect(client, &IVexor17Client::connected, this, [this] { add("connected"); });
@@ -90,6 +93,7 @@ private slots:
     void connectFailures_data();
     void connectFailures();
     void secondConnectIsRefused();
+    void schemeIsCaseInsensitive();
     void connectedSignalOrder();
     void serverTexts_data();
     void serverTexts();
@@ -170,6 +174,14 @@ void TestClientConnection::secondConnectIsRefused()
     // Even an invalid address reports the existing socket first.
     QVERIFY(!m_client->connectToServer(QUrl(), 1000, &error));
     QCOMPARE(error, -2);
+}
+
+void TestClientConnection::schemeIsCaseInsensitive()
+{
+    FakeRadarServer server;
+    QVERIFY(server.listen());
+    QVERIFY(connectAndWait(m_client,
+                           QUrl(QStringLiteral("WS://127.0.0.1:%1/").arg(server.port()))));
 }
 
 void TestClientConnection::connectedSignalOrder()
