@@ -98,6 +98,8 @@ private slots:
     void noReEmissionWhileNotReady();
     void signalOrder_data();
     void signalOrder();
+    void acknowledgements_data();
+    void acknowledgements();
     void damagedPayloads_data();
     void damagedPayloads();
     void frameInsideReceiver();
@@ -592,6 +594,54 @@ void tst_FrameDecoding::signalOrder()
     QCOMPARE(recorder.events(), expected);
     QCOMPARE(recorder.positions.size(), 1);
     QVERIFY(near(recorder.positions.first().xOffset, 1.5));
+}
+
+void tst_FrameDecoding::acknowledgements_data()
+{
+    QTest::addColumn<int>("variant");
+    QTest::addColumn<QList<int>>("codes");
+    QTest::addColumn<QList<QVariantList>>("reports");
+
+    for (int v = 0; v <= 1; ++v) {
+        const char *n = variantName(v);
+        QTest::addRow("%s: done", n) << v << QList<int>{0} << QList<QVariantList>{{1, 3, 0}};
+        QTest::addRow("%s: busy", n) << v << QList<int>{255} << QList<QVariantList>{{1, 2, 255}};
+        QTest::addRow("%s: rejected", n) << v << QList<int>{7} << QList<QVariantList>{{1, 2, 7}};
+        QTest::addRow("%s: busy, then done", n)
+            << v << QList<int>{255, 0} << QList<QVariantList>{{1, 2, 255}, {1, 3, 0}};
+        QTest::addRow("%s: five rejections", n)
+            << v << QList<int>{9, 9, 9, 9, 9}
+            << QList<QVariantList>{{1, 2, 9}, {1, 2, 9}, {1, 2, 9}, {1, 2, 9}, {1, 4, 9}};
+    }
+}
+
+void tst_FrameDecoding::acknowledgements()
+{
+    QFETCH(int, variant);
+    QFETCH(QList<int>, codes);
+    QFETCH(QList<QVariantList>, reports);
+
+    FakeRadarServer server;
+    QVERIFY(server.listen());
+    const auto probe = makeProbe(variant);
+    IVexor17SerialConnectionClient *client = probe->client();
+    QSignalSpy connected(client, SIGNAL(connected()));
+    QVERIFY(client->connectToServer(server.url()));
+    QVERIFY(connected.wait());
+    client->sendCmdGetHardwareInfo();
+    QTRY_COMPARE(server.receivedBinaries().size(), 1);
+
+    QSignalSpy states(client, SIGNAL(radarCommandStateChanged(int,int,int)));
+    QByteArray payload;
+    for (int code : codes)
+        payload += ack(variantId(variant, 0x4F0), uchar(code));
+    // The acknowledgements are taken in arrival order; the frame holds no
+    // CAN record, so its state is 0.
+    QCOMPARE(probe->decode(kFrameTime, payload), 0);
+    QList<QVariantList> actual;
+    for (const QList<QVariant> &args : qAsConst(states))
+        actual << args;
+    QCOMPARE(actual, reports);
 }
 
 void tst_FrameDecoding::damagedPayloads_data()
