@@ -299,7 +299,7 @@ protected:
     qulonglong framesValidCount() const { return m_framesValid; }
 
     // The client's timers, for subclasses and tests that drive them. They
-    // live as long as the client and only run while connected.
+    // live as long as the client; disconnectFromServer stops every one.
     QTimer *pingTimer() const { return m_pingTimer; }
     QTimer *offlineTimer() const { return m_offlineTimer; }
     QTimer *sendTimer() const { return m_sendTimer; }

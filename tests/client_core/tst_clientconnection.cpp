@@ -4,7 +4,6 @@
 #include "tinywebsocketserver.h"
 
 #include <QJsonDocument>
-#include <QTcpServer>
 #include <QWebSocket>
 #include <QtTest>
 
@@ -17,19 +16,13 @@ const QString kMalformed =
     QStringLiteral("serverCommandResult(-1,false,-11,Wrong response message received from "
                    "Vexor-17 server.)");
 
-// A port on which nothing listens.
-quint16 unusedPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return port;
-}
+// Nothing listens on port 1 of the loopback address, and no test can take
+// it (tests listen on free ports the system picks), so attempts fail at once.
+constexpr quint16 kUnreachablePort = 1;
 
 QUrl unreachableUrl()
 {
-    return QUrl(QStringLiteral("ws://127.0.0.1:%1/").arg(unusedPort()));
+    return QUrl(QStringLiteral("ws://127.0.0.1:%1/").arg(kUnreachablePort));
 }
 
 QString boolText(bool value)
