@@ -82,7 +82,7 @@ public:
                                                      int column2Items,
                                                      const QVector<int> &column2VisibleWidths);
 
-    // For the tests and the tool code that inspects the window.
+    // Read access to the window's state, for tests and diagnostics.
     IVexor17Client *client() const { return m_client; }
     WorkProfileHandler *profileHandler() { return &m_profileHandler; }
     RoadBuilder *roadBuilder() { return &m_roadBuilder; }

@@ -43,7 +43,9 @@ QtMessageHandler g_previousHandler = nullptr;
 // QObject::connect; the tests collect them and fail on every one.
 void recordConnectWarnings(QtMsgType type, const QMessageLogContext &context, const QString &msg)
 {
-    if ((type == QtWarningMsg || type == QtCriticalMsg) && msg.contains(QLatin1String("QObject::connect")))
+    if ((type == QtWarningMsg || type == QtCriticalMsg)
+        && (msg.contains(QLatin1String("QObject::connect"))
+            || msg.contains(QLatin1String("connectSlotsByName"))))
         g_connectWarnings.append(msg);
     if (g_previousHandler)
         g_previousHandler(type, context, msg);
