@@ -128,6 +128,7 @@ private slots:
     void missingOffsetShowsZero();
     void closeAsksWhenModified();
     void showDiscardsUnappliedEdits();
+    void restoredWindowKeepsEdits();
     void emptyProfileGetsDefaultRoad();
     void buttonsAreSquare();
 };
@@ -469,6 +470,25 @@ void tst_RoadConfigWidget::showDiscardsUnappliedEdits()
     QCOMPARE(child<QDoubleSpinBox>(&window, "section0LengthSpin")->value(), 100.0);
     QCOMPARE(window.sectionsCount(), 1);
     QVERIFY(!window.isModified());
+}
+
+void tst_RoadConfigWidget::restoredWindowKeepsEdits()
+{
+    RoadConfigWidget window;
+    window.setRoadConfig(defaultRoad());
+    window.show();
+    auto *length = child<QDoubleSpinBox>(&window, "section0LengthSpin");
+    length->setValue(250);
+
+    // What the window system sends when a minimised window comes back.
+    QShowEvent restored;
+    QSpontaneKeyEvent::setSpontaneous(&restored);
+    // sendEvent would clear the spontaneous mark; deliver it directly.
+    static_cast<QObject &>(window).event(&restored);
+    QVERIFY(restored.spontaneous());
+
+    QCOMPARE(length->value(), 250.0);
+    QVERIFY(window.isModified());
 }
 
 void tst_RoadConfigWidget::emptyProfileGetsDefaultRoad()

@@ -307,6 +307,10 @@ void RoadConfigWidget::onSectionTypeChanged(int typeId)
 void RoadConfigWidget::showEvent(QShowEvent *event)
 {
     StandaloneWidget::showEvent(event);
+    // A window restored from the task bar gets a spontaneous show event;
+    // it keeps the operator's unapplied edits.
+    if (event->spontaneous())
+        return;
     loadConfig();
     m_modified = false;
     updateButtons();
