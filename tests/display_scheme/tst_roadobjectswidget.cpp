@@ -311,6 +311,12 @@ void tst_RoadObjectsWidget::emptyRoadExtents()
     QCOMPARE(m_widget->roadSpanX(), 10.0);
     QCOMPARE(m_widget->roadMinY(), -2.0);
     QCOMPARE(m_widget->roadSpanY(), 9.0);
+    // Extents of no finite size are not taken.
+    m_widget->startApplyingRoad(QRectF(0, 1e308, 10, 1e308));
+    m_widget->startApplyingRoad(QRectF(std::nan(""), 0, 10, 10));
+    QCOMPARE(m_widget->roadMinX(), -3.0);
+    QCOMPARE(m_widget->roadSpanX(), 10.0);
+    QCOMPARE(m_widget->roadSpanY(), 9.0);
 }
 
 void tst_RoadObjectsWidget::lateralTicksAndLabels()

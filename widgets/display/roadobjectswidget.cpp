@@ -198,16 +198,18 @@ void RoadObjectsWidget::setActivePolygonId(uchar polygonId)
 void RoadObjectsWidget::startApplyingRoad(QRectF dimensions)
 {
     const double x = dimensions.x();
-    const double right = dimensions.x() + dimensions.width();
-    const double top = dimensions.y() + dimensions.height();
-    if (!std::isfinite(x) || !std::isfinite(dimensions.y()) || !std::isfinite(right)
-        || !std::isfinite(top))
-        return;
     const double leadX = x < 0.0 ? x : 0.0;
+    const double minY = std::min(dimensions.y(), -kMinRoadHalfY);
+    const double spanX = std::max(x + dimensions.width(), kMinRoadSpanX) - leadX;
+    const double spanY = std::max(dimensions.y() + dimensions.height(), kMinRoadHalfY) - minY;
+    // Extents without a finite size would leave the scales undefined: such a road is not taken.
+    if (!std::isfinite(leadX) || !std::isfinite(minY) || !std::isfinite(spanX)
+        || !std::isfinite(spanY))
+        return;
     m_roadMinX = leadX;
-    m_roadMinY = std::min(dimensions.y(), -kMinRoadHalfY);
-    m_roadSpanX = std::max(right, kMinRoadSpanX) - leadX;
-    m_roadSpanY = std::max(top, kMinRoadHalfY) - m_roadMinY;
+    m_roadMinY = minY;
+    m_roadSpanX = spanX;
+    m_roadSpanY = spanY;
     m_roadApplied = true;
 }
 
