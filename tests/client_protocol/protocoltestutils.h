@@ -26,6 +26,8 @@ public:
     // A whole binary message as the socket delivers it.
     virtual void receive(const QByteArray &message) = 0;
     virtual void reportCommandState(int command, int state, int error) = 0;
+    // Frames counted as valid so far.
+    virtual qulonglong validFrames() const = 0;
 };
 
 template<class Client> class ProtocolProbe final : public Client, public ProtocolProbeAccess
@@ -43,6 +45,7 @@ public:
     {
         this->onRadarCommandState(command, state, error);
     }
+    qulonglong validFrames() const override { return this->framesValidCount(); }
 };
 
 // 0 type T, 1 type W.

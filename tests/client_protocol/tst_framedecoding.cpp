@@ -437,6 +437,8 @@ void tst_FrameDecoding::frameResult()
     QSignalSpy finished(probe->client(), SIGNAL(frameFinished()));
     QCOMPARE(probe->decode(kFrameTime, payload), result);
     QCOMPARE(finished.size(), 1);
+    // Every frame but a failed one counts as valid.
+    QCOMPARE(probe->validFrames(), qulonglong(result == -1 ? 0 : 1));
 }
 
 void tst_FrameDecoding::failedFrameKeepsEarlierRecords_data()
