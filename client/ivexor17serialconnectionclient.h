@@ -48,6 +48,10 @@ public:
                              QVector<AckMessage> *acks, QVector<CanMessage> *records);
 
     // The three set-position records (offsets; height and angles; roll).
+    // Lengths are sent in 0.01 m steps, at most 1310.71 m; angles in 0.01
+    // degree steps, negative ones counted from 360, and an angle that does
+    // not fit 16 bits is first brought into [0, 360). A missing (NaN) value
+    // is sent as 0.
     static QVector<quint64> positionCommandWords(const RadarPosition &pos);
     // The data word of a parameter command.
     static quint64 paramCommandWord(uchar paramType, uchar action, uchar paramNumber, int value);
