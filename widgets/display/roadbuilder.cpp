@@ -54,8 +54,8 @@ void RoadBuilder::parseParts(const QJsonObject &parts)
 
     double leftEdge = m_parts.value(0).maxOffset;
     double rightEdge = m_parts.value(0).minOffset;
-    // Parts beyond the roadsides that the editor writes are not read: their
-    // number alone would bound nothing.
+    // Only the part numbers that the editor writes (roadsides at +-11 at
+    // most) are read, so that a damaged document cannot multiply the samples.
     for (int i = 1; i <= kMaxPartIndex; ++i) {
         const QJsonObject left = parts.value(QString::number(i)).toObject();
         if (!left.isEmpty()) {
@@ -102,6 +102,8 @@ void RoadBuilder::buildSections(const QJsonArray &sections)
         const double length =
             qBound(kMinSectionLength, readNumber(section, kLengthKey), kMaxSectionLength);
         if (section.value(kIsCurvedKey).toBool()) {
+            // Too tight an arc is still left out below; too wide a one would
+            // lose all precision and is clamped.
             const double radius = readNumber(section, kRadiusKey);
             addCurvedSection(length, qBound(-kMaxRadius, radius, kMaxRadius), false);
         } else {
