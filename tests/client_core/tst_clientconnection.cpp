@@ -106,6 +106,7 @@ private slots:
     void disconnectIsHarmless();
     void oldSocketSilentAfterDisconnect();
     void oldReconnectionNeverFiresOnNewConnection();
+    void disconnectFromInsideASignal();
     void serverDropGivesDisconnectedAndReconnects();
 
 private:
@@ -598,6 +599,30 @@ void TestClientConnection::oldReconnectionNeverFiresOnNewConnection()
     QVERIFY(!m_client->reconnectTimer()->isActive());
     QVERIFY(!notconnected.wait(600));
     QCOMPARE(notconnected.count(), 1);
+}
+
+void TestClientConnection::disconnectFromInsideASignal()
+{
+    FakeRadarServer server;
+    QVERIFY(server.listen());
+    QVERIFY(connectAndWait(m_client, server.url(), kShortReconnectMs));
+    QTRY_COMPARE(server.clientCount(), 1);
+    QObject context;
+    connect(m_client, &IVexor17Client::notconnected, &context,
+            [this] { m_client->disconnectFromServer(); });
+    SignalLog log(m_client);
+    server.dropClients();
+    QTRY_COMPARE(log.count("notconnected"), 1);
+    QVERIFY(!m_client->socket());
+    QVERIFY(!m_client->reconnectTimer()->isActive());
+    QVERIFY(!m_client->pingTimer()->isActive());
+    QSignalSpy connecting(m_client, SIGNAL(connecting()));
+    QVERIFY(!connecting.wait(kQuietWaitMs));
+    QCOMPARE(log.entries, QStringList({"notconnected"}));
+
+    // The client connects again afterwards.
+    m_client->disconnect(&context);
+    QVERIFY(connectAndWait(m_client, server.url()));
 }
 
 void TestClientConnection::serverDropGivesDisconnectedAndReconnects()
