@@ -8,6 +8,7 @@
 #include "roadbuilder.h"
 #include "roadconfigwidget.h"
 #include "ivexor17client.h"
+#include "radarstatewidget.h"
 #include "serverconnectionwidget.h"
 
 #include <QAction>
@@ -184,6 +185,7 @@ private slots:
     void columnArrangement();
     void connectsToServerAndShowsIt();
     void reconnectsWhenServerReturns();
+    void radarStateReachesWindowAndStatusBar();
     void protocolSwitchesKeepOneSetOfConnections();
     void protocolWithoutVariantLeavesNoClient();
     void unknownTracksModeShowsNoCheck();
@@ -435,6 +437,34 @@ void TestMainWindow::reconnectsWhenServerReturns()
     QTRY_COMPARE_WITH_TIMEOUT(window.serverConnectionWidget()->text(),
                               QStringLiteral("[Connected to %1]").arg(url), 15000);
     QCOMPARE(server.clientCount(), 1);
+}
+
+void TestMainWindow::radarStateReachesWindowAndStatusBar()
+{
+    FakeRadarServer server;
+    QVERIFY(server.listen());
+    QVERIFY(writeProfileFile(
+        profile(QStringLiteral("Stand"), 0, server.url().toString(), kDefaultVisible)));
+    MainWindow window(nullptr);
+    auto *radarLabel = window.findChild<RadarStateWidget *>();
+    QVERIFY(radarLabel);
+    QTRY_COMPARE(server.clientCount(), 1);
+    QSignalSpy states(window.client(), SIGNAL(radarStateChanged(int)));
+    QSignalSpy frames(window.client(), SIGNAL(frameStarted()));
+
+    // Frames whose one CAN record is a new measurement-cycle number (type T
+    // id 0x601, eight data bytes): the radar works once three agree.
+    constexpr int kFrames = 4;
+    for (int cycle = 1; cycle <= kFrames; ++cycle) {
+        QByteArray frame;
+        frame.append(char(0x06)).append(char(0x01)).append(char(8)).append(QByteArray(8, char(cycle)));
+        server.sendBinary(frame);
+        QTRY_COMPARE(frames.count(), cycle);
+    }
+    QTRY_VERIFY(window.isRadarWorking());
+    QVERIFY(window.isRadarReady());
+    QCOMPARE(states.constLast().constFirst().toInt(), int(IVexor17Client::RadarWorking));
+    QCOMPARE(radarLabel->text(), QStringLiteral("[Radar is working]"));
 }
 
 void TestMainWindow::protocolSwitchesKeepOneSetOfConnections()
@@ -718,7 +748,7 @@ void TestMainWindow::hardwareInfoBoxIsQueuedAndPlain()
 
     // A second answer for the same request shows nothing.
     emit window.client()->hardwareInfo(info);
-    QTest::qWait(50);
+    QCoreApplication::sendPostedEvents();
     QCOMPARE(answerer.answered(), 1);
 
     window.onWindowedCommandRequested(2);
@@ -738,7 +768,7 @@ void TestMainWindow::resultWithoutRequestShowsNoBox()
     window.onHardwareInfoResult(QStringLiteral("hw"));
     window.onFirmwareInfoResult(QStringLiteral("fw"), 1, 0, 0);
     window.onSelfDiagnosticsResult(1);
-    QTest::qWait(50);
+    // A box would have blocked until the answerer closed it.
     QCOMPARE(answerer.answered(), 0);
 }
 
