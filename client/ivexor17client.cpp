@@ -209,9 +209,6 @@ bool IVexor17Client::laneOfBoundsParam(uchar param, int *lane, bool *isMax)
     return true;
 }
 
-// ---------------------------------------------------------------------------
-// Connection
-
 bool IVexor17Client::connectToServer(const QUrl &url, int reconnectTimeoutMs, int *error)
 {
     if (m_socket) {
@@ -417,9 +414,6 @@ void IVexor17Client::doCloseSocket()
         m_socket->close(QWebSocketProtocol::CloseCodeNormal, QString());
 }
 
-// ---------------------------------------------------------------------------
-// Frame intake and radar state
-
 void IVexor17Client::onServerDataReceived(const QByteArray &data)
 {
     QDateTime frameTime = QDateTime::currentDateTimeUtc();
@@ -583,9 +577,6 @@ void IVexor17Client::countValidFrame()
 {
     ++m_framesValid;
 }
-
-// ---------------------------------------------------------------------------
-// Command queue
 
 void IVexor17Client::onRadarCommandState(int command, int state, int error)
 {
