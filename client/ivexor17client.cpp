@@ -28,9 +28,13 @@ constexpr int kConfirmFrames = 2;
 // minute, second, millisecond (LE), then the payload.
 constexpr int kTimeHeaderSize = 12;
 constexpr char kTimeHeaderMarker[] = {'#', 'D', 'T'};
-
-// Acknowledgement code of a busy radar.
-constexpr int kBusyCode = 255;
+constexpr int kHeaderDay = 3;
+constexpr int kHeaderMonth = 4;
+constexpr int kHeaderYear = 5;
+constexpr int kHeaderHour = 7;
+constexpr int kHeaderMinute = 8;
+constexpr int kHeaderSecond = 9;
+constexpr int kHeaderMillisecond = 10;
 
 constexpr double kFixedScale = 1e6;
 // Products within this many rounding steps of a half count as a half, so
@@ -420,9 +424,10 @@ void IVexor17Client::onServerDataReceived(const QByteArray &data)
     QByteArray payload = data;
     if (data.size() > kTimeHeaderSize && data.at(0) == kTimeHeaderMarker[0]
         && data.at(1) == kTimeHeaderMarker[1] && data.at(2) == kTimeHeaderMarker[2]) {
-        const QDate date(littleEndian16(data, 5), byteAt(data, 4), byteAt(data, 3));
-        const QTime time(byteAt(data, 7), byteAt(data, 8), byteAt(data, 9),
-                         littleEndian16(data, 10));
+        const QDate date(littleEndian16(data, kHeaderYear), byteAt(data, kHeaderMonth),
+                         byteAt(data, kHeaderDay));
+        const QTime time(byteAt(data, kHeaderHour), byteAt(data, kHeaderMinute),
+                         byteAt(data, kHeaderSecond), littleEndian16(data, kHeaderMillisecond));
         // QDateTime takes an invalid time as midnight: check both parts.
         if (date.isValid() && time.isValid())
             frameTime = QDateTime(date, time, Qt::UTC);
