@@ -204,6 +204,8 @@ private slots:
     void shownColumns_data();
     void shownColumns();
     void allControlsHiddenHidesColumns();
+    void roadOrientation_data();
+    void roadOrientation();
     void collapseFromProfile();
     void freeCommandRefusedWhileNotReady();
     void aboutBoxText();
@@ -866,6 +868,51 @@ void TestMainWindow::shownColumns()
         QVERIFY(x(MainWindow::ControlGeneralInfo) < x(MainWindow::ControlSetPolygon));
         QVERIFY(x(MainWindow::ControlSetPolygon) < x(MainWindow::ControlSetPosition));
     }
+}
+
+void TestMainWindow::roadOrientation_data()
+{
+    QTest::addColumn<bool>("drawVertical");
+    QTest::newRow("horizontal: scheme above the table") << false;
+    QTest::newRow("vertical: scheme left of the table") << true;
+}
+
+void TestMainWindow::roadOrientation()
+{
+    QFETCH(bool, drawVertical);
+    QMap<int, bool> visible = kDefaultVisible;
+    visible[MainWindow::ControlObjectsTable] = true;
+    QJsonObject onlyProfile = profile(QStringLiteral("Road"), 2, QString(), visible);
+    QJsonObject view = onlyProfile.value(QStringLiteral("view")).toObject();
+    view.insert(QStringLiteral("traffic_scheme"),
+                QJsonObject{ { QStringLiteral("draw_vertical"), drawVertical } });
+    onlyProfile.insert(QStringLiteral("view"), view);
+    QVERIFY(writeProfileFile(onlyProfile));
+
+    MainWindow window(nullptr);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QWidget *scheme = window.controlWidget(MainWindow::ControlScheme);
+    QWidget *table = window.controlWidget(MainWindow::ControlObjectsTable);
+    auto rectOf = [&window](QWidget *widget) {
+        return QRect(widget->mapTo(&window, QPoint(0, 0)), widget->size());
+    };
+    auto schemeLeftOfTable = [&]() { return rectOf(scheme).right() < rectOf(table).left(); };
+    auto schemeAboveTable = [&]() { return rectOf(scheme).bottom() < rectOf(table).top(); };
+    QTRY_VERIFY(scheme->isVisible());
+    QTRY_COMPARE(scheme->maximumWidth(), 16777215);
+    QVERIFY(drawVertical ? schemeLeftOfTable() : schemeAboveTable());
+
+    // Turning the road from the menu moves the scheme to the other place.
+    QAction *vertical = findAction(window.menuBar(), QStringLiteral("&View/&Traffic scheme"),
+                                   QStringLiteral("Draw road &vertical"));
+    QVERIFY(vertical);
+    QCOMPARE(vertical->isChecked(), drawVertical);
+    vertical->trigger();
+    QCOMPARE(vertical->isChecked(), !drawVertical);
+    QTRY_VERIFY(scheme->isVisible());
+    QTRY_COMPARE(scheme->maximumWidth(), 16777215);
+    QTRY_VERIFY(drawVertical ? schemeAboveTable() : schemeLeftOfTable());
 }
 
 void TestMainWindow::allControlsHiddenHidesColumns()
