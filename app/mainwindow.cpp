@@ -327,9 +327,8 @@ void MainWindow::relayout()
 MainWindow::ColumnArrangement
 MainWindow::chooseColumnArrangement(bool drawVertical, bool tableVisible, bool force,
                                     int spacer1Width, int column2Items,
-                                    const QVector<int> &column2VisibleWidths)
+                                    const QVector<int> &column2VisibleWidths, int boxSpacing)
 {
-    constexpr int kColumnSpacing = 16;
     if (force)
         return (tableVisible || drawVertical) ? ColumnArrangement::TwoColumns
                                               : ColumnArrangement::ThreeColumns;
@@ -342,7 +341,7 @@ MainWindow::chooseColumnArrangement(bool drawVertical, bool tableVisible, bool f
     if (column2Items < 2)
         return free >= 0 ? ColumnArrangement::Unchanged : ColumnArrangement::TwoColumns;
     for (int width : column2VisibleWidths)
-        free -= width + kColumnSpacing;
+        free -= width + boxSpacing;
     return free < 1 ? ColumnArrangement::Unchanged : ColumnArrangement::OneColumn;
 }
 
@@ -356,7 +355,7 @@ void MainWindow::arrangeControlColumns(bool drawVertical, bool tableVisible, boo
     }
     const ColumnArrangement arrangement = chooseColumnArrangement(
         drawVertical, tableVisible, force, ui->spacer1Widget->geometry().width(),
-        ui->controls2Layout->count(), column2Widths);
+        ui->controls2Layout->count(), column2Widths, ui->controls1Layout->spacing());
     if (arrangement == ColumnArrangement::Unchanged)
         return;
 

@@ -76,11 +76,13 @@ public:
 
     // The arrangement decision of arrangeControlColumns. spacer1Width is the
     // current width of column 1's spacer, column2Items the number of items in
-    // column 2, column2VisibleWidths the widths of its visible boxes.
+    // column 2, column2VisibleWidths the widths of its visible boxes and
+    // boxSpacing the spacing between the boxes of column 1.
     static ColumnArrangement chooseColumnArrangement(bool drawVertical, bool tableVisible,
                                                      bool force, int spacer1Width,
                                                      int column2Items,
-                                                     const QVector<int> &column2VisibleWidths);
+                                                     const QVector<int> &column2VisibleWidths,
+                                                     int boxSpacing);
 
     // Read access to the window's state, for tests and diagnostics.
     IVexor17Client *client() const { return m_client; }

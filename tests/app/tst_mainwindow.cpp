@@ -391,6 +391,7 @@ void TestMainWindow::columnArrangement_data()
 
 void TestMainWindow::columnArrangement()
 {
+    constexpr int kBoxSpacing = 16;
     QFETCH(bool, drawVertical);
     QFETCH(bool, tableVisible);
     QFETCH(bool, force);
@@ -400,7 +401,8 @@ void TestMainWindow::columnArrangement()
     QFETCH(int, expected);
 
     QCOMPARE(int(MainWindow::chooseColumnArrangement(drawVertical, tableVisible, force,
-                                                     spacer1Width, column2Items, column2Widths)),
+                                                     spacer1Width, column2Items, column2Widths,
+                                                     kBoxSpacing)),
              expected);
 }
 
