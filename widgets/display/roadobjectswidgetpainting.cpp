@@ -4,6 +4,7 @@
 #include "roadobjectswidget.h"
 
 #include "objectpalettes.h"
+#include "trackpainter.h"
 
 #include <QPaintEvent>
 #include <QPainter>
@@ -33,8 +34,6 @@ constexpr int kLaneBoundsAlpha = 63;
 constexpr int kTrackPenWidth = 2;
 constexpr int kSightPenWidth = 2;
 constexpr int kAveragePenWidth = 2;
-constexpr int kTrackMarkSize = 4;   // px covered by a track point's 1-px framed mark
-constexpr int kTrackMarkOffset = 2; // px from the mark's corner to its point
 constexpr int kNormalWeight = 50;
 constexpr double kMinLabelTurn = 1.0; // degrees
 constexpr int kObjectIdMinSize = 15;  // px: smaller boxes carry the id in the label
@@ -59,116 +58,6 @@ QColor withAlpha(QColor color, int alpha)
 {
     color.setAlpha(alpha);
     return color;
-}
-
-// The points of a polyline without those that change nothing of its outline:
-// repeats of the previous point and points that lie on the straight line
-// between their neighbours, in between them.
-QPolygon essentialPoints(const QPolygon &line)
-{
-    QPolygon result;
-    result.reserve(line.size());
-    for (const QPoint &point : line) {
-        if (!result.isEmpty() && result.last() == point)
-            continue;
-        if (result.size() >= 2) {
-            const QPoint a = result.at(result.size() - 2);
-            const QPoint b = result.last();
-            const qint64 abx = b.x() - a.x();
-            const qint64 aby = b.y() - a.y();
-            const qint64 bcx = point.x() - b.x();
-            const qint64 bcy = point.y() - b.y();
-            if (abx * bcy == aby * bcx && abx * bcx + aby * bcy > 0) {
-                result.last() = point;
-                continue;
-            }
-        }
-        result.append(point);
-    }
-    return result;
-}
-
-// An opaque polyline with the 2-px square-cap pen. Its axis-parallel
-// segments and one-pixel diagonal steps, the bulk of a dense track, are the
-// rectangles that the pen covers (2 x 2 px around each end of a step) and go
-// to one drawRects call; only longer slanted runs are outlined by the wide
-// pen. At a sharp reversal a rectangle may cover a pixel that the pen's
-// bevel join leaves out.
-void drawOpaqueWidePolyline(QPainter &painter, const QPolygon &line, const QColor &color)
-{
-    const auto block = [](const QPoint &point) {
-        return QRect(point.x() - 1, point.y() - 1, 2, 2);
-    };
-    QVector<QRect> rects;
-    rects.reserve(line.size());
-    QVector<QPolygon> slanted;
-    QPolygon run;
-    for (int i = 1; i < line.size(); ++i) {
-        const QPoint p = line.at(i - 1);
-        const QPoint q = line.at(i);
-        const int dx = q.x() - p.x();
-        const int dy = q.y() - p.y();
-        const bool axisParallel = dx == 0 || dy == 0;
-        const bool step = std::abs(dx) <= 1 && std::abs(dy) <= 1;
-        if (!axisParallel && !step) {
-            if (run.isEmpty())
-                run.append(p);
-            run.append(q);
-            continue;
-        }
-        if (!run.isEmpty()) {
-            slanted.append(run);
-            run.clear();
-        }
-        if (axisParallel) {
-            rects.append(QRect(QPoint(std::min(p.x(), q.x()) - 1, std::min(p.y(), q.y()) - 1),
-                               QPoint(std::max(p.x(), q.x()), std::max(p.y(), q.y()))));
-        } else {
-            rects.append(block(p));
-            rects.append(block(q));
-        }
-    }
-    if (!run.isEmpty())
-        slanted.append(run);
-    painter.setPen(Qt::NoPen);
-    painter.drawRects(rects);
-    painter.setPen(schemePen(color, kTrackPenWidth));
-    for (const QPolygon &polyline : qAsConst(slanted))
-        painter.drawPolyline(polyline);
-}
-
-// Track marks as filled rectangles; marks that touch or overlap along one
-// row or one column of marks merge into one rectangle covering the same pixels.
-QVector<QRect> trackMarks(const QPolygon &track)
-{
-    QVector<QRect> marks;
-    if (track.isEmpty())
-        return marks;
-    const QPoint last = track.last();
-    QRect run;
-    for (const QPoint &point : track) {
-        if (point == last)
-            continue;
-        const QRect mark(point.x() - kTrackMarkOffset, point.y() - kTrackMarkOffset,
-                         kTrackMarkSize, kTrackMarkSize);
-        if (run.isNull()) {
-            run = mark;
-            continue;
-        }
-        const bool sameRows = mark.top() == run.top() && mark.bottom() == run.bottom();
-        const bool sameColumns = mark.left() == run.left() && mark.right() == run.right();
-        const bool touchX = mark.left() <= run.right() + 1 && mark.right() >= run.left() - 1;
-        const bool touchY = mark.top() <= run.bottom() + 1 && mark.bottom() >= run.top() - 1;
-        if ((sameRows && touchX) || (sameColumns && touchY)) {
-            run = run.united(mark);
-            continue;
-        }
-        marks.append(run);
-        run = mark;
-    }
-    if (!run.isNull())
-        marks.append(run);
-    return marks;
 }
 
 // Widget point one pixel before the scaled road point, along the road.
@@ -393,21 +282,11 @@ void RoadObjectsWidget::drawTrack(QPainter &painter, quint8 id, bool finished) c
     const QPolygon &track = found.value();
     const QColor color = finished ? kFinishedTrackColor : objectColor(paletteIndex(id));
     painter.setBrush(color);
-    const QPolygon line = essentialPoints(track);
-    if (finished || color.alpha() != 255 || painter.testRenderHint(QPainter::Antialiasing)) {
-        // Translucent rectangles would darken where they overlap: the pen covers each pixel once.
-        painter.setPen(schemePen(color, kTrackPenWidth));
-        painter.drawPolyline(line);
-    } else {
-        drawOpaqueWidePolyline(painter, line, color);
-    }
+    TrackPainter::drawLine(painter, track, color, kTrackPenWidth);
     if (finished)
         return;
-    // A point's mark is a 3 x 3 px rectangle ending at the point, framed by a
-    // 1-px pen and filled in the same colour: the 4 x 4 px block filled here
-    // without a pen. The last point, where the object is, has none.
     painter.setPen(Qt::NoPen);
-    painter.drawRects(trackMarks(track));
+    painter.drawRects(TrackPainter::marks(track));
 }
 
 void RoadObjectsWidget::drawObjects(QPainter &painter) const

@@ -1,0 +1,246 @@
+#include "trackpainter.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QRandomGenerator>
+#include <QtTest>
+
+namespace {
+
+constexpr int kImageSize = 160;
+
+QPolygon polygon(std::initializer_list<QPoint> points)
+{
+    return QPolygon(QVector<QPoint>(points));
+}
+
+QImage blank()
+{
+    QImage image(kImageSize, kImageSize, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::black);
+    return image;
+}
+
+QImage withPen(const QPolygon &line)
+{
+    QImage image = blank();
+    QPainter painter(&image);
+    painter.setPen(QPen(QBrush(Qt::yellow), 2, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+    painter.drawPolyline(line);
+    return image;
+}
+
+QImage withTrackPainter(const QPolygon &line)
+{
+    QImage image = blank();
+    QPainter painter(&image);
+    painter.setBrush(QColor(Qt::yellow));
+    TrackPainter::drawLine(painter, line, QColor(Qt::yellow), 2);
+    return image;
+}
+
+// Pixels lit in `actual` but not in `expected`, and the other way round.
+QPair<int, int> difference(const QImage &expected, const QImage &actual)
+{
+    int extra = 0;
+    int missing = 0;
+    for (int y = 0; y < kImageSize; ++y) {
+        for (int x = 0; x < kImageSize; ++x) {
+            const bool e = qRed(expected.pixel(x, y)) > 0;
+            const bool a = qRed(actual.pixel(x, y)) > 0;
+            extra += a && !e;
+            missing += e && !a;
+        }
+    }
+    return {extra, missing};
+}
+
+// A dense track: steps of up to `maxStep` px, turning by less than 90 degrees
+// at every point unless reversals are allowed.
+QPolygon randomTrack(QRandomGenerator &random, int maxStep, bool allowReversals)
+{
+    QPolygon line;
+    QPoint point(40 + random.bounded(80), 40 + random.bounded(80));
+    line.append(point);
+    QPoint direction;
+    // A track driven into a corner ends there.
+    for (int attempt = 0; line.size() < 40 && attempt < 2000; ++attempt) {
+        const QPoint step(random.bounded(-maxStep, maxStep + 1),
+                          random.bounded(-maxStep, maxStep + 1));
+        if (step.isNull())
+            continue;
+        if (!allowReversals && !direction.isNull() && QPoint::dotProduct(step, direction) <= 0)
+            continue;
+        const QPoint next = point + step;
+        if (next.x() < 8 || next.y() < 8 || next.x() > kImageSize - 8 || next.y() > kImageSize - 8)
+            continue;
+        point = next;
+        direction = step;
+        line.append(point);
+    }
+    return line;
+}
+
+} // namespace
+
+class tst_TrackPainter : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void essentialPoints_data();
+    void essentialPoints();
+    void marks_data();
+    void marks();
+    void marksCoverEveryPoint();
+    void drawLineMatchesWidePen_data();
+    void drawLineMatchesWidePen();
+    void reversalsOnlyAddPixels();
+    void translucentLineKeepsPen();
+    void farDiagonalStaysCheap();
+};
+
+void tst_TrackPainter::essentialPoints_data()
+{
+    QTest::addColumn<QPolygon>("line");
+    QTest::addColumn<QPolygon>("essential");
+
+    QTest::newRow("repeats") << polygon({{1, 1}, {1, 1}, {2, 1}, {2, 1}})
+                             << polygon({{1, 1}, {2, 1}});
+    QTest::newRow("straight run") << polygon({{0, 0}, {1, 0}, {2, 0}, {5, 0}})
+                                  << polygon({{0, 0}, {5, 0}});
+    QTest::newRow("diagonal run") << polygon({{0, 0}, {1, 1}, {2, 2}, {2, 3}})
+                                  << polygon({{0, 0}, {2, 2}, {2, 3}});
+    QTest::newRow("reversal kept") << polygon({{0, 0}, {3, 0}, {1, 0}})
+                                   << polygon({{0, 0}, {3, 0}, {1, 0}});
+    QTest::newRow("turn kept") << polygon({{0, 0}, {2, 0}, {3, 1}, {4, 2}})
+                               << polygon({{0, 0}, {2, 0}, {4, 2}});
+    QTest::newRow("one point") << polygon({{4, 4}, {4, 4}}) << polygon({{4, 4}});
+}
+
+void tst_TrackPainter::essentialPoints()
+{
+    QFETCH(QPolygon, line);
+    QFETCH(QPolygon, essential);
+    QCOMPARE(TrackPainter::essentialPoints(line), essential);
+}
+
+void tst_TrackPainter::marks_data()
+{
+    QTest::addColumn<QPolygon>("track");
+    QTest::addColumn<QVector<QRect>>("marks");
+
+    QTest::newRow("last point has none")
+        << polygon({{10, 10}, {20, 10}}) << QVector<QRect>{QRect(8, 8, 4, 4)};
+    QTest::newRow("row merges") << polygon({{10, 10}, {12, 10}, {16, 10}, {30, 30}})
+                                << QVector<QRect>{QRect(8, 8, 10, 4)};
+    QTest::newRow("gap keeps apart") << polygon({{10, 10}, {15, 10}, {30, 30}})
+                                     << QVector<QRect>{QRect(8, 8, 4, 4), QRect(13, 8, 4, 4)};
+    QTest::newRow("column merges") << polygon({{10, 10}, {10, 13}, {30, 30}})
+                                   << QVector<QRect>{QRect(8, 8, 4, 7)};
+    QTest::newRow("step does not merge")
+        << polygon({{10, 10}, {11, 11}, {30, 30}})
+        << QVector<QRect>{QRect(8, 8, 4, 4), QRect(9, 9, 4, 4)};
+    QTest::newRow("points on the last one") << polygon({{5, 5}, {5, 5}}) << QVector<QRect>{};
+}
+
+void tst_TrackPainter::marks()
+{
+    QFETCH(QPolygon, track);
+    QFETCH(QVector<QRect>, marks);
+    QCOMPARE(TrackPainter::marks(track), marks);
+}
+
+void tst_TrackPainter::marksCoverEveryPoint()
+{
+    QRandomGenerator random(17);
+    for (int trial = 0; trial < 50; ++trial) {
+        const QPolygon track = randomTrack(random, 2, true);
+        QImage merged = blank();
+        QImage single = blank();
+        {
+            QPainter painter(&merged);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(QColor(Qt::yellow));
+            painter.drawRects(TrackPainter::marks(track));
+        }
+        {
+            // Each mark as a framed 3 x 3 px rectangle ending at its point.
+            QPainter painter(&single);
+            painter.setPen(QPen(QBrush(Qt::yellow), 1, Qt::SolidLine, Qt::SquareCap,
+                                Qt::BevelJoin));
+            painter.setBrush(QColor(Qt::yellow));
+            for (const QPoint &point : track) {
+                if (point != track.last())
+                    painter.drawRect(QRect(point - QPoint(2, 2), point));
+            }
+        }
+        QCOMPARE(difference(single, merged), qMakePair(0, 0));
+    }
+}
+
+void tst_TrackPainter::drawLineMatchesWidePen_data()
+{
+    QTest::addColumn<int>("maxStep");
+    QTest::newRow("pixel steps") << 1;
+    QTest::newRow("short steps") << 3;
+    QTest::newRow("long steps") << 12;
+}
+
+void tst_TrackPainter::drawLineMatchesWidePen()
+{
+    QFETCH(int, maxStep);
+    QRandomGenerator random(static_cast<quint32>(maxStep));
+    for (int trial = 0; trial < 60; ++trial) {
+        const QPolygon line = randomTrack(random, maxStep, false);
+        QCOMPARE(difference(withPen(line), withTrackPainter(line)), qMakePair(0, 0));
+    }
+}
+
+void tst_TrackPainter::reversalsOnlyAddPixels()
+{
+    QRandomGenerator random(5);
+    for (int trial = 0; trial < 60; ++trial) {
+        const QPolygon line = randomTrack(random, 2, true);
+        const QPair<int, int> diff = difference(withPen(line), withTrackPainter(line));
+        QCOMPARE(diff.second, 0);
+        QVERIFY2(diff.first <= line.size(), qPrintable(QString::number(diff.first)));
+    }
+}
+
+void tst_TrackPainter::translucentLineKeepsPen()
+{
+    const QPolygon line = polygon({{10, 10}, {20, 10}, {20, 20}, {30, 30}});
+    const QColor translucent(255, 255, 0, 15);
+    QImage expected = blank();
+    QImage actual = blank();
+    {
+        QPainter painter(&expected);
+        painter.setPen(QPen(QBrush(translucent), 2, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+        painter.drawPolyline(line);
+    }
+    {
+        QPainter painter(&actual);
+        painter.setBrush(translucent);
+        TrackPainter::drawLine(painter, line, translucent, 2);
+    }
+    // Every pixel blended once: the corner at (20, 10) is as faint as the rest.
+    QCOMPARE(actual, expected);
+    QCOMPARE(actual.pixelColor(20, 10), actual.pixelColor(15, 10));
+}
+
+void tst_TrackPainter::farDiagonalStaysCheap()
+{
+    // A 45-degree segment across the whole coordinate range is outlined, not filled block by block.
+    const int far = 1 << 24;
+    const QPolygon line = polygon({{-far, -far}, {far, far}});
+    QImage image = blank();
+    QPainter painter(&image);
+    painter.setBrush(QColor(Qt::yellow));
+    TrackPainter::drawLine(painter, line, QColor(Qt::yellow), 2);
+    painter.end();
+    QVERIFY(qRed(image.pixel(80, 80)) > 0);
+}
+
+QTEST_MAIN(tst_TrackPainter)
+#include "tst_trackpainter.moc"

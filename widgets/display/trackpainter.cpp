@@ -1,0 +1,129 @@
+#include "trackpainter.h"
+
+#include <QPainter>
+#include <QPen>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+constexpr int kRectPenWidth = 2;
+
+QPen linePen(const QColor &color, int width)
+{
+    return QPen(QBrush(color), width, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
+}
+
+// The 2 x 2 px that a 2-px pen covers around a pixel step's end.
+QRect block(const QPoint &point)
+{
+    return QRect(point.x() - 1, point.y() - 1, 2, 2);
+}
+
+} // namespace
+
+QPolygon TrackPainter::essentialPoints(const QPolygon &line)
+{
+    QPolygon result;
+    result.reserve(line.size());
+    for (const QPoint &point : line) {
+        if (!result.isEmpty() && result.last() == point)
+            continue;
+        if (result.size() >= 2) {
+            const QPoint a = result.at(result.size() - 2);
+            const QPoint b = result.last();
+            const qint64 abx = qint64(b.x()) - a.x();
+            const qint64 aby = qint64(b.y()) - a.y();
+            const qint64 bcx = qint64(point.x()) - b.x();
+            const qint64 bcy = qint64(point.y()) - b.y();
+            if (abx * bcy == aby * bcx && abx * bcx + aby * bcy > 0) {
+                result.last() = point;
+                continue;
+            }
+        }
+        result.append(point);
+    }
+    return result;
+}
+
+void TrackPainter::drawLine(QPainter &painter, const QPolygon &line, const QColor &color,
+                            int width)
+{
+    const QPolygon points = essentialPoints(line);
+    if (width != kRectPenWidth || color.alpha() != 255
+        || painter.testRenderHint(QPainter::Antialiasing)) {
+        painter.setPen(linePen(color, width));
+        painter.drawPolyline(points);
+        return;
+    }
+    QVector<QRect> rects;
+    rects.reserve(points.size());
+    QVector<QPolygon> slanted;
+    QPolygon run;
+    for (int i = 1; i < points.size(); ++i) {
+        const QPoint p = points.at(i - 1);
+        const QPoint q = points.at(i);
+        const qint64 dx = qint64(q.x()) - p.x();
+        const qint64 dy = qint64(q.y()) - p.y();
+        const bool axisParallel = dx == 0 || dy == 0;
+        const bool diagonal = std::abs(dx) == std::abs(dy) && std::abs(dx) <= kMaxDiagonalBlocks;
+        if (!axisParallel && !diagonal) {
+            if (run.isEmpty())
+                run.append(p);
+            run.append(q);
+            continue;
+        }
+        if (!run.isEmpty()) {
+            slanted.append(run);
+            run.clear();
+        }
+        if (axisParallel) {
+            rects.append(QRect(QPoint(std::min(p.x(), q.x()) - 1, std::min(p.y(), q.y()) - 1),
+                               QPoint(std::max(p.x(), q.x()), std::max(p.y(), q.y()))));
+        } else {
+            const QPoint unit(dx > 0 ? 1 : -1, dy > 0 ? 1 : -1);
+            for (QPoint point = p; point != q; point += unit)
+                rects.append(block(point));
+            rects.append(block(q));
+        }
+    }
+    if (!run.isEmpty())
+        slanted.append(run);
+    painter.setPen(Qt::NoPen);
+    painter.drawRects(rects);
+    painter.setPen(linePen(color, width));
+    for (const QPolygon &polyline : qAsConst(slanted))
+        painter.drawPolyline(polyline);
+}
+
+QVector<QRect> TrackPainter::marks(const QPolygon &track)
+{
+    QVector<QRect> result;
+    if (track.isEmpty())
+        return result;
+    const QPoint last = track.last();
+    QRect run;
+    for (const QPoint &point : track) {
+        if (point == last)
+            continue;
+        const QRect mark(point.x() - kMarkOffset, point.y() - kMarkOffset, kMarkSize, kMarkSize);
+        if (run.isNull()) {
+            run = mark;
+            continue;
+        }
+        const bool sameRows = mark.top() == run.top() && mark.bottom() == run.bottom();
+        const bool sameColumns = mark.left() == run.left() && mark.right() == run.right();
+        const bool touchX = mark.left() <= run.right() + 1 && mark.right() >= run.left() - 1;
+        const bool touchY = mark.top() <= run.bottom() + 1 && mark.bottom() >= run.top() - 1;
+        if ((sameRows && touchX) || (sameColumns && touchY)) {
+            run = run.united(mark);
+            continue;
+        }
+        result.append(run);
+        run = mark;
+    }
+    if (!run.isNull())
+        result.append(run);
+    return result;
+}

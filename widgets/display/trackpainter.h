@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QColor>
+#include <QPolygon>
+#include <QRect>
+#include <QVector>
+
+class QPainter;
+
+// Draws the traffic scheme's tracks fast: a track of up to a thousand points
+// is mostly short axis-parallel and diagonal pixel steps, which the painter
+// fills far faster as rectangles than it outlines with a wide pen.
+class TrackPainter
+{
+public:
+    // Side of the filled block that a track point's mark covers, and the
+    // offset of its corner from the point: a 3 x 3 px rectangle ending at the
+    // point, framed by a 1-px pen and filled in the same colour.
+    static constexpr int kMarkSize = 4;
+    static constexpr int kMarkOffset = 2;
+    // Longest 45-degree segment drawn as blocks, px.
+    static constexpr int kMaxDiagonalBlocks = 64;
+
+    // The points of a polyline without those that change nothing of its
+    // outline: repeats of the previous point and points on the straight line
+    // between their neighbours, in between them.
+    static QPolygon essentialPoints(const QPolygon &line);
+
+    // The polyline with a solid square-cap pen of the given width. A 2-px
+    // opaque line (no antialiasing) has its axis-parallel and 45-degree
+    // segments drawn as the rectangles the pen covers, in one drawRects call;
+    // the other segments, and translucent lines, whose overlapping pieces
+    // would blend twice, are outlined by the pen. At a sharp reversal a
+    // rectangle may cover a pixel that the pen's bevel join leaves out.
+    // Changes the painter's pen; the brush must be the line's colour.
+    static void drawLine(QPainter &painter, const QPolygon &line, const QColor &color, int width);
+
+    // The marks of every point that differs from the last one, as filled
+    // rectangles; touching or overlapping marks along one row or one column
+    // merge into one rectangle covering the same pixels.
+    static QVector<QRect> marks(const QPolygon &track);
+};
