@@ -1,4 +1,5 @@
-<?xml version='1.0' encoding='utf-8'?>
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
 <TS version="2.1" language="ru_RU">
 <context>
     <name>MainWindow</name>
@@ -107,7 +108,7 @@
         <translation>&amp;Сохранять пропорции и размеры объектов</translation>
     </message>
     <message>
-        <source>Draw camera's sight &amp;line and area</source>
+        <source>Draw camera&apos;s sight &amp;line and area</source>
         <translation>Линия и область &amp;обзора камеры</translation>
     </message>
     <message>
@@ -323,7 +324,7 @@
         <translation>Ошибка</translation>
     </message>
     <message>
-        <source>Radar isn't ready yet.</source>
+        <source>Radar isn&apos;t ready yet.</source>
         <translation>Радар ещё не готов.</translation>
     </message>
     <message>
@@ -351,8 +352,8 @@
         <translation>включить</translation>
     </message>
     <message>
-        <source>The work profiles could not be saved to the file "%1".</source>
-        <translation>Не удалось сохранить рабочие профили в файл "%1".</translation>
+        <source>The work profiles could not be saved to the file &quot;%1&quot;.</source>
+        <translation>Не удалось сохранить рабочие профили в файл &quot;%1&quot;.</translation>
     </message>
 </context>
 </TS>
