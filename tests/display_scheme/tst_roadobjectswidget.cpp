@@ -284,9 +284,11 @@ void tst_RoadObjectsWidget::nothingBeforeFirstRoad()
     QVERIFY(!m_widget->layoutValid());
     m_widget->showRadarState(2);
     m_widget->showPosition(RadarPosition(1, 1, 5, 10, 0, 0, true));
-    frame(QDateTime::currentDateTimeUtc(),
-          {makeObject(1, 10, 1, 5, 4, QDateTime::currentDateTimeUtc())});
+    const QDateTime t0 = QDateTime::fromMSecsSinceEpoch(1000000, Qt::UTC);
+    frame(t0, {makeObject(1, 10, 1, 5, 4, t0)});
     QVERIFY(!m_widget->layoutValid());
+    QCOMPARE(m_widget->roadTracks().value(1).size(), 1);
+    QVERIFY(m_widget->widgetTracks().value(1).isEmpty());
     QImage image = render(*m_widget);
     QVERIFY(isColor(image, QPoint(100, 100), kUntouched, 0));
 
@@ -294,6 +296,10 @@ void tst_RoadObjectsWidget::nothingBeforeFirstRoad()
     QVERIFY(m_widget->layoutValid());
     image = render(*m_widget);
     QVERIFY(isColor(image, QPoint(800, 30), Qt::black, 0));
+    // The next frame maps the whole track.
+    const QDateTime later = t0.addMSecs(100);
+    frame(later, {makeObject(1, 11, 1, 5, 4, later)});
+    QCOMPARE(m_widget->widgetTracks().value(1), polygon({{116, 195}, {124, 195}}));
 }
 
 void tst_RoadObjectsWidget::emptyRoadExtents()

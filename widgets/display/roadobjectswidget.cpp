@@ -584,7 +584,8 @@ void RoadObjectsWidget::mapRoadLines()
                                                        : Qt::AlignHCenter | Qt::AlignTop;
         const int bottomOrRight = m_mapping.drawVertical() ? Qt::AlignRight | Qt::AlignVCenter
                                                            : Qt::AlignHCenter | Qt::AlignBottom;
-        const QPoint topOrLeftBox = m_mapping.drawVertical() ? QPoint(0, -h / 2) : QPoint(-w / 2, 0);
+        const QPoint topOrLeftBox = m_mapping.drawVertical() ? QPoint(0, -h / 2)
+                                                             : QPoint(-w / 2, 0);
         const QPoint bottomOrRightBox = m_mapping.drawVertical() ? QPoint(-w, -h / 2)
                                                                  : QPoint(-w / 2, -h);
         const QPoint firstBox = turned ? bottomOrRightBox : topOrLeftBox;
@@ -699,10 +700,14 @@ void RoadObjectsWidget::updateTracks()
         QPolygon &widgetTrack = m_widgetTracks[it.key()];
         if (object.updated == m_frameDateTime)
             roadTrack.append(QPointF(object.rangeX, object.rangeY));
-        m_mapping.appendMapped(roadTrack, widgetTrack);
+        // Without a layout there is nothing to map to: the widget track stays
+        // empty until the next layout, after which it is mapped whole.
+        if (m_layoutValid)
+            m_mapping.appendMapped(roadTrack, widgetTrack);
         while (roadTrack.size() > kMaxTrackPoints) {
             roadTrack.removeFirst();
-            widgetTrack.removeFirst();
+            if (!widgetTrack.isEmpty())
+                widgetTrack.removeFirst();
         }
     }
 }

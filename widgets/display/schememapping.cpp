@@ -39,8 +39,8 @@ int saturate(qint64 value)
 
 int limitCoordinate(qint64 value)
 {
-    return static_cast<int>(
-        std::clamp<qint64>(value, -SchemeMapping::kCoordinateLimit, SchemeMapping::kCoordinateLimit));
+    constexpr qint64 limit = SchemeMapping::kCoordinateLimit;
+    return static_cast<int>(std::clamp<qint64>(value, -limit, limit));
 }
 
 } // namespace
