@@ -128,6 +128,7 @@ private slots:
     void statisticsLabels();
     void radarStateResets();
     void renderProbes();
+    void renderVertical();
     void renderWithoutColours();
     void longExposure();
     void farAndInvalidDataPaintSafely();
@@ -202,6 +203,9 @@ void tst_RoadObjectsWidget::workedLayout()
     QCOMPARE(m_widget->mappedAxis().size(), 105);
     QCOMPARE(m_widget->mappedAxis().first(), QPoint(20, 203));
     QCOMPARE(m_widget->mappedDistanceLines().size(), 10);
+    // Shown, the scheme writes in 12-px bold.
+    QCOMPARE(m_widget->font().pixelSize(), 12);
+    QVERIFY(m_widget->font().bold());
 }
 
 void tst_RoadObjectsWidget::layoutVariants_data()
@@ -845,6 +849,25 @@ void tst_RoadObjectsWidget::renderProbes()
     QVERIFY(isColor(image, QPoint(195, 219), objectColor(7), 0));
     // The radar marker just behind distance 0.
     QVERIFY(isColor(image, QPoint(33, 200), QColor(255, 0, 255)));
+}
+
+void tst_RoadObjectsWidget::renderVertical()
+{
+    showWidget();
+    applyDefaultRoad();
+    m_widget->setDrawVertical(true);
+    m_widget->setTracksDisplayMode(0);
+    m_widget->setPaintObjects(true);
+    m_widget->showRadarState(2);
+    const QDateTime t0 = QDateTime::fromMSecsSinceEpoch(1000000, Qt::UTC);
+    frame(t0, {makeObject(2, 50, 1.75, 10, 4.5, t0)});
+    const QImage image = render(*m_widget);
+    // At 3.68 px/m the 4.5-m object is 17 x 7 px, reaching up from (413, 189).
+    QVERIFY(isColor(image, QPoint(412, 180), objectColor(2)));
+    QVERIFY(!isColor(image, QPoint(412, 195), objectColor(2)));
+    // The radar marker at (419, 372) turns to lie below distance 0.
+    QVERIFY(isColor(image, QPoint(419, 375), QColor(255, 0, 255)));
+    QVERIFY(!isColor(image, QPoint(419, 367), QColor(255, 0, 255)));
 }
 
 void tst_RoadObjectsWidget::renderWithoutColours()
