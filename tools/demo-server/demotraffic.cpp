@@ -19,6 +19,13 @@ constexpr uchar kLeftLaneNumber = 2;
 constexpr double kSwayAmplitude = 0.15; // m
 constexpr double kSwayRate = 1.7;       // rad/s
 
+// Following: a vehicle closes up to kFollowGap behind a slower one and
+// stops kStandstillGap behind a standing one.
+constexpr double kFollowGap = 15.0;   // m
+constexpr double kStandstillGap = 4.0; // m
+constexpr double kAcceleration = 2.0; // m/s2
+constexpr double kBraking = 5.0;      // m/s2
+
 constexpr int kObjectIdCount = 64;
 constexpr int kRawPointIdCount = 128;
 constexpr double kRawJitter = 0.3;       // m
@@ -57,12 +64,12 @@ quint64 field(quint64 value, int bits)
 
 DemoTraffic::DemoTraffic() : m_random(17u)
 {
-    //                id  part     x  speed length phase
-    m_vehicles = { { 0, -1, 8.0, 16.7, 4.5, 0.0 },
-                   { 1, -1, 46.0, 13.9, 12.0, 1.1 },
-                   { 2, -1, 80.0, 19.4, 4.2, 2.3 },
-                   { 3, 1, 88.0, 15.3, 4.4, 0.7 },
-                   { 4, 1, 35.0, 18.1, 6.5, 1.9 } };
+    //                id part     x  desired speed length phase
+    m_vehicles = { { 0, -1, 8.0, 16.7, 16.7, 4.5, 0.0 },
+                   { 1, -1, 46.0, 13.9, 13.9, 12.0, 1.1 },
+                   { 2, -1, 80.0, 19.4, 19.4, 4.2, 2.3 },
+                   { 3, 1, 88.0, 15.3, 15.3, 4.4, 0.7 },
+                   { 4, 1, 35.0, 18.1, 18.1, 6.5, 1.9 } };
     m_lastObjectId = 4;
     m_polygons = { { -1, 30.0, 45.0 }, { 1, 30.0, 45.0 } };
 }
@@ -77,8 +84,16 @@ void DemoTraffic::setRadarMounting(double xOffset, double yOffset, double height
 void DemoTraffic::advance(double seconds)
 {
     m_time += seconds;
-    for (Vehicle &vehicle : m_vehicles) {
+    // Every speed from the gaps before anyone moves.
+    QVector<double> speeds;
+    speeds.reserve(m_vehicles.size());
+    for (const Vehicle &vehicle : qAsConst(m_vehicles))
+        speeds.append(followingSpeed(vehicle, seconds));
+
+    for (int i = 0; i < m_vehicles.size(); ++i) {
+        Vehicle &vehicle = m_vehicles[i];
         const double before = vehicle.x;
+        vehicle.speed = speeds.at(i);
         vehicle.x += direction(vehicle.part) * vehicle.speed * seconds;
 
         for (Polygon &polygon : m_polygons) {
@@ -95,7 +110,8 @@ void DemoTraffic::advance(double seconds)
         const bool gone = direction(vehicle.part) > 0 ? vehicle.x + vehicle.length > kRoadEndX
                                                       : vehicle.x < kRoadStartX;
         if (gone) {
-            vehicle.x = direction(vehicle.part) > 0 ? kRoadStartX : kRoadEndX - vehicle.length;
+            vehicle.x = entryX(vehicle);
+            vehicle.speed = vehicle.desiredSpeed;
             vehicle.id = freeObjectId();
             m_lastObjectId = vehicle.id;
         }
@@ -104,11 +120,15 @@ void DemoTraffic::advance(double seconds)
 
 void DemoTraffic::appendRecords(QByteArray *payload, ushort idShift)
 {
-    for (const Vehicle &vehicle : qAsConst(m_vehicles))
-        appendObject(payload, vehicle, idShift);
+    for (const Vehicle &vehicle : qAsConst(m_vehicles)) {
+        if (isOnRoad(vehicle))
+            appendObject(payload, vehicle, idShift);
+    }
 
     uchar rawId = 0;
     for (const Vehicle &vehicle : qAsConst(m_vehicles)) {
+        if (!isOnRoad(vehicle))
+            continue;
         const double vx = direction(vehicle.part) * vehicle.speed;
         const double vy = swaySpeed(vehicle);
         const double y = laneCentreY(vehicle.part) + swayY(vehicle);
@@ -145,6 +165,59 @@ double DemoTraffic::laneCentreY(int part)
 int DemoTraffic::direction(int part)
 {
     return part < 0 ? 1 : -1;
+}
+
+bool DemoTraffic::isOnRoad(const Vehicle &vehicle)
+{
+    return vehicle.x >= kRoadStartX && vehicle.x + vehicle.length <= kRoadEndX;
+}
+
+double DemoTraffic::gapTo(const Vehicle &vehicle, const Vehicle &other)
+{
+    return direction(vehicle.part) > 0 ? other.x - (vehicle.x + vehicle.length)
+                                       : vehicle.x - (other.x + other.length);
+}
+
+const DemoTraffic::Vehicle *DemoTraffic::leaderOf(const Vehicle &vehicle) const
+{
+    const Vehicle *leader = nullptr;
+    for (const Vehicle &other : m_vehicles) {
+        if (&other == &vehicle || other.part != vehicle.part)
+            continue;
+        const bool ahead = direction(vehicle.part) * (other.x - vehicle.x) > 0;
+        if (ahead && (!leader || gapTo(vehicle, other) < gapTo(vehicle, *leader)))
+            leader = &other;
+    }
+    return leader;
+}
+
+double DemoTraffic::entryX(const Vehicle &vehicle) const
+{
+    // Behind the last vehicle of the lane, or at the lane's start.
+    double x = direction(vehicle.part) > 0 ? kRoadStartX : kRoadEndX - vehicle.length;
+    for (const Vehicle &other : m_vehicles) {
+        if (&other == &vehicle || other.part != vehicle.part)
+            continue;
+        if (direction(vehicle.part) > 0)
+            x = std::min(x, other.x - kFollowGap - vehicle.length);
+        else
+            x = std::max(x, other.x + other.length + kFollowGap);
+    }
+    return x;
+}
+
+double DemoTraffic::followingSpeed(const Vehicle &vehicle, double seconds) const
+{
+    double target = vehicle.desiredSpeed;
+    if (const Vehicle *leader = leaderOf(vehicle)) {
+        const double gap = gapTo(vehicle, *leader);
+        if (gap < kFollowGap) {
+            const double share = std::max(gap - kStandstillGap, 0.0) / (kFollowGap - kStandstillGap);
+            target = std::min(target, leader->speed * share);
+        }
+    }
+    return std::clamp(target, vehicle.speed - kBraking * seconds,
+                      vehicle.speed + kAcceleration * seconds);
 }
 
 double DemoTraffic::swayY(const Vehicle &vehicle) const
@@ -218,7 +291,8 @@ void DemoTraffic::appendPolygon(QByteArray *payload, int polygonId, const Polygo
 {
     quint64 present = 0;
     for (const Vehicle &vehicle : m_vehicles) {
-        if (vehicle.part == polygon.part && vehicle.x >= polygon.minX && vehicle.x <= polygon.maxX)
+        if (isOnRoad(vehicle) && vehicle.part == polygon.part && vehicle.x >= polygon.minX
+            && vehicle.x <= polygon.maxX)
             ++present;
     }
     const double avgSpeed = polygon.passed > 0 ? polygon.speedSum / polygon.passed : 0.0;

@@ -36,8 +36,9 @@ public:
     // from there. The mounting angles are taken as 0.
     void setRadarMounting(double xOffset, double yOffset, double height);
 
-    // Moves every vehicle on by `seconds`; a vehicle that leaves the road
-    // comes back at its lane's start under a new object id.
+    // Moves every vehicle on by `seconds`. A vehicle keeps its distance to
+    // the one ahead in its lane; one that leaves the road comes back behind
+    // the last one of its lane under a new object id.
     void advance(double seconds);
 
     // Appends the CAN records of the scene as it is now. `idShift` is
@@ -54,7 +55,8 @@ private:
         uchar id;
         int part;       // road part number of its lane: -1 drives towards +X, 1 towards -X
         double x;       // end of the body nearest to X 0, m
-        double speed;   // m/s along its direction of travel
+        double desiredSpeed; // m/s along its direction of travel
+        double speed;        // m/s, the desired one or less behind a slower vehicle
         double length;  // m
         double phase;   // of its small sideways sway, rad
     };
@@ -70,6 +72,12 @@ private:
 
     static double laneCentreY(int part);
     static int direction(int part);
+    static bool isOnRoad(const Vehicle &vehicle);
+    // Free road from `vehicle` to `other` ahead of it in its lane, m.
+    static double gapTo(const Vehicle &vehicle, const Vehicle &other);
+    const Vehicle *leaderOf(const Vehicle &vehicle) const;
+    double entryX(const Vehicle &vehicle) const;
+    double followingSpeed(const Vehicle &vehicle, double seconds) const;
     double swayY(const Vehicle &vehicle) const;
     double swaySpeed(const Vehicle &vehicle) const;
     uchar freeObjectId() const;
