@@ -13,6 +13,9 @@ constexpr int kWorking = 2;
 constexpr double kRoadLength = 100.0;
 constexpr double kLaneCentre = 1.75;
 constexpr double kSwayTolerance = 0.3;
+// Raw points: the road's half-width with its roadsides, and a quantisation margin.
+constexpr double kBesideRoad = 7.0;
+constexpr double kRawMargin = 0.5;
 
 QUrl urlOf(const DemoRadarServer &server)
 {
@@ -34,6 +37,7 @@ private slots:
     void greetsAndBecomesWorking();
     void objectsMoveAlongTheirLanes();
     void answersInformationAndPosition();
+    void rawPointsLieOnTheRoad();
     void storesTheSetPosition();
     void servesTheTypeWVariant();
 
@@ -169,6 +173,32 @@ void TestDemoRadarServer::answersInformationAndPosition()
         QVERIFY(args.at(1).toInt() != 4);
         if (args.at(1).toInt() == 3)
             QCOMPARE(args.at(2).toInt(), 0);
+    }
+}
+
+void TestDemoRadarServer::rawPointsLieOnTheRoad()
+{
+    QSignalSpy positions(m_client.get(), &IVexor17Client::radarPosition);
+    QList<RawRoadObject> points;
+    connect(m_client.get(), &IVexor17Client::frameStarted, this, [&points]() { points.clear(); });
+    connect(m_client.get(), &IVexor17Client::rawRoadObject, this,
+            [&points](const RawRoadObject &point) { points.append(point); });
+    QVERIFY(waitWorking(m_client.get()));
+    QTRY_COMPARE_WITH_TIMEOUT(positions.size(), 1, kWaitMs);
+    // Two points for every vehicle on the road, at least three vehicles.
+    QTRY_VERIFY(points.size() >= 6);
+
+    // Located with the position the server reports, every point lies on the
+    // road or just beside it, with amplitudes of the steps of 100.
+    const RadarPosition position = positions.at(0).at(0).value<RadarPosition>();
+    const QList<RawRoadObject> frame = points;
+    for (RawRoadObject point : frame) {
+        point.locate(position);
+        QVERIFY2(point.rangeX >= -kRawMargin && point.rangeX <= kRoadLength + kRawMargin,
+                 qPrintable(QString::number(point.rangeX)));
+        QVERIFY2(qAbs(point.rangeY) <= kBesideRoad, qPrintable(QString::number(point.rangeY)));
+        QVERIFY(point.amplitude > 0);
+        QCOMPARE(point.amplitude % 100, 0);
     }
 }
 
