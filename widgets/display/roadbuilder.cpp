@@ -1,20 +1,13 @@
 #include "roadbuilder.h"
 
+#include "roadconfigkeys.h"
+
 #include <QJsonValue>
 #include <QSet>
 
 #include <cmath>
 
 namespace {
-
-const QString kOriginOffsetKey = QStringLiteral("origin_offset");
-const QString kPartsKey = QStringLiteral("parts");
-const QString kSectionsKey = QStringLiteral("sections");
-const QString kWidthKey = QStringLiteral("width");
-const QString kIsLaneKey = QStringLiteral("is_lane");
-const QString kIsCurvedKey = QStringLiteral("is_curved");
-const QString kLengthKey = QStringLiteral("length");
-const QString kRadiusKey = QStringLiteral("radius");
 
 // A number of the document, 0 when missing, of another type or not finite.
 double readNumber(const QJsonObject &object, const QString &key)
@@ -38,9 +31,9 @@ RoadBuilder::~RoadBuilder() = default;
 void RoadBuilder::setRoadConfig(const QJsonObject &config)
 {
     m_originOffset =
-        qBound(-kMaxOriginOffset, readNumber(config, kOriginOffsetKey), kMaxOriginOffset);
-    parseParts(config.value(kPartsKey).toObject());
-    buildSections(config.value(kSectionsKey).toArray());
+        qBound(-kMaxOriginOffset, readNumber(config, RoadConfigKeys::originOffset), kMaxOriginOffset);
+    parseParts(config.value(RoadConfigKeys::parts).toObject());
+    buildSections(config.value(RoadConfigKeys::sections).toArray());
     emitLines();
 }
 
@@ -48,7 +41,7 @@ void RoadBuilder::parseParts(const QJsonObject &parts)
 {
     m_parts.clear();
     const double medianWidth = qBound(
-        kMinPartWidth, readNumber(parts.value(QStringLiteral("0")).toObject(), kWidthKey),
+        kMinPartWidth, readNumber(parts.value(QStringLiteral("0")).toObject(), RoadConfigKeys::width),
         kMaxPartWidth);
     m_parts.insert(0, RoadPart(0, -medianWidth / 2.0, medianWidth, false));
 
@@ -60,16 +53,16 @@ void RoadBuilder::parseParts(const QJsonObject &parts)
         const QJsonObject left = parts.value(QString::number(i)).toObject();
         if (!left.isEmpty()) {
             const double width =
-                qBound(kMinPartWidth, readNumber(left, kWidthKey), kMaxPartWidth);
-            const RoadPart part(i, leftEdge, width, left.value(kIsLaneKey).toBool());
+                qBound(kMinPartWidth, readNumber(left, RoadConfigKeys::width), kMaxPartWidth);
+            const RoadPart part(i, leftEdge, width, left.value(RoadConfigKeys::isLane).toBool());
             m_parts.insert(i, part);
             leftEdge = part.maxOffset;
         }
         const QJsonObject right = parts.value(QString::number(-i)).toObject();
         if (!right.isEmpty()) {
             const double width =
-                qBound(kMinPartWidth, readNumber(right, kWidthKey), kMaxPartWidth);
-            const RoadPart part(-i, rightEdge, -width, right.value(kIsLaneKey).toBool());
+                qBound(kMinPartWidth, readNumber(right, RoadConfigKeys::width), kMaxPartWidth);
+            const RoadPart part(-i, rightEdge, -width, right.value(RoadConfigKeys::isLane).toBool());
             m_parts.insert(-i, part);
             rightEdge = part.minOffset;
         }
@@ -100,11 +93,11 @@ void RoadBuilder::buildSections(const QJsonArray &sections)
     for (int i = 0; i < count; ++i) {
         const QJsonObject section = sections.at(i).toObject();
         const double length =
-            qBound(kMinSectionLength, readNumber(section, kLengthKey), kMaxSectionLength);
-        if (section.value(kIsCurvedKey).toBool()) {
+            qBound(kMinSectionLength, readNumber(section, RoadConfigKeys::length), kMaxSectionLength);
+        if (section.value(RoadConfigKeys::isCurved).toBool()) {
             // Too tight an arc is still left out below; too wide a one would
             // lose all precision and is clamped.
-            const double radius = readNumber(section, kRadiusKey);
+            const double radius = readNumber(section, RoadConfigKeys::radius);
             addCurvedSection(length, qBound(-kMaxRadius, radius, kMaxRadius), false);
         } else {
             addStraightSection(length, false);

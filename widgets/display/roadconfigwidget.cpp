@@ -2,6 +2,7 @@
 #include "ui_roadconfigwidget.h"
 
 #include "advancedcombobox.h"
+#include "roadconfigkeys.h"
 
 #include <QAbstractButton>
 #include <QDoubleSpinBox>
@@ -17,26 +18,11 @@
 
 namespace {
 
-const QString kOriginOffsetKey = QStringLiteral("origin_offset");
-const QString kPartsKey = QStringLiteral("parts");
-const QString kSectionsKey = QStringLiteral("sections");
-const QString kWidthKey = QStringLiteral("width");
-const QString kIsLaneKey = QStringLiteral("is_lane");
-const QString kIsCurvedKey = QStringLiteral("is_curved");
-const QString kLengthKey = QStringLiteral("length");
-const QString kRadiusKey = QStringLiteral("radius");
-
 constexpr int kSpinDecimals = 2;
-constexpr double kMinPartWidth = 0.0;
-constexpr double kMaxPartWidth = 10.0;
 constexpr double kPartWidthStep = 0.1;
 constexpr double kLaneWidth = 3.5;
 constexpr double kRoadsideWidth = 2.0;
 constexpr double kMedianStripWidth = 0.0;
-constexpr double kMinRadius = 10.0;
-constexpr double kMaxRadius = 10000.0;
-constexpr double kMinLength = 0.1;
-constexpr double kMaxLength = 500.0;
 constexpr double kDefaultRadius = 100.0;
 constexpr double kDefaultLength = 100.0;
 constexpr double kSectionStep = 1.0;
@@ -152,8 +138,8 @@ void RoadConfigWidget::createPartRows()
         row.titleLabel->setObjectName(QStringLiteral("part%1TitleLabel").arg(nameKey));
         row.widthSpin = new QDoubleSpinBox(m_ui->roadPartsBox);
         row.widthSpin->setObjectName(QStringLiteral("part%1WidthSpin").arg(nameKey));
-        setupSpin(row.widthSpin, kMinPartWidth, kMaxPartWidth, kPartWidthStep,
-                  defaultWidth(row.type));
+        setupSpin(row.widthSpin, RoadBuilder::kMinPartWidth, RoadBuilder::kMaxPartWidth,
+                  kPartWidthStep, defaultWidth(row.type));
 
         m_ui->roadPartsBoxLayout->addWidget(row.titleLabel, partGridRow(key), 0);
         m_ui->roadPartsBoxLayout->addWidget(row.widthSpin, partGridRow(key), 1);
@@ -176,10 +162,12 @@ void RoadConfigWidget::createSectionRows()
         row.typeCombo->addItem(tr("right curve"), int(RightCurve));
         row.radiusSpin = new QDoubleSpinBox(box);
         row.radiusSpin->setObjectName(QStringLiteral("section%1RadiusSpin").arg(i));
-        setupSpin(row.radiusSpin, kMinRadius, kMaxRadius, kSectionStep, kDefaultRadius);
+        setupSpin(row.radiusSpin, RoadBuilder::kMinRadius, RoadBuilder::kMaxRadius, kSectionStep,
+                  kDefaultRadius);
         row.lengthSpin = new QDoubleSpinBox(box);
         row.lengthSpin->setObjectName(QStringLiteral("section%1LengthSpin").arg(i));
-        setupSpin(row.lengthSpin, kMinLength, kMaxLength, kSectionStep, kDefaultLength);
+        setupSpin(row.lengthSpin, RoadBuilder::kMinSectionLength, RoadBuilder::kMaxSectionLength,
+                  kSectionStep, kDefaultLength);
 
         const int gridRow = kFirstSectionRow + i;
         m_ui->roadSectionsBoxLayout->addWidget(row.titleLabel, gridRow, 0);
@@ -403,8 +391,8 @@ void RoadConfigWidget::writeAndEmitConfig()
         if (row.titleLabel->isHidden())
             continue;
         parts.insert(QString::number(number),
-                     QJsonObject{{kIsLaneKey, row.type == Lane},
-                                 {kWidthKey, row.widthSpin->value()}});
+                     QJsonObject{{RoadConfigKeys::isLane, row.type == Lane},
+                                 {RoadConfigKeys::width, row.widthSpin->value()}});
         ++number;
     }
 
@@ -418,14 +406,14 @@ void RoadConfigWidget::writeAndEmitConfig()
             radius = row.radiusSpin->value();
         else if (type == RightCurve)
             radius = -row.radiusSpin->value();
-        sections.append(QJsonObject{{kIsCurvedKey, type != Straight},
-                                    {kRadiusKey, radius},
-                                    {kLengthKey, row.lengthSpin->value()}});
+        sections.append(QJsonObject{{RoadConfigKeys::isCurved, type != Straight},
+                                    {RoadConfigKeys::radius, radius},
+                                    {RoadConfigKeys::length, row.lengthSpin->value()}});
     }
 
-    const QJsonObject config{{kOriginOffsetKey, m_ui->roadAxisYOffsetSpin->value()},
-                             {kPartsKey, parts},
-                             {kSectionsKey, sections}};
+    const QJsonObject config{{RoadConfigKeys::originOffset, m_ui->roadAxisYOffsetSpin->value()},
+                             {RoadConfigKeys::parts, parts},
+                             {RoadConfigKeys::sections, sections}};
     m_emitting = true;
     m_roadConfig = config;
     emit roadConfigChanged(config);
@@ -438,16 +426,16 @@ void RoadConfigWidget::loadConfig()
         row.widthSpin->setValue(defaultWidth(row.type));
 
     // A document without an offset is drawn without one, so show 0.
-    m_ui->roadAxisYOffsetSpin->setValue(m_roadConfig.value(kOriginOffsetKey).toDouble());
+    m_ui->roadAxisYOffsetSpin->setValue(m_roadConfig.value(RoadConfigKeys::originOffset).toDouble());
 
-    const QJsonObject parts = m_roadConfig.value(kPartsKey).toObject();
+    const QJsonObject parts = m_roadConfig.value(RoadConfigKeys::parts).toObject();
     int left = 0;
     int right = 0;
     for (auto it = parts.constBegin(); it != parts.constEnd(); ++it) {
         const int key = it.key().toInt();
         if (key == 0 || std::abs(key) > kMaxLaneKey)
             continue;
-        if (!it.value().toObject().value(kIsLaneKey).toBool())
+        if (!it.value().toObject().value(RoadConfigKeys::isLane).toBool())
             continue;
         if (key > 0)
             left = qMax(left, key);
@@ -458,9 +446,9 @@ void RoadConfigWidget::loadConfig()
     for (auto it = parts.constBegin(); it != parts.constEnd(); ++it) {
         const int key = it.key().toInt();
         const QJsonObject part = it.value().toObject();
-        const double width = part.value(kWidthKey).toDouble();
+        const double width = part.value(RoadConfigKeys::width).toDouble();
         int rowKey = 0;
-        if (key != 0 && part.value(kIsLaneKey).toBool()) {
+        if (key != 0 && part.value(RoadConfigKeys::isLane).toBool()) {
             if (key < -right || key > left)
                 continue;
             // Lane -1 lands next to the median strip, lane -R next to the
@@ -482,14 +470,14 @@ void RoadConfigWidget::loadConfig()
         row.lengthSpin->setValue(kDefaultLength);
         row.typeCombo->setCurrentIndexByData(int(Straight), Qt::UserRole);
     }
-    const QJsonArray sections = m_roadConfig.value(kSectionsKey).toArray();
+    const QJsonArray sections = m_roadConfig.value(RoadConfigKeys::sections).toArray();
     for (int i = 0; i < sections.size() && m_sectionRows.contains(i); ++i) {
         const QJsonObject section = sections.at(i).toObject();
         const SectionRow &row = m_sectionRows[i];
-        row.lengthSpin->setValue(section.value(kLengthKey).toDouble());
+        row.lengthSpin->setValue(section.value(RoadConfigKeys::length).toDouble());
         SectionType type = Straight;
-        if (section.value(kIsCurvedKey).toBool()) {
-            const double radius = section.value(kRadiusKey).toDouble();
+        if (section.value(RoadConfigKeys::isCurved).toBool()) {
+            const double radius = section.value(RoadConfigKeys::radius).toDouble();
             row.radiusSpin->setValue(std::abs(radius));
             type = radius > 0 ? LeftCurve : RightCurve;
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "roadbuilder.h"
 #include "standalonewidget.h"
 
 #include <QJsonObject>
@@ -31,7 +32,7 @@ public:
     enum SectionType { Straight = 0, LeftCurve = 1, RightCurve = 2 };
 
     static constexpr int kMaxLanesCount = 10;
-    static constexpr int kMaxSectionsCount = 20;
+    static constexpr int kMaxSectionsCount = RoadBuilder::kMaxSections;
     // Part rows are keyed -11 (right roadside) to 11 (left roadside).
     static constexpr int kRoadsideKey = 11;
 
