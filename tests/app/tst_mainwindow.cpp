@@ -484,6 +484,12 @@ void TestMainWindow::protocolSwitchesKeepOneSetOfConnections()
     QAction *typeW = findAction(window.menuBar(), QStringLiteral("&Protocol"), QStringLiteral("&1. Serial, type W (SerW)"));
     QVERIFY(typeT && typeW);
 
+    // The first client asks for its protocol once it is connected; take that
+    // request out of the way so that only the last client's remain.
+    QTRY_COMPARE(server.receivedJson().size(), 1);
+    QCOMPARE(server.receivedJson().constFirst().value(QStringLiteral("radar_protocol")).toInt(), 0);
+    server.clearReceived();
+
     QPointer<IVexor17Client> first = window.client();
     typeW->trigger();
     typeT->trigger();
@@ -496,9 +502,10 @@ void TestMainWindow::protocolSwitchesKeepOneSetOfConnections()
                  QStringLiteral("[Connected to %1]").arg(server.url().toString()));
     QTRY_COMPARE(server.clientCount(), 1);
 
-    // The forcing request of the last client names protocol 1.
-    QTRY_VERIFY(!server.receivedJson().isEmpty());
-    QCOMPARE(server.receivedJson().constLast().value(QStringLiteral("radar_protocol")).toInt(), 1);
+    // The forcing request of the last client names protocol 1, and it is the
+    // only one: the clients in between never connected.
+    QTRY_COMPARE(server.receivedJson().size(), 1);
+    QCOMPARE(server.receivedJson().constFirst().value(QStringLiteral("radar_protocol")).toInt(), 1);
     server.clearReceived();
 
     QAction *recording = findAction(window.menuBar(), QStringLiteral("&Server"), QStringLiteral("Switch raw data &recording on"));
