@@ -12,26 +12,6 @@ if(VEXOR17_SANITIZE)
     target_link_options(vexor17_common_config INTERFACE -fsanitize=address,undefined)
 endif()
 
-# Objects that must run a static initialiser (meta-type registration, icon
-# theme, palettes, marker path) live in OBJECT libraries named here; the
-# executable, the tests and the benchmarks link all of them, so no static
-# archive can drop them.
-set_property(GLOBAL PROPERTY VEXOR17_STATIC_INIT_TARGETS "")
-
-function(vexor17_add_static_init target)
-    set_property(GLOBAL APPEND PROPERTY VEXOR17_STATIC_INIT_TARGETS ${target})
-endfunction()
-
-# Adds the static-initialiser objects of every folder to a program target.
-# Call it after all library folders have been added.
-function(vexor17_link_static_init target)
-    get_property(inits GLOBAL PROPERTY VEXOR17_STATIC_INIT_TARGETS)
-    foreach(init IN LISTS inits)
-        # Linking an OBJECT library directly puts its objects into the program.
-        target_link_libraries(${target} PRIVATE ${init})
-    endforeach()
-endfunction()
-
 # Keeps the names that are targets (folder libraries that exist yet).
 function(vexor17_existing_targets out)
     set(result "")
@@ -66,10 +46,15 @@ function(vexor17_add_folder_library target)
     file(GLOB inits CONFIGURE_DEPENDS
         ${CMAKE_CURRENT_SOURCE_DIR}/*_init.cpp
         ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
+    # They travel with the library: every program that links it, directly or
+    # through another library, gets these objects among its own sources, so
+    # no static archive can drop them. Only programs take them (a static
+    # library in between would carry a second copy).
     if(inits)
         add_library(${target}_init OBJECT ${inits})
-        target_link_libraries(${target}_init PUBLIC ${target})
-        vexor17_add_static_init(${target}_init)
+        target_link_libraries(${target}_init PRIVATE ${target})
+        set(is_program "$<IN_LIST:$<TARGET_PROPERTY:TYPE>,EXECUTABLE;SHARED_LIBRARY;MODULE_LIBRARY>")
+        target_sources(${target} INTERFACE "$<${is_program}:$<TARGET_OBJECTS:${target}_init>>")
     endif()
 endfunction()
 
@@ -80,7 +65,6 @@ function(vexor17_add_test name)
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE vexor17_common_config Qt5::Test ${ARG_LIBS})
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
-    vexor17_link_static_init(${name})
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_FATAL_WARNINGS=0"

@@ -416,7 +416,9 @@ void TestMainWindow::connectsToServerAndShowsIt()
     MainWindow window(nullptr);
     QVERIFY(window.client());
     QTRY_COMPARE(window.serverConnectionWidget()->text(), QStringLiteral("[Connected to %1]").arg(url));
-    QCOMPARE(server.clientCount(), 1);
+    // Applying the profile twice at start-up opens and drops a first socket,
+    // which the server may still count for a moment.
+    QTRY_COMPARE(server.clientCount(), 1);
     // Forcing is on: the server is asked to use the profile's protocol.
     QTRY_VERIFY(!server.receivedJson().isEmpty());
     const QJsonObject forcing = server.receivedJson().constFirst();
