@@ -33,10 +33,17 @@ constexpr Qt::ConnectionType kQueued = Qt::QueuedConnection;
 void MainWindow::connectAll(const QVector<Connection> &connections)
 {
     for (const Connection &c : connections) {
-        // A refused string-based connection only prints a warning; count it
-        // so that a miswired row cannot pass unnoticed.
-        if (!QObject::connect(c.sender, c.signal, c.receiver, c.slot, c.type))
+        // A refused string-based connection only prints Qt's own warning;
+        // name the row and count it so that a miswired row cannot pass
+        // unnoticed. SIGNAL() and SLOT() texts start with a code digit.
+        if (!QObject::connect(c.sender, c.signal, c.receiver, c.slot, c.type)) {
             ++m_failedConnections;
+            qWarning("MainWindow: connection row failed: %s %s -> %s %s",
+                     c.sender ? c.sender->metaObject()->className() : "(null)",
+                     c.signal ? c.signal + 1 : "(null)",
+                     c.receiver ? c.receiver->metaObject()->className() : "(null)",
+                     c.slot ? c.slot + 1 : "(null)");
+        }
     }
 }
 
