@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QJsonDocument>
 #include <QJsonValue>
+#include <QSignalBlocker>
 #include <QTime>
 #include <QTimer>
 #include <QWebSocket>
@@ -74,6 +75,15 @@ int commandKey(int command, quint32 byte3, quint32 byte2)
     return static_cast<int>(static_cast<quint32>(command) + (byte3 << 24) + (byte2 << 16));
 }
 
+// A cached entry is stale when its time lies more than 500 ms from the frame
+// time in either direction: after the frame clock jumps back, an entry from
+// before the jump would otherwise stay until the clock caught up.
+bool isStale(const QDateTime &updated, const QDateTime &frameTime)
+{
+    const qint64 gapMs = updated.msecsTo(frameTime);
+    return gapMs > RoadObject::kOutdatedAfterMs || gapMs < -RoadObject::kOutdatedAfterMs;
+}
+
 } // namespace
 
 IVexor17Client::IVexor17Client(QObject *parent)
@@ -95,6 +105,10 @@ IVexor17Client::IVexor17Client(QObject *parent)
 
 IVexor17Client::~IVexor17Client()
 {
+    // Each concrete client disconnects in its own destructor, where its
+    // reports and command slots still work. What is left is torn down
+    // silently: nothing is emitted from a half-destroyed client.
+    const QSignalBlocker blocker(this);
     disconnectFromServer();
 }
 
@@ -324,7 +338,7 @@ void IVexor17Client::onSocketStateChanged(QAbstractSocket::SocketState state)
         m_pingSequence = 0;
         m_lastPongSequence = 0;
         emit connected();
-        m_playerMode = false;
+        changePlayerMode(false);
         emit playerModeChanged(false);
         break;
     case QAbstractSocket::UnconnectedState:
@@ -381,15 +395,29 @@ void IVexor17Client::onServerTextReceived(const QString &text)
         const QString port = obj.value(QStringLiteral("port_name")).toString();
         emit serverStateChanged(obj.value(QStringLiteral("server_state")).toInt(-1), url, port);
         const bool playerMode = url == kPlayerModeUrl;
-        if (playerMode != m_playerMode) {
-            m_playerMode = playerMode;
+        if (changePlayerMode(playerMode))
             emit playerModeChanged(playerMode);
-        }
         break;
     }
     default:
         break;
     }
+}
+
+bool IVexor17Client::changePlayerMode(bool enabled)
+{
+    if (enabled == m_playerMode)
+        return false;
+    m_playerMode = enabled;
+    if (enabled) {
+        // A server playing back a file answers no get: queued again, they
+        // would only fail, every time the queue runs empty.
+        m_mandatoryGets.clear();
+        m_mandatoryTimer->stop();
+    } else if (isWorking(m_radarState)) {
+        doQueueMandatoryRadarGetCommands(true);
+    }
+    return true;
 }
 
 void IVexor17Client::doPingServer()
@@ -539,7 +567,7 @@ void IVexor17Client::updatePolygonStats(uchar polygonId, uchar outgoingPresent,
 void IVexor17Client::removeOutdatedRoadObjects(const QDateTime &frameTime)
 {
     for (auto it = m_roadObjectCache.begin(); it != m_roadObjectCache.end();) {
-        if (it->isOutdated(frameTime))
+        if (isStale(it->updated, frameTime))
             it = m_roadObjectCache.erase(it);
         else
             ++it;
@@ -549,7 +577,7 @@ void IVexor17Client::removeOutdatedRoadObjects(const QDateTime &frameTime)
 void IVexor17Client::removeOutdatedPolygonStats(const QDateTime &frameTime)
 {
     for (auto it = m_polygonStatsCache.begin(); it != m_polygonStatsCache.end();) {
-        if (it->isOutdated(frameTime))
+        if (isStale(it->updated, frameTime))
             it = m_polygonStatsCache.erase(it);
         else
             ++it;
@@ -615,8 +643,7 @@ void IVexor17Client::sendHeadRadarCommand()
     if (m_commandQueue.isEmpty())
         return;
     if (m_isConnected && m_socket && !m_playerMode) {
-        QueuedCommand &head = m_commandQueue.first();
-        head.sent = true;
+        const QueuedCommand &head = m_commandQueue.first();
         const int command = head.command;
         const QByteArray bytes = head.bytes;
         m_sendTimer->stop();
@@ -634,10 +661,6 @@ void IVexor17Client::finishRadarCommand(int state, int error)
         m_timeoutTimer->stop();
         return;
     }
-    // An acknowledgement that arrives before the head went out belongs to an
-    // earlier command: it must not complete one the radar never saw.
-    if (state == CommandDone && !m_commandQueue.first().sent)
-        return;
     m_timeoutTimer->stop();
 
     QueuedCommand &head = m_commandQueue.first();
@@ -665,6 +688,13 @@ void IVexor17Client::finishRadarCommand(int state, int error)
     } else if (!m_timeoutTimer->isActive()) {
         m_sendTimer->start();
     }
+}
+
+void IVexor17Client::acknowledgeRadarCommand(int state, int error)
+{
+    if (m_commandQueue.isEmpty() || !m_timeoutTimer->isActive())
+        return;
+    finishRadarCommand(state, error);
 }
 
 void IVexor17Client::doSendNextRadarCommand()

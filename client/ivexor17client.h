@@ -272,7 +272,15 @@ protected:
 
     // Command queue.
     void enqueueRadarCommand(int command, const QByteArray &bytes, int attempts = kDefaultAttempts);
+    // Ends or retries the head command (state 4 costs an attempt, 3 removes
+    // it, any other state keeps it for the next send).
     void finishRadarCommand(int state, int error);
+    // Finishes the head with an acknowledgement's state and error, but only
+    // while the head is in flight: sent, with its time-out running. The
+    // radar's acknowledgements carry no key, so one that arrives at any other
+    // time (no head, a head not sent yet, after a time-out or a busy answer
+    // and before the next send) is dropped.
+    void acknowledgeRadarCommand(int state, int error);
     void sendHeadRadarCommand();
     void clearRadarCommandQueue();
     void removeMandatoryGetCommand(int command);
@@ -286,6 +294,8 @@ protected:
     void updatePolygonStats(uchar polygonId, uchar outgoingPresent, ushort outgoingPassed,
                             double outgoingAvgSpeed, uchar oncomingPresent, ushort oncomingPassed,
                             double oncomingAvgSpeed, const QDateTime &updated);
+    // Remove the entries whose time lies more than 500 ms from the frame
+    // time, before or after it (the frame clock may jump back).
     void removeOutdatedRoadObjects(const QDateTime &frameTime);
     void removeOutdatedPolygonStats(const QDateTime &frameTime);
     void clearRawRoadObjects();
@@ -325,13 +335,15 @@ protected slots:
 private:
     // True while the head command is in flight or waiting for its next send.
     bool isHeadPending() const;
+    // Sets player mode; on a change the mandatory get commands follow it.
+    // Returns whether the mode changed.
+    bool changePlayerMode(bool enabled);
 
     struct QueuedCommand
     {
         int attemptsLeft = kDefaultAttempts;
         int command = 0;
         QByteArray bytes;
-        bool sent = false; // the head has gone out at least once
     };
 
     // Connection

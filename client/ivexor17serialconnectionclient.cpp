@@ -107,11 +107,11 @@ int IVexor17SerialConnectionClient::processRadarData(const QDateTime &frameTime,
 
     for (const AckMessage &ack : qAsConst(acks)) {
         if (ack.code == AckMessage::kCodeDone)
-            finishRadarCommand(CommandDone, ErrorNone);
+            acknowledgeRadarCommand(CommandDone, ErrorNone);
         else if (ack.code == AckMessage::kCodeBusy)
-            finishRadarCommand(CommandInProgress, ErrorBusy);
+            acknowledgeRadarCommand(CommandInProgress, ErrorBusy);
         else
-            finishRadarCommand(CommandFailed, ack.code);
+            acknowledgeRadarCommand(CommandFailed, ack.code);
     }
 
     int result = RadarNoMessages;

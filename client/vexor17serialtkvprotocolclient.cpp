@@ -25,7 +25,13 @@ Vexor17SerialTkvProtocolClient::Vexor17SerialTkvProtocolClient(QObject *parent)
 {
 }
 
-Vexor17SerialTkvProtocolClient::~Vexor17SerialTkvProtocolClient() = default;
+Vexor17SerialTkvProtocolClient::~Vexor17SerialTkvProtocolClient()
+{
+    // While the client is still whole: every queued command is reported
+    // cancelled and radar state 0 goes out, and receivers may still call
+    // its command slots.
+    disconnectFromServer();
+}
 
 ushort Vexor17SerialTkvProtocolClient::ignoredMessageId() const
 {

@@ -25,7 +25,13 @@ Vexor17SerialWuxProtocolClient::Vexor17SerialWuxProtocolClient(QObject *parent)
 {
 }
 
-Vexor17SerialWuxProtocolClient::~Vexor17SerialWuxProtocolClient() = default;
+Vexor17SerialWuxProtocolClient::~Vexor17SerialWuxProtocolClient()
+{
+    // While the client is still whole: every queued command is reported
+    // cancelled and radar state 0 goes out, and receivers may still call
+    // its command slots.
+    disconnectFromServer();
+}
 
 ushort Vexor17SerialWuxProtocolClient::ignoredMessageId() const
 {

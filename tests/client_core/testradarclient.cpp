@@ -2,7 +2,10 @@
 
 TestRadarClient::TestRadarClient(QObject *parent) : IVexor17Client(parent) {}
 
-TestRadarClient::~TestRadarClient() = default;
+TestRadarClient::~TestRadarClient()
+{
+    disconnectFromServer();
+}
 
 QByteArray TestRadarClient::commandBytes(int command)
 {
@@ -31,11 +34,11 @@ int TestRadarClient::processRadarData(const QDateTime &frameTime, const QByteArr
     for (int i = 0; i + 1 < payload.size() && payload.at(i) == kAckMarker; i += 2) {
         const int code = static_cast<uchar>(payload.at(i + 1));
         if (code == kDoneCode)
-            finishRadarCommand(CommandDone, ErrorNone);
+            acknowledgeRadarCommand(CommandDone, ErrorNone);
         else if (code == kBusyCode)
-            finishRadarCommand(CommandInProgress, ErrorBusy);
+            acknowledgeRadarCommand(CommandInProgress, ErrorBusy);
         else
-            finishRadarCommand(CommandFailed, code);
+            acknowledgeRadarCommand(CommandFailed, code);
     }
     return m_frameState;
 }

@@ -55,6 +55,7 @@ public:
     QList<QDateTime> frameTimes() const { return m_frameTimes; }
     QList<QByteArray> payloads() const { return m_payloads; }
 
+    using IVexor17Client::acknowledgeRadarCommand;
     using IVexor17Client::clearRadarCommandQueue;
     using IVexor17Client::countValidFrame;
     using IVexor17Client::debouncedRadarState;

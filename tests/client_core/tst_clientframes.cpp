@@ -320,6 +320,11 @@ void TestClientFrames::staleness_data()
     QTest::newRow("500 ms") << 500 << true;
     QTest::newRow("501 ms") << 501 << false;
     QTest::newRow("2 s") << 2000 << false;
+    // The frame clock jumps back: what was cached before the jump is as
+    // stale as it would be after a jump forward.
+    QTest::newRow("500 ms back") << -500 << true;
+    QTest::newRow("501 ms back") << -501 << false;
+    QTest::newRow("a minute back") << -60000 << false;
 }
 
 void TestClientFrames::staleness()

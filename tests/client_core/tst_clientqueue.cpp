@@ -51,7 +51,9 @@ private slots:
     void secondCommandWaitsForTheGap();
     void secondCommandSentByTheRealTimer();
     void ackOnEmptyQueue();
-    void lateAckCompletesTheHead();
+    void lateAckIgnored_data();
+    void lateAckIgnored();
+    void twoAcksInOneFrame_data();
     void twoAcksInOneFrame();
     void clearingStopsTimers();
     void clearingReportsCancelled();
@@ -65,13 +67,16 @@ private slots:
     void mandatoryGetsRemovedWhenAnswered();
     void mandatoryGetsRepeatAfterEmptyQueue();
     void mandatoryGetsInPlayerMode();
+    void mandatoryGetsFollowPlayerMode_data();
+    void mandatoryGetsFollowPlayerMode();
     void sendAnyCmdWithNoArgs_data();
     void sendAnyCmdWithNoArgs();
     void sendAnySwitchCmd_data();
     void sendAnySwitchCmd();
 
 private:
-    void connectClient();
+    void connectClient(int reconnectMs = 0);
+    void sendServerState(const QString &url);
     void sendAcks(const QList<int> &codes);
     void makeWorking();
 
@@ -94,10 +99,20 @@ void TestClientQueue::cleanup()
     m_server = nullptr;
 }
 
-void TestClientQueue::connectClient()
+void TestClientQueue::connectClient(int reconnectMs)
 {
-    QVERIFY(connectAndWait(m_client, m_server->url()));
+    QVERIFY(connectAndWait(m_client, m_server->url(), reconnectMs));
     QTRY_COMPARE(m_server->clientCount(), 1);
+}
+
+// Sends a server-state message with the given data source and waits until
+// the client took it.
+void TestClientQueue::sendServerState(const QString &url)
+{
+    QSignalSpy states(m_client, SIGNAL(serverStateChanged(int,QString,QString)));
+    m_server->sendJson({{"command", 1}, {"result", 0}, {"server_state", 5},
+                        {"ktn_server_url", url}, {"port_name", "COM1"}});
+    QVERIFY(states.wait());
 }
 
 // Sends one frame holding acknowledgements and waits until the client took it.
@@ -287,27 +302,54 @@ void TestClientQueue::ackOnEmptyQueue()
     QVERIFY(!m_client->sendTimer()->isActive());
 }
 
-void TestClientQueue::lateAckCompletesTheHead()
+void TestClientQueue::lateAckIgnored_data()
 {
+    QTest::addColumn<int>("code");
+    QTest::newRow("done") << 0;
+    QTest::newRow("rejected") << 7;
+    QTest::newRow("busy") << kBusy;
+}
+
+void TestClientQueue::lateAckIgnored()
+{
+    QFETCH(int, code);
     connectClient();
     m_client->enqueueRadarCommand(kCommandA, TestRadarClient::commandBytes(kCommandA));
     QVERIFY(fireTimer(m_client->timeoutTimer()));
     QCOMPARE(m_client->reports().last(), report(kCommandA, 2, -7));
-    // The answer to the timed-out attempt arrives before the next send.
+    // An answer between the time-out and the next send cannot be told from
+    // a stray one: it changes nothing.
+    m_client->clearReports();
+    sendAcks({code});
+    QVERIFY(m_client->reports().isEmpty());
+    QVERIFY(m_client->sendTimer()->isActive());
+    QVERIFY(!m_client->timeoutTimer()->isActive());
+
+    // The next send is in flight again; its answer counts.
+    QVERIFY(fireTimer(m_client->sendTimer()));
     sendAcks({0});
-    QCOMPARE(m_client->reports().last(), report(kCommandA, 3, 0));
-    QVERIFY(!m_client->sendTimer()->isActive());
-    QVERIFY(m_client->mandatoryTimer()->isActive());
+    COMPARE_REPORTS(m_client->reports(),
+                    QList<Report>({report(kCommandA, 2, 0), report(kCommandA, 3, 0)}));
+    QTRY_COMPARE(m_server->receivedBinaries().size(), 2);
+}
+
+void TestClientQueue::twoAcksInOneFrame_data()
+{
+    QTest::addColumn<QList<int>>("codes");
+    QTest::newRow("done twice") << QList<int>{0, 0};
+    QTest::newRow("done, then rejections") << QList<int>{0, 7, 7, 7, 7, 7};
+    QTest::newRow("done, then busy") << QList<int>{0, kBusy};
 }
 
 void TestClientQueue::twoAcksInOneFrame()
 {
+    QFETCH(QList<int>, codes);
     connectClient();
     m_client->enqueueRadarCommand(kCommandA, TestRadarClient::commandBytes(kCommandA));
     m_client->enqueueRadarCommand(kCommandB, TestRadarClient::commandBytes(kCommandB));
     m_client->clearReports();
-    // The second acknowledgement finds B, which has not been sent yet.
-    sendAcks({0, 0});
+    // The further acknowledgements find B, which has not been sent yet.
+    sendAcks(codes);
     COMPARE_REPORTS(m_client->reports(), QList<Report>({report(kCommandA, 3, 0)}));
     QVERIFY(m_client->sendTimer()->isActive());
     QVERIFY(fireTimer(m_client->sendTimer()));
@@ -553,6 +595,58 @@ void TestClientQueue::mandatoryGetsInPlayerMode()
     QCOMPARE(states.count(), 1);
     QVERIFY(m_client->calls().isEmpty());
     QVERIFY(m_client->reports().isEmpty());
+}
+
+void TestClientQueue::mandatoryGetsFollowPlayerMode_data()
+{
+    QTest::addColumn<bool>("byNewConnection"); // else by a server-state message
+    QTest::addColumn<bool>("working");         // the radar works when it ends
+    QTest::newRow("server state, working") << false << true;
+    QTest::newRow("server state, not working") << false << false;
+    QTest::newRow("new connection, working") << true << true;
+}
+
+void TestClientQueue::mandatoryGetsFollowPlayerMode()
+{
+    QFETCH(bool, byNewConnection);
+    QFETCH(bool, working);
+    const QStringList allGets{"GetHardwareInfo()", "GetFirmwareInfo()", "GetTransmitterState()",
+                              "GetImitatorMode()", "GetObjectsMode()", "GetFakeObjectsMode()",
+                              "GetPosition()"};
+    constexpr int kShortReconnectMs = 50;
+    connectClient(byNewConnection ? kShortReconnectMs : 0);
+    makeWorking();
+    QCOMPARE(m_client->calls(), allGets);
+    // The radar answers none of the gets: every one fails, and the timer
+    // that queues them again runs.
+    while (fireTimer(m_client->timeoutTimer()) || fireTimer(m_client->sendTimer())) {
+    }
+    QVERIFY(m_client->mandatoryTimer()->isActive());
+
+    // Player mode: a recorded file answers no get, so they are forgotten.
+    sendServerState(QStringLiteral("FILE"));
+    QVERIFY(m_client->isPlayerMode());
+    QVERIFY(!m_client->mandatoryTimer()->isActive());
+    m_client->clearCalls();
+    m_client->doQueueMandatoryRadarGetCommands(false);
+    QVERIFY(m_client->calls().isEmpty());
+
+    // Player mode ends: a working radar gets them afresh.
+    if (working)
+        m_client->onServerDataReceived(QByteArray("x"));
+    else
+        m_client->doMarkRadarOffline();
+    QSignalSpy player(m_client, SIGNAL(playerModeChanged(bool)));
+    if (byNewConnection) {
+        QSignalSpy connected(m_client, SIGNAL(connected()));
+        m_server->dropClients();
+        QVERIFY(connected.wait());
+    } else {
+        sendServerState(QStringLiteral("ws://192.168.0.7:5000"));
+    }
+    QVERIFY(!m_client->isPlayerMode());
+    QCOMPARE(player.count(), 1);
+    QCOMPARE(m_client->calls(), working ? allGets : QStringList());
 }
 
 void TestClientQueue::sendAnyCmdWithNoArgs_data()

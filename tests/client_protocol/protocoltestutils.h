@@ -8,7 +8,9 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
+#include <QMetaObject>
 #include <QString>
+#include <QTimer>
 
 #include <memory>
 
@@ -28,6 +30,9 @@ public:
     virtual void reportCommandState(int command, int state, int error) = 0;
     // Frames counted as valid so far.
     virtual qulonglong validFrames() const = 0;
+    // The command queue's 900 ms time-out and 100 ms send timers.
+    virtual QTimer *commandTimeoutTimer() const = 0;
+    virtual QTimer *commandSendTimer() const = 0;
 };
 
 template<class Client> class ProtocolProbe final : public Client, public ProtocolProbeAccess
@@ -46,6 +51,8 @@ public:
         this->onRadarCommandState(command, state, error);
     }
     qulonglong validFrames() const override { return this->framesValidCount(); }
+    QTimer *commandTimeoutTimer() const override { return this->timeoutTimer(); }
+    QTimer *commandSendTimer() const override { return this->sendTimer(); }
 };
 
 // 0 type T, 1 type W.
@@ -61,6 +68,16 @@ inline std::unique_ptr<IVexor17SerialConnectionClient> makeClient(int variant)
     if (variant == 0)
         return std::make_unique<Vexor17SerialTkvProtocolClient>();
     return std::make_unique<Vexor17SerialWuxProtocolClient>();
+}
+
+// Fires a running timer at once, as if its interval had passed; false when
+// it was not running.
+inline bool fireTimer(QTimer *timer)
+{
+    if (!timer || !timer->isActive())
+        return false;
+    timer->stop();
+    return QMetaObject::invokeMethod(timer, "timeout");
 }
 
 inline const char *variantName(int variant)

@@ -100,6 +100,8 @@ private slots:
     void signalOrder();
     void acknowledgements_data();
     void acknowledgements();
+    void acknowledgementsOnlyInFlight_data();
+    void acknowledgementsOnlyInFlight();
     void damagedPayloads_data();
     void damagedPayloads();
     void frameInsideReceiver();
@@ -483,6 +485,10 @@ void tst_FrameDecoding::staleness_data()
     QTest::newRow("same frame time") << 0 << true;
     QTest::newRow("500 ms") << 500 << true;
     QTest::newRow("501 ms") << 501 << false;
+    // A clock that jumps back (a recording restarting, a clock correction).
+    QTest::newRow("500 ms back") << -500 << true;
+    QTest::newRow("501 ms back") << -501 << false;
+    QTest::newRow("a minute back") << -60000 << false;
 }
 
 void tst_FrameDecoding::staleness()
@@ -609,11 +615,12 @@ void tst_FrameDecoding::acknowledgements_data()
         QTest::addRow("%s: done", n) << v << QList<int>{0} << QList<QVariantList>{{1, 3, 0}};
         QTest::addRow("%s: busy", n) << v << QList<int>{255} << QList<QVariantList>{{1, 2, 255}};
         QTest::addRow("%s: rejected", n) << v << QList<int>{7} << QList<QVariantList>{{1, 2, 7}};
+        // The first answer ends the flight: the head waits for its next
+        // send, and the further answers in the frame find nothing to act on.
         QTest::addRow("%s: busy, then done", n)
-            << v << QList<int>{255, 0} << QList<QVariantList>{{1, 2, 255}, {1, 3, 0}};
+            << v << QList<int>{255, 0} << QList<QVariantList>{{1, 2, 255}};
         QTest::addRow("%s: five rejections", n)
-            << v << QList<int>{9, 9, 9, 9, 9}
-            << QList<QVariantList>{{1, 2, 9}, {1, 2, 9}, {1, 2, 9}, {1, 2, 9}, {1, 4, 9}};
+            << v << QList<int>{9, 9, 9, 9, 9} << QList<QVariantList>{{1, 2, 9}};
     }
 }
 
@@ -644,6 +651,81 @@ void tst_FrameDecoding::acknowledgements()
     for (const QList<QVariant> &args : qAsConst(states))
         actual << args;
     QCOMPARE(actual, reports);
+}
+
+void tst_FrameDecoding::acknowledgementsOnlyInFlight_data()
+{
+    QTest::addColumn<int>("variant");
+    QTest::addColumn<bool>("afterTimeOut");
+    QTest::addColumn<QList<int>>("codes");
+    QTest::addColumn<QList<QVariantList>>("reports");
+
+    for (int v = 0; v <= 1; ++v) {
+        const char *n = variantName(v);
+        // Command 1 is in flight, command 2 queued behind it and not sent.
+        QTest::addRow("%s: done, then rejections", n)
+            << v << false << QList<int>{0, 7, 7, 7, 7, 7} << QList<QVariantList>{{1, 3, 0}};
+        QTest::addRow("%s: done, then busy", n)
+            << v << false << QList<int>{0, 255} << QList<QVariantList>{{1, 3, 0}};
+        QTest::addRow("%s: done twice", n)
+            << v << false << QList<int>{0, 0} << QList<QVariantList>{{1, 3, 0}};
+        QTest::addRow("%s: rejection, then done", n)
+            << v << false << QList<int>{7, 0} << QList<QVariantList>{{1, 2, 7}};
+        // Between a time-out and the next send nothing is in flight.
+        QTest::addRow("%s: done after a time-out", n)
+            << v << true << QList<int>{0} << QList<QVariantList>{};
+        QTest::addRow("%s: rejection after a time-out", n)
+            << v << true << QList<int>{7} << QList<QVariantList>{};
+        QTest::addRow("%s: busy after a time-out", n)
+            << v << true << QList<int>{255} << QList<QVariantList>{};
+    }
+}
+
+void tst_FrameDecoding::acknowledgementsOnlyInFlight()
+{
+    QFETCH(int, variant);
+    QFETCH(bool, afterTimeOut);
+    QFETCH(QList<int>, codes);
+    QFETCH(QList<QVariantList>, reports);
+
+    FakeRadarServer server;
+    QVERIFY(server.listen());
+    const auto probe = makeProbe(variant);
+    IVexor17SerialConnectionClient *client = probe->client();
+    QSignalSpy connected(client, SIGNAL(connected()));
+    QVERIFY(client->connectToServer(server.url()));
+    QVERIFY(connected.wait());
+    client->sendCmdGetHardwareInfo();
+    client->sendCmdGetFirmwareInfo();
+    QTRY_COMPARE(server.receivedBinaries().size(), 1);
+    const QByteArray firstCommand = server.receivedBinaries().first();
+    if (afterTimeOut)
+        QVERIFY(fireTimer(probe->commandTimeoutTimer()));
+
+    const ushort ackId = variantId(variant, 0x4F0);
+    QSignalSpy states(client, SIGNAL(radarCommandStateChanged(int,int,int)));
+    QSignalSpy finished(client, SIGNAL(frameFinished()));
+    QByteArray payload;
+    for (int code : codes)
+        payload += ack(ackId, uchar(code));
+    server.sendBinary(payload);
+    QVERIFY(finished.wait());
+    QList<QVariantList> actual;
+    for (const QList<QVariant> &args : qAsConst(states))
+        actual << args;
+    QCOMPARE(actual, reports);
+    QCOMPARE(server.receivedBinaries().size(), 1);
+
+    // 100 ms later the head goes out: command 2 when command 1 is done,
+    // else command 1 again. Its acknowledgement counts.
+    const bool firstDone = !reports.isEmpty() && reports.first().at(1).toInt() == 3;
+    const int head = firstDone ? 2 : 1;
+    QTRY_COMPARE(server.receivedBinaries().size(), 2);
+    QCOMPARE(server.receivedBinaries().at(1) == firstCommand, !firstDone);
+    QCOMPARE(states.last(), QVariantList({head, 2, 0}));
+    server.sendBinary(ack(ackId, 0));
+    QVERIFY(finished.wait());
+    QCOMPARE(states.last(), QVariantList({head, 3, 0}));
 }
 
 void tst_FrameDecoding::damagedPayloads_data()
