@@ -66,6 +66,46 @@
     </message>
 </context>
 <context>
+    <name>PresetButton</name>
+    <message>
+        <source>&amp;Rename preset</source>
+        <translation>Переи&amp;меновать предустановку</translation>
+    </message>
+    <message>
+        <source>&amp;Update preset with current values</source>
+        <translation>&amp;Обновить предустановку текущими значениями</translation>
+    </message>
+    <message>
+        <source>&amp;Delete preset</source>
+        <translation>&amp;Удалить предустановку</translation>
+    </message>
+</context>
+<context>
+    <name>PresetedWidget</name>
+    <message>
+        <source>Preset name</source>
+        <translation>Имя предустановки</translation>
+    </message>
+    <message>
+        <source>Enter new preset name</source>
+        <comment>add</comment>
+        <translation>Введите новое имя предустановки</translation>
+    </message>
+    <message>
+        <source>New preset</source>
+        <translation>Новая предустановка</translation>
+    </message>
+    <message>
+        <source>Default preset</source>
+        <translation>Предустановка по умолчанию</translation>
+    </message>
+    <message>
+        <source>Enter new preset name</source>
+        <comment>rename</comment>
+        <translation>Введите новое имя предустановки</translation>
+    </message>
+</context>
+<context>
     <name>RadarStateWidget</name>
     <message>
         <source>[Wrong messages. Check selected protocol]</source>
