@@ -287,6 +287,45 @@
     </message>
 </context>
 <context>
+    <name>SetPositionWidget</name>
+    <message>
+        <source>+</source>
+        <translation>+</translation>
+    </message>
+    <message>
+        <source>X offset, m</source>
+        <translation>Смещение по X, м</translation>
+    </message>
+    <message>
+        <source>Y offset, m</source>
+        <translation>Смещение по Y, м</translation>
+    </message>
+    <message>
+        <source>Height, m</source>
+        <translation>Высота, м</translation>
+    </message>
+    <message>
+        <source>Azimuth, °</source>
+        <translation>Азимут, °</translation>
+    </message>
+    <message>
+        <source>Elevation, °</source>
+        <translation>Угол места, °</translation>
+    </message>
+    <message>
+        <source>Roll, °</source>
+        <translation>Крен, °</translation>
+    </message>
+    <message>
+        <source>Get from radar</source>
+        <translation>Получить с радара</translation>
+    </message>
+    <message>
+        <source>Set to radar</source>
+        <translation>Установить в радар</translation>
+    </message>
+</context>
+<context>
     <name>WorkProfileHandler</name>
     <message>
         <source>Cannot read %1 to keep a copy of it: %2</source>
