@@ -14,6 +14,7 @@
 #include "serverpingwidget.h"
 #include "serverprotocolwidget.h"
 #include "serverstatewidget.h"
+#include "setpositionwidget.h"
 #include "standalonewidget.h"
 
 #include <QAction>
@@ -51,6 +52,7 @@ MainWindow::MainWindow(QWidget *parent)
 
     ui = new Ui::MainWindow;
     ui->setupUi(this);
+    ui->setPositionWidget->setCopyTag(0);
 
     createPolygonTabs();
 

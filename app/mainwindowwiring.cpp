@@ -14,6 +14,7 @@
 #include "serverpingwidget.h"
 #include "serverprotocolwidget.h"
 #include "serverstatewidget.h"
+#include "setpositionwidget.h"
 #include "standalonewidget.h"
 #include "vexor17serialtkvprotocolclient.h"
 #include "vexor17serialwuxprotocolclient.h"
@@ -54,6 +55,7 @@ void MainWindow::makeWindowConnections()
     RoadObjectsWidget *scheme = ui->roadObjectsWidget;
     RoadBuilder *road = &m_roadBuilder;
     ObjectsHelper *helper = &m_objectsHelper;
+    SetPositionWidget *position = ui->setPositionWidget;
 
     QVector<Connection> rows = {
         { a.switchProfile, SIGNAL(triggered()), this, SLOT(onSwitchProfileTriggered()), kAuto },
@@ -106,6 +108,7 @@ void MainWindow::makeWindowConnections()
         { store, SIGNAL(paintObjectsChanged(bool)), scheme, SLOT(setPaintObjects(bool)), kDirect },
         { a.autoGetData, SIGNAL(triggered(bool)), store, SLOT(setAutoGetData(bool)), kDirect },
         { store, SIGNAL(autoGetDataChanged(bool)), a.autoGetData, SLOT(setChecked(bool)), kDirect },
+        { store, SIGNAL(autoGetDataChanged(bool)), position, SLOT(setAutoGetData(bool)), kDirect },
         { a.sendFreeCommand, SIGNAL(triggered()), this, SLOT(onSendFreeCommandTriggered()), kAuto },
         { a.setLanesConfig, SIGNAL(triggered()), this, SLOT(onSetLanesConfigTriggered()), kAuto },
         { a.getLanesBounds, SIGNAL(triggered()), this, SLOT(onGetLanesBoundsTriggered()), kAuto },
@@ -148,8 +151,12 @@ void MainWindow::makeWindowConnections()
         { &m_roadConfigWidget, SIGNAL(roadConfigChanged(QJsonObject)), store, SLOT(setRoadConfig(QJsonObject)), kDirect },
         { store, SIGNAL(roadConfigChanged(QJsonObject)), road, SLOT(setRoadConfig(QJsonObject)), kDirect },
         { store, SIGNAL(roadConfigChanged(QJsonObject)), &m_roadConfigWidget, SLOT(setRoadConfig(QJsonObject)), kDirect },
+        { position, SIGNAL(presetsChanged(QJsonArray,int)), store, SLOT(setPositionPresets(QJsonArray,int)), kDirect },
+        { store, SIGNAL(positionPresetsChanged(QJsonArray,int)), position, SLOT(setPresets(QJsonArray,int)), kDirect },
         { store, SIGNAL(applyingProfileFinished()), this, SLOT(doFinishApplyingProfile()), kDirect },
         { this, SIGNAL(activePolygonIdChanged(quint8)), scheme, SLOT(setActivePolygonId(uchar)), kAuto },
+        { position, SIGNAL(fakePosition(RadarPosition)), scheme, SLOT(showPosition(RadarPosition)), kAuto },
+        { position, SIGNAL(fakePosition(RadarPosition)), helper, SLOT(setPosition(RadarPosition)), kAuto },
         { road, SIGNAL(applyingRoadStarted(QRectF,QPointF)), scheme, SLOT(startApplyingRoad(QRectF)), kAuto },
         { road, SIGNAL(applyingRoadStarted(QRectF,QPointF)), helper, SLOT(startApplyingRoad(QRectF)), kAuto },
         { road, SIGNAL(roadAxisLine(QPolygonF)), scheme, SLOT(setRoadAxisLine(QPolygonF)), kAuto },
@@ -179,6 +186,7 @@ void MainWindow::makeClientConnections()
     ServerProtocolWidget *protocol = m_serverProtocolWidget;
     RadarStateWidget *radarState = m_radarStateWidget;
     DataRecordingWidget *recording = m_dataRecordingWidget;
+    SetPositionWidget *position = ui->setPositionWidget;
 
     const QVector<Connection> rows = {
         { client, SIGNAL(connecting()), ping, SLOT(showConnecting()), kAuto },
@@ -203,10 +211,12 @@ void MainWindow::makeClientConnections()
         { client, SIGNAL(disconnected()), protocol, SLOT(showDisconnected()), kAuto },
         { client, SIGNAL(disconnected()), recording, SLOT(showDisconnected()), kAuto },
         { client, SIGNAL(pingLatency(qulonglong)), ping, SLOT(showPingLatency(qulonglong)), kAuto },
+        { client, SIGNAL(playerModeChanged(bool)), position, SLOT(setPlayerMode(bool)), kAuto },
         { client, SIGNAL(playerModeChanged(bool)), serverState, SLOT(setPlayerMode(bool)), kAuto },
         { client, SIGNAL(playerModeChanged(bool)), helper, SLOT(setPlayerMode(bool)), kAuto },
         { client, SIGNAL(radarStateChanged(int)), this, SLOT(onRadarStateChanged(int)), kAuto },
         { client, SIGNAL(radarStateChanged(int)), scheme, SLOT(showRadarState(int)), kAuto },
+        { client, SIGNAL(radarStateChanged(int)), position, SLOT(showRadarState(int)), kAuto },
         { client, SIGNAL(radarStateChanged(int)), serverState, SLOT(showRadarState(int)), kAuto },
         { client, SIGNAL(radarStateChanged(int)), radarState, SLOT(showRadarState(int)), kAuto },
         { client, SIGNAL(radarStateChanged(int)), recording, SLOT(showRadarState(int)), kAuto },
@@ -221,6 +231,7 @@ void MainWindow::makeClientConnections()
         { client, SIGNAL(rawRoadObject(RawRoadObject)), helper, SLOT(addRawObject(RawRoadObject)), kAuto },
         { client, SIGNAL(polygonStats(PolygonStats)), scheme, SLOT(setPolygonStats(PolygonStats)), kAuto },
         { client, SIGNAL(frameFinished()), helper, SLOT(finishFilling()), kAuto },
+        { client, SIGNAL(radarCommandStateChanged(int,int,int)), position, SLOT(showCommandState(int,int,int)), kAuto },
         { client, SIGNAL(hardwareInfo(QString)), this, SLOT(onHardwareInfoResult(QString)), kQueued },
         { client, SIGNAL(hardwareInfo(QString)), serverState, SLOT(showRadarHardwareInfo(QString)), kAuto },
         { client, SIGNAL(firmwareInfo(QString,int,int,int)), this, SLOT(onFirmwareInfoResult(QString,int,int,int)), kQueued },
@@ -229,6 +240,7 @@ void MainWindow::makeClientConnections()
         { client, SIGNAL(imitatorModeChanged(uchar)), this, SLOT(onImitatorModeChanged(quint8)), kAuto },
         { client, SIGNAL(fakeObjectsModeChanged(bool)), this, SLOT(onFakeObjectsModeChanged(bool)), kAuto },
         { client, SIGNAL(radarPosition(RadarPosition)), scheme, SLOT(showPosition(RadarPosition)), kAuto },
+        { client, SIGNAL(radarPosition(RadarPosition)), position, SLOT(showPosition(RadarPosition)), kAuto },
         { client, SIGNAL(radarPosition(RadarPosition)), helper, SLOT(setPosition(RadarPosition)), kAuto },
         { client, SIGNAL(polygonUsage(uchar)), scheme, SLOT(showPolygonUsage(uchar)), kAuto },
         { client, SIGNAL(polygonPointParam(uchar,uchar,double)), scheme, SLOT(showPolygonPointParam(uchar,uchar,double)), kAuto },
@@ -239,6 +251,8 @@ void MainWindow::makeClientConnections()
         { this, SIGNAL(forceServerToChangeProtocol(int)), client, SLOT(forceServerToChangeProtocol(int)), kAuto },
         { this, SIGNAL(switchServerDataRecording(bool)), client, SLOT(switchServerDataRecording(bool)), kAuto },
         { this, SIGNAL(resetClientStatistics()), client, SLOT(resetStatistics()), kAuto },
+        { position, SIGNAL(setPosition(RadarPosition)), client, SLOT(sendCmdSetPosition(RadarPosition)), kAuto },
+        { position, SIGNAL(getPosition()), client, SLOT(sendCmdGetPosition()), kAuto },
     };
 
     connectAll(rows);

@@ -66,6 +66,46 @@
     </message>
 </context>
 <context>
+    <name>PresetButton</name>
+    <message>
+        <source>&amp;Rename preset</source>
+        <translation>Переи&amp;меновать предустановку</translation>
+    </message>
+    <message>
+        <source>&amp;Update preset with current values</source>
+        <translation>&amp;Обновить предустановку текущими значениями</translation>
+    </message>
+    <message>
+        <source>&amp;Delete preset</source>
+        <translation>&amp;Удалить предустановку</translation>
+    </message>
+</context>
+<context>
+    <name>PresetedWidget</name>
+    <message>
+        <source>Preset name</source>
+        <translation>Имя предустановки</translation>
+    </message>
+    <message>
+        <source>Enter new preset name</source>
+        <comment>add</comment>
+        <translation>Введите новое имя предустановки</translation>
+    </message>
+    <message>
+        <source>New preset</source>
+        <translation>Новая предустановка</translation>
+    </message>
+    <message>
+        <source>Default preset</source>
+        <translation>Предустановка по умолчанию</translation>
+    </message>
+    <message>
+        <source>Enter new preset name</source>
+        <comment>rename</comment>
+        <translation>Введите новое имя предустановки</translation>
+    </message>
+</context>
+<context>
     <name>RadarStateWidget</name>
     <message>
         <source>[Wrong messages. Check selected protocol]</source>
@@ -244,6 +284,45 @@
     <message>
         <source>%1 on</source>
         <translation>%1 на</translation>
+    </message>
+</context>
+<context>
+    <name>SetPositionWidget</name>
+    <message>
+        <source>+</source>
+        <translation>+</translation>
+    </message>
+    <message>
+        <source>X offset, m</source>
+        <translation>Смещение по X, м</translation>
+    </message>
+    <message>
+        <source>Y offset, m</source>
+        <translation>Смещение по Y, м</translation>
+    </message>
+    <message>
+        <source>Height, m</source>
+        <translation>Высота, м</translation>
+    </message>
+    <message>
+        <source>Azimuth, °</source>
+        <translation>Азимут, °</translation>
+    </message>
+    <message>
+        <source>Elevation, °</source>
+        <translation>Угол места, °</translation>
+    </message>
+    <message>
+        <source>Roll, °</source>
+        <translation>Крен, °</translation>
+    </message>
+    <message>
+        <source>Get from radar</source>
+        <translation>Получить с радара</translation>
+    </message>
+    <message>
+        <source>Set to radar</source>
+        <translation>Установить в радар</translation>
     </message>
 </context>
 <context>
