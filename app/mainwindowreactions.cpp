@@ -123,9 +123,19 @@ void MainWindow::onTracksDisplayModeTriggered(QAction *action)
         emit tracksDisplayModeChanged(action->data().toInt());
 }
 
+static_assert(MainWindow::kRawGrowthMax == WorkProfileHandler::kMaxRawObjectsGrowth,
+              "the store reads the growth within the rates the dialog offers");
+
+int MainWindow::rawObjectsGrowthMagnitude(int growth)
+{
+    // Widened first: the magnitude of the smallest int does not fit an int.
+    const qint64 magnitude = qAbs(qint64(growth));
+    return int(qMin<qint64>(magnitude, kRawGrowthMax));
+}
+
 void MainWindow::onRawObjectsGrowthTriggeded(bool isChecked)
 {
-    const int magnitude = qAbs(m_rawObjectsGrowth);
+    const int magnitude = rawObjectsGrowthMagnitude(m_rawObjectsGrowth);
     if (!isChecked) {
         emit rawObjectsGrowthChanged(-magnitude);
         return;
