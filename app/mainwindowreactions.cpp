@@ -7,6 +7,7 @@
 #include "collapsiblegroupbox.h"
 #include "ivexor17client.h"
 #include "standalonewidget.h"
+#include "vexor17version.h"
 #include "windowcentering.h"
 
 #include <QAction>
@@ -20,12 +21,6 @@
 #include <QShowEvent>
 #include <QTabWidget>
 
-#ifndef VEXOR17_VERSION_TEXT
-#define VEXOR17_VERSION_TEXT "v0.0.0-0-g0000000"
-#endif
-#ifndef VEXOR17_BUILD_DATE
-#define VEXOR17_BUILD_DATE "1970-01-01"
-#endif
 
 namespace {
 
