@@ -73,6 +73,9 @@ public:
 
     // The file of work profiles, in the working directory.
     static QString workProfileFileName();
+    // The growth rate of a stored raw-objects growth (its sign says on or
+    // off), within the rates the dialog offers; never overflows.
+    static int rawObjectsGrowthMagnitude(int growth);
 
     // The arrangement decision of arrangeControlColumns. spacer1Width is the
     // current width of column 1's spacer, column2Items the number of items in

@@ -7,6 +7,7 @@
 #include "collapsiblegroupbox.h"
 #include "ivexor17client.h"
 #include "standalonewidget.h"
+#include "vexor17version.h"
 #include "windowcentering.h"
 
 #include <QAction>
@@ -20,12 +21,6 @@
 #include <QShowEvent>
 #include <QTabWidget>
 
-#ifndef VEXOR17_VERSION_TEXT
-#define VEXOR17_VERSION_TEXT "v0.0.0-0-g0000000"
-#endif
-#ifndef VEXOR17_BUILD_DATE
-#define VEXOR17_BUILD_DATE "1970-01-01"
-#endif
 
 namespace {
 
@@ -123,9 +118,19 @@ void MainWindow::onTracksDisplayModeTriggered(QAction *action)
         emit tracksDisplayModeChanged(action->data().toInt());
 }
 
+static_assert(MainWindow::kRawGrowthMax == WorkProfileHandler::kMaxRawObjectsGrowth,
+              "the store reads the growth within the rates the dialog offers");
+
+int MainWindow::rawObjectsGrowthMagnitude(int growth)
+{
+    // Widened first: the magnitude of the smallest int does not fit an int.
+    const qint64 magnitude = qAbs(qint64(growth));
+    return int(qMin<qint64>(magnitude, kRawGrowthMax));
+}
+
 void MainWindow::onRawObjectsGrowthTriggeded(bool isChecked)
 {
-    const int magnitude = qAbs(m_rawObjectsGrowth);
+    const int magnitude = rawObjectsGrowthMagnitude(m_rawObjectsGrowth);
     if (!isChecked) {
         emit rawObjectsGrowthChanged(-magnitude);
         return;

@@ -286,8 +286,31 @@ void MainWindow::deleteClient()
 
 void MainWindow::reconnectClient(const QString &url)
 {
-    if (!m_client)
-        return;
-    m_client->disconnectFromServer();
-    m_client->connectToServer(QUrl(url, QUrl::TolerantMode), kReconnectDelayMs, nullptr);
+    QString reason;
+    if (m_client) {
+        m_client->disconnectFromServer();
+        int error = 0;
+        if (m_client->connectToServer(QUrl(url, QUrl::TolerantMode), kReconnectDelayMs, &error)) {
+            ui->statusBar->clearMessage();
+            return;
+        }
+        if (error == IVexor17Client::ErrorInvalidUrl && url.trimmed().isEmpty())
+            reason = tr("No radar server address is set.");
+        else if (error == IVexor17Client::ErrorInvalidUrl)
+            reason = tr("The radar server address \"%1\" cannot be used: only ws:// and wss:// "
+                        "addresses are supported.").arg(url);
+        else
+            reason = tr("Cannot connect to the radar server \"%1\" (error %2).")
+                         .arg(url).arg(error);
+    } else {
+        reason = tr("There is no radar client for the radar protocol %1.").arg(m_protocolVersion);
+    }
+    // The old connection is gone: the labels must not go on showing it.
+    m_serverPingWidget->showNotConnected();
+    m_serverConnectionWidget->showNotConnected();
+    m_serverStateWidget->showNotConnected();
+    m_serverProtocolWidget->showNotConnected();
+    m_dataRecordingWidget->showNotConnected();
+    // The status bar shows its message as plain text.
+    ui->statusBar->showMessage(reason);
 }

@@ -355,5 +355,21 @@
         <source>The work profiles could not be saved to the file &quot;%1&quot;.</source>
         <translation>Не удалось сохранить рабочие профили в файл &quot;%1&quot;.</translation>
     </message>
+    <message>
+        <source>No radar server address is set.</source>
+        <translation>Адрес сервера радара не задан.</translation>
+    </message>
+    <message>
+        <source>The radar server address &quot;%1&quot; cannot be used: only ws:// and wss:// addresses are supported.</source>
+        <translation>Адрес сервера радара &quot;%1&quot; не может быть использован: поддерживаются только адреса ws:// и wss://.</translation>
+    </message>
+    <message>
+        <source>Cannot connect to the radar server &quot;%1&quot; (error %2).</source>
+        <translation>Не удалось подключиться к серверу радара &quot;%1&quot; (ошибка %2).</translation>
+    </message>
+    <message>
+        <source>There is no radar client for the radar protocol %1.</source>
+        <translation>Для протокола радара %1 нет клиента радара.</translation>
+    </message>
 </context>
 </TS>

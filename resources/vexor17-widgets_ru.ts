@@ -351,5 +351,9 @@
         <source>Default profile</source>
         <translation>Профиль по умолчанию</translation>
     </message>
+    <message>
+        <source>%1 could not be read when the program started (%2); it is left as it is so that the profiles it holds are not lost.</source>
+        <translation>Не удалось прочитать %1 при запуске программы (%2); файл оставлен без изменений, чтобы не потерять хранящиеся в нём профили.</translation>
+    </message>
 </context>
 </TS>

@@ -25,11 +25,13 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
 #include <functional>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -193,6 +195,9 @@ private slots:
     void roadConfigReachesBuilderBeforeEditor();
     void rawGrowthDialog_data();
     void rawGrowthDialog();
+    void storedExtremeGrowthIsReadWithinRange();
+    void invalidServerAddressShowsNoConnection_data();
+    void invalidServerAddressShowsNoConnection();
     void waitFlags_data();
     void waitFlags();
     void hardwareInfoBoxIsQueuedAndPlain();
@@ -642,6 +647,12 @@ void TestMainWindow::rawGrowthDialog_data()
     QTest::newRow("off, checked, accepted") << -25 << true << 25 << 40 << 40 << true;
     QTest::newRow("zero, cancelled") << 0 << true << 1 << 0 << 0 << false;
     QTest::newRow("zero, accepted at minimum") << 0 << true << 1 << 1 << 1 << true;
+    // Extreme values that reach the window: the magnitude is the dialog's
+    // largest rate (a sanitizer build reports any overflow on the way).
+    QTest::newRow("smallest int, checked, cancelled")
+        << std::numeric_limits<int>::min() << true << 100 << 0 << -100 << false;
+    QTest::newRow("largest int, unchecked")
+        << std::numeric_limits<int>::max() << false << 0 << 0 << -100 << false;
 }
 
 void TestMainWindow::rawGrowthDialog()
@@ -691,6 +702,77 @@ void TestMainWindow::rawGrowthDialog()
     QCOMPARE(storeSpy.count(), 1);
     QCOMPARE(storeSpy.constFirst().constFirst().toInt(), expectedStored);
     QCOMPARE(growth->isChecked(), expectedChecked);
+}
+
+void TestMainWindow::storedExtremeGrowthIsReadWithinRange()
+{
+    QJsonObject stored = profile(QStringLiteral("Lab"), 0, QString(), kDefaultVisible);
+    QJsonObject view = stored.value(QStringLiteral("view")).toObject();
+    QJsonObject scheme = view.value(QStringLiteral("traffic_scheme")).toObject();
+    scheme.insert(QStringLiteral("raw_objects_growth"), -2147483648.0);
+    view.insert(QStringLiteral("traffic_scheme"), scheme);
+    stored.insert(QStringLiteral("view"), view);
+    QVERIFY(writeProfileFile(stored));
+
+    MainWindow window(nullptr);
+    QAction *growth = findAction(window.menuBar(), QStringLiteral("&View/&Traffic scheme"),
+                                 QStringLiteral("Increase &raw objects size depending on its amplitude"));
+    QVERIFY(growth);
+    QVERIFY(!growth->isChecked());
+    QSignalSpy storeSpy(window.profileHandler(), SIGNAL(rawObjectsGrowthChanged(int)));
+    int seenInitial = -1;
+    ModalAnswerer answerer([&](QWidget *modal) {
+        if (auto *dialog = qobject_cast<QInputDialog *>(modal)) {
+            seenInitial = dialog->intValue();
+            dialog->reject();
+        } else {
+            modal->close();
+        }
+    });
+    growth->trigger();
+    QCOMPARE(answerer.answered(), 1);
+    QCOMPARE(seenInitial, 100);
+    QCOMPARE(storeSpy.count(), 1);
+    QCOMPARE(storeSpy.constFirst().constFirst().toInt(), -100);
+}
+
+void TestMainWindow::invalidServerAddressShowsNoConnection_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("http") << QStringLiteral("http://127.0.0.1:7578/")
+                          << QStringLiteral("only ws:// and wss://");
+    QTest::newRow("no scheme") << QStringLiteral("127.0.0.1:7578")
+                               << QStringLiteral("only ws:// and wss://");
+    QTest::newRow("empty") << QString() << QStringLiteral("No radar server address");
+}
+
+void TestMainWindow::invalidServerAddressShowsNoConnection()
+{
+    QFETCH(QString, address);
+    QFETCH(QString, reason);
+
+    FakeRadarServer server;
+    QVERIFY(server.listen());
+    const QString url = server.url().toString();
+    QVERIFY(writeProfileFile(profile(QStringLiteral("Stand"), 0, url, kDefaultVisible)));
+    MainWindow window(nullptr);
+    QTRY_COMPARE(window.serverConnectionWidget()->text(), QStringLiteral("[Connected to %1]").arg(url));
+
+    // As the server dialog does: the address goes through the store.
+    emit window.radarServerUrlChanged(address);
+    QCOMPARE(window.serverConnectionWidget()->text(),
+             QStringLiteral("[No connection to %1]").arg(address));
+    QVERIFY2(window.statusBar()->currentMessage().contains(reason),
+             qPrintable(window.statusBar()->currentMessage()));
+    QVERIFY(window.statusBar()->currentMessage().contains(address));
+    QTRY_COMPARE(server.clientCount(), 0);
+
+    // A usable address connects again and the explanation goes.
+    emit window.radarServerUrlChanged(url);
+    QTRY_COMPARE(window.serverConnectionWidget()->text(), QStringLiteral("[Connected to %1]").arg(url));
+    QVERIFY(window.statusBar()->currentMessage().isEmpty());
 }
 
 void TestMainWindow::waitFlags_data()

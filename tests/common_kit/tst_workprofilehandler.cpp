@@ -7,6 +7,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/fsuid.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 const QString kBackupSuffix = QStringLiteral(".bak");
@@ -212,6 +216,14 @@ private slots:
     void loadKeepsStoreOnUnreadableFile();
     void backupIsMadeOnce();
     void failedBackupKeepsTheFile();
+    void backupTakesNextFreeName_data();
+    void backupTakesNextFreeName();
+    void unreadableFileIsNeverOverwritten_data();
+    void unreadableFileIsNeverOverwritten();
+    void partlyBrokenFileIsKeptAside_data();
+    void partlyBrokenFileIsKeptAside();
+    void storedGrowthIsReadWithinRange_data();
+    void storedGrowthIsReadWithinRange();
     void saveFailureIsReported_data();
     void saveFailureIsReported();
     void saveWritesTheDefaultFile();
@@ -285,11 +297,11 @@ void TestWorkProfileHandler::load_data()
             << true << QByteArray("{\"profiles\": [1, \"x\"], \"current_id\": 1}") << 2 << 1
             << true;
     QTest::newRow("current_id 2") << true << withCurrent("2") << 3 << 2 << false;
-    QTest::newRow("current_id 1.5") << true << withCurrent("1.5") << 3 << 0 << false;
-    QTest::newRow("current_id 5") << true << withCurrent("5") << 3 << 0 << false;
-    QTest::newRow("current_id \"1\"") << true << withCurrent("\"1\"") << 3 << 0 << false;
-    QTest::newRow("current_id -1") << true << withCurrent("-1") << 3 << 0 << false;
-    QTest::newRow("current_id 1e30") << true << withCurrent("1e30") << 3 << 0 << false;
+    QTest::newRow("current_id 1.5") << true << withCurrent("1.5") << 3 << 0 << true;
+    QTest::newRow("current_id 5") << true << withCurrent("5") << 3 << 0 << true;
+    QTest::newRow("current_id \"1\"") << true << withCurrent("\"1\"") << 3 << 0 << true;
+    QTest::newRow("current_id -1") << true << withCurrent("-1") << 3 << 0 << true;
+    QTest::newRow("current_id 1e30") << true << withCurrent("1e30") << 3 << 0 << true;
     QTest::newRow("current_id missing")
             << true << QByteArray("{\"profiles\": ") + three + '}' << 3 << 0 << false;
 }
@@ -374,10 +386,11 @@ void TestWorkProfileHandler::backupIsMadeOnce()
 
 void TestWorkProfileHandler::failedBackupKeepsTheFile()
 {
-    const QString fileName = WorkProfileHandler::defaultFileName();
+    // A name that the file system takes but that is too long with ".bak"
+    // appended (file names hold at most 255 bytes): no copy can be made.
+    const QString fileName = QString(251, QLatin1Char('p')) + QStringLiteral(".jsn");
     const QByteArray broken = "not json at all";
     QVERIFY(writeFile(fileName, broken));
-    QVERIFY(QDir().mkdir(fileName + kBackupSuffix));
 
     WorkProfileHandler handler(nullptr);
     handler.load(fileName);
@@ -385,6 +398,211 @@ void TestWorkProfileHandler::failedBackupKeepsTheFile()
     QVERIFY(!handler.save(fileName, &error));
     QVERIFY(error.contains(fileName));
     QCOMPARE(readFile(fileName), broken);
+}
+
+void TestWorkProfileHandler::backupTakesNextFreeName_data()
+{
+    QTest::addColumn<QStringList>("earlier");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("no earlier copy") << QStringList() << QStringLiteral(".bak");
+    QTest::newRow("one earlier copy") << QStringList{ ".bak" } << QStringLiteral(".bak.1");
+    QTest::newRow("two earlier copies")
+        << QStringList{ ".bak", ".bak.1" } << QStringLiteral(".bak.2");
+    QTest::newRow("a gap is filled") << QStringList{ ".bak", ".bak.2" } << QStringLiteral(".bak.1");
+    QTest::newRow("a folder takes the name") << QStringList{ "dir:.bak" } << QStringLiteral(".bak.1");
+}
+
+void TestWorkProfileHandler::backupTakesNextFreeName()
+{
+    QFETCH(QStringList, earlier);
+    QFETCH(QString, expected);
+
+    const QString fileName = WorkProfileHandler::defaultFileName();
+    for (const QString &entry : qAsConst(earlier)) {
+        if (entry.startsWith(QLatin1String("dir:")))
+            QVERIFY(QDir().mkdir(fileName + entry.mid(4)));
+        else
+            QVERIFY(writeFile(fileName + entry, "earlier copy " + entry.toUtf8()));
+    }
+    const QByteArray broken = "{\"profiles\": [{\"name\": \"Lab\"";
+    QVERIFY(writeFile(fileName, broken));
+
+    WorkProfileHandler handler(nullptr);
+    handler.load(fileName);
+    handler.applyProfile(-1);
+    QString error;
+    QVERIFY2(handler.save(fileName, &error), qPrintable(error));
+    QCOMPARE(readFile(fileName + expected), broken);
+    // Every earlier copy is still there as it was.
+    for (const QString &entry : qAsConst(earlier)) {
+        if (entry.startsWith(QLatin1String("dir:")))
+            QVERIFY(QFileInfo(fileName + entry.mid(4)).isDir());
+        else
+            QCOMPARE(readFile(fileName + entry), "earlier copy " + entry.toUtf8());
+    }
+}
+
+void TestWorkProfileHandler::unreadableFileIsNeverOverwritten_data()
+{
+    QTest::addColumn<bool>("folder");
+    QTest::newRow("no read permission") << false;
+    QTest::newRow("a folder at the path") << true;
+}
+
+void TestWorkProfileHandler::unreadableFileIsNeverOverwritten()
+{
+    QFETCH(bool, folder);
+    const QString fileName = WorkProfileHandler::defaultFileName();
+    WorkProfileHandler handler(nullptr);
+    if (folder) {
+        QVERIFY(QDir().mkdir(fileName));
+        handler.load(fileName);
+    } else {
+        QVERIFY(writeFile(fileName, kThreeProfiles));
+        QVERIFY(QFile::setPermissions(fileName, QFileDevice::Permissions()));
+        // The folder itself stays open to everyone, as a home folder is.
+        QVERIFY(::chmod(".", 0755) == 0);
+        // Root reads any file: the load then runs with the file-system
+        // identity of an ordinary user, for whom the file is unreadable.
+        const bool root = ::geteuid() == 0;
+        if (root)
+            ::setfsuid(65534);
+        const bool denied = !QFile(fileName).open(QIODevice::ReadOnly);
+        if (denied)
+            handler.load(fileName);
+        if (root)
+            ::setfsuid(0);
+        if (!denied)
+            QSKIP("the file stays readable for this process");
+    }
+
+    // The store starts as from no file at all ...
+    handler.applyProfile(handler.currentId());
+    QCOMPARE(handler.profileNames(), QStringList{ QStringLiteral("Default profile") });
+    handler.setPaintObjects(false);
+
+    // ... but the file is never written over, and the reason is given.
+    QString error;
+    QVERIFY(!handler.save(fileName, &error));
+    QVERIFY2(error.contains(fileName), qPrintable(error));
+    QVERIFY(!handler.save(fileName));
+    if (folder) {
+        QVERIFY(QFileInfo(fileName).isDir());
+    } else {
+        QVERIFY(QFile::setPermissions(fileName, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        QCOMPARE(readFile(fileName), QByteArray(kThreeProfiles));
+    }
+    QVERIFY(!QFileInfo::exists(fileName + kBackupSuffix));
+    // Another file is written as usual.
+    QVERIFY(handler.save(QStringLiteral("elsewhere.json")));
+}
+
+void TestWorkProfileHandler::partlyBrokenFileIsKeptAside_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("keptAside");
+
+    QTest::newRow("sound file of three profiles") << QByteArray(kThreeProfiles) << false;
+    QTest::newRow("a wrongly typed value and an unknown key")
+        << QByteArray(R"({"current_id": 0, "old_key": 1, "profiles": [
+               {"name": "A", "view": {"paint_objects": "yes"}}, {"name": "B"}]})")
+        << true;
+    QTest::newRow("a wrongly typed value")
+        << QByteArray(R"({"current_id": 1, "profiles": [
+               {"name": "A"}, {"name": "B", "connection": {"radar_protocol": "1"}}]})")
+        << true;
+    QTest::newRow("an unknown root key")
+        << QByteArray(R"({"current_id": 0, "profiles": [{"name": "A"}], "version": 2})") << true;
+    QTest::newRow("a wrongly typed object")
+        << QByteArray(R"({"current_id": 0, "profiles": [{"name": "A", "view": []}]})") << true;
+    QTest::newRow("a profile that is no object")
+        << QByteArray(R"({"current_id": 0, "profiles": [{"name": "A"}, 7]})") << true;
+    QTest::newRow("current_id read as 0")
+        << QByteArray(R"({"current_id": "1", "profiles": [{"name": "A"}, {"name": "B"}]})")
+        << true;
+    QTest::newRow("a growth beyond the dialog's range")
+        << QByteArray(R"({"current_id": 0, "profiles": [
+               {"name": "A", "view": {"traffic_scheme": {"raw_objects_growth": -2147483648}}}]})")
+        << true;
+    QTest::newRow("unknown keys inside a profile are kept and written back")
+        << QByteArray(R"({"current_id": 0, "profiles": [{"name": "A", "notes": "x"}]})") << false;
+}
+
+void TestWorkProfileHandler::partlyBrokenFileIsKeptAside()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, keptAside);
+
+    const QString fileName = WorkProfileHandler::defaultFileName();
+    QVERIFY(writeFile(fileName, content));
+    QStringList firstApply;
+    {
+        WorkProfileHandler handler(nullptr);
+        handler.load(fileName);
+        SignalRecorder recorder(&handler);
+        handler.applyProfile(-1);
+        firstApply = recorder.events;
+        QString error;
+        QVERIFY2(handler.save(fileName, &error), qPrintable(error));
+    }
+    QCOMPARE(QFileInfo::exists(fileName + kBackupSuffix), keptAside);
+    if (keptAside)
+        QCOMPARE(readFile(fileName + kBackupSuffix), content);
+
+    // The saved file means what the program read: a second session keeps no
+    // further copy and applies the same.
+    const QByteArray saved = readFile(fileName);
+    WorkProfileHandler again(nullptr);
+    again.load(fileName);
+    SignalRecorder recorder(&again);
+    again.applyProfile(-1);
+    QCOMPARE(recorder.events, firstApply);
+    QVERIFY(again.save(fileName));
+    QVERIFY(!QFileInfo::exists(fileName + kBackupSuffix + QStringLiteral(".1")));
+    QCOMPARE(readFile(fileName), saved);
+    if (!keptAside)
+        QCOMPARE(QJsonDocument::fromJson(saved).object(), QJsonDocument::fromJson(content).object());
+}
+
+void TestWorkProfileHandler::storedGrowthIsReadWithinRange_data()
+{
+    QTest::addColumn<QJsonValue>("stored");
+    QTest::addColumn<int>("emitted");
+
+    QTest::newRow("smallest int") << QJsonValue(-2147483648.0) << -100;
+    QTest::newRow("largest int") << QJsonValue(2147483647.0) << 100;
+    QTest::newRow("beyond int") << QJsonValue(1e12) << 0;
+    QTest::newRow("-101") << QJsonValue(-101) << -100;
+    QTest::newRow("-100") << QJsonValue(-100) << -100;
+    QTest::newRow("-25") << QJsonValue(-25) << -25;
+    QTest::newRow("0") << QJsonValue(0) << 0;
+    QTest::newRow("100") << QJsonValue(100) << 100;
+    QTest::newRow("a string") << QJsonValue(QStringLiteral("50")) << 0;
+}
+
+void TestWorkProfileHandler::storedGrowthIsReadWithinRange()
+{
+    QFETCH(QJsonValue, stored);
+    QFETCH(int, emitted);
+
+    const QString fileName = WorkProfileHandler::defaultFileName();
+    QJsonObject profile{ { QStringLiteral("name"), QStringLiteral("A") },
+                         { QStringLiteral("view"),
+                           QJsonObject{ { QStringLiteral("traffic_scheme"),
+                                          QJsonObject{ { QStringLiteral("raw_objects_growth"),
+                                                         stored } } } } } };
+    const QJsonObject root{ { QStringLiteral("current_id"), 0 },
+                            { QStringLiteral("profiles"), QJsonArray{ profile } } };
+    QVERIFY(writeFile(fileName, QJsonDocument(root).toJson()));
+
+    WorkProfileHandler handler(nullptr);
+    handler.load(fileName);
+    QSignalSpy spy(&handler, SIGNAL(rawObjectsGrowthChanged(int)));
+    handler.applyProfile(-1);
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.at(0).at(0).toInt(), emitted);
+    QCOMPARE(WorkProfileHandler::readRawObjectsGrowth(stored), emitted);
 }
 
 void TestWorkProfileHandler::saveFailureIsReported_data()

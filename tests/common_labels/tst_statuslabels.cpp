@@ -78,6 +78,8 @@ private slots:
     void hardwareInfoWhileWorking();
     void hardwareInfoDroppedWhenNotWorking();
     void hardwareInfoKeptUntilNextServerState();
+    void markersInOutsideTextsStay_data();
+    void markersInOutsideTextsStay();
     void serverStatePlainText();
 
     void protocols_data();
@@ -353,6 +355,37 @@ void tst_StatusLabels::hardwareInfoKeptUntilNextServerState()
     QCOMPARE(label.text(), QStringLiteral("[TKV-17 rev.2 on COM3]"));
     label.showServerState(5, QString(), QStringLiteral("COM3"));
     QCOMPARE(label.text(), QStringLiteral("[Working on COM3]"));
+}
+
+void tst_StatusLabels::markersInOutsideTextsStay_data()
+{
+    QTest::addColumn<int>("state");
+    QTest::addColumn<QString>("portName");
+    QTest::addColumn<QString>("hardwareInfo");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("working, %w in the port")
+        << 5 << "COM%w" << QString() << "[Working on COM%w]";
+    QTest::newRow("working, %w in the port and the hardware")
+        << 5 << "COM%w" << "X %w %1" << "[X %w %1 on COM%w]";
+    QTest::newRow("working, %1 in the port") << 5 << "P%1" << "X" << "[X on P%1]";
+    QTest::newRow("opening, %w in the port") << 1 << "%w%1" << QString() << "[Opening %w%1]";
+    QTest::newRow("testing, %w in the port") << 3 << "%w" << QString() << "[Testing %w]";
+}
+
+void tst_StatusLabels::markersInOutsideTextsStay()
+{
+    QFETCH(int, state);
+    QFETCH(QString, portName);
+    QFETCH(QString, hardwareInfo);
+    QFETCH(QString, text);
+
+    ServerStateWidget label;
+    label.showRadarState(2);
+    if (!hardwareInfo.isEmpty())
+        label.showRadarHardwareInfo(hardwareInfo);
+    label.showServerState(state, QStringLiteral("ws://%w/"), portName);
+    QCOMPARE(label.text(), text);
 }
 
 void tst_StatusLabels::serverStatePlainText()

@@ -387,8 +387,12 @@ void tst_ObjectsHelper::rawPoints()
     QCOMPARE(spy.count(), 1);
     RawRoadObject out = spy.at(0).at(0).value<RawRoadObject>();
     QCOMPARE(out.id, raw.id);
-    QCOMPARE(out.rangeX, 0.0);
-    QCOMPARE(out.rangeY, 0.0);
+    // No position: the point is passed on without a place on the road.
+    QVERIFY(std::isnan(out.rangeX));
+    QVERIFY(std::isnan(out.rangeY));
+    QCOMPARE(out.range, raw.range);
+    QCOMPARE(out.azimuth, raw.azimuth);
+    QCOMPARE(out.radialSpeed, raw.radialSpeed);
 
     // A working radar alone does not make the position known.
     helper.setRadarState(kStateWorking);
@@ -408,8 +412,9 @@ void tst_ObjectsHelper::rawPoints()
     helper.setRadarState(kStateNone);
     helper.addRawObject(raw);
     out = spy.at(2).at(0).value<RawRoadObject>();
-    QCOMPARE(out.rangeX, 0.0);
-    QCOMPARE(out.rangeY, 0.0);
+    QVERIFY(std::isnan(out.rangeX));
+    QVERIFY(std::isnan(out.rangeY));
+    QCOMPARE(out.amplitude, raw.amplitude);
 }
 
 QTEST_GUILESS_MAIN(tst_ObjectsHelper)

@@ -344,6 +344,26 @@ void tst_RoadConfigWidget::loadAndApply_data()
     wideWritten["parts"] = wideParts;
     wideWritten["origin_offset"] = 50;
     QTest::newRow("values clipped to the spin boxes") << wide << wideWritten;
+
+    // Keys at the ends of the int range (a sanitizer build reports any
+    // overflow in the range test).
+    QJsonObject extremeLanes = defaultRoad();
+    QJsonObject extremeLaneParts = extremeLanes["parts"].toObject();
+    extremeLaneParts["-2147483648"] = part(4, true);
+    extremeLaneParts["2147483647"] = part(4, true);
+    extremeLanes["parts"] = extremeLaneParts;
+    QTest::newRow("lanes with extreme keys are skipped") << extremeLanes << defaultRoad();
+
+    QJsonObject extremeSide = defaultRoad();
+    QJsonObject extremeSideParts = extremeSide["parts"].toObject();
+    extremeSideParts["-2147483648"] = part(1.25, false);
+    extremeSide["parts"] = extremeSideParts;
+    QJsonObject extremeSideWritten = defaultRoad();
+    QJsonObject extremeSideWrittenParts = extremeSideWritten["parts"].toObject();
+    extremeSideWrittenParts["-2"] = part(1.25, false);
+    extremeSideWritten["parts"] = extremeSideWrittenParts;
+    QTest::newRow("other part with the smallest key is a roadside")
+        << extremeSide << extremeSideWritten;
 }
 
 void tst_RoadConfigWidget::loadAndApply()

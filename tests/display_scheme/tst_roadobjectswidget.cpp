@@ -1,8 +1,10 @@
 #include "objectpalettes.h"
+#include "objectshelper.h"
 #include "roadbuilder.h"
 #include "roadobjectswidget.h"
 #include "tracksdisplaymode.h"
 
+#include <QFontMetrics>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -132,6 +134,9 @@ private slots:
     void renderWithoutColours();
     void longExposure();
     void farAndInvalidDataPaintSafely();
+    void rawPointsWithoutPositionAreNotDrawn();
+    void scaleLabelsStayWhole_data();
+    void scaleLabelsStayWhole();
 
 private:
     void showWidget(int width = kWidth, int height = kHeight);
@@ -961,6 +966,100 @@ void tst_RoadObjectsWidget::farAndInvalidDataPaintSafely()
     // The rest of the scheme is still drawn.
     QVERIFY(isColor(image, QPoint(600, 175), Qt::white, 0));
     QVERIFY(isColor(image, QPoint(800, 30), Qt::black, 0));
+}
+
+void tst_RoadObjectsWidget::rawPointsWithoutPositionAreNotDrawn()
+{
+    showWidget();
+    applyDefaultRoad();
+    m_widget->setPaintObjects(true);
+    m_widget->showRadarState(2);
+    ObjectsHelper helper;
+    QVERIFY(QObject::connect(&helper, SIGNAL(rawRoadObject(RawRoadObject)), m_widget.get(),
+                             SLOT(addRawObject(RawRoadObject))));
+    helper.setRadarState(2);
+    const QColor rawColor = objectColor(7);
+    const QDateTime t0 = QDateTime::fromMSecsSinceEpoch(1000000, Qt::UTC);
+    const auto rawFrame = [&](const QDateTime &time) {
+        m_widget->startFilling();
+        m_widget->setFrameDateTimeUtc(time);
+        helper.addRawObject(RawRoadObject(7, 0, 20, 0, 0, time));
+        m_widget->finishFilling({});
+        return render(*m_widget);
+    };
+
+    // No radar position yet: the point has no place on the road, and nothing
+    // is drawn at the road's origin (36, 203) in its stead.
+    QImage image = rawFrame(t0);
+    QVERIFY(m_widget->rawObjects().isEmpty());
+    QVERIFY(!isColor(image, QPoint(37, 201), rawColor, 0));
+
+    // Once the position is known the point is drawn 20 m down the road.
+    helper.setPosition(RadarPosition());
+    image = rawFrame(t0.addMSecs(100));
+    QCOMPARE(m_widget->rawObjects().size(), 1);
+    QVERIFY(isColor(image, QPoint(197, 201), rawColor, 0));
+
+    // A busy radar forgets the position again.
+    helper.setRadarState(1);
+    m_widget->showRadarState(1);
+    image = rawFrame(t0.addMSecs(200));
+    QVERIFY(m_widget->rawObjects().isEmpty());
+    QVERIFY(!isColor(image, QPoint(37, 201), rawColor, 0));
+    QVERIFY(!isColor(image, QPoint(197, 201), rawColor, 0));
+}
+
+void tst_RoadObjectsWidget::scaleLabelsStayWhole_data()
+{
+    QTest::addColumn<bool>("vertical");
+    QTest::newRow("horizontal") << false;
+    QTest::newRow("vertical") << true;
+}
+
+void tst_RoadObjectsWidget::scaleLabelsStayWhole()
+{
+    QFETCH(bool, vertical);
+    showWidget();
+    m_widget->setDrawVertical(vertical);
+    applyDefaultRoad();
+    const QImage picture = (render(*m_widget), m_widget->picture().toImage());
+    const QRect area = m_widget->rect();
+    // The picture is drawn in the widget's font at normal weight.
+    QFont font = m_widget->font();
+    font.setWeight(QFont::Normal);
+    const QFontMetrics metrics(font);
+
+    // The far distance labels, at 100 m, are laid out across the widget's edge.
+    const LabelAnchor far = m_widget->lastDistanceLabels().value(100);
+    QVERIFY(!area.contains(RoadObjectsWidget::labelRect(far, QStringLiteral("100"), metrics)));
+
+    const QList<QMap<int, LabelAnchor>> groups{ m_widget->lateralLabels(),
+                                                m_widget->firstDistanceLabels(),
+                                                m_widget->lastDistanceLabels() };
+    for (const QMap<int, LabelAnchor> &labels : groups) {
+        for (auto it = labels.cbegin(); it != labels.cend(); ++it) {
+            LabelAnchor anchor = it.value();
+            const QString text = QString::number(it.key());
+            QVERIFY(RoadObjectsWidget::keepLabelInside(anchor, text, metrics, area));
+            const QRect rect = RoadObjectsWidget::labelRect(anchor, text, metrics);
+            QVERIFY2(area.contains(rect), qPrintable(text));
+        }
+    }
+
+    // Drawn whole: no white text touches the edge next to the far labels.
+    const int edge = vertical ? 0 : area.right();
+    for (int i = 0; i < 2; ++i) {
+        for (int j = 0; j < (vertical ? area.width() : area.height()); ++j) {
+            const QPoint point = vertical ? QPoint(j, edge + i) : QPoint(edge - i, j);
+            QVERIFY2(!isColor(picture, point, Qt::white, 60),
+                     qPrintable(QStringLiteral("%1,%2").arg(point.x()).arg(point.y())));
+        }
+    }
+
+    // A label larger than the area is left out.
+    LabelAnchor anchor = far;
+    QVERIFY(!RoadObjectsWidget::keepLabelInside(anchor, QStringLiteral("100"), metrics,
+                                                QRect(0, 0, 8, 8)));
 }
 
 QTEST_MAIN(tst_RoadObjectsWidget)

@@ -45,6 +45,8 @@ private slots:
     void centerOnScreenUnderPoint();
     void centerOnScreenOutsideEveryScreen();
     void centerOnWidget();
+    void positionInsideAvailableArea_data();
+    void positionInsideAvailableArea();
 };
 
 void TestGuiHelpers::iconThemeIsDefaultBeforeMain()
@@ -186,6 +188,43 @@ void TestGuiHelpers::centerOnWidget()
     // The frame of the other widget spans 100..499 and 100..399: its centre is (299, 249).
     centerWindowOnWidget(&window, &other);
     QCOMPARE(window.pos(), QPoint(199, 199));
+}
+
+void TestGuiHelpers::positionInsideAvailableArea_data()
+{
+    QTest::addColumn<QRect>("available");
+    QTest::addColumn<QSize>("frame");
+    QTest::addColumn<QPoint>("center");
+    QTest::addColumn<QPoint>("expected");
+
+    // A monitor left of the primary one, and one above it.
+    const QRect left(-1920, 0, 1920, 1040);
+    const QRect above(0, -1080, 1920, 1040);
+    QTest::newRow("centred on a monitor to the left")
+        << left << QSize(400, 300) << left.center() << QPoint(-1160, 369);
+    QTest::newRow("centred on a monitor above")
+        << above << QSize(400, 300) << above.center() << QPoint(759, -710);
+    QTest::newRow("kept in from the left edge of the left monitor")
+        << left << QSize(400, 300) << QPoint(-1900, 500) << QPoint(-1919, 350);
+    QTest::newRow("kept in from the right edge of the left monitor")
+        << left << QSize(400, 300) << QPoint(-10, 500) << QPoint(-400, 350);
+    QTest::newRow("kept in from the bottom edge")
+        << above << QSize(400, 300) << QPoint(960, -50) << QPoint(760, -340);
+    QTest::newRow("larger than the area starts at its top left")
+        << left << QSize(2000, 1100) << left.center() << QPoint(-1919, 1);
+    QTest::newRow("primary at the origin keeps the (1, 1) limit")
+        << QRect(0, 0, 800, 600) << QSize(300, 101) << QPoint(100, 100) << QPoint(1, 50);
+    QTest::newRow("no screen: only the (1, 1) limit")
+        << QRect() << QSize(300, 101) << QPoint(-5000, 100) << QPoint(1, 50);
+}
+
+void TestGuiHelpers::positionInsideAvailableArea()
+{
+    QFETCH(QRect, available);
+    QFETCH(QSize, frame);
+    QFETCH(QPoint, center);
+    QFETCH(QPoint, expected);
+    QCOMPARE(centeredWindowPosition(frame, center, available), expected);
 }
 
 QTEST_MAIN(TestGuiHelpers)

@@ -13,7 +13,35 @@ constexpr int kServerTestingSecond = 4;
 constexpr int kServerWorking = 5;
 constexpr int kServerFault = 127;
 
-const QLatin1String kWorkingMarker("%w");
+const QLatin1Char kMarker('%');
+const QLatin1Char kWorkingMarker('w');
+const QLatin1Char kPortMarker('1');
+
+// The state template with its "%w" and "%1" filled in one pass, so that a
+// marker inside the port name or the working text stays as it is.
+QString fillTemplate(const QString &stateTemplate, const QString &working, const QString &port)
+{
+    QString text;
+    text.reserve(stateTemplate.size() + working.size() + port.size());
+    for (int i = 0; i < stateTemplate.size(); ++i) {
+        const QChar c = stateTemplate.at(i);
+        if (c == kMarker && i + 1 < stateTemplate.size()) {
+            const QChar next = stateTemplate.at(i + 1);
+            if (next == kWorkingMarker) {
+                text += working;
+                ++i;
+                continue;
+            }
+            if (next == kPortMarker) {
+                text += port;
+                ++i;
+                continue;
+            }
+        }
+        text += c;
+    }
+    return text;
+}
 
 } // namespace
 
@@ -55,20 +83,24 @@ void ServerStateWidget::showServerState(int state, const QString &ktnxUrl,
     switch (state) {
     case kServerConnecting:
         m_stateText = tr("[Connecting to KTNX]");
+        m_portName.clear();
         color = magentaTextColor();
         break;
     case kServerOpeningFirst:
     case kServerOpeningSecond:
-        m_stateText = tr("[Opening %1]").arg(portName);
+        m_stateText = tr("[Opening %1]");
+        m_portName = portName;
         color = magentaTextColor();
         break;
     case kServerTestingFirst:
     case kServerTestingSecond:
-        m_stateText = tr("[Testing %1]").arg(portName);
+        m_stateText = tr("[Testing %1]");
+        m_portName = portName;
         color = magentaTextColor();
         break;
     case kServerWorking:
-        m_stateText = QStringLiteral("[%w %1]").arg(portName);
+        m_stateText = QStringLiteral("[%w %1]");
+        m_portName = portName;
         color = greenTextColor();
         break;
     case kServerFault:
@@ -111,7 +143,5 @@ void ServerStateWidget::render()
 {
     const QString working =
         m_hardwareInfo.isEmpty() ? tr("Working on") : tr("%1 on").arg(m_hardwareInfo);
-    QString text = m_stateText;
-    text.replace(kWorkingMarker, working, Qt::CaseSensitive);
-    setText(text);
+    setText(fillTemplate(m_stateText, working, m_portName));
 }

@@ -33,7 +33,9 @@ private:
 
     bool m_playerMode = false;
     bool m_radarWorking = false;
-    // May hold "%w", replaced by the working text when rendered.
+    // The label's own template: "%1" stands for the port name and "%w" for
+    // the working text; both are filled in only when rendered.
     QString m_stateText;
+    QString m_portName;
     QString m_hardwareInfo;
 };

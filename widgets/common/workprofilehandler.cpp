@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QSaveFile>
+#include <QVector>
 
 #include <cmath>
 #include <limits>
@@ -85,6 +86,118 @@ bool holdsUsableProfile(const QJsonObject &root)
     return false;
 }
 
+// What the store reads at a key: a value of another kind reads as false, 0,
+// an empty string, object or array.
+enum class ValueKind { Bool, Int, String, Object, Array };
+
+struct KeySpec
+{
+    QString key;
+    ValueKind kind;
+    // For objects: the keys read inside, or none.
+    QVector<KeySpec> children;
+    // For ints: the range the value is read within.
+    int minimum = std::numeric_limits<int>::min();
+    int maximum = std::numeric_limits<int>::max();
+};
+
+KeySpec boolKey(const QString &key)
+{
+    return KeySpec{ key, ValueKind::Bool, {} };
+}
+
+QVector<KeySpec> numberedKeys(int count, ValueKind kind, const QVector<KeySpec> &children = {})
+{
+    QVector<KeySpec> keys;
+    for (int i = 0; i < count; ++i)
+        keys.append(KeySpec{ QString::number(i), kind, children });
+    return keys;
+}
+
+// Every key of a profile that the store reads, with the kind it reads.
+const QVector<KeySpec> &profileKeys()
+{
+    static const QVector<KeySpec> keys{
+        { kName, ValueKind::String, {} },
+        { kConnection,
+          ValueKind::Object,
+          { { kRadarProtocol, ValueKind::Int, {} },
+            boolKey(kProtocolForcing),
+            { kRadarServerUrl, ValueKind::String, {} } } },
+        { kView,
+          ValueKind::Object,
+          { { kControls, ValueKind::Object,
+              numberedKeys(WorkProfileHandler::kControlCount, ValueKind::Object,
+                           { boolKey(kVisible), boolKey(kCollapsed) }) },
+            { kTrafficScheme,
+              ValueKind::Object,
+              { boolKey(kDrawVertical), boolKey(kKeepAspectRatio), boolKey(kShowSightLine),
+                boolKey(kShowLaneBoundaries), boolKey(kShowCurrentTracks),
+                boolKey(kShowAverageTracks), { kTracksDisplayMode, ValueKind::Int, {} },
+                { kRawObjectsGrowth, ValueKind::Int, {},
+                  -WorkProfileHandler::kMaxRawObjectsGrowth,
+                  WorkProfileHandler::kMaxRawObjectsGrowth },
+                boolKey(kShowPolygonStats), { kRoadConfig, ValueKind::Object, {} } } },
+            { kMonitoringSystem,
+              ValueKind::Object,
+              { boolKey(kShowLaneBoundaries), boolKey(kShowLaneMarkings),
+                boolKey(kShowDistanceLines), boolKey(kShowObjectDimensions),
+                boolKey(kShowCurrentTracks), boolKey(kShowAverageTracks),
+                { kXoltConfig, ValueKind::Object, {} } } },
+            boolKey(kPaintObjects), boolKey(kAutoChangeView) } },
+        { kData,
+          ValueKind::Object,
+          { boolKey(kAutoGetData), { kLaneBoundsData, ValueKind::Object, {} } } },
+        { kPresets,
+          ValueKind::Object,
+          { { kPositionPresets, ValueKind::Object, numberedKeys(1, ValueKind::Array) },
+            { kLimitationsPresets, ValueKind::Object,
+              numberedKeys(WorkProfileHandler::kLimitationsCopyTagCount,
+                           ValueKind::Array) } } },
+    };
+    return keys;
+}
+
+// Replaces every value that the store would read otherwise than it is written
+// (a value of another kind, an int out of its range) by what the store reads;
+// true when anything was replaced.
+bool normalizeObject(QJsonObject &object, const QVector<KeySpec> &keys)
+{
+    bool changed = false;
+    for (const KeySpec &spec : keys) {
+        const auto found = object.constFind(spec.key);
+        if (found == object.constEnd())
+            continue;
+        const QJsonValue value = found.value();
+        QJsonValue read = value;
+        switch (spec.kind) {
+        case ValueKind::Bool:
+            read = value.toBool();
+            break;
+        case ValueKind::Int:
+            read = qBound(spec.minimum, WorkProfileHandler::jsonInt(value), spec.maximum);
+            break;
+        case ValueKind::String:
+            read = value.toString();
+            break;
+        case ValueKind::Object: {
+            QJsonObject inner = value.toObject();
+            normalizeObject(inner, spec.children);
+            read = inner;
+            break;
+        }
+        case ValueKind::Array:
+            read = value.toArray();
+            break;
+        }
+        if (read != value) {
+            object.insert(spec.key, read);
+            changed = true;
+        }
+    }
+    return changed;
+}
+
 QString absolutePath(const QString &fileName)
 {
     return QDir::cleanPath(QFileInfo(fileName).absoluteFilePath());
@@ -129,20 +242,67 @@ int WorkProfileHandler::jsonInt(const QJsonValue &value)
 
 void WorkProfileHandler::load(const QString &fileName)
 {
+    m_unusableFileName.clear();
+    m_unreadableFileName.clear();
+    m_unreadableReason.clear();
+
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)) {
+        // A file that is there but cannot be read (no permission, locked, a
+        // folder) still holds the operator's profiles.
+        const QFileInfo info(fileName);
+        if (info.exists() || info.isSymLink()) {
+            m_unreadableFileName = fileName;
+            m_unreadableReason = file.errorString();
+        }
         return;
+    }
     const QByteArray content = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        m_unreadableFileName = fileName;
+        m_unreadableReason = file.errorString();
+        return;
+    }
     file.close();
 
     const QJsonObject root = QJsonDocument::fromJson(content).object();
-    m_unusableFileName = holdsUsableProfile(root) ? QString() : fileName;
-    if (root.isEmpty())
+    bool changesOnSave = !holdsUsableProfile(root);
+    if (root.isEmpty()) {
+        m_unusableFileName = fileName;
         return;
+    }
 
+    // Only these two keys are written back.
+    for (auto it = root.constBegin(); it != root.constEnd(); ++it) {
+        if (it.key() != kProfilesKey && it.key() != kCurrentIdKey)
+            changesOnSave = true;
+    }
+
+    // Values that read otherwise than they are written take the form they
+    // are read in, so the saved file means what the program used.
     m_profiles = root.value(kProfilesKey).toArray();
-    const int id = jsonInt(root.value(kCurrentIdKey));
+    for (int i = 0; i < m_profiles.size(); ++i) {
+        QJsonObject profile = m_profiles.at(i).toObject();
+        const bool entryChanged = normalizeObject(profile, profileKeys());
+        if (entryChanged || !m_profiles.at(i).isObject()) {
+            m_profiles.replace(i, profile);
+            changesOnSave = true;
+        }
+    }
+
+    const QJsonValue storedId = root.value(kCurrentIdKey);
+    const int id = jsonInt(storedId);
     m_currentId = isValidId(id) ? id : 0;
+    if (!storedId.isUndefined() && (!storedId.isDouble() || storedId.toDouble() != m_currentId))
+        changesOnSave = true;
+
+    if (changesOnSave)
+        m_unusableFileName = fileName;
+}
+
+int WorkProfileHandler::readRawObjectsGrowth(const QJsonValue &value)
+{
+    return qBound(-kMaxRawObjectsGrowth, jsonInt(value), kMaxRawObjectsGrowth);
 }
 
 bool WorkProfileHandler::keepUnusableFile(const QString &fileName, QString *errorString) const
@@ -155,7 +315,6 @@ bool WorkProfileHandler::keepUnusableFile(const QString &fileName, QString *erro
         return true;
     }
 
-    const QString backupName = fileName + QLatin1String(kBackupSuffix);
     QFile original(fileName);
     if (!original.open(QIODevice::ReadOnly)) {
         setError(errorString, tr("Cannot read %1 to keep a copy of it: %2")
@@ -163,21 +322,48 @@ bool WorkProfileHandler::keepUnusableFile(const QString &fileName, QString *erro
         return false;
     }
     const QByteArray content = original.readAll();
+    if (original.error() != QFileDevice::NoError) {
+        setError(errorString, tr("Cannot read %1 to keep a copy of it: %2")
+                                      .arg(fileName, original.errorString()));
+        return false;
+    }
     original.close();
 
-    QSaveFile backup(backupName);
-    if (!backup.open(QIODevice::WriteOnly) || backup.write(content) != content.size()
-        || !backup.commit()) {
+    // Earlier copies are kept: this one takes the first free name of
+    // "<file>.bak", "<file>.bak.1", "<file>.bak.2", ...
+    QString backupName = fileName + QLatin1String(kBackupSuffix);
+    for (int n = 1; QFileInfo::exists(backupName) || QFileInfo(backupName).isSymLink(); ++n)
+        backupName = fileName + QLatin1String(kBackupSuffix) + QLatin1Char('.') + QString::number(n);
+
+    QFile backup(backupName);
+    if (!backup.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
         setError(errorString, tr("Cannot keep a copy of %1 as %2: %3")
                                       .arg(fileName, backupName, backup.errorString()));
         return false;
     }
+    if (backup.write(content) != content.size() || !backup.flush()) {
+        setError(errorString, tr("Cannot keep a copy of %1 as %2: %3")
+                                      .arg(fileName, backupName, backup.errorString()));
+        backup.close();
+        backup.remove();
+        return false;
+    }
+    backup.close();
     m_unusableFileName.clear();
     return true;
 }
 
 bool WorkProfileHandler::save(const QString &fileName, QString *errorString) const
 {
+    // The profiles of a file that could not be read were never loaded:
+    // writing would replace them.
+    if (!m_unreadableFileName.isEmpty()
+        && absolutePath(m_unreadableFileName) == absolutePath(fileName)) {
+        setError(errorString, tr("%1 could not be read when the program started (%2); it is "
+                                 "left as it is so that the profiles it holds are not lost.")
+                                      .arg(fileName, m_unreadableReason));
+        return false;
+    }
     if (!keepUnusableFile(fileName, errorString))
         return false;
 
@@ -236,7 +422,7 @@ void WorkProfileHandler::applyProfile(int id)
     emit showCurrentTracksOnSchemeChanged(scheme.value(kShowCurrentTracks).toBool());
     emit showAverageTracksOnSchemeChanged(scheme.value(kShowAverageTracks).toBool());
     emit tracksDisplayModeChanged(jsonInt(scheme.value(kTracksDisplayMode)));
-    emit rawObjectsGrowthChanged(jsonInt(scheme.value(kRawObjectsGrowth)));
+    emit rawObjectsGrowthChanged(readRawObjectsGrowth(scheme.value(kRawObjectsGrowth)));
     emit showPolygonStatsChanged(scheme.value(kShowPolygonStats).toBool());
     emit roadConfigChanged(scheme.value(kRoadConfig).toObject());
 

@@ -25,6 +25,9 @@ public:
     static constexpr int kControlCount = 15;
     // Copy tags of the polygon panels' limitations presets, 0 to 8.
     static constexpr int kLimitationsCopyTagCount = 9;
+    // "raw_objects_growth" is read within -kMaxRawObjectsGrowth..kMaxRawObjectsGrowth, the
+    // growth rates the main window offers (the sign says whether it is on).
+    static constexpr int kMaxRawObjectsGrowth = 100;
 
     explicit WorkProfileHandler(QObject *parent = nullptr);
     ~WorkProfileHandler() override;
@@ -36,13 +39,17 @@ public:
 
     // Reads the profiles and the current index from the file. A missing or unreadable file,
     // text that is not JSON, a root that is not an object or an empty root leaves the store
-    // as it is. A file that exists but holds no usable profile is kept aside by the next
-    // save (see save).
+    // as it is. A file that exists but cannot be read is never overwritten (see save). A file
+    // that holds no usable profile, or one that a save would change in meaning (a value of
+    // another kind or out of its range, a root key other than "profiles" and "current_id",
+    // a "current_id" that is no valid index), is kept aside by the next save. Values that
+    // read otherwise than they are written are stored in the form they are read in.
     void load(const QString &fileName);
 
     // Writes the whole file atomically: a failed or interrupted save leaves the old file whole.
-    // When the last load found the same file unusable, it is first copied, once, to the same
-    // name with ".bak" appended; if that copy fails the file is not overwritten.
+    // When the last load found the same file unusable, it is first copied, once, to the first
+    // free name of "<file>.bak", "<file>.bak.1", "<file>.bak.2", ...; if that copy fails the
+    // file is not overwritten. A file that the last load could not read is not written at all.
     // Returns false when nothing was written; errorString (if given) then says why.
     bool save(const QString &fileName, QString *errorString = nullptr) const;
 
@@ -83,6 +90,9 @@ public:
 
     // The number a JSON value holds when it is a whole number in the int range, else 0.
     static int jsonInt(const QJsonValue &value);
+    // The stored "raw_objects_growth" as it is read: jsonInt kept within
+    // -kMaxRawObjectsGrowth..kMaxRawObjectsGrowth.
+    static int readRawObjectsGrowth(const QJsonValue &value);
 
 public slots:
     void setProtocolVersion(int value);
@@ -147,11 +157,14 @@ signals:
     void applyingProfileFinished();
 
 private:
-    // Copies the file aside to "<fileName>.bak" when the last load found it unusable.
+    // Copies the file aside to the next free backup name when the last load found it unusable.
     bool keepUnusableFile(const QString &fileName, QString *errorString) const;
 
     QJsonArray m_profiles;
     int m_currentId = 0;
     // The file that the last load found unusable, until it has been copied aside.
     mutable QString m_unusableFileName;
+    // The file that the last load found but could not read, and why.
+    QString m_unreadableFileName;
+    QString m_unreadableReason;
 };

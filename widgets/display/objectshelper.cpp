@@ -1,6 +1,7 @@
 #include "objectshelper.h"
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -93,8 +94,14 @@ void ObjectsHelper::addObject(const RoadObject &object)
 void ObjectsHelper::addRawObject(const RawRoadObject &object)
 {
     RawRoadObject located = object;
-    if (m_positionKnown)
+    if (m_positionKnown) {
         located.locate(m_position);
+    } else {
+        // Without the radar's position the point has no place on the road;
+        // its range, azimuth and speed still hold.
+        located.rangeX = std::numeric_limits<double>::quiet_NaN();
+        located.rangeY = std::numeric_limits<double>::quiet_NaN();
+    }
     emit rawRoadObject(located);
 }
 

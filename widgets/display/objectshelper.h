@@ -63,7 +63,8 @@ public slots:
     void resetAverageTracks();
 
 signals:
-    // One raw point of the frame, in road coordinates when the position is known.
+    // One raw point of the frame, in road coordinates when the position is known;
+    // otherwise its rangeX and rangeY are NaN (no place on the road).
     void rawRoadObject(const RawRoadObject &object);
     // Ids of the frame's objects in draw order: oncoming (speed X < 0) by
     // ascending range X, then the others by descending range X.

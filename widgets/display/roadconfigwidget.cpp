@@ -432,8 +432,10 @@ void RoadConfigWidget::loadConfig()
     int left = 0;
     int right = 0;
     for (auto it = parts.constBegin(); it != parts.constEnd(); ++it) {
+        // A damaged document may hold any int as a key: compare it with the
+        // range as it is (negating the smallest int would overflow).
         const int key = it.key().toInt();
-        if (key == 0 || std::abs(key) > kMaxLaneKey)
+        if (key == 0 || key < -kMaxLaneKey || key > kMaxLaneKey)
             continue;
         if (!it.value().toObject().value(RoadConfigKeys::isLane).toBool())
             continue;

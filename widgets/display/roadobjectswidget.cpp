@@ -311,6 +311,10 @@ void RoadObjectsWidget::addObject(RoadObject object)
 
 void RoadObjectsWidget::addRawObject(RawRoadObject object)
 {
+    // A point whose place on the road is unknown (the radar position is not
+    // known yet) is not drawn anywhere.
+    if (!std::isfinite(object.rangeX) || !std::isfinite(object.rangeY))
+        return;
     m_rawObjects.append(object);
 }
 

@@ -25,6 +25,7 @@
 #include <QString>
 #include <QVector>
 
+class QFontMetrics;
 class QPainter;
 
 // The traffic scheme: a plan view of the road built from the road builder's
@@ -79,6 +80,14 @@ public:
     // A heading turned by the unequal scales: X pixels stay, Y pixels are
     // multiplied by ratio. Keeps the quadrant.
     static double stretchedAngle(double angle, double ratio);
+    // The widget pixels that a label covers (its text and its box), drawn
+    // with the given metrics.
+    static QRect labelRect(const LabelAnchor &anchor, const QString &text,
+                           const QFontMetrics &metrics);
+    // Moves the anchor so that the whole label lies inside area; false when
+    // the label is larger than the area and cannot be drawn whole.
+    static bool keepLabelInside(LabelAnchor &anchor, const QString &text,
+                                const QFontMetrics &metrics, const QRect &area);
 
     // Read-only view of the state, for the displays' tests and benchmarks.
     bool drawVertical() const { return m_drawVertical; }

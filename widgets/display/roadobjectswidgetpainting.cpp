@@ -7,7 +7,9 @@
 #include "trackpainter.h"
 
 #include <QPaintEvent>
+#include <QFontMetrics>
 #include <QPainter>
+#include <QTransform>
 #include <QtMath>
 
 #include <algorithm>
@@ -209,12 +211,56 @@ void RoadObjectsWidget::drawScaleLabels(QPainter &painter) const
     const QPen boxPen = schemePen(kLabelBoxColor, 1);
     const QPen textPen = schemePen(kBorderWhiteColor, 1);
     painter.setBrush(kLabelBoxColor);
+    // A label cut by the widget's edge would read as another number ("100"
+    // as "10"): each is moved inside, or left out when it cannot fit.
+    const QFontMetrics metrics = painter.fontMetrics();
+    const QRect area(QPoint(0, 0), m_picture.size());
+    const auto drawScaleLabel = [&](LabelAnchor anchor, int value) {
+        const QString text = QString::number(value);
+        if (keepLabelInside(anchor, text, metrics, area))
+            drawLabel(painter, anchor, text, boxPen, textPen);
+    };
     for (auto it = m_lateralLabels.cbegin(); it != m_lateralLabels.cend(); ++it)
-        drawLabel(painter, it.value(), QString::number(it.key()), boxPen, textPen);
+        drawScaleLabel(it.value(), it.key());
     for (auto it = m_firstDistanceLabels.cbegin(); it != m_firstDistanceLabels.cend(); ++it)
-        drawLabel(painter, it.value(), QString::number(it.key()), boxPen, textPen);
+        drawScaleLabel(it.value(), it.key());
     for (auto it = m_lastDistanceLabels.cbegin(); it != m_lastDistanceLabels.cend(); ++it)
-        drawLabel(painter, it.value(), QString::number(it.key()), boxPen, textPen);
+        drawScaleLabel(it.value(), it.key());
+}
+
+QRect RoadObjectsWidget::labelRect(const LabelAnchor &anchor, const QString &text,
+                                   const QFontMetrics &metrics)
+{
+    const QRect box(anchor.boxX, anchor.boxY, LabelAnchor::kBoxWidth, LabelAnchor::kBoxHeight);
+    const QRect bounds = metrics.boundingRect(box, anchor.alignment, text);
+    // The box that drawLabel fills around the text.
+    const QRect frame(QPoint(bounds.left() - 3, bounds.top() + 1),
+                      QPoint(bounds.right() + 2, bounds.bottom() - 1));
+    QTransform transform;
+    transform.translate(anchor.point.x(), anchor.point.y());
+    if (std::abs(anchor.angle) > kMinLabelTurn)
+        transform.rotate(-anchor.angle);
+    return transform.mapRect(bounds.united(frame));
+}
+
+bool RoadObjectsWidget::keepLabelInside(LabelAnchor &anchor, const QString &text,
+                                        const QFontMetrics &metrics, const QRect &area)
+{
+    const QRect rect = labelRect(anchor, text, metrics);
+    if (rect.width() > area.width() || rect.height() > area.height())
+        return false;
+    int dx = 0;
+    if (rect.left() < area.left())
+        dx = area.left() - rect.left();
+    else if (rect.right() > area.right())
+        dx = area.right() - rect.right();
+    int dy = 0;
+    if (rect.top() < area.top())
+        dy = area.top() - rect.top();
+    else if (rect.bottom() > area.bottom())
+        dy = area.bottom() - rect.bottom();
+    anchor.point += QPoint(dx, dy);
+    return true;
 }
 
 void RoadObjectsWidget::drawLabel(QPainter &painter, const LabelAnchor &anchor,
