@@ -5,6 +5,7 @@
 
 #include <QAbstractItemView>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QMetaObject>
 #include <QTableWidget>
 #include <QTableWidgetItem>
@@ -216,7 +217,9 @@ void ObjectsTableWidget::finishFilling()
 {
     if (!m_selectionSeen) {
         m_selectedObjectId = -1;
-        m_objectsTable->clearSelection();
+        // The current index goes too: a single-selection view that loses the
+        // row of its current index selects a neighbouring row by itself.
+        m_objectsTable->selectionModel()->clear();
     }
     m_objectsTable->setRowCount(m_objectRows);
     // A frame without raw points keeps the rows of the last one that had some.
