@@ -6,6 +6,7 @@
 
 #include "collapsiblegroupbox.h"
 #include "ivexor17client.h"
+#include "selfdiagnosticsmessagebox.h"
 #include "standalonewidget.h"
 #include "vexor17version.h"
 #include "windowcentering.h"
@@ -376,11 +377,12 @@ void MainWindow::onFirmwareInfoResult(QString info, int major, int minor, int pa
 
 void MainWindow::onSelfDiagnosticsResult(quint16 data)
 {
-    Q_UNUSED(data)
     if (!m_waitSelfDiagnostics)
         return;
+    // Cleared first: a second result while the report is open shows nothing
+    // unless a new diagnosis was asked for meanwhile.
     m_waitSelfDiagnostics = false;
-    // The self-diagnosis report box is not part of this build.
+    SelfDiagnosticsMessageBox::showResult(this, data);
 }
 
 void MainWindow::onImitatorModeChanged(quint8 mode)

@@ -9,7 +9,9 @@
 
 #include "collapsiblegroupbox.h"
 #include "datarecordingwidget.h"
+#include "objectstablewidget.h"
 #include "radarstatewidget.h"
+#include "sendcommandswidget.h"
 #include "serverconnectionwidget.h"
 #include "serverpingwidget.h"
 #include "serverprotocolwidget.h"
@@ -54,6 +56,8 @@ void MainWindow::makeWindowConnections()
     WorkProfileHandler *store = &m_profileHandler;
     RoadObjectsWidget *scheme = ui->roadObjectsWidget;
     RoadBuilder *road = &m_roadBuilder;
+    ObjectsTableWidget *table = ui->objectsTableWidget;
+    SendCommandsWidget *device = ui->sendCommandsWidget;
     ObjectsHelper *helper = &m_objectsHelper;
     SetPositionWidget *position = ui->setPositionWidget;
 
@@ -106,6 +110,7 @@ void MainWindow::makeWindowConnections()
         { a.paintObjects, SIGNAL(triggered(bool)), store, SLOT(setPaintObjects(bool)), kDirect },
         { store, SIGNAL(paintObjectsChanged(bool)), a.paintObjects, SLOT(setChecked(bool)), kDirect },
         { store, SIGNAL(paintObjectsChanged(bool)), scheme, SLOT(setPaintObjects(bool)), kDirect },
+        { store, SIGNAL(paintObjectsChanged(bool)), table, SLOT(setPaintObjects(bool)), kDirect },
         { a.autoGetData, SIGNAL(triggered(bool)), store, SLOT(setAutoGetData(bool)), kDirect },
         { store, SIGNAL(autoGetDataChanged(bool)), a.autoGetData, SLOT(setChecked(bool)), kDirect },
         { store, SIGNAL(autoGetDataChanged(bool)), position, SLOT(setAutoGetData(bool)), kDirect },
@@ -155,6 +160,9 @@ void MainWindow::makeWindowConnections()
         { store, SIGNAL(positionPresetsChanged(QJsonArray,int)), position, SLOT(setPresets(QJsonArray,int)), kDirect },
         { store, SIGNAL(applyingProfileFinished()), this, SLOT(doFinishApplyingProfile()), kDirect },
         { this, SIGNAL(activePolygonIdChanged(quint8)), scheme, SLOT(setActivePolygonId(uchar)), kAuto },
+        { device, SIGNAL(fakeObjectsMode(uchar)), table, SLOT(showObjectsMode(uchar)), kAuto },
+        { device, SIGNAL(fakeImitatorMode(uchar)), this, SLOT(onImitatorModeChanged(quint8)), kAuto },
+        { device, SIGNAL(commandWithNoArgs(int)), this, SLOT(onWindowedCommandRequested(int)), kAuto },
         { position, SIGNAL(fakePosition(RadarPosition)), scheme, SLOT(showPosition(RadarPosition)), kAuto },
         { position, SIGNAL(fakePosition(RadarPosition)), helper, SLOT(setPosition(RadarPosition)), kAuto },
         { road, SIGNAL(applyingRoadStarted(QRectF,QPointF)), scheme, SLOT(startApplyingRoad(QRectF)), kAuto },
@@ -168,6 +176,7 @@ void MainWindow::makeWindowConnections()
         { road, SIGNAL(applyingRoadFinished()), scheme, SLOT(finishApplyingRoad()), kAuto },
         { road, SIGNAL(applyingRoadFinished()), helper, SLOT(finishApplyingRoad()), kAuto },
         { helper, SIGNAL(rawRoadObject(RawRoadObject)), scheme, SLOT(addRawObject(RawRoadObject)), kAuto },
+        { helper, SIGNAL(rawRoadObject(RawRoadObject)), table, SLOT(addRawObject(RawRoadObject)), kAuto },
         { helper, SIGNAL(sortingFinished(QVector<quint8>)), scheme, SLOT(finishFilling(QVector<quint8>)), kAuto },
         { helper, SIGNAL(averageTracks(QMap<int,QPolygonF>)), scheme, SLOT(setAverageTracks(QMap<int,QPolygonF>)), kAuto },
     };
@@ -180,6 +189,8 @@ void MainWindow::makeClientConnections()
     IVexor17Client *client = m_client;
     RoadObjectsWidget *scheme = ui->roadObjectsWidget;
     ObjectsHelper *helper = &m_objectsHelper;
+    ObjectsTableWidget *table = ui->objectsTableWidget;
+    SendCommandsWidget *device = ui->sendCommandsWidget;
     ServerPingWidget *ping = m_serverPingWidget;
     ServerConnectionWidget *connection = m_serverConnectionWidget;
     ServerStateWidget *serverState = m_serverStateWidget;
@@ -211,34 +222,47 @@ void MainWindow::makeClientConnections()
         { client, SIGNAL(disconnected()), protocol, SLOT(showDisconnected()), kAuto },
         { client, SIGNAL(disconnected()), recording, SLOT(showDisconnected()), kAuto },
         { client, SIGNAL(pingLatency(qulonglong)), ping, SLOT(showPingLatency(qulonglong)), kAuto },
+        { client, SIGNAL(playerModeChanged(bool)), table, SLOT(setPlayerMode(bool)), kAuto },
         { client, SIGNAL(playerModeChanged(bool)), position, SLOT(setPlayerMode(bool)), kAuto },
+        { client, SIGNAL(playerModeChanged(bool)), device, SLOT(setPlayerMode(bool)), kAuto },
         { client, SIGNAL(playerModeChanged(bool)), serverState, SLOT(setPlayerMode(bool)), kAuto },
         { client, SIGNAL(playerModeChanged(bool)), helper, SLOT(setPlayerMode(bool)), kAuto },
         { client, SIGNAL(radarStateChanged(int)), this, SLOT(onRadarStateChanged(int)), kAuto },
         { client, SIGNAL(radarStateChanged(int)), scheme, SLOT(showRadarState(int)), kAuto },
+        { client, SIGNAL(radarStateChanged(int)), table, SLOT(showRadarState(int)), kAuto },
         { client, SIGNAL(radarStateChanged(int)), position, SLOT(showRadarState(int)), kAuto },
+        { client, SIGNAL(radarStateChanged(int)), device, SLOT(showRadarState(int)), kAuto },
         { client, SIGNAL(radarStateChanged(int)), serverState, SLOT(showRadarState(int)), kAuto },
         { client, SIGNAL(radarStateChanged(int)), radarState, SLOT(showRadarState(int)), kAuto },
         { client, SIGNAL(radarStateChanged(int)), recording, SLOT(showRadarState(int)), kAuto },
         { client, SIGNAL(radarStateChanged(int)), helper, SLOT(setRadarState(int)), kAuto },
         { client, SIGNAL(frameStarted()), scheme, SLOT(startFilling()), kAuto },
+        { client, SIGNAL(frameStarted()), table, SLOT(startFilling()), kAuto },
         { client, SIGNAL(frameStarted()), helper, SLOT(startFilling()), kAuto },
         { client, SIGNAL(frameDateTimeUtc(QDateTime)), scheme, SLOT(setFrameDateTimeUtc(QDateTime)), kAuto },
         { client, SIGNAL(frameDateTimeUtc(QDateTime)), helper, SLOT(setFrameDateTimeUtc(QDateTime)), kAuto },
         { client, SIGNAL(cycleNumber(qulonglong)), helper, SLOT(setCycleNumber(qulonglong)), kAuto },
         { client, SIGNAL(roadObject(RoadObject)), scheme, SLOT(addObject(RoadObject)), kAuto },
+        { client, SIGNAL(roadObject(RoadObject)), table, SLOT(addObject(RoadObject)), kAuto },
         { client, SIGNAL(roadObject(RoadObject)), helper, SLOT(addObject(RoadObject)), kAuto },
         { client, SIGNAL(rawRoadObject(RawRoadObject)), helper, SLOT(addRawObject(RawRoadObject)), kAuto },
         { client, SIGNAL(polygonStats(PolygonStats)), scheme, SLOT(setPolygonStats(PolygonStats)), kAuto },
+        { client, SIGNAL(frameFinished()), table, SLOT(finishFilling()), kAuto },
         { client, SIGNAL(frameFinished()), helper, SLOT(finishFilling()), kAuto },
         { client, SIGNAL(radarCommandStateChanged(int,int,int)), position, SLOT(showCommandState(int,int,int)), kAuto },
+        { client, SIGNAL(radarCommandStateChanged(int,int,int)), device, SLOT(showCommandState(int,int,int)), kAuto },
         { client, SIGNAL(hardwareInfo(QString)), this, SLOT(onHardwareInfoResult(QString)), kQueued },
         { client, SIGNAL(hardwareInfo(QString)), serverState, SLOT(showRadarHardwareInfo(QString)), kAuto },
         { client, SIGNAL(firmwareInfo(QString,int,int,int)), this, SLOT(onFirmwareInfoResult(QString,int,int,int)), kQueued },
         { client, SIGNAL(selfDiagnosticsResult(ushort)), this, SLOT(onSelfDiagnosticsResult(quint16)), kQueued },
+        { client, SIGNAL(transmitterStateChanged(bool)), device, SLOT(showTransmitterState(bool)), kAuto },
         { client, SIGNAL(transmitterStateChanged(bool)), radarState, SLOT(showTransmitterState(bool)), kAuto },
         { client, SIGNAL(imitatorModeChanged(uchar)), this, SLOT(onImitatorModeChanged(quint8)), kAuto },
+        { client, SIGNAL(imitatorModeChanged(uchar)), device, SLOT(showImitatorMode(uchar)), kAuto },
+        { client, SIGNAL(objectsModeChanged(uchar)), table, SLOT(showObjectsMode(uchar)), kAuto },
+        { client, SIGNAL(objectsModeChanged(uchar)), device, SLOT(showObjectsMode(uchar)), kAuto },
         { client, SIGNAL(fakeObjectsModeChanged(bool)), this, SLOT(onFakeObjectsModeChanged(bool)), kAuto },
+        { client, SIGNAL(fakeObjectsModeChanged(bool)), device, SLOT(showFakeObjectsMode(bool)), kAuto },
         { client, SIGNAL(radarPosition(RadarPosition)), scheme, SLOT(showPosition(RadarPosition)), kAuto },
         { client, SIGNAL(radarPosition(RadarPosition)), position, SLOT(showPosition(RadarPosition)), kAuto },
         { client, SIGNAL(radarPosition(RadarPosition)), helper, SLOT(setPosition(RadarPosition)), kAuto },
@@ -251,6 +275,8 @@ void MainWindow::makeClientConnections()
         { this, SIGNAL(forceServerToChangeProtocol(int)), client, SLOT(forceServerToChangeProtocol(int)), kAuto },
         { this, SIGNAL(switchServerDataRecording(bool)), client, SLOT(switchServerDataRecording(bool)), kAuto },
         { this, SIGNAL(resetClientStatistics()), client, SLOT(resetStatistics()), kAuto },
+        { device, SIGNAL(commandWithNoArgs(int)), client, SLOT(sendAnyCmdWithNoArgs(int)), kAuto },
+        { device, SIGNAL(switchCommand(int,uchar)), client, SLOT(sendAnySwitchCmd(int,uchar)), kAuto },
         { position, SIGNAL(setPosition(RadarPosition)), client, SLOT(sendCmdSetPosition(RadarPosition)), kAuto },
         { position, SIGNAL(getPosition()), client, SLOT(sendCmdGetPosition()), kAuto },
     };

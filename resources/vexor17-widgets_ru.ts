@@ -35,6 +35,57 @@
     </message>
 </context>
 <context>
+    <name>ObjectsTableWidget</name>
+    <message>
+        <source>id</source>
+        <translation>id</translation>
+    </message>
+    <message>
+        <source>X speed, km/h</source>
+        <translation>Скорость X, км/ч</translation>
+    </message>
+    <message>
+        <source>Y speed, km/h</source>
+        <translation>Скорость Y, км/ч</translation>
+    </message>
+    <message>
+        <source>X range, m</source>
+        <translation>Дальность X, м</translation>
+    </message>
+    <message>
+        <source>Y range, m</source>
+        <translation>Дальность Y, м</translation>
+    </message>
+    <message>
+        <source>Length, m</source>
+        <translation>Длина, м</translation>
+    </message>
+    <message>
+        <source>Lane</source>
+        <translation>Полоса</translation>
+    </message>
+    <message>
+        <source>Updated</source>
+        <translation>Обновлено</translation>
+    </message>
+    <message>
+        <source>Radial speed, km/h</source>
+        <translation>Радиальная скорость, км/ч</translation>
+    </message>
+    <message>
+        <source>Range, m</source>
+        <translation>Дальность, м</translation>
+    </message>
+    <message>
+        <source>Azimuth, °</source>
+        <translation>Азимут, °</translation>
+    </message>
+    <message>
+        <source>Amplitude</source>
+        <translation>Амплитуда</translation>
+    </message>
+</context>
+<context>
     <name>ParStateLabel</name>
     <message>
         <source>value changed</source>
@@ -224,6 +275,152 @@
     <message>
         <source>%1 km/h</source>
         <translation>%1 км/ч</translation>
+    </message>
+</context>
+<context>
+    <name>SelfDiagnosticsMessageBox</name>
+    <message>
+        <source>AMP1</source>
+        <translation>AMP1</translation>
+    </message>
+    <message>
+        <source>AMP2</source>
+        <translation>AMP2</translation>
+    </message>
+    <message>
+        <source>PADC</source>
+        <translation>PADC</translation>
+    </message>
+    <message>
+        <source>TRSC</source>
+        <translation>TRSC</translation>
+    </message>
+    <message>
+        <source>PLLC</source>
+        <translation>PLLC</translation>
+    </message>
+    <message>
+        <source>Radar self-diagnosis</source>
+        <translation>Самодиагностика радара</translation>
+    </message>
+    <message>
+        <source>Self-diagnosis completed.</source>
+        <translation>Самодиагностика завершена.</translation>
+    </message>
+    <message>
+        <source>Radar is functioning</source>
+        <translation>Радар функционирует</translation>
+    </message>
+    <message>
+        <source>normally</source>
+        <translation>нормально</translation>
+    </message>
+    <message>
+        <source>wrong</source>
+        <translation>неправильно</translation>
+    </message>
+    <message>
+        <source>ok</source>
+        <translation>исправен</translation>
+    </message>
+    <message>
+        <source>bad</source>
+        <translation>неисправен</translation>
+    </message>
+</context>
+<context>
+    <name>SendCommandsWidget</name>
+    <message>
+        <source>Hardware info</source>
+        <translation>Информация об аппаратуре</translation>
+    </message>
+    <message>
+        <source>Firmware info</source>
+        <translation>Информация о прошивке</translation>
+    </message>
+    <message>
+        <source>Imitator, type 1</source>
+        <translation>Имитатор, тип 1</translation>
+    </message>
+    <message>
+        <source>Imitator, type 2</source>
+        <translation>Имитатор, тип 2</translation>
+    </message>
+    <message>
+        <source>high accuracy</source>
+        <translation>высокая точность</translation>
+    </message>
+    <message>
+        <source>Tracked road objects issuing mode</source>
+        <translation>Режим выдачи сопровождаемых объектов</translation>
+    </message>
+    <message>
+        <source>Raw object points issuing mode</source>
+        <translation>Режим выдачи сырых точек объектов</translation>
+    </message>
+    <message>
+        <source>Both tracked and raw objects issuing mode</source>
+        <translation>Режим выдачи сопровождаемых объектов и сырых точек</translation>
+    </message>
+    <message>
+        <source>Basic</source>
+        <translation>Основные</translation>
+    </message>
+    <message>
+        <source>Objects</source>
+        <translation>Объекты</translation>
+    </message>
+    <message>
+        <source>Get device info</source>
+        <translation>Получить информацию об устройстве</translation>
+    </message>
+    <message>
+        <source>Run self-diagnosis</source>
+        <translation>Запустить самодиагностику</translation>
+    </message>
+    <message>
+        <source>Switch transmitter %1</source>
+        <translation>%1 передатчик</translation>
+    </message>
+    <message>
+        <source>off</source>
+        <translation>Выключить</translation>
+    </message>
+    <message>
+        <source>Go to &apos;verification&apos; mode</source>
+        <translation>Перейти в режим «поверка»</translation>
+    </message>
+    <message>
+        <source>Switch objects issuing mode</source>
+        <translation>Сменить режим выдачи объектов</translation>
+    </message>
+    <message>
+        <source>Go to &apos;demo objects&apos; mode</source>
+        <translation>Перейти в режим «демо-объекты»</translation>
+    </message>
+    <message>
+        <source>Choose info type</source>
+        <translation>Выберите вид информации</translation>
+    </message>
+    <message>
+        <source>on</source>
+        <translation>Включить</translation>
+    </message>
+    <message>
+        <source>Choose imitator type</source>
+        <translation>Выберите тип имитатора</translation>
+    </message>
+    <message>
+        <source>Go to &apos;regular&apos; mode</source>
+        <translation>Перейти в обычный режим</translation>
+    </message>
+    <message>
+        <source>Choose objects issuing mode</source>
+        <translation>Выберите режим выдачи объектов</translation>
+    </message>
+    <message>
+        <source>Go to &apos;real objects&apos; mode</source>
+        <translation>Перейти в режим «реальные объекты»</translation>
     </message>
 </context>
 <context>

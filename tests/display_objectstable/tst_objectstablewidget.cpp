@@ -1,0 +1,400 @@
+// The objects table: cell texts, row reuse across frames, selection by
+// object id, the tables shown for each objects-issuing mode and radar state.
+
+#include "objectpalettes.h"
+#include "objectstablewidget.h"
+
+#include "ivexor17client.h"
+
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <QtTest>
+
+#include <cmath>
+
+namespace {
+
+QStringList g_connectWarnings;
+QtMessageHandler g_previousHandler = nullptr;
+
+void recordConnectWarnings(QtMsgType type, const QMessageLogContext &context, const QString &msg)
+{
+    if ((type == QtWarningMsg || type == QtCriticalMsg)
+        && (msg.contains(QLatin1String("QObject::connect"))
+            || msg.contains(QLatin1String("connectSlotsByName"))))
+        g_connectWarnings.append(msg);
+    if (g_previousHandler)
+        g_previousHandler(type, context, msg);
+}
+
+const QDateTime kFrameTime = QDateTime::fromMSecsSinceEpoch(1700000000123, Qt::UTC);
+
+RoadObject object(uchar id, uchar lane = 1)
+{
+    RoadObject o(id, 10.0, -1.0, 50.0 + id, 2.5, 4.2, kFrameTime);
+    o.setLane(lane);
+    return o;
+}
+
+RawRoadObject rawPoint(uchar id)
+{
+    return RawRoadObject(id, -5.0, 40.0 + id, 10.0, 300 + id, kFrameTime);
+}
+
+void frame(ObjectsTableWidget &table, const QList<uchar> &ids, const QList<uchar> &rawIds = {})
+{
+    table.startFilling();
+    for (uchar id : ids)
+        table.addObject(object(id));
+    for (uchar id : rawIds)
+        table.addRawObject(rawPoint(id));
+    table.finishFilling();
+}
+
+QList<int> idsOf(QTableWidget *table)
+{
+    QList<int> ids;
+    for (int row = 0; row < table->rowCount(); ++row)
+        ids.append(table->item(row, 0)->text().toInt());
+    return ids;
+}
+
+QList<int> selectedRows(QTableWidget *table)
+{
+    QList<int> rows;
+    const QModelIndexList selected = table->selectionModel()->selectedRows();
+    for (const QModelIndex &index : selected)
+        rows.append(index.row());
+    return rows;
+}
+
+// The working panel with the tracked and the raw table shown.
+void makeWorking(ObjectsTableWidget &table)
+{
+    table.showRadarState(IVexor17Client::RadarWorking);
+    table.showObjectsMode(2);
+}
+
+} // namespace
+
+class TestObjectsTableWidget : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+
+    void construction();
+    void objectTexts();
+    void rawObjectTexts();
+    void rowsFollowTheFrame();
+    void itemsAreReused();
+    void framesWithoutRawPointsKeepRawRows();
+    void selectionFollowsObjectId();
+    void selectionDroppedWhenObjectMissing();
+    void clickOnRowSelectsItsObject();
+    void idCellColours();
+    void objectsModeShowsTables_data();
+    void objectsModeShowsTables();
+    void radarLossResetsTables();
+    void playerModeKeepsTablesOnRadarLoss();
+    void enabledOnlyWhileWorking();
+};
+
+void TestObjectsTableWidget::initTestCase()
+{
+    g_previousHandler = qInstallMessageHandler(recordConnectWarnings);
+}
+
+void TestObjectsTableWidget::cleanup()
+{
+    QVERIFY2(g_connectWarnings.isEmpty(), qPrintable(g_connectWarnings.join(QLatin1Char('\n'))));
+}
+
+void TestObjectsTableWidget::construction()
+{
+    ObjectsTableWidget table(nullptr);
+    QCOMPARE(table.objectName(), QStringLiteral("ObjectsTableWidget"));
+    auto *layout = table.findChild<QVBoxLayout *>(QStringLiteral("objectsTableWidgetLayout"));
+    QVERIFY(layout);
+    QCOMPARE(layout->spacing(), 8);
+    QCOMPARE(layout->contentsMargins(), QMargins(8, 8, 8, 8));
+
+    QTableWidget *tracked = table.objectsTable();
+    QTableWidget *raw = table.rawObjectsTable();
+    QCOMPARE(tracked->objectName(), QStringLiteral("objectsTableWidget"));
+    QCOMPARE(raw->objectName(), QStringLiteral("rawObjectsTableWidget"));
+    QCOMPARE(tracked->columnCount(), 8);
+    QCOMPARE(raw->columnCount(), 6);
+    const QStringList trackedHeaders{ "id", "X speed, km/h", "Y speed, km/h", "X range, m",
+                                      "Y range, m", "Length, m", "Lane", "Updated" };
+    const QStringList rawHeaders{ "id", "Radial speed, km/h", "Range, m",
+                                  QStringLiteral("Azimuth, \u00b0"), "Amplitude", "Updated" };
+    for (int c = 0; c < tracked->columnCount(); ++c)
+        QCOMPARE(tracked->horizontalHeaderItem(c)->text(), trackedHeaders.at(c));
+    for (int c = 0; c < raw->columnCount(); ++c)
+        QCOMPARE(raw->horizontalHeaderItem(c)->text(), rawHeaders.at(c));
+
+    for (QTableWidget *t : { tracked, raw }) {
+        QHeaderView *header = t->horizontalHeader();
+        QCOMPARE(header->sectionResizeMode(0), QHeaderView::ResizeToContents);
+        for (int c = 1; c < t->columnCount(); ++c)
+            QCOMPARE(header->sectionResizeMode(c), QHeaderView::Stretch);
+        QVERIFY(!header->sectionsMovable());
+        QVERIFY(!header->sectionsClickable());
+        QVERIFY(t->verticalHeader()->isHidden());
+        QCOMPARE(t->editTriggers(), QAbstractItemView::NoEditTriggers);
+        QCOMPARE(t->selectionBehavior(), QAbstractItemView::SelectRows);
+        QCOMPARE(t->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        QCOMPARE(t->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+        QCOMPARE(t->rowCount(), 0);
+    }
+    QCOMPARE(tracked->selectionMode(), QAbstractItemView::SingleSelection);
+    QCOMPARE(raw->selectionMode(), QAbstractItemView::NoSelection);
+    // Radar state 0 at construction: tracked table only, panel disabled.
+    QVERIFY(!tracked->isHidden());
+    QVERIFY(raw->isHidden());
+    QVERIFY(!table.isEnabled());
+
+    // Inside a group box the panel's own margins go and the box follows it.
+    QGroupBox box;
+    auto *inBox = new ObjectsTableWidget(&box);
+    QCOMPARE(inBox->findChild<QVBoxLayout *>(QStringLiteral("objectsTableWidgetLayout"))
+                 ->contentsMargins(),
+             QMargins(0, 0, 0, 0));
+    QVERIFY(!box.isEnabled());
+    inBox->showRadarState(IVexor17Client::RadarWorking);
+    QVERIFY(box.isEnabled());
+}
+
+void TestObjectsTableWidget::objectTexts()
+{
+    RoadObject o(7, 12.5, -0.25, 123.456, -3.215, 4.26, kFrameTime);
+    const QStringList texts = ObjectsTableWidget::objectTexts(o);
+    QCOMPARE(texts.size(), 8);
+    QCOMPARE(texts.at(0), QStringLiteral("7"));
+    QCOMPARE(texts.at(1), QStringLiteral("45.0"));
+    QCOMPARE(texts.at(2), QStringLiteral("-0.9"));
+    QCOMPARE(texts.at(3), QStringLiteral("123.46"));
+    QCOMPARE(texts.at(4), QStringLiteral("-3.21"));
+    QCOMPARE(texts.at(5), QStringLiteral("4.3"));
+    // An object in no lane shows the radar's 255.
+    QCOMPARE(texts.at(6), QStringLiteral("255"));
+    QCOMPARE(texts.at(7), kFrameTime.toLocalTime().toString(QStringLiteral("hh:mm:ss.zzz")));
+    o.setLane(3);
+    QCOMPARE(ObjectsTableWidget::objectTexts(o).at(6), QStringLiteral("3"));
+}
+
+void TestObjectsTableWidget::rawObjectTexts()
+{
+    RawRoadObject p(99, -2.5, 41.234, 0.0, 1234, kFrameTime);
+    p.azimuth = -M_PI / 4.0;
+    const QStringList texts = ObjectsTableWidget::rawObjectTexts(p);
+    QCOMPARE(texts, (QStringList{ "99", "-9.00", "41.23", "-45.0", "1234",
+                                  kFrameTime.toLocalTime().toString("hh:mm:ss.zzz") }));
+}
+
+void TestObjectsTableWidget::rowsFollowTheFrame()
+{
+    ObjectsTableWidget table(nullptr);
+    makeWorking(table);
+    frame(table, { 1, 2, 3, 4, 5 }, { 10, 11 });
+    QCOMPARE(idsOf(table.objectsTable()), (QList<int>{ 1, 2, 3, 4, 5 }));
+    QCOMPARE(idsOf(table.rawObjectsTable()), (QList<int>{ 10, 11 }));
+    // Three objects after five: three rows, in the client's order.
+    frame(table, { 9, 3, 1 }, { 12, 13, 14 });
+    QCOMPARE(idsOf(table.objectsTable()), (QList<int>{ 9, 3, 1 }));
+    QCOMPARE(idsOf(table.rawObjectsTable()), (QList<int>{ 12, 13, 14 }));
+    QCOMPARE(table.objectsTable()->item(0, 3)->text(), QStringLiteral("59.00"));
+    // A frame without objects empties the tracked table.
+    frame(table, {}, { 15 });
+    QCOMPARE(table.objectsTable()->rowCount(), 0);
+    QCOMPARE(idsOf(table.rawObjectsTable()), (QList<int>{ 15 }));
+    QVERIFY(table.updatesEnabled());
+}
+
+void TestObjectsTableWidget::itemsAreReused()
+{
+    ObjectsTableWidget table(nullptr);
+    makeWorking(table);
+    frame(table, { 1, 2, 3 }, { 1, 2 });
+    QTableWidget *tracked = table.objectsTable();
+    QTableWidgetItem *first = tracked->item(0, 0);
+    QTableWidgetItem *lastTime = tracked->item(2, 7);
+    QTableWidgetItem *raw = table.rawObjectsTable()->item(1, 5);
+    QVERIFY(!(first->flags() & Qt::ItemIsEditable));
+    QCOMPARE(first->textAlignment(), int(Qt::AlignHCenter | Qt::AlignVCenter));
+    QCOMPARE(lastTime->textAlignment(), int(Qt::AlignLeft | Qt::AlignVCenter));
+
+    frame(table, { 4, 5, 6 }, { 3, 4 });
+    QCOMPARE(tracked->item(0, 0), first);
+    QCOMPARE(tracked->item(2, 7), lastTime);
+    QCOMPARE(table.rawObjectsTable()->item(1, 5), raw);
+    QCOMPARE(first->text(), QStringLiteral("4"));
+    // A longer frame adds rows at the end and keeps the earlier items.
+    frame(table, { 7, 8, 9, 10 });
+    QCOMPARE(tracked->item(0, 0), first);
+    QCOMPARE(tracked->rowCount(), 4);
+    QVERIFY(tracked->item(3, 7));
+    QCOMPARE(tracked->item(3, 0)->text(), QStringLiteral("10"));
+}
+
+void TestObjectsTableWidget::framesWithoutRawPointsKeepRawRows()
+{
+    ObjectsTableWidget table(nullptr);
+    makeWorking(table);
+    frame(table, { 1 }, { 5, 6, 7 });
+    frame(table, { 2 });
+    QCOMPARE(idsOf(table.rawObjectsTable()), (QList<int>{ 5, 6, 7 }));
+    QCOMPARE(idsOf(table.objectsTable()), (QList<int>{ 2 }));
+}
+
+void TestObjectsTableWidget::selectionFollowsObjectId()
+{
+    ObjectsTableWidget table(nullptr);
+    makeWorking(table);
+    frame(table, { 4, 8, 15, 16 });
+    QTableWidget *tracked = table.objectsTable();
+    tracked->selectRow(2);
+    table.on_objectsTableWidget_cellClicked(2, 5);
+    QCOMPARE(table.selectedObjectId(), 15);
+
+    // The object moves to row 0, then to row 3: the selection moves with it.
+    frame(table, { 15, 4, 8 });
+    QCOMPARE(table.selectedObjectId(), 15);
+    QCOMPARE(selectedRows(tracked), QList<int>{ 0 });
+    frame(table, { 4, 8, 16, 15 });
+    QCOMPARE(selectedRows(tracked), QList<int>{ 3 });
+    QCOMPARE(table.selectedObjectId(), 15);
+}
+
+void TestObjectsTableWidget::selectionDroppedWhenObjectMissing()
+{
+    ObjectsTableWidget table(nullptr);
+    makeWorking(table);
+    frame(table, { 1, 2, 3, 4, 5 });
+    table.objectsTable()->selectRow(4);
+    table.on_objectsTableWidget_cellClicked(4, 0);
+    QCOMPARE(table.selectedObjectId(), 5);
+    // Three objects after five: the selected object is gone.
+    frame(table, { 1, 2, 3 });
+    QCOMPARE(table.selectedObjectId(), -1);
+    QVERIFY(selectedRows(table.objectsTable()).isEmpty());
+    // It does not come back by itself when the object returns.
+    frame(table, { 1, 2, 3, 4, 5 });
+    QCOMPARE(table.selectedObjectId(), -1);
+    QVERIFY(selectedRows(table.objectsTable()).isEmpty());
+}
+
+void TestObjectsTableWidget::clickOnRowSelectsItsObject()
+{
+    ObjectsTableWidget table(nullptr);
+    table.resize(600, 400);
+    makeWorking(table);
+    frame(table, { 21, 22, 23 });
+    table.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&table));
+    QTableWidget *tracked = table.objectsTable();
+    const QRect cell = tracked->visualRect(tracked->model()->index(1, 4));
+    QTest::mouseClick(tracked->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    QCOMPARE(table.selectedObjectId(), 22);
+    QCOMPARE(selectedRows(tracked), QList<int>{ 1 });
+    frame(table, { 22, 21 });
+    QCOMPARE(selectedRows(tracked), QList<int>{ 0 });
+}
+
+void TestObjectsTableWidget::idCellColours()
+{
+    ObjectsTableWidget table(nullptr);
+    makeWorking(table);
+    frame(table, { 3, 30 }, { 7 });
+    // Off: palette entry 0 for every id, white with black text.
+    QCOMPARE(table.objectsTable()->item(0, 0)->background().color(), QColor(Qt::white));
+    QCOMPARE(table.objectsTable()->item(0, 0)->foreground().color(), QColor(Qt::black));
+    QCOMPARE(table.rawObjectsTable()->item(0, 0)->background().color(), objectColor(0));
+
+    table.setPaintObjects(true);
+    // Takes effect with the next frame.
+    QCOMPARE(table.objectsTable()->item(0, 0)->background().color(), objectColor(0));
+    frame(table, { 3, 30 }, { 7 });
+    QCOMPARE(table.objectsTable()->item(0, 0)->background().color(), objectColor(3));
+    QCOMPARE(table.objectsTable()->item(0, 0)->foreground().color(), objectTextColor(3));
+    QCOMPARE(table.objectsTable()->item(1, 0)->background().color(), objectColor(30));
+    QCOMPARE(table.rawObjectsTable()->item(0, 0)->background().color(), objectColor(7));
+    // Other cells keep the table's own colours.
+    QCOMPARE(table.objectsTable()->item(0, 1)->data(Qt::BackgroundRole), QVariant());
+}
+
+void TestObjectsTableWidget::objectsModeShowsTables_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("tracked");
+    QTest::addColumn<bool>("raw");
+    QTest::newRow("tracked") << 0 << true << false;
+    QTest::newRow("raw") << 1 << false << true;
+    QTest::newRow("both") << 2 << true << true;
+    QTest::newRow("3") << 3 << false << false;
+    QTest::newRow("6") << 6 << false << false;
+    QTest::newRow("255") << 255 << false << false;
+}
+
+void TestObjectsTableWidget::objectsModeShowsTables()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, tracked);
+    QFETCH(bool, raw);
+    ObjectsTableWidget table(nullptr);
+    table.showRadarState(IVexor17Client::RadarWorking);
+    table.showObjectsMode(uchar(mode));
+    QCOMPARE(!table.objectsTable()->isHidden(), tracked);
+    QCOMPARE(!table.rawObjectsTable()->isHidden(), raw);
+    QCOMPARE(ObjectsTableWidget::showsObjects(uchar(mode)), tracked);
+    QCOMPARE(ObjectsTableWidget::showsRawObjects(uchar(mode)), raw);
+}
+
+void TestObjectsTableWidget::radarLossResetsTables()
+{
+    ObjectsTableWidget table(nullptr);
+    makeWorking(table);
+    frame(table, { 1, 2 }, { 3, 4 });
+    table.objectsTable()->selectRow(1);
+    table.on_objectsTableWidget_cellClicked(1, 0);
+
+    table.showRadarState(IVexor17Client::RadarNoMessages);
+    QVERIFY(!table.objectsTable()->isHidden());
+    QVERIFY(table.rawObjectsTable()->isHidden());
+    QCOMPARE(table.objectsTable()->rowCount(), 0);
+    QCOMPARE(table.selectedObjectId(), -1);
+    // The raw table keeps its rows, as after any frame without raw points.
+    QCOMPARE(table.rawObjectsTable()->rowCount(), 2);
+    QVERIFY(table.updatesEnabled());
+}
+
+void TestObjectsTableWidget::playerModeKeepsTablesOnRadarLoss()
+{
+    ObjectsTableWidget table(nullptr);
+    table.setPlayerMode(true);
+    table.showRadarState(IVexor17Client::RadarWorking);
+    table.showObjectsMode(1);
+    frame(table, { 1, 2 }, { 3 });
+    table.showRadarState(IVexor17Client::RadarBusy);
+    QVERIFY(table.objectsTable()->isHidden());
+    QVERIFY(!table.rawObjectsTable()->isHidden());
+    QCOMPARE(table.objectsTable()->rowCount(), 0);
+}
+
+void TestObjectsTableWidget::enabledOnlyWhileWorking()
+{
+    ObjectsTableWidget table(nullptr);
+    for (int state : { IVexor17Client::RadarWorking, IVexor17Client::RadarBusy,
+                       IVexor17Client::RadarWorking, IVexor17Client::RadarWrongMessages }) {
+        table.showRadarState(state);
+        QCOMPARE(table.isEnabled(), state == IVexor17Client::RadarWorking);
+    }
+}
+
+QTEST_MAIN(TestObjectsTableWidget)
+#include "tst_objectstablewidget.moc"

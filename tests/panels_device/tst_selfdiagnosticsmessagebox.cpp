@@ -1,0 +1,143 @@
+// The self-diagnosis report: the box, its icon and its text for words with
+// and without the "functions normally" bit; every word gives a report.
+
+#include "selfdiagnosticsmessagebox.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
+#include <QtTest>
+
+namespace {
+
+// What a report box showed before the test closed it with its Ok button.
+struct ShownBox
+{
+    bool seen = false;
+    QString title;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons buttons;
+    QPointer<QWidget> parent;
+};
+
+// Answers the next message box from the event loop: records it and clicks Ok.
+class BoxAnswerer : public QObject
+{
+public:
+    explicit BoxAnswerer(ShownBox *shown)
+        : m_shown(shown)
+    {
+        connect(&m_timer, &QTimer::timeout, this, &BoxAnswerer::poll);
+        m_timer.start(kPollMs);
+    }
+
+private:
+    static constexpr int kPollMs = 10;
+
+    void poll()
+    {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        m_shown->seen = true;
+        m_shown->title = box->windowTitle();
+        m_shown->text = box->text();
+        m_shown->icon = box->icon();
+        m_shown->buttons = box->standardButtons();
+        m_shown->parent = box->parentWidget();
+        QAbstractButton *ok = box->button(QMessageBox::Ok);
+        if (ok)
+            ok->click();
+        else
+            box->reject();
+    }
+
+    ShownBox *m_shown;
+    QTimer m_timer;
+};
+
+const QString kNormal = QStringLiteral("Self-diagnosis completed.\nRadar is functioning normally.\n");
+const QString kWrong = QStringLiteral("Self-diagnosis completed.\nRadar is functioning wrong.\n");
+
+QString blocks(const char *amp1, const char *amp2, const char *padc, const char *trsc,
+               const char *pllc)
+{
+    return QStringLiteral("\nAMP1\t%1\nAMP2\t%2\nPADC\t%3\nTRSC\t%4\nPLLC\t%5")
+        .arg(QLatin1String(amp1), QLatin1String(amp2), QLatin1String(padc), QLatin1String(trsc),
+             QLatin1String(pllc));
+}
+
+} // namespace
+
+class TestSelfDiagnosticsMessageBox : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void report_data();
+    void report();
+    void everyWordGivesAReport();
+    void constructsAsPlainMessageBox();
+};
+
+void TestSelfDiagnosticsMessageBox::report_data()
+{
+    QTest::addColumn<int>("data");
+    QTest::addColumn<bool>("normal");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("1: normal") << 1 << true << kNormal;
+    QTest::newRow("0x3F: normal, blocks not listed") << 0x3F << true << kNormal;
+    QTest::newRow("0x3C: AMP1 bad") << 0x3C << false << kWrong + blocks("bad", "ok", "ok", "ok", "ok");
+    QTest::newRow("0: all bad") << 0 << false << kWrong + blocks("bad", "bad", "bad", "bad", "bad");
+    QTest::newRow("0xFFC0: high bits only") << 0xFFC0 << false
+                                            << kWrong + blocks("bad", "bad", "bad", "bad", "bad");
+    QTest::newRow("0x2A: AMP1, PADC, PLLC ok") << 0x2A << false
+                                               << kWrong + blocks("ok", "bad", "ok", "bad", "ok");
+    QTest::newRow("0xFFFE: every block ok") << 0xFFFE << false
+                                            << kWrong + blocks("ok", "ok", "ok", "ok", "ok");
+}
+
+void TestSelfDiagnosticsMessageBox::report()
+{
+    QFETCH(int, data);
+    QFETCH(bool, normal);
+    QFETCH(QString, text);
+
+    QWidget window;
+    ShownBox shown;
+    BoxAnswerer answerer(&shown);
+    SelfDiagnosticsMessageBox::showResult(&window, ushort(data));
+    QVERIFY(shown.seen);
+    QCOMPARE(shown.title, QStringLiteral("Radar self-diagnosis"));
+    QCOMPARE(shown.text, text);
+    QCOMPARE(shown.icon, normal ? QMessageBox::Information : QMessageBox::Warning);
+    QCOMPARE(shown.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QCOMPARE(shown.parent.data(), &window);
+    QCOMPARE(SelfDiagnosticsMessageBox::isNormal(ushort(data)), normal);
+}
+
+void TestSelfDiagnosticsMessageBox::everyWordGivesAReport()
+{
+    for (int data = 0; data <= 0xFFFF; ++data) {
+        const QString text = SelfDiagnosticsMessageBox::resultText(ushort(data));
+        const bool normal = data & 1;
+        QVERIFY(text.startsWith(normal ? kNormal : kWrong));
+        // Bits 6 to 15 change nothing.
+        QCOMPARE(text, SelfDiagnosticsMessageBox::resultText(ushort(data & 0x3F)));
+        QCOMPARE(text.count(QLatin1Char('\t')), normal ? 0 : 5);
+    }
+}
+
+void TestSelfDiagnosticsMessageBox::constructsAsPlainMessageBox()
+{
+    QWidget window;
+    SelfDiagnosticsMessageBox box(&window);
+    QCOMPARE(box.parentWidget(), &window);
+    QVERIFY(box.text().isEmpty());
+}
+
+QTEST_MAIN(TestSelfDiagnosticsMessageBox)
+#include "tst_selfdiagnosticsmessagebox.moc"

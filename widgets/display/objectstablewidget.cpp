@@ -1,0 +1,244 @@
+#include "objectstablewidget.h"
+
+#include "ivexor17client.h"
+#include "objectpalettes.h"
+
+#include <QAbstractItemView>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QMetaObject>
+#include <QTableWidget>
+#include <QTableWidgetItem>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+constexpr double kMsToKmh = 3.6;
+constexpr double kRadToDeg = 180.0 / M_PI;
+constexpr int kIdColumn = 0;
+constexpr int kSpeedDecimals = 1;
+constexpr int kRadialSpeedDecimals = 2;
+constexpr int kRangeDecimals = 2;
+constexpr int kLengthDecimals = 1;
+constexpr int kAzimuthDecimals = 1;
+constexpr uchar kBothModesBit = 0x02;
+constexpr uchar kTrackedMode = 0;
+constexpr uchar kRawMode = 1;
+constexpr uchar kBothMode = 2;
+
+QString fixed(double value, int decimals)
+{
+    return QString::number(value, 'f', decimals);
+}
+
+QString localTime(const QDateTime &time)
+{
+    return time.toLocalTime().toString(QStringLiteral("hh:mm:ss.zzz"));
+}
+
+} // namespace
+
+ObjectsTableWidget::ObjectsTableWidget(QWidget *parent)
+    : GroupedWidget(parent)
+{
+    if (objectName().isEmpty())
+        setObjectName(QStringLiteral("ObjectsTableWidget"));
+
+    m_layout = new QVBoxLayout(this);
+    m_layout->setObjectName(QStringLiteral("objectsTableWidgetLayout"));
+    m_layout->setSpacing(kLayoutSpacing);
+    m_layout->setContentsMargins(kLayoutMargin, kLayoutMargin, kLayoutMargin, kLayoutMargin);
+
+    m_objectsTable = new QTableWidget(this);
+    m_objectsTable->setObjectName(QStringLiteral("objectsTableWidget"));
+    m_layout->addWidget(m_objectsTable);
+
+    m_rawObjectsTable = new QTableWidget(this);
+    m_rawObjectsTable->setObjectName(QStringLiteral("rawObjectsTableWidget"));
+    m_layout->addWidget(m_rawObjectsTable);
+
+    QMetaObject::connectSlotsByName(this);
+
+    if (parent)
+        m_layout->setContentsMargins(0, 0, 0, 0);
+
+    setUpTable(m_objectsTable,
+               { tr("id"), tr("X speed, km/h"), tr("Y speed, km/h"), tr("X range, m"),
+                 tr("Y range, m"), tr("Length, m"), tr("Lane"), tr("Updated") },
+               true);
+    setUpTable(m_rawObjectsTable,
+               { tr("id"), tr("Radial speed, km/h"), tr("Range, m"), tr("Azimuth, °"),
+                 tr("Amplitude"), tr("Updated") },
+               false);
+
+    showRadarState(IVexor17Client::RadarNoMessages);
+}
+
+ObjectsTableWidget::~ObjectsTableWidget() = default;
+
+QStringList ObjectsTableWidget::objectTexts(const RoadObject &object)
+{
+    return { QString::number(object.id),
+             fixed(object.speedX * kMsToKmh, kSpeedDecimals),
+             fixed(object.speedY * kMsToKmh, kSpeedDecimals),
+             fixed(object.rangeX, kRangeDecimals),
+             fixed(object.rangeY, kRangeDecimals),
+             fixed(object.length, kLengthDecimals),
+             QString::number(object.lane),
+             localTime(object.updated) };
+}
+
+QStringList ObjectsTableWidget::rawObjectTexts(const RawRoadObject &object)
+{
+    return { QString::number(object.id),
+             fixed(object.radialSpeed * kMsToKmh, kRadialSpeedDecimals),
+             fixed(object.range, kRangeDecimals),
+             fixed(object.azimuth * kRadToDeg, kAzimuthDecimals),
+             QString::number(object.amplitude),
+             localTime(object.updated) };
+}
+
+bool ObjectsTableWidget::showsObjects(uchar mode)
+{
+    return (mode & ~kBothModesBit) == kTrackedMode;
+}
+
+bool ObjectsTableWidget::showsRawObjects(uchar mode)
+{
+    return mode == kRawMode || mode == kBothMode;
+}
+
+void ObjectsTableWidget::setUpTable(QTableWidget *table, const QStringList &headers,
+                                    bool selectable)
+{
+    table->setColumnCount(headers.size());
+    table->setHorizontalHeaderLabels(headers);
+    QHeaderView *header = table->horizontalHeader();
+    header->setSectionResizeMode(QHeaderView::Stretch);
+    header->setSectionResizeMode(kIdColumn, QHeaderView::ResizeToContents);
+    header->setSectionsMovable(false);
+    header->setSectionsClickable(false);
+    header->setVisible(true);
+    table->verticalHeader()->setVisible(false);
+    table->setRowCount(0);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setSelectionMode(selectable ? QAbstractItemView::SingleSelection
+                                       : QAbstractItemView::NoSelection);
+    table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+}
+
+void ObjectsTableWidget::prepareRow(QTableWidget *table, int rows, int row)
+{
+    if (table->rowCount() < rows)
+        table->setRowCount(rows);
+    const int columns = table->columnCount();
+    for (int column = 0; column < columns; ++column) {
+        if (table->item(row, column))
+            continue;
+        auto *item = new QTableWidgetItem(QString());
+        item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+        item->setTextAlignment(column == kIdColumn ? Qt::AlignHCenter | Qt::AlignVCenter
+                                                   : Qt::AlignLeft | Qt::AlignVCenter);
+        table->setItem(row, column, item);
+    }
+}
+
+void ObjectsTableWidget::fillRow(QTableWidget *table, int row, const QStringList &texts, uchar id)
+{
+    // An item ignores a text or colour equal to the one it holds.
+    for (int column = 0; column < texts.size(); ++column)
+        table->item(row, column)->setText(texts.at(column));
+    const quint8 entry = m_paintObjects ? id : 0;
+    QTableWidgetItem *idItem = table->item(row, kIdColumn);
+    idItem->setBackground(objectColor(entry));
+    idItem->setForeground(objectTextColor(entry));
+}
+
+void ObjectsTableWidget::setPaintObjects(bool value)
+{
+    m_paintObjects = value;
+}
+
+void ObjectsTableWidget::setPlayerMode(bool isEnabled)
+{
+    m_playerMode = isEnabled;
+}
+
+void ObjectsTableWidget::showRadarState(int state)
+{
+    const bool working = IVexor17Client::isWorking(state);
+    if (!working) {
+        if (!m_playerMode) {
+            m_objectsTable->setVisible(true);
+            m_rawObjectsTable->setVisible(false);
+        }
+        setUpdatesEnabled(false);
+        m_objectRows = 0;
+        m_rawRows = 0;
+        m_selectionSeen = false;
+        finishFilling();
+    }
+    GroupedWidget::setEnabled(working);
+}
+
+void ObjectsTableWidget::startFilling()
+{
+    setUpdatesEnabled(false);
+    m_objectRows = 0;
+    m_rawRows = 0;
+    m_selectionSeen = false;
+}
+
+void ObjectsTableWidget::addObject(const RoadObject &object)
+{
+    const int row = m_objectRows;
+    ++m_objectRows;
+    prepareRow(m_objectsTable, m_objectRows, row);
+    fillRow(m_objectsTable, row, objectTexts(object), object.id);
+    if (int(object.id) == m_selectedObjectId) {
+        m_selectionSeen = true;
+        m_objectsTable->selectRow(row);
+    }
+}
+
+void ObjectsTableWidget::addRawObject(const RawRoadObject &object)
+{
+    const int row = m_rawRows;
+    ++m_rawRows;
+    prepareRow(m_rawObjectsTable, m_rawRows, row);
+    fillRow(m_rawObjectsTable, row, rawObjectTexts(object), object.id);
+}
+
+void ObjectsTableWidget::finishFilling()
+{
+    if (!m_selectionSeen) {
+        m_selectedObjectId = -1;
+        // The current index goes too: a single-selection view that loses the
+        // row of its current index selects a neighbouring row by itself.
+        m_objectsTable->selectionModel()->clear();
+    }
+    m_objectsTable->setRowCount(m_objectRows);
+    // A frame without raw points keeps the rows of the last one that had some.
+    if (m_rawRows > 0)
+        m_rawObjectsTable->setRowCount(m_rawRows);
+    setUpdatesEnabled(true);
+}
+
+void ObjectsTableWidget::showObjectsMode(uchar mode)
+{
+    m_objectsTable->setVisible(showsObjects(mode));
+    m_rawObjectsTable->setVisible(showsRawObjects(mode));
+}
+
+void ObjectsTableWidget::on_objectsTableWidget_cellClicked(int row, int column)
+{
+    Q_UNUSED(column)
+    const QTableWidgetItem *item = m_objectsTable->item(row, kIdColumn);
+    bool ok = false;
+    const int id = item ? item->text().toInt(&ok, 10) : -1;
+    m_selectedObjectId = ok ? id : -1;
+}

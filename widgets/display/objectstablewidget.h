@@ -1,0 +1,75 @@
+#pragma once
+
+#include "groupedwidget.h"
+
+#include "rawroadobject.h"
+#include "roadobject.h"
+
+#include <QStringList>
+
+class QTableWidget;
+class QVBoxLayout;
+
+// The objects table: the tracked objects and the raw points of the current
+// radar frame, one row per object or point, in two tables. The rows collect
+// between startFilling and finishFilling; their items are created once and
+// reused from frame to frame. Which table shows follows the radar's
+// objects-issuing mode. A clicked tracked object stays selected by its id for
+// as long as it comes in every frame. The main window makes every connection.
+class ObjectsTableWidget : public GroupedWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY(ObjectsTableWidget)
+
+public:
+    static constexpr int kObjectColumns = 8;
+    static constexpr int kRawColumns = 6;
+    static constexpr int kLayoutSpacing = 8;
+    static constexpr int kLayoutMargin = 8;
+
+    explicit ObjectsTableWidget(QWidget *parent = nullptr);
+    ~ObjectsTableWidget() override;
+
+    // The two tables, for the main window's layout and for tests.
+    QTableWidget *objectsTable() const { return m_objectsTable; }
+    QTableWidget *rawObjectsTable() const { return m_rawObjectsTable; }
+    // Id of the selected tracked object, -1 for none.
+    int selectedObjectId() const { return m_selectedObjectId; }
+
+    // The cell texts of one row; numbers in fixed notation, times in local
+    // time as "hh:mm:ss.zzz".
+    static QStringList objectTexts(const RoadObject &object);
+    static QStringList rawObjectTexts(const RawRoadObject &object);
+    // The objects-issuing modes that show each table: 0 and 2 the tracked
+    // table, 1 and 2 the raw table; any other mode shows neither.
+    static bool showsObjects(uchar mode);
+    static bool showsRawObjects(uchar mode);
+
+public slots:
+    void setPaintObjects(bool value);
+    void setPlayerMode(bool isEnabled);
+    void showRadarState(int state);
+    void startFilling();
+    void addObject(const RoadObject &object);
+    void addRawObject(const RawRoadObject &object);
+    void finishFilling();
+    void showObjectsMode(uchar mode);
+    void on_objectsTableWidget_cellClicked(int row, int column);
+
+private:
+    static void setUpTable(QTableWidget *table, const QStringList &headers, bool selectable);
+    // Appends rows until the table has `rows` rows and creates the missing
+    // items of row `row`.
+    static void prepareRow(QTableWidget *table, int rows, int row);
+    void fillRow(QTableWidget *table, int row, const QStringList &texts, uchar id);
+
+    bool m_paintObjects = false;
+    bool m_playerMode = false;
+    int m_objectRows = 0;
+    int m_rawRows = 0;
+    int m_selectedObjectId = -1;
+    bool m_selectionSeen = false;
+    QVBoxLayout *m_layout = nullptr;
+    QTableWidget *m_objectsTable = nullptr;
+    QTableWidget *m_rawObjectsTable = nullptr;
+};
