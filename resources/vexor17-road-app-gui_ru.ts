@@ -355,5 +355,9 @@
         <source>The work profiles could not be saved to the file &quot;%1&quot;.</source>
         <translation>Не удалось сохранить рабочие профили в файл &quot;%1&quot;.</translation>
     </message>
+    <message>
+        <source>Sending free command</source>
+        <translation>Отправка произвольной команды</translation>
+    </message>
 </context>
 </TS>
