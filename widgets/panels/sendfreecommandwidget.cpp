@@ -126,11 +126,12 @@ bool SendFreeCommandWidget::checkInput()
                              { m_ui->paramValueSpin, m_ui->paramValueLabel->text() } };
     for (const Field &field : fields) {
         // Text still being typed (a lone minus sign, for example) is not a
-        // value: sending the spin box's previous value instead would pass
-        // unnoticed.
-        field.spin->interpretText();
-        if (field.spin->hasAcceptableInput())
+        // value; interpreting it would quietly bring back the previous value
+        // and send that instead.
+        if (field.spin->hasAcceptableInput()) {
+            field.spin->interpretText();
             continue;
+        }
         QMessageBox box(QMessageBox::Warning, tr("Error"),
                         tr("\"%1\" takes a whole number from %2 to %3; the command was not sent.")
                             .arg(field.name)

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+
+// Collects the warnings of refused string-based connections (QObject::connect
+// and connectSlotsByName). A test installs it in initTestCase and fails in
+// cleanup when any was recorded.
+class ConnectWarnings
+{
+public:
+    static void install()
+    {
+        s_previous = qInstallMessageHandler(&ConnectWarnings::handle);
+    }
+    static QStringList &recorded()
+    {
+        static QStringList warnings;
+        return warnings;
+    }
+    static QString text() { return recorded().join(QLatin1Char('\n')); }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &msg)
+    {
+        if ((type == QtWarningMsg || type == QtCriticalMsg)
+            && (msg.contains(QLatin1String("QObject::connect"))
+                || msg.contains(QLatin1String("connectSlotsByName"))))
+            recorded().append(msg);
+        if (s_previous)
+            s_previous(type, context, msg);
+    }
+
+    static inline QtMessageHandler s_previous = nullptr;
+};
