@@ -39,9 +39,9 @@ inline QByteArray canRecord(quint16 id, quint64 w)
 
 // A measurement-cycle record: frames whose cycle number advances keep the
 // radar working, frames that repeat it make it busy.
-inline QByteArray cycleRecord(quint64 cycle)
+inline QByteArray cycleRecord(quint32 cycle)
 {
-    return canRecord(kCycleId, cycle);
+    return canRecord(kCycleId, quint64(cycle) << 32);
 }
 
 // The three reply records of a parameter value.
