@@ -3,6 +3,7 @@
 #include "objectshelper.h"
 #include "roadbuilder.h"
 #include "roadconfigwidget.h"
+#include "sendfreecommandwidget.h"
 #include "workprofilehandler.h"
 
 #include <QMainWindow>
@@ -93,6 +94,7 @@ public:
     RoadBuilder *roadBuilder() { return &m_roadBuilder; }
     ObjectsHelper *objectsHelper() { return &m_objectsHelper; }
     RoadConfigWidget *roadConfigWidget() { return &m_roadConfigWidget; }
+    SendFreeCommandWidget *sendFreeCommandWidget() { return &m_sendFreeCommandWidget; }
     ServerConnectionWidget *serverConnectionWidget() const { return m_serverConnectionWidget; }
     bool isControlVisible(int id) const { return m_controlVisible.value(id, false); }
     QWidget *controlWidget(int id) const { return m_controls.value(id, nullptr); }
@@ -276,6 +278,7 @@ private:
     // this build, so the store is held here directly.
     WorkProfileHandler m_profileHandler;
     RoadConfigWidget m_roadConfigWidget;
+    SendFreeCommandWidget m_sendFreeCommandWidget;
     ServerPingWidget *m_serverPingWidget = nullptr;
     ServerConnectionWidget *m_serverConnectionWidget = nullptr;
     ServerStateWidget *m_serverStateWidget = nullptr;

@@ -159,7 +159,7 @@ void MainWindow::onSendFreeCommandTriggered()
 {
     if (!checkRadarState(false, true))
         return;
-    // The free-command window is not part of this build.
+    m_sendFreeCommandWidget.showStandalone(false, nullptr, tr("Sending free command"));
 }
 
 void MainWindow::onSetLanesConfigTriggered()
@@ -451,6 +451,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
         showPlainMessage(QMessageBox::Warning, tr("Error"), text);
     }
     deleteClient();
+    m_sendFreeCommandWidget.close();
     QMainWindow::closeEvent(event);
 }
 

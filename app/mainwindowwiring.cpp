@@ -60,6 +60,7 @@ void MainWindow::makeWindowConnections()
     SendCommandsWidget *device = ui->sendCommandsWidget;
     ObjectsHelper *helper = &m_objectsHelper;
     SetPositionWidget *position = ui->setPositionWidget;
+    RadarTuningWidget *tuning = ui->radarTuningWidget;
 
     QVector<Connection> rows = {
         { a.switchProfile, SIGNAL(triggered()), this, SLOT(onSwitchProfileTriggered()), kAuto },
@@ -114,6 +115,7 @@ void MainWindow::makeWindowConnections()
         { a.autoGetData, SIGNAL(triggered(bool)), store, SLOT(setAutoGetData(bool)), kDirect },
         { store, SIGNAL(autoGetDataChanged(bool)), a.autoGetData, SLOT(setChecked(bool)), kDirect },
         { store, SIGNAL(autoGetDataChanged(bool)), position, SLOT(setAutoGetData(bool)), kDirect },
+        { store, SIGNAL(autoGetDataChanged(bool)), tuning, SLOT(setAutoGetData(bool)), kDirect },
         { a.sendFreeCommand, SIGNAL(triggered()), this, SLOT(onSendFreeCommandTriggered()), kAuto },
         { a.setLanesConfig, SIGNAL(triggered()), this, SLOT(onSetLanesConfigTriggered()), kAuto },
         { a.getLanesBounds, SIGNAL(triggered()), this, SLOT(onGetLanesBoundsTriggered()), kAuto },
@@ -198,6 +200,9 @@ void MainWindow::makeClientConnections()
     RadarStateWidget *radarState = m_radarStateWidget;
     DataRecordingWidget *recording = m_dataRecordingWidget;
     SetPositionWidget *position = ui->setPositionWidget;
+    SaveAndRestartWidget *saveAndRestart = ui->saveAndRestartWidget;
+    RadarTuningWidget *tuning = ui->radarTuningWidget;
+    SendFreeCommandWidget *freeCommand = &m_sendFreeCommandWidget;
 
     const QVector<Connection> rows = {
         { client, SIGNAL(connecting()), ping, SLOT(showConnecting()), kAuto },
@@ -224,17 +229,21 @@ void MainWindow::makeClientConnections()
         { client, SIGNAL(pingLatency(qulonglong)), ping, SLOT(showPingLatency(qulonglong)), kAuto },
         { client, SIGNAL(playerModeChanged(bool)), table, SLOT(setPlayerMode(bool)), kAuto },
         { client, SIGNAL(playerModeChanged(bool)), position, SLOT(setPlayerMode(bool)), kAuto },
+        { client, SIGNAL(playerModeChanged(bool)), tuning, SLOT(setPlayerMode(bool)), kAuto },
         { client, SIGNAL(playerModeChanged(bool)), device, SLOT(setPlayerMode(bool)), kAuto },
         { client, SIGNAL(playerModeChanged(bool)), serverState, SLOT(setPlayerMode(bool)), kAuto },
         { client, SIGNAL(playerModeChanged(bool)), helper, SLOT(setPlayerMode(bool)), kAuto },
         { client, SIGNAL(radarStateChanged(int)), this, SLOT(onRadarStateChanged(int)), kAuto },
         { client, SIGNAL(radarStateChanged(int)), scheme, SLOT(showRadarState(int)), kAuto },
         { client, SIGNAL(radarStateChanged(int)), table, SLOT(showRadarState(int)), kAuto },
+        { client, SIGNAL(radarStateChanged(int)), saveAndRestart, SLOT(showRadarState(int)), kAuto },
         { client, SIGNAL(radarStateChanged(int)), position, SLOT(showRadarState(int)), kAuto },
+        { client, SIGNAL(radarStateChanged(int)), tuning, SLOT(showRadarState(int)), kAuto },
         { client, SIGNAL(radarStateChanged(int)), device, SLOT(showRadarState(int)), kAuto },
         { client, SIGNAL(radarStateChanged(int)), serverState, SLOT(showRadarState(int)), kAuto },
         { client, SIGNAL(radarStateChanged(int)), radarState, SLOT(showRadarState(int)), kAuto },
         { client, SIGNAL(radarStateChanged(int)), recording, SLOT(showRadarState(int)), kAuto },
+        { client, SIGNAL(radarStateChanged(int)), freeCommand, SLOT(showRadarState(int)), kAuto },
         { client, SIGNAL(radarStateChanged(int)), helper, SLOT(setRadarState(int)), kAuto },
         { client, SIGNAL(frameStarted()), scheme, SLOT(startFilling()), kAuto },
         { client, SIGNAL(frameStarted()), table, SLOT(startFilling()), kAuto },
@@ -249,11 +258,15 @@ void MainWindow::makeClientConnections()
         { client, SIGNAL(polygonStats(PolygonStats)), scheme, SLOT(setPolygonStats(PolygonStats)), kAuto },
         { client, SIGNAL(frameFinished()), table, SLOT(finishFilling()), kAuto },
         { client, SIGNAL(frameFinished()), helper, SLOT(finishFilling()), kAuto },
+        { client, SIGNAL(radarCommandStateChanged(int,int,int)), saveAndRestart, SLOT(showCommandState(int,int,int)), kAuto },
         { client, SIGNAL(radarCommandStateChanged(int,int,int)), position, SLOT(showCommandState(int,int,int)), kAuto },
+        { client, SIGNAL(radarCommandStateChanged(int,int,int)), tuning, SLOT(showCommandState(int,int,int)), kAuto },
         { client, SIGNAL(radarCommandStateChanged(int,int,int)), device, SLOT(showCommandState(int,int,int)), kAuto },
+        { client, SIGNAL(radarCommandStateChanged(int,int,int)), freeCommand, SLOT(showCommandState(int,int,int)), kAuto },
         { client, SIGNAL(hardwareInfo(QString)), this, SLOT(onHardwareInfoResult(QString)), kQueued },
         { client, SIGNAL(hardwareInfo(QString)), serverState, SLOT(showRadarHardwareInfo(QString)), kAuto },
         { client, SIGNAL(firmwareInfo(QString,int,int,int)), this, SLOT(onFirmwareInfoResult(QString,int,int,int)), kQueued },
+        { client, SIGNAL(firmwareInfo(QString,int,int,int)), tuning, SLOT(showFirmwareInfo(QString,int,int,int)), kAuto },
         { client, SIGNAL(selfDiagnosticsResult(ushort)), this, SLOT(onSelfDiagnosticsResult(quint16)), kQueued },
         { client, SIGNAL(transmitterStateChanged(bool)), device, SLOT(showTransmitterState(bool)), kAuto },
         { client, SIGNAL(transmitterStateChanged(bool)), radarState, SLOT(showTransmitterState(bool)), kAuto },
@@ -266,8 +279,11 @@ void MainWindow::makeClientConnections()
         { client, SIGNAL(radarPosition(RadarPosition)), scheme, SLOT(showPosition(RadarPosition)), kAuto },
         { client, SIGNAL(radarPosition(RadarPosition)), position, SLOT(showPosition(RadarPosition)), kAuto },
         { client, SIGNAL(radarPosition(RadarPosition)), helper, SLOT(setPosition(RadarPosition)), kAuto },
+        { client, SIGNAL(frequencyIndex(int)), tuning, SLOT(showFrequencyIndex(int)), kAuto },
+        { client, SIGNAL(radarSensitivity(int)), tuning, SLOT(showRadarSensitivity(int)), kAuto },
         { client, SIGNAL(polygonUsage(uchar)), scheme, SLOT(showPolygonUsage(uchar)), kAuto },
         { client, SIGNAL(polygonPointParam(uchar,uchar,double)), scheme, SLOT(showPolygonPointParam(uchar,uchar,double)), kAuto },
+        { client, SIGNAL(freeCommandValue(uchar,uchar,uchar,int)), freeCommand, SLOT(showFreeCommandValue(uchar,uchar,uchar,int)), kAuto },
         { client, SIGNAL(serverStateChanged(int,QString,QString)), serverState, SLOT(showServerState(int,QString,QString)), kAuto },
         { client, SIGNAL(usedProtocolChanged(int)), protocol, SLOT(showServerProtocol(int)), kAuto },
         { client, SIGNAL(dataRecordingChanged(bool)), this, SLOT(onDataRecordingChanged(bool)), kAuto },
@@ -275,10 +291,16 @@ void MainWindow::makeClientConnections()
         { this, SIGNAL(forceServerToChangeProtocol(int)), client, SLOT(forceServerToChangeProtocol(int)), kAuto },
         { this, SIGNAL(switchServerDataRecording(bool)), client, SLOT(switchServerDataRecording(bool)), kAuto },
         { this, SIGNAL(resetClientStatistics()), client, SLOT(resetStatistics()), kAuto },
+        { saveAndRestart, SIGNAL(commandWithNoArgs(int)), client, SLOT(sendAnyCmdWithNoArgs(int)), kAuto },
         { device, SIGNAL(commandWithNoArgs(int)), client, SLOT(sendAnyCmdWithNoArgs(int)), kAuto },
         { device, SIGNAL(switchCommand(int,uchar)), client, SLOT(sendAnySwitchCmd(int,uchar)), kAuto },
         { position, SIGNAL(setPosition(RadarPosition)), client, SLOT(sendCmdSetPosition(RadarPosition)), kAuto },
         { position, SIGNAL(getPosition()), client, SLOT(sendCmdGetPosition()), kAuto },
+        { tuning, SIGNAL(setFrequencyIndex(int)), client, SLOT(sendCmdSetFrequencyIndex(int)), kAuto },
+        { tuning, SIGNAL(getFrequencyIndex()), client, SLOT(sendCmdGetFrequencyIndex()), kAuto },
+        { tuning, SIGNAL(setRadarSensitivity(int)), client, SLOT(sendCmdSetRadarSensitivity(int)), kAuto },
+        { tuning, SIGNAL(getRadarSensitivity()), client, SLOT(sendCmdGetRadarSensitivity()), kAuto },
+        { freeCommand, SIGNAL(freeCommand(uchar,uchar,uchar,int)), client, SLOT(sendCmdFreeCommand(uchar,uchar,uchar,int)), kAuto },
     };
 
     connectAll(rows);

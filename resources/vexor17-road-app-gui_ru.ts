@@ -371,5 +371,9 @@
         <source>There is no radar client for the radar protocol %1.</source>
         <translation>Для протокола радара %1 нет клиента радара.</translation>
     </message>
+    <message>
+        <source>Sending free command</source>
+        <translation>Отправка произвольной команды</translation>
+    </message>
 </context>
 </TS>

@@ -180,6 +180,29 @@
     </message>
 </context>
 <context>
+    <name>RadarTuningWidget</name>
+    <message>
+        <source>Frequency index</source>
+        <translation>Индекс частоты</translation>
+    </message>
+    <message>
+        <source>N/S</source>
+        <translation>Н/П</translation>
+    </message>
+    <message>
+        <source>Sensitivity threshold</source>
+        <translation>Порог чувствительности</translation>
+    </message>
+    <message>
+        <source>Get from radar</source>
+        <translation>Получить от радара</translation>
+    </message>
+    <message>
+        <source>Set to radar</source>
+        <translation>Установить в радар</translation>
+    </message>
+</context>
+<context>
     <name>RoadConfigWidget</name>
     <message>
         <source> Road parts  </source>
@@ -421,6 +444,100 @@
     <message>
         <source>Go to &apos;real objects&apos; mode</source>
         <translation>Перейти в режим «реальные объекты»</translation>
+    </message>
+</context>
+<context>
+    <name>SaveAndRestartWidget</name>
+    <message>
+        <source>Save params to flash and restart radar</source>
+        <translation>Сохранить параметры во флеш-память и перезапустить радар</translation>
+    </message>
+    <message>
+        <source>Restart radar without saving params</source>
+        <translation>Перезапустить радар без сохранения параметров</translation>
+    </message>
+</context>
+<context>
+    <name>SendFreeCommandWidget</name>
+    <message>
+        <source> Sending   </source>
+        <translation> Отправка   </translation>
+    </message>
+    <message>
+        <source>Param type</source>
+        <translation>Тип параметра</translation>
+    </message>
+    <message>
+        <source>Action</source>
+        <translation>Действие</translation>
+    </message>
+    <message>
+        <source>Param number</source>
+        <translation>Номер параметра</translation>
+    </message>
+    <message>
+        <source>Value</source>
+        <translation>Значение</translation>
+    </message>
+    <message>
+        <source>Get from radar</source>
+        <translation>Получить от радара</translation>
+    </message>
+    <message>
+        <source>Set to radar</source>
+        <translation>Установить в радар</translation>
+    </message>
+    <message>
+        <source>Set to radar and get back</source>
+        <translation>Установить в радар и получить обратно</translation>
+    </message>
+    <message>
+        <source> Results   </source>
+        <translation> Результаты   </translation>
+    </message>
+    <message>
+        <source>Int</source>
+        <translation>Целый</translation>
+    </message>
+    <message>
+        <source>Fixed</source>
+        <translation>Фиксированная точка</translation>
+    </message>
+    <message>
+        <source>QUEUED</source>
+        <translation>В ОЧЕРЕДИ</translation>
+    </message>
+    <message>
+        <source>SENT</source>
+        <translation>ОТПРАВЛЕНА</translation>
+    </message>
+    <message>
+        <source>ERROR (%error)</source>
+        <translation>ОШИБКА (%error)</translation>
+    </message>
+    <message>
+        <source>RECEIVED</source>
+        <translation>ПРИНЯТА</translation>
+    </message>
+    <message>
+        <source>FAILED (%error)</source>
+        <translation>НЕ ВЫПОЛНЕНА (%error)</translation>
+    </message>
+    <message>
+        <source>STATE</source>
+        <translation>СОСТОЯНИЕ</translation>
+    </message>
+    <message>
+        <source>VALUE</source>
+        <translation>ЗНАЧЕНИЕ</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Ошибка</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; takes a whole number from %2 to %3; the command was not sent.</source>
+        <translation>Поле «%1» принимает целое число от %2 до %3; команда не отправлена.</translation>
     </message>
 </context>
 <context>

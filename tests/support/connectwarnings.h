@@ -5,35 +5,33 @@
 #include <QStringList>
 #include <QtGlobal>
 
-// Collects every warning of QObject::connect and of connectSlotsByName, so that a test can
-// fail on any refused string-based connection. install() once in initTestCase.
-namespace ConnectWarnings {
-
-inline QStringList &recorded()
+// Collects the warnings of refused string-based connections (QObject::connect
+// and connectSlotsByName). A test installs it in initTestCase and fails in
+// cleanup when any was recorded.
+class ConnectWarnings
 {
-    static QStringList warnings;
-    return warnings;
-}
+public:
+    static void install()
+    {
+        s_previous = qInstallMessageHandler(&ConnectWarnings::handle);
+    }
+    static QStringList &recorded()
+    {
+        static QStringList warnings;
+        return warnings;
+    }
+    static QString text() { return recorded().join(QLatin1Char('\n')); }
 
-inline QtMessageHandler &previousHandler()
-{
-    static QtMessageHandler handler = nullptr;
-    return handler;
-}
+private:
+    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &msg)
+    {
+        if ((type == QtWarningMsg || type == QtCriticalMsg)
+            && (msg.contains(QLatin1String("QObject::connect"))
+                || msg.contains(QLatin1String("connectSlotsByName"))))
+            recorded().append(msg);
+        if (s_previous)
+            s_previous(type, context, msg);
+    }
 
-inline void record(QtMsgType type, const QMessageLogContext &context, const QString &msg)
-{
-    if ((type == QtWarningMsg || type == QtCriticalMsg)
-        && (msg.contains(QLatin1String("QObject::connect"))
-            || msg.contains(QLatin1String("connectSlotsByName"))))
-        recorded().append(msg);
-    if (previousHandler())
-        previousHandler()(type, context, msg);
-}
-
-inline void install()
-{
-    previousHandler() = qInstallMessageHandler(record);
-}
-
-} // namespace ConnectWarnings
+    static inline QtMessageHandler s_previous = nullptr;
+};
