@@ -1,5 +1,7 @@
 #pragma once
 
+#include "lanesboundswidget.h"
+#include "lanesconfigwidget.h"
 #include "objectshelper.h"
 #include "roadbuilder.h"
 #include "roadconfigwidget.h"
@@ -90,6 +92,8 @@ public:
     RoadBuilder *roadBuilder() { return &m_roadBuilder; }
     ObjectsHelper *objectsHelper() { return &m_objectsHelper; }
     RoadConfigWidget *roadConfigWidget() { return &m_roadConfigWidget; }
+    LanesConfigWidget *lanesConfigWidget() { return &m_lanesConfigWidget; }
+    LanesBoundsWidget *lanesBoundsWidget() { return &m_lanesBoundsWidget; }
     ServerConnectionWidget *serverConnectionWidget() const { return m_serverConnectionWidget; }
     bool isControlVisible(int id) const { return m_controlVisible.value(id, false); }
     QWidget *controlWidget(int id) const { return m_controls.value(id, nullptr); }
@@ -273,6 +277,8 @@ private:
     // this build, so the store is held here directly.
     WorkProfileHandler m_profileHandler;
     RoadConfigWidget m_roadConfigWidget;
+    LanesConfigWidget m_lanesConfigWidget;
+    LanesBoundsWidget m_lanesBoundsWidget;
     ServerPingWidget *m_serverPingWidget = nullptr;
     ServerConnectionWidget *m_serverConnectionWidget = nullptr;
     ServerStateWidget *m_serverStateWidget = nullptr;

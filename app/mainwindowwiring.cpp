@@ -9,6 +9,8 @@
 
 #include "collapsiblegroupbox.h"
 #include "datarecordingwidget.h"
+#include "lanesboundsgetter.h"
+#include "lanesconfigsetter.h"
 #include "radarstatewidget.h"
 #include "serverconnectionwidget.h"
 #include "serverpingwidget.h"
@@ -47,6 +49,8 @@ void MainWindow::makeWindowConnections()
     RoadObjectsWidget *scheme = ui->roadObjectsWidget;
     RoadBuilder *road = &m_roadBuilder;
     ObjectsHelper *helper = &m_objectsHelper;
+    LanesBoundsGetter *getter = m_lanesBoundsWidget.getter();
+    LanesConfigSetter *setter = m_lanesConfigWidget.setter();
 
     QVector<Connection> rows = {
         { a.switchProfile, SIGNAL(triggered()), this, SLOT(onSwitchProfileTriggered()), kAuto },
@@ -141,18 +145,26 @@ void MainWindow::makeWindowConnections()
         { &m_roadConfigWidget, SIGNAL(roadConfigChanged(QJsonObject)), store, SLOT(setRoadConfig(QJsonObject)), kDirect },
         { store, SIGNAL(roadConfigChanged(QJsonObject)), road, SLOT(setRoadConfig(QJsonObject)), kDirect },
         { store, SIGNAL(roadConfigChanged(QJsonObject)), &m_roadConfigWidget, SLOT(setRoadConfig(QJsonObject)), kDirect },
+        { getter, SIGNAL(lanesBoundsChanged(QJsonObject)), store, SLOT(setLanesBounds(QJsonObject)), kDirect },
+        { store, SIGNAL(lanesBoundsChanged(QJsonObject)), getter, SLOT(setLanesBounds(QJsonObject)), kDirect },
         { store, SIGNAL(applyingProfileFinished()), this, SLOT(doFinishApplyingProfile()), kDirect },
         { this, SIGNAL(activePolygonIdChanged(quint8)), scheme, SLOT(setActivePolygonId(uchar)), kAuto },
         { road, SIGNAL(applyingRoadStarted(QRectF,QPointF)), scheme, SLOT(startApplyingRoad(QRectF)), kAuto },
         { road, SIGNAL(applyingRoadStarted(QRectF,QPointF)), helper, SLOT(startApplyingRoad(QRectF)), kAuto },
+        { road, SIGNAL(applyingRoadStarted(QRectF,QPointF)), setter, SLOT(startApplyingRoad(QRectF)), kAuto },
         { road, SIGNAL(roadAxisLine(QPolygonF)), scheme, SLOT(setRoadAxisLine(QPolygonF)), kAuto },
         { road, SIGNAL(laneBorderLines(QList<QPolygonF>)), scheme, SLOT(setLaneBorderLines(QList<QPolygonF>)), kAuto },
+        { road, SIGNAL(laneBorderLines(QList<QPolygonF>)), setter, SLOT(setLaneBorderLines(QList<QPolygonF>)), kAuto },
         { road, SIGNAL(roadBorderLines(QList<QPolygonF>)), scheme, SLOT(setRoadBorderLines(QList<QPolygonF>)), kAuto },
+        { road, SIGNAL(roadBorderLines(QList<QPolygonF>)), setter, SLOT(setRoadBorderLines(QList<QPolygonF>)), kAuto },
         { road, SIGNAL(laneCenterLines(QMap<int,QPolygonF>)), helper, SLOT(setLaneCenterLines(QMap<int,QPolygonF>)), kAuto },
+        { road, SIGNAL(laneCenterLines(QMap<int,QPolygonF>)), setter, SLOT(setLaneCenterLines(QMap<int,QPolygonF>)), kAuto },
         { road, SIGNAL(distanceLines(QMap<int,QPolygonF>)), scheme, SLOT(setDistanceLines(QMap<int,QPolygonF>)), kAuto },
         { road, SIGNAL(roadTanAngles(QMap<int,double>)), scheme, SLOT(setRoadTanAngles(QMap<int,double>)), kAuto },
         { road, SIGNAL(applyingRoadFinished()), scheme, SLOT(finishApplyingRoad()), kAuto },
         { road, SIGNAL(applyingRoadFinished()), helper, SLOT(finishApplyingRoad()), kAuto },
+        { road, SIGNAL(applyingRoadFinished()), setter, SLOT(finishApplyingRoad()), kAuto },
+        { getter, SIGNAL(lanesBoundsDecoded(LanesBoundsData)), scheme, SLOT(setLanesBounds(LanesBoundsData)), kAuto },
         { helper, SIGNAL(rawRoadObject(RawRoadObject)), scheme, SLOT(addRawObject(RawRoadObject)), kAuto },
         { helper, SIGNAL(sortingFinished(QVector<quint8>)), scheme, SLOT(finishFilling(QVector<quint8>)), kAuto },
         { helper, SIGNAL(averageTracks(QMap<int,QPolygonF>)), scheme, SLOT(setAverageTracks(QMap<int,QPolygonF>)), kAuto },
@@ -172,6 +184,8 @@ void MainWindow::makeClientConnections()
     ServerProtocolWidget *protocol = m_serverProtocolWidget;
     RadarStateWidget *radarState = m_radarStateWidget;
     DataRecordingWidget *recording = m_dataRecordingWidget;
+    LanesBoundsGetter *getter = m_lanesBoundsWidget.getter();
+    LanesConfigSetter *setter = m_lanesConfigWidget.setter();
 
     const QVector<Connection> rows = {
         { client, SIGNAL(connecting()), ping, SLOT(showConnecting()), kAuto },
@@ -203,6 +217,8 @@ void MainWindow::makeClientConnections()
         { client, SIGNAL(radarStateChanged(int)), serverState, SLOT(showRadarState(int)), kAuto },
         { client, SIGNAL(radarStateChanged(int)), radarState, SLOT(showRadarState(int)), kAuto },
         { client, SIGNAL(radarStateChanged(int)), recording, SLOT(showRadarState(int)), kAuto },
+        { client, SIGNAL(radarStateChanged(int)), getter, SLOT(showRadarState(int)), kAuto },
+        { client, SIGNAL(radarStateChanged(int)), setter, SLOT(showRadarState(int)), kAuto },
         { client, SIGNAL(radarStateChanged(int)), helper, SLOT(setRadarState(int)), kAuto },
         { client, SIGNAL(frameStarted()), scheme, SLOT(startFilling()), kAuto },
         { client, SIGNAL(frameStarted()), helper, SLOT(startFilling()), kAuto },
@@ -214,6 +230,8 @@ void MainWindow::makeClientConnections()
         { client, SIGNAL(rawRoadObject(RawRoadObject)), helper, SLOT(addRawObject(RawRoadObject)), kAuto },
         { client, SIGNAL(polygonStats(PolygonStats)), scheme, SLOT(setPolygonStats(PolygonStats)), kAuto },
         { client, SIGNAL(frameFinished()), helper, SLOT(finishFilling()), kAuto },
+        { client, SIGNAL(radarCommandStateChanged(int,int,int)), getter, SLOT(showCommandState(int,int,int)), kAuto },
+        { client, SIGNAL(radarCommandStateChanged(int,int,int)), setter, SLOT(showCommandState(int,int,int)), kAuto },
         { client, SIGNAL(hardwareInfo(QString)), this, SLOT(onHardwareInfoResult(QString)), kQueued },
         { client, SIGNAL(hardwareInfo(QString)), serverState, SLOT(showRadarHardwareInfo(QString)), kAuto },
         { client, SIGNAL(firmwareInfo(QString,int,int,int)), this, SLOT(onFirmwareInfoResult(QString,int,int,int)), kQueued },
@@ -225,6 +243,10 @@ void MainWindow::makeClientConnections()
         { client, SIGNAL(radarPosition(RadarPosition)), helper, SLOT(setPosition(RadarPosition)), kAuto },
         { client, SIGNAL(polygonUsage(uchar)), scheme, SLOT(showPolygonUsage(uchar)), kAuto },
         { client, SIGNAL(polygonPointParam(uchar,uchar,double)), scheme, SLOT(showPolygonPointParam(uchar,uchar,double)), kAuto },
+        { client, SIGNAL(lanesTotalCount(int)), getter, SLOT(showLanesTotalCount(int)), kAuto },
+        { client, SIGNAL(lanesFoundCount(int)), getter, SLOT(showLanesFoundCount(int)), kAuto },
+        { client, SIGNAL(lanesState(int)), getter, SLOT(showLanesState(int)), kAuto },
+        { client, SIGNAL(lanesBoundsParam(uchar,uchar,QVariant)), getter, SLOT(showLanesBoundsParam(uchar,uchar,QVariant)), kAuto },
         { client, SIGNAL(serverStateChanged(int,QString,QString)), serverState, SLOT(showServerState(int,QString,QString)), kAuto },
         { client, SIGNAL(usedProtocolChanged(int)), protocol, SLOT(showServerProtocol(int)), kAuto },
         { client, SIGNAL(dataRecordingChanged(bool)), this, SLOT(onDataRecordingChanged(bool)), kAuto },
@@ -232,6 +254,13 @@ void MainWindow::makeClientConnections()
         { this, SIGNAL(forceServerToChangeProtocol(int)), client, SLOT(forceServerToChangeProtocol(int)), kAuto },
         { this, SIGNAL(switchServerDataRecording(bool)), client, SLOT(switchServerDataRecording(bool)), kAuto },
         { this, SIGNAL(resetClientStatistics()), client, SLOT(resetStatistics()), kAuto },
+        { setter, SIGNAL(setLanesTotalCount(int)), client, SLOT(sendCmdSetLanesTotalCount(int)), kAuto },
+        { getter, SIGNAL(getLanesTotalCount()), client, SLOT(sendCmdGetLanesTotalCount()), kAuto },
+        { setter, SIGNAL(runLanesCommand(int)), client, SLOT(sendCmdRunLanesCommand(int)), kAuto },
+        { getter, SIGNAL(getLanesFoundCount()), client, SLOT(sendCmdGetLanesFoundCount()), kAuto },
+        { getter, SIGNAL(getLanesState()), client, SLOT(sendCmdGetLanesState()), kAuto },
+        { setter, SIGNAL(setLanesConfigParam(uchar,uchar,QVariant)), client, SLOT(sendCmdSetLanesConfigParam(uchar,uchar,QVariant)), kAuto },
+        { getter, SIGNAL(getLanesBoundsParam(uchar,uchar)), client, SLOT(sendCmdGetLanesBoundsParam(uchar,uchar)), kAuto },
     };
 
     connectAll(rows);
