@@ -355,5 +355,13 @@
         <source>The work profiles could not be saved to the file &quot;%1&quot;.</source>
         <translation>Не удалось сохранить рабочие профили в файл &quot;%1&quot;.</translation>
     </message>
+    <message>
+        <source>Setting lane configuration data</source>
+        <translation>Запись конфигурации полос</translation>
+    </message>
+    <message>
+        <source>Getting lane boundaries data</source>
+        <translation>Чтение границ полос</translation>
+    </message>
 </context>
 </TS>
