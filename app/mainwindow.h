@@ -1,5 +1,7 @@
 #pragma once
 
+#include "lanesboundswidget.h"
+#include "lanesconfigwidget.h"
 #include "objectshelper.h"
 #include "roadbuilder.h"
 #include "roadconfigwidget.h"
@@ -95,6 +97,8 @@ public:
     ObjectsHelper *objectsHelper() { return &m_objectsHelper; }
     RoadConfigWidget *roadConfigWidget() { return &m_roadConfigWidget; }
     SendFreeCommandWidget *sendFreeCommandWidget() { return &m_sendFreeCommandWidget; }
+    LanesConfigWidget *lanesConfigWidget() { return &m_lanesConfigWidget; }
+    LanesBoundsWidget *lanesBoundsWidget() { return &m_lanesBoundsWidget; }
     ServerConnectionWidget *serverConnectionWidget() const { return m_serverConnectionWidget; }
     bool isControlVisible(int id) const { return m_controlVisible.value(id, false); }
     QWidget *controlWidget(int id) const { return m_controls.value(id, nullptr); }
@@ -279,6 +283,8 @@ private:
     WorkProfileHandler m_profileHandler;
     RoadConfigWidget m_roadConfigWidget;
     SendFreeCommandWidget m_sendFreeCommandWidget;
+    LanesConfigWidget m_lanesConfigWidget;
+    LanesBoundsWidget m_lanesBoundsWidget;
     ServerPingWidget *m_serverPingWidget = nullptr;
     ServerConnectionWidget *m_serverConnectionWidget = nullptr;
     ServerStateWidget *m_serverStateWidget = nullptr;

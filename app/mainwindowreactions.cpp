@@ -164,7 +164,8 @@ void MainWindow::onSendFreeCommandTriggered()
 
 void MainWindow::onSetLanesConfigTriggered()
 {
-    // The lane-configuration window is not part of this build.
+    m_lanesConfigWidget.showStandalone(true, this,
+                                       windowTitleFor(tr("Setting lane configuration data")));
 }
 
 void MainWindow::onGetLanesBoundsTriggered()
@@ -174,7 +175,8 @@ void MainWindow::onGetLanesBoundsTriggered()
         QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton);
     if (answer != QMessageBox::Yes)
         return;
-    // The lane-boundaries window is not part of this build.
+    m_lanesBoundsWidget.showStandalone(true, this,
+                                       windowTitleFor(tr("Getting lane boundaries data")));
 }
 
 void MainWindow::onPickupParametersTriggered()

@@ -9,6 +9,8 @@
 
 #include "collapsiblegroupbox.h"
 #include "datarecordingwidget.h"
+#include "lanesboundsgetter.h"
+#include "lanesconfigsetter.h"
 #include "objectstablewidget.h"
 #include "radarstatewidget.h"
 #include "sendcommandswidget.h"
@@ -61,6 +63,8 @@ void MainWindow::makeWindowConnections()
     ObjectsHelper *helper = &m_objectsHelper;
     SetPositionWidget *position = ui->setPositionWidget;
     RadarTuningWidget *tuning = ui->radarTuningWidget;
+    LanesBoundsGetter *getter = m_lanesBoundsWidget.getter();
+    LanesConfigSetter *setter = m_lanesConfigWidget.setter();
 
     QVector<Connection> rows = {
         { a.switchProfile, SIGNAL(triggered()), this, SLOT(onSwitchProfileTriggered()), kAuto },
@@ -158,6 +162,8 @@ void MainWindow::makeWindowConnections()
         { &m_roadConfigWidget, SIGNAL(roadConfigChanged(QJsonObject)), store, SLOT(setRoadConfig(QJsonObject)), kDirect },
         { store, SIGNAL(roadConfigChanged(QJsonObject)), road, SLOT(setRoadConfig(QJsonObject)), kDirect },
         { store, SIGNAL(roadConfigChanged(QJsonObject)), &m_roadConfigWidget, SLOT(setRoadConfig(QJsonObject)), kDirect },
+        { getter, SIGNAL(lanesBoundsChanged(QJsonObject)), store, SLOT(setLanesBounds(QJsonObject)), kDirect },
+        { store, SIGNAL(lanesBoundsChanged(QJsonObject)), getter, SLOT(setLanesBounds(QJsonObject)), kDirect },
         { position, SIGNAL(presetsChanged(QJsonArray,int)), store, SLOT(setPositionPresets(QJsonArray,int)), kDirect },
         { store, SIGNAL(positionPresetsChanged(QJsonArray,int)), position, SLOT(setPresets(QJsonArray,int)), kDirect },
         { store, SIGNAL(applyingProfileFinished()), this, SLOT(doFinishApplyingProfile()), kDirect },
@@ -169,14 +175,20 @@ void MainWindow::makeWindowConnections()
         { position, SIGNAL(fakePosition(RadarPosition)), helper, SLOT(setPosition(RadarPosition)), kAuto },
         { road, SIGNAL(applyingRoadStarted(QRectF,QPointF)), scheme, SLOT(startApplyingRoad(QRectF)), kAuto },
         { road, SIGNAL(applyingRoadStarted(QRectF,QPointF)), helper, SLOT(startApplyingRoad(QRectF)), kAuto },
+        { road, SIGNAL(applyingRoadStarted(QRectF,QPointF)), setter, SLOT(startApplyingRoad(QRectF)), kAuto },
         { road, SIGNAL(roadAxisLine(QPolygonF)), scheme, SLOT(setRoadAxisLine(QPolygonF)), kAuto },
         { road, SIGNAL(laneBorderLines(QList<QPolygonF>)), scheme, SLOT(setLaneBorderLines(QList<QPolygonF>)), kAuto },
+        { road, SIGNAL(laneBorderLines(QList<QPolygonF>)), setter, SLOT(setLaneBorderLines(QList<QPolygonF>)), kAuto },
         { road, SIGNAL(roadBorderLines(QList<QPolygonF>)), scheme, SLOT(setRoadBorderLines(QList<QPolygonF>)), kAuto },
+        { road, SIGNAL(roadBorderLines(QList<QPolygonF>)), setter, SLOT(setRoadBorderLines(QList<QPolygonF>)), kAuto },
         { road, SIGNAL(laneCenterLines(QMap<int,QPolygonF>)), helper, SLOT(setLaneCenterLines(QMap<int,QPolygonF>)), kAuto },
+        { road, SIGNAL(laneCenterLines(QMap<int,QPolygonF>)), setter, SLOT(setLaneCenterLines(QMap<int,QPolygonF>)), kAuto },
         { road, SIGNAL(distanceLines(QMap<int,QPolygonF>)), scheme, SLOT(setDistanceLines(QMap<int,QPolygonF>)), kAuto },
         { road, SIGNAL(roadTanAngles(QMap<int,double>)), scheme, SLOT(setRoadTanAngles(QMap<int,double>)), kAuto },
         { road, SIGNAL(applyingRoadFinished()), scheme, SLOT(finishApplyingRoad()), kAuto },
         { road, SIGNAL(applyingRoadFinished()), helper, SLOT(finishApplyingRoad()), kAuto },
+        { road, SIGNAL(applyingRoadFinished()), setter, SLOT(finishApplyingRoad()), kAuto },
+        { getter, SIGNAL(lanesBoundsDecoded(LanesBoundsData)), scheme, SLOT(setLanesBounds(LanesBoundsData)), kAuto },
         { helper, SIGNAL(rawRoadObject(RawRoadObject)), scheme, SLOT(addRawObject(RawRoadObject)), kAuto },
         { helper, SIGNAL(rawRoadObject(RawRoadObject)), table, SLOT(addRawObject(RawRoadObject)), kAuto },
         { helper, SIGNAL(sortingFinished(QVector<quint8>)), scheme, SLOT(finishFilling(QVector<quint8>)), kAuto },
@@ -203,6 +215,8 @@ void MainWindow::makeClientConnections()
     SaveAndRestartWidget *saveAndRestart = ui->saveAndRestartWidget;
     RadarTuningWidget *tuning = ui->radarTuningWidget;
     SendFreeCommandWidget *freeCommand = &m_sendFreeCommandWidget;
+    LanesBoundsGetter *getter = m_lanesBoundsWidget.getter();
+    LanesConfigSetter *setter = m_lanesConfigWidget.setter();
 
     const QVector<Connection> rows = {
         { client, SIGNAL(connecting()), ping, SLOT(showConnecting()), kAuto },
@@ -244,6 +258,8 @@ void MainWindow::makeClientConnections()
         { client, SIGNAL(radarStateChanged(int)), radarState, SLOT(showRadarState(int)), kAuto },
         { client, SIGNAL(radarStateChanged(int)), recording, SLOT(showRadarState(int)), kAuto },
         { client, SIGNAL(radarStateChanged(int)), freeCommand, SLOT(showRadarState(int)), kAuto },
+        { client, SIGNAL(radarStateChanged(int)), getter, SLOT(showRadarState(int)), kAuto },
+        { client, SIGNAL(radarStateChanged(int)), setter, SLOT(showRadarState(int)), kAuto },
         { client, SIGNAL(radarStateChanged(int)), helper, SLOT(setRadarState(int)), kAuto },
         { client, SIGNAL(frameStarted()), scheme, SLOT(startFilling()), kAuto },
         { client, SIGNAL(frameStarted()), table, SLOT(startFilling()), kAuto },
@@ -263,6 +279,8 @@ void MainWindow::makeClientConnections()
         { client, SIGNAL(radarCommandStateChanged(int,int,int)), tuning, SLOT(showCommandState(int,int,int)), kAuto },
         { client, SIGNAL(radarCommandStateChanged(int,int,int)), device, SLOT(showCommandState(int,int,int)), kAuto },
         { client, SIGNAL(radarCommandStateChanged(int,int,int)), freeCommand, SLOT(showCommandState(int,int,int)), kAuto },
+        { client, SIGNAL(radarCommandStateChanged(int,int,int)), getter, SLOT(showCommandState(int,int,int)), kAuto },
+        { client, SIGNAL(radarCommandStateChanged(int,int,int)), setter, SLOT(showCommandState(int,int,int)), kAuto },
         { client, SIGNAL(hardwareInfo(QString)), this, SLOT(onHardwareInfoResult(QString)), kQueued },
         { client, SIGNAL(hardwareInfo(QString)), serverState, SLOT(showRadarHardwareInfo(QString)), kAuto },
         { client, SIGNAL(firmwareInfo(QString,int,int,int)), this, SLOT(onFirmwareInfoResult(QString,int,int,int)), kQueued },
@@ -283,6 +301,10 @@ void MainWindow::makeClientConnections()
         { client, SIGNAL(radarSensitivity(int)), tuning, SLOT(showRadarSensitivity(int)), kAuto },
         { client, SIGNAL(polygonUsage(uchar)), scheme, SLOT(showPolygonUsage(uchar)), kAuto },
         { client, SIGNAL(polygonPointParam(uchar,uchar,double)), scheme, SLOT(showPolygonPointParam(uchar,uchar,double)), kAuto },
+        { client, SIGNAL(lanesTotalCount(int)), getter, SLOT(showLanesTotalCount(int)), kAuto },
+        { client, SIGNAL(lanesFoundCount(int)), getter, SLOT(showLanesFoundCount(int)), kAuto },
+        { client, SIGNAL(lanesState(int)), getter, SLOT(showLanesState(int)), kAuto },
+        { client, SIGNAL(lanesBoundsParam(uchar,uchar,QVariant)), getter, SLOT(showLanesBoundsParam(uchar,uchar,QVariant)), kAuto },
         { client, SIGNAL(freeCommandValue(uchar,uchar,uchar,int)), freeCommand, SLOT(showFreeCommandValue(uchar,uchar,uchar,int)), kAuto },
         { client, SIGNAL(serverStateChanged(int,QString,QString)), serverState, SLOT(showServerState(int,QString,QString)), kAuto },
         { client, SIGNAL(usedProtocolChanged(int)), protocol, SLOT(showServerProtocol(int)), kAuto },
@@ -301,6 +323,13 @@ void MainWindow::makeClientConnections()
         { tuning, SIGNAL(setRadarSensitivity(int)), client, SLOT(sendCmdSetRadarSensitivity(int)), kAuto },
         { tuning, SIGNAL(getRadarSensitivity()), client, SLOT(sendCmdGetRadarSensitivity()), kAuto },
         { freeCommand, SIGNAL(freeCommand(uchar,uchar,uchar,int)), client, SLOT(sendCmdFreeCommand(uchar,uchar,uchar,int)), kAuto },
+        { setter, SIGNAL(setLanesTotalCount(int)), client, SLOT(sendCmdSetLanesTotalCount(int)), kAuto },
+        { getter, SIGNAL(getLanesTotalCount()), client, SLOT(sendCmdGetLanesTotalCount()), kAuto },
+        { setter, SIGNAL(runLanesCommand(int)), client, SLOT(sendCmdRunLanesCommand(int)), kAuto },
+        { getter, SIGNAL(getLanesFoundCount()), client, SLOT(sendCmdGetLanesFoundCount()), kAuto },
+        { getter, SIGNAL(getLanesState()), client, SLOT(sendCmdGetLanesState()), kAuto },
+        { setter, SIGNAL(setLanesConfigParam(uchar,uchar,QVariant)), client, SLOT(sendCmdSetLanesConfigParam(uchar,uchar,QVariant)), kAuto },
+        { getter, SIGNAL(getLanesBoundsParam(uchar,uchar)), client, SLOT(sendCmdGetLanesBoundsParam(uchar,uchar)), kAuto },
     };
 
     connectAll(rows);

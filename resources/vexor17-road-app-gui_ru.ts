@@ -375,5 +375,13 @@
         <source>Sending free command</source>
         <translation>Отправка произвольной команды</translation>
     </message>
+    <message>
+        <source>Setting lane configuration data</source>
+        <translation>Запись конфигурации полос</translation>
+    </message>
+    <message>
+        <source>Getting lane boundaries data</source>
+        <translation>Чтение границ полос</translation>
+    </message>
 </context>
 </TS>

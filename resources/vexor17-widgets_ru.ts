@@ -86,6 +86,139 @@
     </message>
 </context>
 <context>
+    <name>LanesBoundsGetter</name>
+    <message>
+        <source>not defined</source>
+        <translation>не определены</translation>
+    </message>
+    <message>
+        <source>currently being detected</source>
+        <translation>определяются</translation>
+    </message>
+    <message>
+        <source>currently being adjusted</source>
+        <translation>уточняются</translation>
+    </message>
+    <message>
+        <source>detected automatically</source>
+        <translation>определены автоматически</translation>
+    </message>
+    <message>
+        <source>defined by user configuration</source>
+        <translation>заданы конфигурацией пользователя</translation>
+    </message>
+    <message>
+        <source>unknown lanes state %1</source>
+        <translation>неизвестное состояние полос %1</translation>
+    </message>
+    <message>
+        <source>mark %1, parameter %2</source>
+        <translation>отметка %1, параметр %2</translation>
+    </message>
+    <message>
+        <source>lane mask of mark %1</source>
+        <translation>маска полос отметки %1</translation>
+    </message>
+    <message>
+        <source>lanes above 8 at mark %1</source>
+        <translation>полосы выше 8 на отметке %1</translation>
+    </message>
+</context>
+<context>
+    <name>LanesBoundsWidget</name>
+    <message>
+        <source>Configured number of lanes</source>
+        <translation>Заданное число полос</translation>
+    </message>
+    <message>
+        <source>Detected number of lanes</source>
+        <translation>Обнаруженное число полос</translation>
+    </message>
+    <message>
+        <source>Lanes state</source>
+        <translation>Состояние полос</translation>
+    </message>
+    <message>
+        <source>All done</source>
+        <translation>Готово</translation>
+    </message>
+    <message>
+        <source>Failed</source>
+        <translation>Ошибка</translation>
+    </message>
+    <message>
+        <source>This window will close automatically soon</source>
+        <translation>Это окно скоро закроется автоматически</translation>
+    </message>
+    <message>
+        <source>Answers that could not be read: %1</source>
+        <translation>Ответов, которые не удалось прочитать: %1</translation>
+    </message>
+    <message>
+        <source>Could not read the answer: %1</source>
+        <translation>Не удалось прочитать ответ: %1</translation>
+    </message>
+</context>
+<context>
+    <name>LanesConfigWidget</name>
+    <message>
+        <source> Detect lanes automatically *   </source>
+        <translation> Определить полосы автоматически *   </translation>
+    </message>
+    <message>
+        <source> Configure lanes manually **   </source>
+        <translation> Задать полосы вручную **   </translation>
+    </message>
+    <message>
+        <source>Number of lanes to detect</source>
+        <translation>Число полос для определения</translation>
+    </message>
+    <message>
+        <source>Begin lanes auto-detection</source>
+        <translation>Начать автоопределение полос</translation>
+    </message>
+    <message>
+        <source>Configured number of lanes</source>
+        <translation>Заданное число полос</translation>
+    </message>
+    <message>
+        <source>Clear user configuration</source>
+        <translation>Очистить конфигурацию пользователя</translation>
+    </message>
+    <message>
+        <source>Apply user configuration</source>
+        <translation>Применить конфигурацию пользователя</translation>
+    </message>
+    <message>
+        <source>Set and begin auto-detection</source>
+        <translation>Задать и начать автоопределение</translation>
+    </message>
+    <message>
+        <source>Set and apply user lanes configuration</source>
+        <translation>Задать и применить конфигурацию полос пользователя</translation>
+    </message>
+    <message>
+        <source>* Auto-detection process lasts 24 hours, with the first rough results available 1 hour after beginning.</source>
+        <translation>* Автоопределение длится 24 часа; первые приблизительные результаты будут через 1 час после начала.</translation>
+    </message>
+    <message>
+        <source>** User lanes configuration is determined by the traffic scheme specified in the &apos;View&apos; menu.</source>
+        <translation>** Конфигурация полос пользователя определяется схемой движения, заданной в меню &apos;Вид&apos;.</translation>
+    </message>
+    <message>
+        <source>All done</source>
+        <translation>Готово</translation>
+    </message>
+    <message>
+        <source>Failed</source>
+        <translation>Ошибка</translation>
+    </message>
+    <message>
+        <source>This window will close automatically soon</source>
+        <translation>Это окно скоро закроется автоматически</translation>
+    </message>
+</context>
+<context>
     <name>ParStateLabel</name>
     <message>
         <source>value changed</source>

@@ -1,0 +1,434 @@
+#include "lanesconfigsetter.h"
+
+#include "ivexor17client.h"
+#include "lanesprogress.h"
+#include "parstatelabel.h"
+#include "statelabel.h"
+
+#include <QProgressBar>
+
+#include <cmath>
+
+namespace {
+
+// A centre-line point belongs to a block when it lies strictly closer than
+// this along the road; border points within it (inclusive) bound the lanes.
+constexpr double kBlockReach = 1.0;
+// Bounds of a lane before the borders narrow them.
+constexpr double kOpenBound = 80.0;
+// Lanes whose bounds are at most this far apart (or overlap) share one.
+constexpr double kMaxClosedGap = 1.0;
+// Bounds closer than this count as equal when blocks are compared.
+constexpr double kEqualBoundTolerance = 0.1;
+constexpr uchar kLanesCommandBlock = 9;
+
+int commandKeyOf(int kind, uchar block, uchar param)
+{
+    switch (kind) {
+    case LanesConfigSetter::KindTotalCount:
+        return IVexor17Client::CmdSetLanesTotalCount;
+    case LanesConfigSetter::KindConfigParam:
+        return IVexor17Client::lanesCommandNumber(IVexor17Client::CmdSetLanesConfigParam, block,
+                                                  param);
+    case LanesConfigSetter::KindBeginAutoDetection:
+        return IVexor17Client::lanesCommandNumber(IVexor17Client::CmdRunLanesCommand,
+                                                  kLanesCommandBlock,
+                                                  LanesCommand::BeginAutoDetection);
+    case LanesConfigSetter::KindClearUserConfig:
+        return IVexor17Client::lanesCommandNumber(IVexor17Client::CmdRunLanesCommand,
+                                                  kLanesCommandBlock,
+                                                  LanesCommand::ClearUserConfig);
+    default:
+        return IVexor17Client::lanesCommandNumber(IVexor17Client::CmdRunLanesCommand,
+                                                  kLanesCommandBlock,
+                                                  LanesCommand::ApplyUserConfig);
+    }
+}
+
+int lanesCommandOf(int kind)
+{
+    switch (kind) {
+    case LanesConfigSetter::KindBeginAutoDetection:
+        return LanesCommand::BeginAutoDetection;
+    case LanesConfigSetter::KindClearUserConfig:
+        return LanesCommand::ClearUserConfig;
+    default:
+        return LanesCommand::ApplyUserConfig;
+    }
+}
+
+} // namespace
+
+LanesConfigSetter::LanesConfigSetter(QObject *parent)
+    : QObject(parent)
+{
+    m_dataTimer.setSingleShot(true);
+    m_dataTimer.setInterval(kDataTimeoutMs);
+    connect(&m_dataTimer, SIGNAL(timeout()), this, SLOT(onDataTimedOut()));
+}
+
+LanesConfigSetter::~LanesConfigSetter() = default;
+
+void LanesConfigSetter::setItemLabels(int item, ParStateLabel *resultLabel, StateLabel *valueLabel)
+{
+    m_parHandler.addSetCommand(commandKeyOf(item, 0, 0), item);
+    m_parHandler.addLabel(item, resultLabel, -1);
+    m_valueLabels.insert(item, valueLabel);
+}
+
+void LanesConfigSetter::setProgressBars(QProgressBar *marks, QProgressBar *params)
+{
+    m_marksProgress = marks;
+    m_paramsProgress = params;
+}
+
+void LanesConfigSetter::startApplyingRoad(QRectF dimensions)
+{
+    Q_UNUSED(dimensions)
+    m_borderLines.clear();
+    m_centerLines.clear();
+}
+
+void LanesConfigSetter::setLaneBorderLines(QList<QPolygonF> lines)
+{
+    m_borderLines += lines;
+}
+
+void LanesConfigSetter::setRoadBorderLines(QList<QPolygonF> lines)
+{
+    m_borderLines += lines;
+}
+
+void LanesConfigSetter::setLaneCenterLines(QMap<int, QPolygonF> lines)
+{
+    m_centerLines = lines;
+}
+
+void LanesConfigSetter::finishApplyingRoad()
+{
+    m_blocks = QVector<QMap<int, LaneAtBlock>>(kBlocksCount);
+    buildBlocks();
+    narrowToBorders();
+    closeGaps();
+    dropRepeatedBlocks();
+}
+
+void LanesConfigSetter::buildBlocks()
+{
+    m_minLane = 0;
+    m_maxLane = 0;
+    for (int i = 0; i < m_blocks.size(); ++i) {
+        const double x = kBlockStep * i;
+        QMap<int, LaneAtBlock> &block = m_blocks[i];
+        for (auto line = m_centerLines.cbegin(); line != m_centerLines.cend(); ++line) {
+            const int key = line.key();
+            for (const QPointF &p : line.value()) {
+                const double d = std::fabs(p.x() - x);
+                if (!(d <= kBlockReach))
+                    continue;
+                const auto entry = block.constFind(key);
+                const double m =
+                    entry == block.constEnd() ? kBlockReach : std::fabs(entry->centre.x() - x);
+                if (m > d) {
+                    LaneAtBlock lane;
+                    lane.centre = p;
+                    lane.lower = QPointF(p.x(), p.y() - kOpenBound);
+                    lane.upper = QPointF(p.x(), p.y() + kOpenBound);
+                    block.insert(key, lane);
+                }
+            }
+            m_minLane = qMin(m_minLane, key);
+            m_maxLane = qMax(m_maxLane, key);
+        }
+    }
+    m_lanesTotalCount = qMin(m_maxLane - m_minLane, kMaxLanes);
+}
+
+void LanesConfigSetter::narrowToBorders()
+{
+    for (int i = 0; i < m_blocks.size(); ++i) {
+        const double x = kBlockStep * i;
+        QMap<int, LaneAtBlock> &block = m_blocks[i];
+        for (const QPolygonF &line : qAsConst(m_borderLines)) {
+            for (const QPointF &q : line) {
+                if (!(std::fabs(q.x() - x) <= kBlockReach))
+                    continue;
+                for (LaneAtBlock &lane : block) {
+                    QPointF &candidate = q.y() > lane.centre.y() ? lane.upper : lane.lower;
+                    if (std::fabs(lane.centre.y() - candidate.y())
+                        > std::fabs(q.y() - lane.centre.y()))
+                        candidate.setY(q.y());
+                }
+            }
+        }
+    }
+}
+
+void LanesConfigSetter::closeGaps()
+{
+    for (QMap<int, LaneAtBlock> &block : m_blocks) {
+        if (block.size() < 2)
+            continue;
+        auto a = block.begin();
+        for (auto b = std::next(a); b != block.end(); a = b, ++b) {
+            if (b->lower.y() - a->upper.y() <= kMaxClosedGap) {
+                const double middle = (a->upper.y() + b->lower.y()) * 0.5;
+                a->upper.setY(middle);
+                b->lower.setY(middle);
+            }
+        }
+    }
+}
+
+bool LanesConfigSetter::equalBlocks(const QMap<int, LaneAtBlock> &a,
+                                    const QMap<int, LaneAtBlock> &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (auto i = a.cbegin(), j = b.cbegin(); i != a.cend(); ++i, ++j) {
+        if (i.key() != j.key())
+            return false;
+        if (!(std::fabs(i->lower.y() - j->lower.y()) < kEqualBoundTolerance)
+            || !(std::fabs(i->upper.y() - j->upper.y()) < kEqualBoundTolerance))
+            return false;
+    }
+    return true;
+}
+
+void LanesConfigSetter::dropRepeatedBlocks()
+{
+    QList<int> filled;
+    for (int i = 0; i < m_blocks.size(); ++i) {
+        if (!m_blocks.at(i).isEmpty())
+            filled.append(i);
+    }
+    bool dropped = true;
+    while (dropped) {
+        dropped = false;
+        for (int j = 1; j + 1 < filled.size(); ++j) {
+            const QMap<int, LaneAtBlock> &middle = m_blocks.at(filled.at(j));
+            if (equalBlocks(middle, m_blocks.at(filled.at(j - 1)))
+                && equalBlocks(middle, m_blocks.at(filled.at(j + 1)))) {
+                m_blocks[filled.at(j)].clear();
+                filled.removeAt(j);
+                dropped = true;
+                break;
+            }
+        }
+    }
+}
+
+void LanesConfigSetter::reset()
+{
+    m_pendingRequests.clear();
+    m_inFlightRequests.clear();
+    m_marksCount = 0;
+    m_paramsCount = 0;
+    m_parHandler.hideStates(false);
+    LanesProgress::reset(m_marksProgress);
+    LanesProgress::reset(m_paramsProgress);
+}
+
+void LanesConfigSetter::start(bool applyUserConfig, int lanesToDetect)
+{
+    if (m_running)
+        return;
+    m_running = true;
+    reset();
+    if (applyUserConfig) {
+        requestTotalCount(m_lanesTotalCount);
+        requestLanesCommand(KindClearUserConfig);
+        requestBlocks();
+        requestLanesCommand(KindApplyUserConfig);
+    } else {
+        requestTotalCount(lanesToDetect);
+        requestLanesCommand(KindBeginAutoDetection);
+    }
+}
+
+void LanesConfigSetter::abort()
+{
+    if (!m_running)
+        return;
+    m_dataTimer.stop();
+    m_running = false;
+    emit finished(true, false);
+}
+
+void LanesConfigSetter::appendRequest(const LanesConfigRequest &request)
+{
+    m_pendingRequests.append(request);
+    sendPendingRequests();
+}
+
+void LanesConfigSetter::requestTotalCount(int count)
+{
+    LanesConfigRequest request;
+    request.kind = KindTotalCount;
+    request.value = count;
+    request.commandKey = commandKeyOf(KindTotalCount, 0, 0);
+    appendRequest(request);
+}
+
+void LanesConfigSetter::requestLanesCommand(int kind)
+{
+    LanesConfigRequest request;
+    request.kind = kind;
+    request.value = lanesCommandOf(kind);
+    request.commandKey = commandKeyOf(kind, 0, 0);
+    appendRequest(request);
+}
+
+void LanesConfigSetter::requestBlocks()
+{
+    uchar number = 0;
+    for (int i = 0; i < m_blocks.size(); ++i) {
+        const QMap<int, LaneAtBlock> &block = m_blocks.at(i);
+        if (block.isEmpty())
+            continue;
+        uint mask = 0;
+        for (auto it = block.cbegin(); it != block.cend(); ++it) {
+            const int key = it.key();
+            const int d = key - m_minLane - (key > 0 ? 1 : 0);
+            uchar centreParam = 0;
+            uchar widthParam = 0;
+            // Lanes beyond the ninth are left out.
+            if (d < 0 || !IVexor17Client::laneConfigParam(d, 0, &centreParam)
+                || !IVexor17Client::laneConfigParam(d, 1, &widthParam))
+                continue;
+            const LaneAtBlock &lane = it.value();
+            requestConfigParam(number, centreParam, (lane.upper.y() + lane.lower.y()) * 0.5);
+            requestConfigParam(number, widthParam, lane.upper.y() - lane.lower.y());
+            mask |= 1u << d;
+        }
+        requestConfigParam(number, kDistanceParam, kBlockStep * i);
+        requestConfigParam(number, kMaskParam, mask);
+        ++number;
+    }
+}
+
+void LanesConfigSetter::requestConfigParam(uchar block, uchar param, const QVariant &value)
+{
+    if (param <= kMaskParam)
+        LanesProgress::setMaximum(m_marksProgress, ++m_marksCount);
+    else
+        LanesProgress::setMaximum(m_paramsProgress, ++m_paramsCount);
+    LanesConfigRequest request;
+    request.kind = KindConfigParam;
+    request.block = block;
+    request.param = param;
+    request.value = value;
+    request.commandKey = commandKeyOf(KindConfigParam, block, param);
+    appendRequest(request);
+}
+
+void LanesConfigSetter::sendPendingRequests()
+{
+    while (m_running && m_inFlightRequests.size() < kMaxInFlight && !m_pendingRequests.isEmpty()) {
+        m_inFlightRequests.append(m_pendingRequests.takeFirst());
+        sendRequest(m_inFlightRequests.size() - 1);
+    }
+}
+
+void LanesConfigSetter::sendRequest(int index)
+{
+    m_dataTimer.start();
+    if (!m_working)
+        return;
+    LanesConfigRequest &request = m_inFlightRequests[index];
+    // Counted before the emission: the queue reports synchronously.
+    ++request.inQueue;
+    const LanesConfigRequest sent = request;
+    switch (sent.kind) {
+    case KindTotalCount:
+        emit setLanesTotalCount(sent.value.toInt());
+        break;
+    case KindConfigParam:
+        if (sent.param == kMaskParam)
+            emit setLanesConfigParam(sent.block, sent.param, QVariant(sent.value.toUInt()));
+        else
+            emit setLanesConfigParam(sent.block, sent.param, QVariant(sent.value.toDouble()));
+        break;
+    default:
+        emit runLanesCommand(sent.value.toInt());
+        break;
+    }
+}
+
+bool LanesConfigSetter::tryFinish()
+{
+    if (!m_pendingRequests.isEmpty() || !m_inFlightRequests.isEmpty())
+        return false;
+    LanesProgress::complete(m_marksProgress);
+    LanesProgress::complete(m_paramsProgress);
+    m_running = false;
+    emit finished(false, true);
+    return true;
+}
+
+void LanesConfigSetter::onDataTimedOut()
+{
+    if (tryFinish()) {
+        emit finished(true, true);
+        return;
+    }
+    // Only what has ended in the client's queue without being done goes out
+    // again; a command still queued or in flight there is waited for.
+    for (int i = 0; i < m_inFlightRequests.size(); ++i) {
+        if (m_inFlightRequests.at(i).inQueue == 0)
+            sendRequest(i);
+    }
+    sendPendingRequests();
+    if (m_running && !m_dataTimer.isActive())
+        m_dataTimer.start();
+}
+
+void LanesConfigSetter::showRadarState(int state)
+{
+    m_working = IVexor17Client::isWorking(state);
+    m_parHandler.showRadarState(state);
+    if (!m_working) {
+        // A queue that stops being served may drop commands without a word;
+        // what is in flight counts as ended and goes out again once the
+        // radar works.
+        for (LanesConfigRequest &request : m_inFlightRequests)
+            request.inQueue = 0;
+    }
+    if (!IVexor17Client::isReady(state))
+        m_parHandler.hideStates(false);
+}
+
+void LanesConfigSetter::showCommandState(int command, int state, int error)
+{
+    if (!m_running)
+        return;
+    const bool ended = state == IVexor17Client::CommandCancelled
+        || state == IVexor17Client::CommandDone || state == IVexor17Client::CommandFailed;
+    bool own = false;
+    for (LanesConfigRequest &request : m_inFlightRequests) {
+        if (request.commandKey != command)
+            continue;
+        own = true;
+        if (ended && request.inQueue > 0)
+            --request.inQueue;
+    }
+    // States of other panels' commands and of the mandatory gets say nothing
+    // about this procedure's commands.
+    if (!own)
+        return;
+    if (m_working)
+        m_parHandler.showCommandState(command, state, error);
+    m_dataTimer.start();
+    if (state != IVexor17Client::CommandDone)
+        return;
+    for (int i = m_inFlightRequests.size() - 1; i >= 0; --i) {
+        const LanesConfigRequest &request = m_inFlightRequests.at(i);
+        if (request.commandKey != command)
+            continue;
+        if (request.kind == KindConfigParam)
+            LanesProgress::step(request.param > kMaskParam ? m_paramsProgress : m_marksProgress);
+        m_inFlightRequests.removeAt(i);
+    }
+    sendPendingRequests();
+    tryFinish();
+}
