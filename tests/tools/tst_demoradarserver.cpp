@@ -154,9 +154,10 @@ void TestDemoRadarServer::answersInformationAndPosition()
     QCOMPARE(hardware.size(), 1);
     QCOMPARE(hardware.at(0).at(0).toString(), QStringLiteral("Vexor-17 demo radar"));
     QCOMPARE(firmware.size(), 1);
-    QCOMPARE(firmware.at(0).at(1).toInt(), 1);
-    QCOMPARE(firmware.at(0).at(2).toInt(), 4);
-    QCOMPARE(firmware.at(0).at(3).toInt(), 2);
+    QCOMPARE(firmware.at(0).at(0).toString(), QStringLiteral("Demo firmware v2.14.0"));
+    QCOMPARE(firmware.at(0).at(1).toInt(), 2);
+    QCOMPARE(firmware.at(0).at(2).toInt(), 14);
+    QCOMPARE(firmware.at(0).at(3).toInt(), 0);
     QCOMPARE(transmitter.size(), 1);
     QCOMPARE(transmitter.at(0).at(0).toBool(), true);
     QCOMPARE(objectsMode.size(), 1);
