@@ -37,8 +37,10 @@ constexpr int kFullLoadFileLength = 8;
 constexpr double kFullLoadFileOffsets[] = { -1.2, -0.4, 0.4, 1.2 }; // m from the lane centre
 constexpr double kFullLoadSlowest = 1.0;   // m/s
 constexpr double kFullLoadSpeedStep = 0.1; // m/s from one file to the next
-constexpr double kFullLoadFirstX = 0.5;    // m
-constexpr double kFullLoadStagger = 1.3;   // m from one file to the next
+constexpr double kFullLoadFirstX = 0.2;    // m
+// m from one file to the next; the first vehicle leaves the road after
+// more than five seconds.
+constexpr double kFullLoadStagger = 0.2;
 constexpr double kFullLoadHiddenSeconds = 1.0;
 constexpr double kFullLoadBand = 12.5;     // m, length of a full-load polygon
 // Standing reflectors that fill the full-load frame up to 128 raw points.
