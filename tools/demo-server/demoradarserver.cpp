@@ -501,7 +501,7 @@ void DemoRadarServer::handleParamCommand(Peer *peer, quint64 word)
         appendReply(peer, positionReply());
         return;
     }
-    if (paramType == kTypeSetInt && runAction(paramType, action, number, value))
+    if (paramType == kTypeSetInt && runAction(action, number, value))
         return;
 
     switch (paramType) {
@@ -529,9 +529,8 @@ void DemoRadarServer::handleParamCommand(Peer *peer, quint64 word)
         applyPolygonUsage();
 }
 
-bool DemoRadarServer::runAction(uchar paramType, uchar action, uchar number, qint32 value)
+bool DemoRadarServer::runAction(uchar action, uchar number, qint32 value)
 {
-    Q_UNUSED(paramType)
     if (action == kActionSaveToFlash) {
         m_flashParams = m_params;
         m_flashPosition = m_position;

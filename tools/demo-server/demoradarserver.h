@@ -104,9 +104,10 @@ private:
     void sendJson(QWebSocket *socket, const QJsonObject &obj);
     void seedParams();
     void handleParamCommand(Peer *peer, quint64 word);
-    // True when the command was one of the radar's actions rather than a
-    // parameter to keep.
-    bool runAction(uchar paramType, uchar action, uchar number, qint32 value);
+    // Runs a set-integer command that is one of the radar's actions (save,
+    // restart, apply polygons, reset statistics, lane commands); false for
+    // a parameter to keep.
+    bool runAction(uchar action, uchar number, qint32 value);
     void runLanesCommand(qint32 command);
     void handlePositionCommand(quint64 word);
     void applyMounting();
