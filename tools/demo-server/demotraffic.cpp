@@ -14,6 +14,9 @@ constexpr uchar kLeftLaneNumber = 2;
 
 constexpr double kSwayAmplitude = 0.15; // m
 constexpr double kSwayRate = 1.7;       // rad/s
+// Slow vehicles sway slowly, or their headings would swing wide.
+constexpr double kFullLoadSwayAmplitude = 0.3; // m
+constexpr double kFullLoadSwayRate = 0.2;      // rad/s
 
 // Following: a vehicle closes up to kFollowGap behind a slower one and
 // stops kStandstillGap behind a standing one.
@@ -90,7 +93,11 @@ quint64 field(quint64 value, int bits)
 
 } // namespace
 
-DemoTraffic::DemoTraffic(bool isFullLoad) : m_fullLoad(isFullLoad), m_random(17u)
+DemoTraffic::DemoTraffic(bool isFullLoad)
+    : m_swayAmplitude(isFullLoad ? kFullLoadSwayAmplitude : kSwayAmplitude),
+      m_swayRate(isFullLoad ? kFullLoadSwayRate : kSwayRate),
+      m_fullLoad(isFullLoad),
+      m_random(17u)
 {
     m_polygons.resize(kPolygonCount);
     if (!m_fullLoad) {
@@ -412,12 +419,12 @@ double DemoTraffic::vehicleY(const Vehicle &vehicle) const
 
 double DemoTraffic::swayY(const Vehicle &vehicle) const
 {
-    return kSwayAmplitude * std::sin(kSwayRate * m_time + vehicle.phase);
+    return m_swayAmplitude * std::sin(m_swayRate * m_time + vehicle.phase);
 }
 
 double DemoTraffic::swaySpeed(const Vehicle &vehicle) const
 {
-    return kSwayAmplitude * kSwayRate * std::cos(kSwayRate * m_time + vehicle.phase);
+    return m_swayAmplitude * m_swayRate * std::cos(m_swayRate * m_time + vehicle.phase);
 }
 
 bool DemoTraffic::isInside(const Area &area, double x, double y)

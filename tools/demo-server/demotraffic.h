@@ -143,6 +143,8 @@ private:
     double m_radarX = 0.0;
     double m_radarY = 0.0;
     double m_radarHeight = 0.0;
+    double m_swayAmplitude = 0.0;
+    double m_swayRate = 0.0;
     bool m_fullLoad = false;
     bool m_issueObjects = true;
     bool m_issueRawPoints = true;
