@@ -14,12 +14,16 @@
 #include "serverpingwidget.h"
 #include "serverprotocolwidget.h"
 #include "serverstatewidget.h"
+#include "setpolygonwidget.h"
 #include "standalonewidget.h"
 #include "vexor17serialtkvprotocolclient.h"
 #include "vexor17serialwuxprotocolclient.h"
 
 #include <QAction>
 #include <QActionGroup>
+#include <QLayout>
+#include <QLayoutItem>
+#include <QTabWidget>
 #include <QUrl>
 
 namespace {
@@ -37,6 +41,32 @@ void MainWindow::connectAll(const QVector<Connection> &connections)
         // so that a miswired row cannot pass unnoticed.
         if (!QObject::connect(c.sender, c.signal, c.receiver, c.slot, c.type))
             ++m_failedConnections;
+    }
+}
+
+void MainWindow::appendPerPanel(QVector<Connection> *rows, bool panelSends, QObject *other,
+                                const char *signal, const char *slot,
+                                Qt::ConnectionType type) const
+{
+    for (SetPolygonWidget *panel : m_polygonPanels) {
+        if (panelSends)
+            rows->append({ panel, signal, other, slot, type });
+        else
+            rows->append({ other, signal, panel, slot, type });
+    }
+}
+
+void MainWindow::collectPolygonPanels()
+{
+    m_polygonPanels.clear();
+    QTabWidget *tabs = ui->setPolygonTabWidget;
+    for (int i = 0; i < tabs->count(); ++i) {
+        QWidget *page = tabs->widget(i);
+        if (!page || !page->layout() || page->layout()->isEmpty())
+            continue;
+        QLayoutItem *item = page->layout()->itemAt(0);
+        if (auto *panel = qobject_cast<SetPolygonWidget *>(item ? item->widget() : nullptr))
+            m_polygonPanels.append(panel);
     }
 }
 
@@ -99,6 +129,10 @@ void MainWindow::makeWindowConnections()
         { store, SIGNAL(paintObjectsChanged(bool)), scheme, SLOT(setPaintObjects(bool)), kDirect },
         { a.autoGetData, SIGNAL(triggered(bool)), store, SLOT(setAutoGetData(bool)), kDirect },
         { store, SIGNAL(autoGetDataChanged(bool)), a.autoGetData, SLOT(setChecked(bool)), kDirect },
+    };
+    appendPerPanel(&rows, false, store, SIGNAL(autoGetDataChanged(bool)), SLOT(setAutoGetData(bool)), kDirect);
+
+    rows += {
         { a.sendFreeCommand, SIGNAL(triggered()), this, SLOT(onSendFreeCommandTriggered()), kAuto },
         { a.setLanesConfig, SIGNAL(triggered()), this, SLOT(onSetLanesConfigTriggered()), kAuto },
         { a.getLanesBounds, SIGNAL(triggered()), this, SLOT(onGetLanesBoundsTriggered()), kAuto },
@@ -141,7 +175,16 @@ void MainWindow::makeWindowConnections()
         { &m_roadConfigWidget, SIGNAL(roadConfigChanged(QJsonObject)), store, SLOT(setRoadConfig(QJsonObject)), kDirect },
         { store, SIGNAL(roadConfigChanged(QJsonObject)), road, SLOT(setRoadConfig(QJsonObject)), kDirect },
         { store, SIGNAL(roadConfigChanged(QJsonObject)), &m_roadConfigWidget, SLOT(setRoadConfig(QJsonObject)), kDirect },
+    };
+    appendPerPanel(&rows, true, store, SIGNAL(presetsChanged(QJsonArray,int)), SLOT(setLimitationsPresets(QJsonArray,int)), kDirect);
+    appendPerPanel(&rows, false, store, SIGNAL(limitationsPresetsChanged(QJsonArray,int)), SLOT(setPresets(QJsonArray,int)), kDirect);
+
+    rows += {
         { store, SIGNAL(applyingProfileFinished()), this, SLOT(doFinishApplyingProfile()), kDirect },
+    };
+    appendPerPanel(&rows, true, ui->setPolygonTabWidget, SIGNAL(activateTab(int)), SLOT(setCurrentIndex(int)), kAuto);
+
+    rows += {
         { this, SIGNAL(activePolygonIdChanged(quint8)), scheme, SLOT(setActivePolygonId(uchar)), kAuto },
         { road, SIGNAL(applyingRoadStarted(QRectF,QPointF)), scheme, SLOT(startApplyingRoad(QRectF)), kAuto },
         { road, SIGNAL(applyingRoadStarted(QRectF,QPointF)), helper, SLOT(startApplyingRoad(QRectF)), kAuto },
@@ -173,7 +216,7 @@ void MainWindow::makeClientConnections()
     RadarStateWidget *radarState = m_radarStateWidget;
     DataRecordingWidget *recording = m_dataRecordingWidget;
 
-    const QVector<Connection> rows = {
+    QVector<Connection> rows = {
         { client, SIGNAL(connecting()), ping, SLOT(showConnecting()), kAuto },
         { client, SIGNAL(connecting()), connection, SLOT(showConnecting()), kAuto },
         { client, SIGNAL(connecting()), serverState, SLOT(showConnecting()), kAuto },
@@ -196,10 +239,16 @@ void MainWindow::makeClientConnections()
         { client, SIGNAL(disconnected()), protocol, SLOT(showDisconnected()), kAuto },
         { client, SIGNAL(disconnected()), recording, SLOT(showDisconnected()), kAuto },
         { client, SIGNAL(pingLatency(qulonglong)), ping, SLOT(showPingLatency(qulonglong)), kAuto },
+    };
+    appendPerPanel(&rows, false, client, SIGNAL(playerModeChanged(bool)), SLOT(setPlayerMode(bool)), kAuto);
+    rows += {
         { client, SIGNAL(playerModeChanged(bool)), serverState, SLOT(setPlayerMode(bool)), kAuto },
         { client, SIGNAL(playerModeChanged(bool)), helper, SLOT(setPlayerMode(bool)), kAuto },
         { client, SIGNAL(radarStateChanged(int)), this, SLOT(onRadarStateChanged(int)), kAuto },
         { client, SIGNAL(radarStateChanged(int)), scheme, SLOT(showRadarState(int)), kAuto },
+    };
+    appendPerPanel(&rows, false, client, SIGNAL(radarStateChanged(int)), SLOT(showRadarState(int)), kAuto);
+    rows += {
         { client, SIGNAL(radarStateChanged(int)), serverState, SLOT(showRadarState(int)), kAuto },
         { client, SIGNAL(radarStateChanged(int)), radarState, SLOT(showRadarState(int)), kAuto },
         { client, SIGNAL(radarStateChanged(int)), recording, SLOT(showRadarState(int)), kAuto },
@@ -214,9 +263,15 @@ void MainWindow::makeClientConnections()
         { client, SIGNAL(rawRoadObject(RawRoadObject)), helper, SLOT(addRawObject(RawRoadObject)), kAuto },
         { client, SIGNAL(polygonStats(PolygonStats)), scheme, SLOT(setPolygonStats(PolygonStats)), kAuto },
         { client, SIGNAL(frameFinished()), helper, SLOT(finishFilling()), kAuto },
+    };
+    appendPerPanel(&rows, false, client, SIGNAL(radarCommandStateChanged(int,int,int)), SLOT(showCommandState(int,int,int)), kAuto);
+    rows += {
         { client, SIGNAL(hardwareInfo(QString)), this, SLOT(onHardwareInfoResult(QString)), kQueued },
         { client, SIGNAL(hardwareInfo(QString)), serverState, SLOT(showRadarHardwareInfo(QString)), kAuto },
         { client, SIGNAL(firmwareInfo(QString,int,int,int)), this, SLOT(onFirmwareInfoResult(QString,int,int,int)), kQueued },
+    };
+    appendPerPanel(&rows, false, client, SIGNAL(firmwareInfo(QString,int,int,int)), SLOT(showFirmwareInfo(QString,int,int,int)), kAuto);
+    rows += {
         { client, SIGNAL(selfDiagnosticsResult(ushort)), this, SLOT(onSelfDiagnosticsResult(quint16)), kQueued },
         { client, SIGNAL(transmitterStateChanged(bool)), radarState, SLOT(showTransmitterState(bool)), kAuto },
         { client, SIGNAL(imitatorModeChanged(uchar)), this, SLOT(onImitatorModeChanged(quint8)), kAuto },
@@ -224,7 +279,15 @@ void MainWindow::makeClientConnections()
         { client, SIGNAL(radarPosition(RadarPosition)), scheme, SLOT(showPosition(RadarPosition)), kAuto },
         { client, SIGNAL(radarPosition(RadarPosition)), helper, SLOT(setPosition(RadarPosition)), kAuto },
         { client, SIGNAL(polygonUsage(uchar)), scheme, SLOT(showPolygonUsage(uchar)), kAuto },
+    };
+    appendPerPanel(&rows, false, client, SIGNAL(polygonUsage(uchar)), SLOT(showPolygonUsage(uchar)), kAuto);
+    rows += {
         { client, SIGNAL(polygonPointParam(uchar,uchar,double)), scheme, SLOT(showPolygonPointParam(uchar,uchar,double)), kAuto },
+    };
+    appendPerPanel(&rows, false, client, SIGNAL(polygonPointParam(uchar,uchar,double)), SLOT(showPolygonPointParam(uchar,uchar,double)), kAuto);
+    appendPerPanel(&rows, false, client, SIGNAL(polygonBasicParam(uchar,uchar,QVariant)), SLOT(showPolygonBasicParam(uchar,uchar,QVariant)), kAuto);
+    appendPerPanel(&rows, false, client, SIGNAL(polygonExtraParam(uchar,uchar,QVariant)), SLOT(showPolygonExtraParam(uchar,uchar,QVariant)), kAuto);
+    rows += {
         { client, SIGNAL(serverStateChanged(int,QString,QString)), serverState, SLOT(showServerState(int,QString,QString)), kAuto },
         { client, SIGNAL(usedProtocolChanged(int)), protocol, SLOT(showServerProtocol(int)), kAuto },
         { client, SIGNAL(dataRecordingChanged(bool)), this, SLOT(onDataRecordingChanged(bool)), kAuto },
@@ -233,6 +296,16 @@ void MainWindow::makeClientConnections()
         { this, SIGNAL(switchServerDataRecording(bool)), client, SLOT(switchServerDataRecording(bool)), kAuto },
         { this, SIGNAL(resetClientStatistics()), client, SLOT(resetStatistics()), kAuto },
     };
+    appendPerPanel(&rows, true, client, SIGNAL(setPolygonUsage(uchar)), SLOT(sendCmdSetPolygonUsage(uchar)), kAuto);
+    appendPerPanel(&rows, true, client, SIGNAL(getPolygonUsage()), SLOT(sendCmdGetPolygonUsage()), kAuto);
+    appendPerPanel(&rows, true, client, SIGNAL(setPolygonBasicParam(uchar,uchar,QVariant)), SLOT(sendCmdSetPolygonBasicParam(uchar,uchar,QVariant)), kAuto);
+    appendPerPanel(&rows, true, client, SIGNAL(getPolygonBasicParam(uchar,uchar)), SLOT(sendCmdGetPolygonBasicParam(uchar,uchar)), kAuto);
+    appendPerPanel(&rows, true, client, SIGNAL(setPolygonPointParam(uchar,uchar,double)), SLOT(sendCmdSetPolygonPointParam(uchar,uchar,double)), kAuto);
+    appendPerPanel(&rows, true, client, SIGNAL(getPolygonPointParam(uchar,uchar)), SLOT(sendCmdGetPolygonPointParam(uchar,uchar)), kAuto);
+    appendPerPanel(&rows, true, client, SIGNAL(setPolygonExtraParam(uchar,uchar,QVariant)), SLOT(sendCmdSetPolygonExtraParam(uchar,uchar,QVariant)), kAuto);
+    appendPerPanel(&rows, true, client, SIGNAL(getPolygonExtraParam(uchar,uchar)), SLOT(sendCmdGetPolygonExtraParam(uchar,uchar)), kAuto);
+    appendPerPanel(&rows, true, client, SIGNAL(reinitPolygons()), SLOT(sendCmdReinitPolygons()), kAuto);
+    appendPerPanel(&rows, true, client, SIGNAL(resetPolygonStats(uchar)), SLOT(sendCmdResetPolygonStats(uchar)), kAuto);
 
     connectAll(rows);
 }
@@ -251,6 +324,7 @@ void MainWindow::recreateClient(int protocol)
         // No variant for this protocol: the window stays without a client.
         return;
     }
+    collectPolygonPanels();
     makeClientConnections();
 }
 
