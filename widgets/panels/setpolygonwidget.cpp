@@ -550,7 +550,8 @@ void SetPolygonWidget::showPolygonBasicParam(uchar id, uchar param, QVariant val
         return;
     emit activateTab(m_polygonId);
     int paramId = 0;
-    finishReply(showBasicValue(param, value, &paramId), paramId);
+    const bool shown = showBasicValue(param, value, &paramId);
+    finishReply(shown, paramId);
 }
 
 void SetPolygonWidget::showPolygonPointParam(uchar id, uchar param, double value)
@@ -559,7 +560,8 @@ void SetPolygonWidget::showPolygonPointParam(uchar id, uchar param, double value
         return;
     emit activateTab(m_polygonId);
     int paramId = 0;
-    finishReply(showPointValue(param, value, &paramId), paramId);
+    const bool shown = showPointValue(param, value, &paramId);
+    finishReply(shown, paramId);
 }
 
 void SetPolygonWidget::showPolygonExtraParam(uchar id, uchar param, QVariant value)
@@ -568,7 +570,8 @@ void SetPolygonWidget::showPolygonExtraParam(uchar id, uchar param, QVariant val
         return;
     emit activateTab(m_polygonId);
     int paramId = 0;
-    finishReply(showExtraValue(param, value, &paramId), paramId);
+    const bool shown = showExtraValue(param, value, &paramId);
+    finishReply(shown, paramId);
 }
 
 bool SetPolygonWidget::showBasicValue(uchar param, const QVariant &value, int *paramId)
