@@ -14,6 +14,7 @@
 #include "serverpingwidget.h"
 #include "serverprotocolwidget.h"
 #include "serverstatewidget.h"
+#include "setpolygonwidget.h"
 #include "setpositionwidget.h"
 #include "standalonewidget.h"
 
@@ -108,9 +109,19 @@ void MainWindow::createPolygonTabs()
         layout->setSpacing(0);
         layout->setContentsMargins(kTabPageMargin, kTabPageMargin, kTabPageMargin,
                                    kTabPageMargin);
+        auto *panel = new SetPolygonWidget(page);
+        panel->setProxyBox(ui->setPolygonProxy);
+        panel->setCopyTag(i);
+        layout->addWidget(panel);
+        m_polygonPanels.append(panel);
         const QString title = i == kPolygonTabCount - 1 ? tr("Global") : tr("Polygon %1").arg(i);
         ui->setPolygonTabWidget->addTab(page, title);
     }
+}
+
+QTabWidget *MainWindow::polygonTabWidget() const
+{
+    return ui->setPolygonTabWidget;
 }
 
 QAction *MainWindow::addMenuAction(QMenu *menu, const QString &text, bool checkable)

@@ -8,6 +8,7 @@
 #include "sendfreecommandwidget.h"
 #include "workprofilehandler.h"
 
+#include <QList>
 #include <QMainWindow>
 #include <QMap>
 #include <QObject>
@@ -27,6 +28,8 @@ class ServerConnectionWidget;
 class ServerPingWidget;
 class ServerProtocolWidget;
 class ServerStateWidget;
+class SetPolygonWidget;
+class QTabWidget;
 
 namespace Ui {
 class MainWindow;
@@ -110,6 +113,9 @@ public:
     bool isWaitingFirmwareInfo() const { return m_waitFirmwareInfo; }
     bool isWaitingSelfDiagnostics() const { return m_waitSelfDiagnostics; }
     quint8 imitatorMode() const { return m_imitatorMode; }
+    // The polygon tab widget and its nine panels, in tab order.
+    QTabWidget *polygonTabWidget() const;
+    QList<SetPolygonWidget *> polygonPanels() const { return m_polygonPanels; }
     // Connections made by the window that Qt refused; zero when all is wired.
     int failedConnections() const { return m_failedConnections; }
 
@@ -236,6 +242,10 @@ private:
 
     // Wiring and the client (mainwindowwiring.cpp).
     void connectAll(const QVector<Connection> &connections);
+    // One row per polygon panel, in tab order: from each panel (panelSends) or to each.
+    void appendPerPanel(QVector<Connection> *rows, bool panelSends, QObject *other,
+                        const char *signal, const char *slot, Qt::ConnectionType type) const;
+    void collectPolygonPanels();
     void makeWindowConnections();
     void makeClientConnections();
     void recreateClient(int protocol);
@@ -293,5 +303,8 @@ private:
     DataRecordingWidget *m_dataRecordingWidget = nullptr;
     Ui::MainWindow *ui = nullptr;
     MenuActions m_actions;
+    // The polygon panels in tab order: built with the tabs, collected again from the tab
+    // pages for every new client.
+    QList<SetPolygonWidget *> m_polygonPanels;
     int m_failedConnections = 0;
 };

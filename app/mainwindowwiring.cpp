@@ -18,6 +18,7 @@
 #include "serverpingwidget.h"
 #include "serverprotocolwidget.h"
 #include "serverstatewidget.h"
+#include "setpolygonwidget.h"
 #include "setpositionwidget.h"
 #include "standalonewidget.h"
 #include "vexor17serialtkvprotocolclient.h"
@@ -25,6 +26,9 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QLayout>
+#include <QLayoutItem>
+#include <QTabWidget>
 #include <QUrl>
 
 namespace {
@@ -49,6 +53,32 @@ void MainWindow::connectAll(const QVector<Connection> &connections)
                      c.receiver ? c.receiver->metaObject()->className() : "(null)",
                      c.slot ? c.slot + 1 : "(null)");
         }
+    }
+}
+
+void MainWindow::appendPerPanel(QVector<Connection> *rows, bool panelSends, QObject *other,
+                                const char *signal, const char *slot,
+                                Qt::ConnectionType type) const
+{
+    for (SetPolygonWidget *panel : m_polygonPanels) {
+        if (panelSends)
+            rows->append({ panel, signal, other, slot, type });
+        else
+            rows->append({ other, signal, panel, slot, type });
+    }
+}
+
+void MainWindow::collectPolygonPanels()
+{
+    m_polygonPanels.clear();
+    QTabWidget *tabs = ui->setPolygonTabWidget;
+    for (int i = 0; i < tabs->count(); ++i) {
+        QWidget *page = tabs->widget(i);
+        if (!page || !page->layout() || page->layout()->isEmpty())
+            continue;
+        QLayoutItem *item = page->layout()->itemAt(0);
+        if (auto *panel = qobject_cast<SetPolygonWidget *>(item ? item->widget() : nullptr))
+            m_polygonPanels.append(panel);
     }
 }
 
@@ -120,6 +150,10 @@ void MainWindow::makeWindowConnections()
         { store, SIGNAL(autoGetDataChanged(bool)), a.autoGetData, SLOT(setChecked(bool)), kDirect },
         { store, SIGNAL(autoGetDataChanged(bool)), position, SLOT(setAutoGetData(bool)), kDirect },
         { store, SIGNAL(autoGetDataChanged(bool)), tuning, SLOT(setAutoGetData(bool)), kDirect },
+    };
+    appendPerPanel(&rows, false, store, SIGNAL(autoGetDataChanged(bool)), SLOT(setAutoGetData(bool)), kDirect);
+
+    rows += {
         { a.sendFreeCommand, SIGNAL(triggered()), this, SLOT(onSendFreeCommandTriggered()), kAuto },
         { a.setLanesConfig, SIGNAL(triggered()), this, SLOT(onSetLanesConfigTriggered()), kAuto },
         { a.getLanesBounds, SIGNAL(triggered()), this, SLOT(onGetLanesBoundsTriggered()), kAuto },
@@ -166,7 +200,16 @@ void MainWindow::makeWindowConnections()
         { store, SIGNAL(lanesBoundsChanged(QJsonObject)), getter, SLOT(setLanesBounds(QJsonObject)), kDirect },
         { position, SIGNAL(presetsChanged(QJsonArray,int)), store, SLOT(setPositionPresets(QJsonArray,int)), kDirect },
         { store, SIGNAL(positionPresetsChanged(QJsonArray,int)), position, SLOT(setPresets(QJsonArray,int)), kDirect },
+    };
+    appendPerPanel(&rows, true, store, SIGNAL(presetsChanged(QJsonArray,int)), SLOT(setLimitationsPresets(QJsonArray,int)), kDirect);
+    appendPerPanel(&rows, false, store, SIGNAL(limitationsPresetsChanged(QJsonArray,int)), SLOT(setPresets(QJsonArray,int)), kDirect);
+
+    rows += {
         { store, SIGNAL(applyingProfileFinished()), this, SLOT(doFinishApplyingProfile()), kDirect },
+    };
+    appendPerPanel(&rows, true, ui->setPolygonTabWidget, SIGNAL(activateTab(int)), SLOT(setCurrentIndex(int)), kAuto);
+
+    rows += {
         { this, SIGNAL(activePolygonIdChanged(quint8)), scheme, SLOT(setActivePolygonId(uchar)), kAuto },
         { device, SIGNAL(fakeObjectsMode(uchar)), table, SLOT(showObjectsMode(uchar)), kAuto },
         { device, SIGNAL(fakeImitatorMode(uchar)), this, SLOT(onImitatorModeChanged(quint8)), kAuto },
@@ -218,7 +261,7 @@ void MainWindow::makeClientConnections()
     LanesBoundsGetter *getter = m_lanesBoundsWidget.getter();
     LanesConfigSetter *setter = m_lanesConfigWidget.setter();
 
-    const QVector<Connection> rows = {
+    QVector<Connection> rows = {
         { client, SIGNAL(connecting()), ping, SLOT(showConnecting()), kAuto },
         { client, SIGNAL(connecting()), connection, SLOT(showConnecting()), kAuto },
         { client, SIGNAL(connecting()), serverState, SLOT(showConnecting()), kAuto },
@@ -244,6 +287,9 @@ void MainWindow::makeClientConnections()
         { client, SIGNAL(playerModeChanged(bool)), table, SLOT(setPlayerMode(bool)), kAuto },
         { client, SIGNAL(playerModeChanged(bool)), position, SLOT(setPlayerMode(bool)), kAuto },
         { client, SIGNAL(playerModeChanged(bool)), tuning, SLOT(setPlayerMode(bool)), kAuto },
+    };
+    appendPerPanel(&rows, false, client, SIGNAL(playerModeChanged(bool)), SLOT(setPlayerMode(bool)), kAuto);
+    rows += {
         { client, SIGNAL(playerModeChanged(bool)), device, SLOT(setPlayerMode(bool)), kAuto },
         { client, SIGNAL(playerModeChanged(bool)), serverState, SLOT(setPlayerMode(bool)), kAuto },
         { client, SIGNAL(playerModeChanged(bool)), helper, SLOT(setPlayerMode(bool)), kAuto },
@@ -253,6 +299,9 @@ void MainWindow::makeClientConnections()
         { client, SIGNAL(radarStateChanged(int)), saveAndRestart, SLOT(showRadarState(int)), kAuto },
         { client, SIGNAL(radarStateChanged(int)), position, SLOT(showRadarState(int)), kAuto },
         { client, SIGNAL(radarStateChanged(int)), tuning, SLOT(showRadarState(int)), kAuto },
+    };
+    appendPerPanel(&rows, false, client, SIGNAL(radarStateChanged(int)), SLOT(showRadarState(int)), kAuto);
+    rows += {
         { client, SIGNAL(radarStateChanged(int)), device, SLOT(showRadarState(int)), kAuto },
         { client, SIGNAL(radarStateChanged(int)), serverState, SLOT(showRadarState(int)), kAuto },
         { client, SIGNAL(radarStateChanged(int)), radarState, SLOT(showRadarState(int)), kAuto },
@@ -277,6 +326,9 @@ void MainWindow::makeClientConnections()
         { client, SIGNAL(radarCommandStateChanged(int,int,int)), saveAndRestart, SLOT(showCommandState(int,int,int)), kAuto },
         { client, SIGNAL(radarCommandStateChanged(int,int,int)), position, SLOT(showCommandState(int,int,int)), kAuto },
         { client, SIGNAL(radarCommandStateChanged(int,int,int)), tuning, SLOT(showCommandState(int,int,int)), kAuto },
+    };
+    appendPerPanel(&rows, false, client, SIGNAL(radarCommandStateChanged(int,int,int)), SLOT(showCommandState(int,int,int)), kAuto);
+    rows += {
         { client, SIGNAL(radarCommandStateChanged(int,int,int)), device, SLOT(showCommandState(int,int,int)), kAuto },
         { client, SIGNAL(radarCommandStateChanged(int,int,int)), freeCommand, SLOT(showCommandState(int,int,int)), kAuto },
         { client, SIGNAL(radarCommandStateChanged(int,int,int)), getter, SLOT(showCommandState(int,int,int)), kAuto },
@@ -285,6 +337,9 @@ void MainWindow::makeClientConnections()
         { client, SIGNAL(hardwareInfo(QString)), serverState, SLOT(showRadarHardwareInfo(QString)), kAuto },
         { client, SIGNAL(firmwareInfo(QString,int,int,int)), this, SLOT(onFirmwareInfoResult(QString,int,int,int)), kQueued },
         { client, SIGNAL(firmwareInfo(QString,int,int,int)), tuning, SLOT(showFirmwareInfo(QString,int,int,int)), kAuto },
+    };
+    appendPerPanel(&rows, false, client, SIGNAL(firmwareInfo(QString,int,int,int)), SLOT(showFirmwareInfo(QString,int,int,int)), kAuto);
+    rows += {
         { client, SIGNAL(selfDiagnosticsResult(ushort)), this, SLOT(onSelfDiagnosticsResult(quint16)), kQueued },
         { client, SIGNAL(transmitterStateChanged(bool)), device, SLOT(showTransmitterState(bool)), kAuto },
         { client, SIGNAL(transmitterStateChanged(bool)), radarState, SLOT(showTransmitterState(bool)), kAuto },
@@ -300,7 +355,15 @@ void MainWindow::makeClientConnections()
         { client, SIGNAL(frequencyIndex(int)), tuning, SLOT(showFrequencyIndex(int)), kAuto },
         { client, SIGNAL(radarSensitivity(int)), tuning, SLOT(showRadarSensitivity(int)), kAuto },
         { client, SIGNAL(polygonUsage(uchar)), scheme, SLOT(showPolygonUsage(uchar)), kAuto },
+    };
+    appendPerPanel(&rows, false, client, SIGNAL(polygonUsage(uchar)), SLOT(showPolygonUsage(uchar)), kAuto);
+    rows += {
         { client, SIGNAL(polygonPointParam(uchar,uchar,double)), scheme, SLOT(showPolygonPointParam(uchar,uchar,double)), kAuto },
+    };
+    appendPerPanel(&rows, false, client, SIGNAL(polygonPointParam(uchar,uchar,double)), SLOT(showPolygonPointParam(uchar,uchar,double)), kAuto);
+    appendPerPanel(&rows, false, client, SIGNAL(polygonBasicParam(uchar,uchar,QVariant)), SLOT(showPolygonBasicParam(uchar,uchar,QVariant)), kAuto);
+    appendPerPanel(&rows, false, client, SIGNAL(polygonExtraParam(uchar,uchar,QVariant)), SLOT(showPolygonExtraParam(uchar,uchar,QVariant)), kAuto);
+    rows += {
         { client, SIGNAL(lanesTotalCount(int)), getter, SLOT(showLanesTotalCount(int)), kAuto },
         { client, SIGNAL(lanesFoundCount(int)), getter, SLOT(showLanesFoundCount(int)), kAuto },
         { client, SIGNAL(lanesState(int)), getter, SLOT(showLanesState(int)), kAuto },
@@ -322,6 +385,18 @@ void MainWindow::makeClientConnections()
         { tuning, SIGNAL(getFrequencyIndex()), client, SLOT(sendCmdGetFrequencyIndex()), kAuto },
         { tuning, SIGNAL(setRadarSensitivity(int)), client, SLOT(sendCmdSetRadarSensitivity(int)), kAuto },
         { tuning, SIGNAL(getRadarSensitivity()), client, SLOT(sendCmdGetRadarSensitivity()), kAuto },
+    };
+    appendPerPanel(&rows, true, client, SIGNAL(setPolygonUsage(uchar)), SLOT(sendCmdSetPolygonUsage(uchar)), kAuto);
+    appendPerPanel(&rows, true, client, SIGNAL(getPolygonUsage()), SLOT(sendCmdGetPolygonUsage()), kAuto);
+    appendPerPanel(&rows, true, client, SIGNAL(setPolygonBasicParam(uchar,uchar,QVariant)), SLOT(sendCmdSetPolygonBasicParam(uchar,uchar,QVariant)), kAuto);
+    appendPerPanel(&rows, true, client, SIGNAL(getPolygonBasicParam(uchar,uchar)), SLOT(sendCmdGetPolygonBasicParam(uchar,uchar)), kAuto);
+    appendPerPanel(&rows, true, client, SIGNAL(setPolygonPointParam(uchar,uchar,double)), SLOT(sendCmdSetPolygonPointParam(uchar,uchar,double)), kAuto);
+    appendPerPanel(&rows, true, client, SIGNAL(getPolygonPointParam(uchar,uchar)), SLOT(sendCmdGetPolygonPointParam(uchar,uchar)), kAuto);
+    appendPerPanel(&rows, true, client, SIGNAL(setPolygonExtraParam(uchar,uchar,QVariant)), SLOT(sendCmdSetPolygonExtraParam(uchar,uchar,QVariant)), kAuto);
+    appendPerPanel(&rows, true, client, SIGNAL(getPolygonExtraParam(uchar,uchar)), SLOT(sendCmdGetPolygonExtraParam(uchar,uchar)), kAuto);
+    appendPerPanel(&rows, true, client, SIGNAL(reinitPolygons()), SLOT(sendCmdReinitPolygons()), kAuto);
+    appendPerPanel(&rows, true, client, SIGNAL(resetPolygonStats(uchar)), SLOT(sendCmdResetPolygonStats(uchar)), kAuto);
+    rows += {
         { freeCommand, SIGNAL(freeCommand(uchar,uchar,uchar,int)), client, SLOT(sendCmdFreeCommand(uchar,uchar,uchar,int)), kAuto },
         { setter, SIGNAL(setLanesTotalCount(int)), client, SLOT(sendCmdSetLanesTotalCount(int)), kAuto },
         { getter, SIGNAL(getLanesTotalCount()), client, SLOT(sendCmdGetLanesTotalCount()), kAuto },
@@ -349,6 +424,7 @@ void MainWindow::recreateClient(int protocol)
         // No variant for this protocol: the window stays without a client.
         return;
     }
+    collectPolygonPanels();
     makeClientConnections();
 }
 

@@ -734,6 +734,173 @@
     </message>
 </context>
 <context>
+    <name>SetPolygonWidget</name>
+    <message>
+        <source>+</source>
+        <translation>+</translation>
+    </message>
+    <message>
+        <source>Area</source>
+        <translation>Область</translation>
+    </message>
+    <message>
+        <source>Limits</source>
+        <translation>Ограничения</translation>
+    </message>
+    <message>
+        <source>Extra</source>
+        <translation>Дополнительно</translation>
+    </message>
+    <message>
+        <source>Vertex count</source>
+        <translation>Число вершин</translation>
+    </message>
+    <message>
+        <source>Xmin position, m</source>
+        <translation>Xmin положение, м</translation>
+    </message>
+    <message>
+        <source>Xmax position, m</source>
+        <translation>Xmax положение, м</translation>
+    </message>
+    <message>
+        <source>Ymin position, m</source>
+        <translation>Ymin положение, м</translation>
+    </message>
+    <message>
+        <source>Ymax position, m</source>
+        <translation>Ymax положение, м</translation>
+    </message>
+    <message>
+        <source>Xmin speed, m/s</source>
+        <translation>Xmin скорость, м/с</translation>
+    </message>
+    <message>
+        <source>Xmax speed, m/s</source>
+        <translation>Xmax скорость, м/с</translation>
+    </message>
+    <message>
+        <source>Ymin speed, m/s</source>
+        <translation>Ymin скорость, м/с</translation>
+    </message>
+    <message>
+        <source>Ymax speed, m/s</source>
+        <translation>Ymax скорость, м/с</translation>
+    </message>
+    <message>
+        <source>Direction X</source>
+        <translation>Направление X</translation>
+    </message>
+    <message>
+        <source>Direction Y</source>
+        <translation>Направление Y</translation>
+    </message>
+    <message>
+        <source>N/S</source>
+        <translation>Н/П</translation>
+    </message>
+    <message>
+        <source>Polygon priority</source>
+        <translation>Приоритет полигона</translation>
+    </message>
+    <message>
+        <source>Objects handling</source>
+        <translation>Обработка объектов</translation>
+    </message>
+    <message>
+        <source>    — objects tracking mode</source>
+        <translation>    — режим сопровождения объектов</translation>
+    </message>
+    <message>
+        <source>    — align tracks to lane center</source>
+        <translation>    — выравнивать треки по центру полосы</translation>
+    </message>
+    <message>
+        <source>    — count objects</source>
+        <translation>    — подсчитывать объекты</translation>
+    </message>
+    <message>
+        <source>Stat. speed averaging method</source>
+        <translation>Метод усреднения скорости в статистике</translation>
+    </message>
+    <message>
+        <source>Stat. speed sample size</source>
+        <translation>Размер выборки скорости в статистике</translation>
+    </message>
+    <message>
+        <source>NOT SUPPORTED</source>
+        <translation>НЕ ПОДДЕРЖИВАЕТСЯ</translation>
+    </message>
+    <message>
+        <source>Apply changes</source>
+        <translation>Применить изменения</translation>
+    </message>
+    <message>
+        <source>Get from radar</source>
+        <translation>Получить с радара</translation>
+    </message>
+    <message>
+        <source>Set to radar</source>
+        <translation>Установить в радар</translation>
+    </message>
+    <message>
+        <source>Reset statistics</source>
+        <translation>Сбросить статистику</translation>
+    </message>
+    <message>
+        <source>both</source>
+        <translation>оба</translation>
+    </message>
+    <message>
+        <source>outgoing</source>
+        <translation>попутное</translation>
+    </message>
+    <message>
+        <source>oncoming</source>
+        <translation>встречное</translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation>Авто</translation>
+    </message>
+    <message>
+        <source>Track and send</source>
+        <translation>Сопровождать и выдавать</translation>
+    </message>
+    <message>
+        <source>Track but don&apos;t send</source>
+        <translation>Сопровождать, но не выдавать</translation>
+    </message>
+    <message>
+        <source>Don&apos;t track</source>
+        <translation>Не сопровождать</translation>
+    </message>
+    <message>
+        <source>Cumulative (CA)</source>
+        <translation>Накопительное (CA)</translation>
+    </message>
+    <message>
+        <source>Simple moving (SMA)</source>
+        <translation>Простое скользящее (SMA)</translation>
+    </message>
+    <message>
+        <source>Exponential (EMA)</source>
+        <translation>Экспоненциальное (EMA)</translation>
+    </message>
+    <message>
+        <source> of all polygons</source>
+        <translation> всех полигонов</translation>
+    </message>
+    <message>
+        <source>Disable limitations</source>
+        <translation>Отключить ограничения</translation>
+    </message>
+    <message>
+        <source>Enable limitations</source>
+        <translation>Включить ограничения</translation>
+    </message>
+</context>
+<context>
     <name>SetPositionWidget</name>
     <message>
         <source>+</source>

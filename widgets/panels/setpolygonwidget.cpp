@@ -1,0 +1,945 @@
+#include "setpolygonwidget.h"
+#include "ui_setpolygonwidget.h"
+
+#include "cmdstatelabel.h"
+#include "ivexor17client.h"
+#include "parstatelabel.h"
+
+#include <QDoubleSpinBox>
+#include <QFont>
+#include <QResizeEvent>
+#include <QSpinBox>
+#include <QTabWidget>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr int kNoUserValue = -1;
+constexpr int kPointCount = 4;
+constexpr int kPointCountMin = 3;
+constexpr int kPointCountMax = 8;
+constexpr int kSpinDecimals = 1;
+constexpr double kPositionStep = 1.0;
+constexpr double kSpeedStep = 0.1;
+constexpr double kPositionXMin = 0.0;
+constexpr double kPositionXMax = 200.0;
+constexpr double kPositionYLimit = 25.0;
+constexpr double kDefaultXMin = 5.0;
+constexpr double kDefaultXMax = 100.0;
+constexpr double kDefaultYMin = -10.0;
+constexpr double kDefaultYMax = 10.0;
+constexpr double kSpeedLowMin = 0.0;
+constexpr double kSpeedLowMax = 10.0;
+constexpr double kSpeedHighMin = 10.0;
+constexpr double kSpeedHighMax = 100.0;
+constexpr double kDefaultSpeedXMin = 1.0;
+constexpr double kDefaultSpeedXMax = 100.0;
+constexpr double kDefaultSpeedYMin = 0.0;
+constexpr double kDefaultSpeedYMax = 10.0;
+constexpr int kPriorityMax = 15;
+constexpr int kHandlingMax = 255;
+constexpr int kGlobalHandlingMax = 3;
+constexpr int kSampleSizeMin = 1;
+constexpr int kSampleSizeMax = 64;
+constexpr int kDefaultSampleSize = 16;
+constexpr int kDefaultDirection = 0;
+constexpr int kDefaultTrackingMode = 1;
+constexpr int kDefaultAvgMethod = 1;
+constexpr uchar kAllPolygonsMask = 255;
+
+// The handling byte: tracking mode in bits 1..0, alignment to the lane centre in bit 2,
+// counting of objects in bit 7.
+constexpr int kTrackingModeMask = 0x03;
+constexpr int kAlignBit = 0x04;
+constexpr int kCountBit = 0x80;
+constexpr int kByteMask = 0xFF;
+
+// Firmware versions from which the radar supports what the panel shows.
+constexpr int kSecondPolygonVersion = 2010000;
+constexpr int kAllPolygonsVersion = 2014000;
+constexpr int kDirectionsAfterVersion = 2001999;
+constexpr int kExtrasAfterVersion = 2013999;
+constexpr int kVersionMajorFactor = 1000000;
+constexpr int kVersionMinorFactor = 1000;
+
+// The add-preset button's font, as a fraction of the panel's.
+constexpr int kAddFontNumerator = 6;
+constexpr int kAddFontDenominator = 5;
+
+const QString kNameKey = QStringLiteral("name");
+const QString kPointCountKey = QStringLiteral("point_count");
+const QString kPosXMinKey = QStringLiteral("position_x_min");
+const QString kPosXMaxKey = QStringLiteral("position_x_max");
+const QString kPosYMinKey = QStringLiteral("position_y_min");
+const QString kPosYMaxKey = QStringLiteral("position_y_max");
+const QString kSpeedXMinKey = QStringLiteral("speed_x_min");
+const QString kSpeedXMaxKey = QStringLiteral("speed_x_max");
+const QString kSpeedYMinKey = QStringLiteral("speed_y_min");
+const QString kSpeedYMaxKey = QStringLiteral("speed_y_max");
+const QString kDirectionXKey = QStringLiteral("direction_x");
+const QString kDirectionYKey = QStringLiteral("direction_y");
+const QString kPriorityKey = QStringLiteral("priority");
+const QString kHandlingKey = QStringLiteral("handling");
+const QString kAvgMethodKey = QStringLiteral("avg_method");
+const QString kSampleSizeKey = QStringLiteral("sample_size");
+
+void setupSpin(QDoubleSpinBox *spin, double minimum, double maximum, double step, double value)
+{
+    spin->setDecimals(kSpinDecimals);
+    spin->setRange(minimum, maximum);
+    spin->setSingleStep(step);
+    spin->setValue(value);
+}
+
+void setupSpin(QSpinBox *spin, int minimum, int maximum, int value)
+{
+    spin->setRange(minimum, maximum);
+    spin->setSingleStep(1);
+    spin->setValue(value);
+}
+
+// A value from outside lands clamped into the box's range; one that is no number leaves the
+// box as it is.
+void setClamped(QDoubleSpinBox *spin, double value)
+{
+    if (std::isnan(value))
+        return;
+    spin->setValue(qBound(spin->minimum(), value, spin->maximum()));
+}
+
+void setClamped(QSpinBox *spin, qint64 value)
+{
+    spin->setValue(int(qBound<qint64>(spin->minimum(), value, spin->maximum())));
+}
+
+// An integer reply or preset value; doubles are truncated and clamped into the int range.
+qint64 toInteger(const QVariant &value)
+{
+    bool ok = false;
+    const qlonglong integer = value.toLongLong(&ok);
+    if (ok)
+        return integer;
+    const double real = value.toDouble(&ok);
+    if (!ok || std::isnan(real))
+        return 0;
+    return qint64(qBound(double(std::numeric_limits<int>::min()), real,
+                         double(std::numeric_limits<int>::max())));
+}
+
+int comboData(const AdvancedComboBox *combo)
+{
+    return combo->currentData(Qt::UserRole).toInt();
+}
+
+} // namespace
+
+SetPolygonWidget::SetPolygonWidget(QWidget *parent)
+    : PresetedWidget(parent)
+    , ui(new Ui::SetPolygonWidget)
+{
+    ui->setupUi(this);
+    setTexts();
+    setRangesAndItems();
+
+    ui->pointCountTextLabel->setEnabled(false);
+    ui->pointCountSpin->setEnabled(false);
+    ui->reinitPolygonsTextLabel->setEnabled(false);
+    ui->reinitPolygonsCheck->setEnabled(false);
+
+    ui->enablePolygonButton->setCheckable(true);
+    on_enablePolygonButton_toggled(ui->enablePolygonButton->isChecked());
+    // Usable only once the usage mask is known (see showPolygonUsage).
+    ui->enablePolygonButton->setEnabled(false);
+
+    m_cmdHandler.addLabel(IVexor17Client::CmdSetPolygonUsage,
+                          m_cmdHandler.createLabel(ui->enablePolygonButton), kNoUserValue);
+    m_cmdHandler.addLabel(IVexor17Client::CmdReinitPolygons, ui->reinitPolygonsResultLabel,
+                          kNoUserValue);
+    m_cmdHandler.addLabel(IVexor17Client::CmdResetPolygonStats,
+                          m_cmdHandler.createLabel(ui->resetStatsButton), kNoUserValue);
+
+    setPresetButtonsLayout(ui->presetButtonsLayout);
+    connect(&m_parHandler, SIGNAL(updated()), this, SLOT(doUpdateEnabled()));
+    connect(&m_cmdHandler, SIGNAL(updated()), this, SLOT(doUpdateEnabled()));
+}
+
+SetPolygonWidget::~SetPolygonWidget()
+{
+    delete ui;
+}
+
+void SetPolygonWidget::setTexts()
+{
+    ui->addPresetButton->setText(tr("+"));
+    QTabWidget *tabs = ui->setPolygonTabWidget;
+    tabs->setTabText(tabs->indexOf(ui->areaTab), tr("Area"));
+    tabs->setTabText(tabs->indexOf(ui->limitsTab), tr("Limits"));
+    tabs->setTabText(tabs->indexOf(ui->extraTab), tr("Extra"));
+    ui->pointCountTextLabel->setText(tr("Vertex count"));
+    ui->posXminTextLabel->setText(tr("Xmin position, m"));
+    ui->posXmaxTextLabel->setText(tr("Xmax position, m"));
+    ui->posYminTextLabel->setText(tr("Ymin position, m"));
+    ui->posYmaxTextLabel->setText(tr("Ymax position, m"));
+    ui->spdXminTextLabel->setText(tr("Xmin speed, m/s"));
+    ui->spdXmaxTextLabel->setText(tr("Xmax speed, m/s"));
+    ui->spdYminTextLabel->setText(tr("Ymin speed, m/s"));
+    ui->spdYmaxTextLabel->setText(tr("Ymax speed, m/s"));
+    ui->directionXTextLabel->setText(tr("Direction X"));
+    ui->directionYTextLabel->setText(tr("Direction Y"));
+    ui->directionXLockLabel->setText(tr("N/S"));
+    ui->directionYLockLabel->setText(tr("N/S"));
+    ui->priorityTextLabel->setText(tr("Polygon priority"));
+    ui->handlingTextLabel->setText(tr("Objects handling"));
+    ui->trackingModeTextLabel->setText(tr("    — objects tracking mode"));
+    ui->alignToLaneCenterTextLabel->setText(tr("    — align tracks to lane center"));
+    ui->countObjectsTextLabel->setText(tr("    — count objects"));
+    ui->statsAvgMethodTextLabel->setText(tr("Stat. speed averaging method"));
+    ui->statsSampleSizeTextLabel->setText(tr("Stat. speed sample size"));
+    ui->extraTabLockLabel->setText(tr("NOT SUPPORTED"));
+    ui->reinitPolygonsTextLabel->setText(tr("Apply changes"));
+    ui->getPolygonButton->setText(tr("Get from radar"));
+    ui->setPolygonButton->setText(tr("Set to radar"));
+    ui->resetStatsButton->setText(tr("Reset statistics"));
+    ui->setPolygonLockLabel->setText(tr("NOT SUPPORTED"));
+    // Texts from the radar never reach these labels; they hold only the panel's own texts.
+    ui->setPolygonLockLabel->setTextFormat(Qt::PlainText);
+    ui->extraTabLockLabel->setTextFormat(Qt::PlainText);
+}
+
+void SetPolygonWidget::setRangesAndItems()
+{
+    setupSpin(ui->pointCountSpin, kPointCountMin, kPointCountMax, kPointCount);
+    setupSpin(ui->posXminSpin, kPositionXMin, kPositionXMax, kPositionStep, kDefaultXMin);
+    setupSpin(ui->posXmaxSpin, kPositionXMin, kPositionXMax, kPositionStep, kDefaultXMax);
+    setupSpin(ui->posYminSpin, -kPositionYLimit, kPositionYLimit, kPositionStep, kDefaultYMin);
+    setupSpin(ui->posYmaxSpin, -kPositionYLimit, kPositionYLimit, kPositionStep, kDefaultYMax);
+    setupSpin(ui->spdXminSpin, kSpeedLowMin, kSpeedLowMax, kSpeedStep, kDefaultSpeedXMin);
+    setupSpin(ui->spdXmaxSpin, kSpeedHighMin, kSpeedHighMax, kSpeedStep, kDefaultSpeedXMax);
+    setupSpin(ui->spdYminSpin, kSpeedLowMin, kSpeedLowMax, kSpeedStep, kDefaultSpeedYMin);
+    setupSpin(ui->spdYmaxSpin, kSpeedHighMin, kSpeedHighMax, kSpeedStep, kDefaultSpeedYMax);
+    setupSpin(ui->prioritySpin, 0, kPriorityMax, 0);
+    setupSpin(ui->handlingSpin, 0, kHandlingMax, ui->handlingSpin->value());
+    setupSpin(ui->statsSampleSizeSpin, kSampleSizeMin, kSampleSizeMax, kDefaultSampleSize);
+
+    for (AdvancedComboBox *combo : { ui->directionXCombo, ui->directionYCombo }) {
+        combo->addItem(tr("both"), 0);
+        combo->addItem(tr("outgoing"), 1);
+        combo->addItem(tr("oncoming"), 2);
+        combo->setCurrentIndexByData(kDefaultDirection);
+    }
+    ui->trackingModeCombo->addItem(tr("Auto"), 0);
+    ui->trackingModeCombo->addItem(tr("Track and send"), 1);
+    ui->trackingModeCombo->addItem(tr("Track but don't send"), 2);
+    ui->trackingModeCombo->addItem(tr("Don't track"), 3);
+    ui->trackingModeCombo->setCurrentIndexByData(kDefaultTrackingMode);
+    ui->statsAvgMethodCombo->addItem(tr("Cumulative (CA)"), 0);
+    ui->statsAvgMethodCombo->addItem(tr("Simple moving (SMA)"), 1);
+    ui->statsAvgMethodCombo->addItem(tr("Exponential (EMA)"), 2);
+    ui->statsAvgMethodCombo->setCurrentIndexByData(kDefaultAvgMethod);
+}
+
+void SetPolygonWidget::onCopyTagChanged()
+{
+    m_polygonId = uchar(qBound(0, copyTag(), int(kByteMask)));
+    showRadarState(IVexor17Client::RadarNoMessages);
+
+    const bool global = isGlobal();
+    ui->handlingSpin->setMaximum(global ? kGlobalHandlingMax : kHandlingMax);
+
+    for (QWidget *widget : { static_cast<QWidget *>(ui->priorityTextLabel),
+                             static_cast<QWidget *>(ui->priorityResultLabel),
+                             static_cast<QWidget *>(ui->prioritySpin),
+                             static_cast<QWidget *>(ui->alignToLaneCenterTextLabel),
+                             static_cast<QWidget *>(ui->alignToLaneCenterCheck),
+                             static_cast<QWidget *>(ui->countObjectsTextLabel),
+                             static_cast<QWidget *>(ui->countObjectsCheck),
+                             static_cast<QWidget *>(ui->enablePolygonButton) })
+        widget->setVisible(!global);
+    for (QWidget *widget : { static_cast<QWidget *>(ui->statsAvgMethodTextLabel),
+                             static_cast<QWidget *>(ui->statsAvgMethodResultLabel),
+                             static_cast<QWidget *>(ui->statsAvgMethodCombo),
+                             static_cast<QWidget *>(ui->statsSampleSizeTextLabel),
+                             static_cast<QWidget *>(ui->statsSampleSizeResultLabel),
+                             static_cast<QWidget *>(ui->statsSampleSizeSpin),
+                             static_cast<QWidget *>(ui->resetStatsButton) })
+        widget->setVisible(global);
+
+    ui->resetStatsButton->setText(global ? tr("Reset statistics") + tr(" of all polygons")
+                                         : tr("Reset statistics"));
+    CmdHandler::fitMinimumWidth(ui->resetStatsButton);
+
+    QTabWidget *tabs = ui->setPolygonTabWidget;
+    if (global) {
+        tabs->removeTab(tabs->indexOf(ui->limitsTab));
+        tabs->removeTab(tabs->indexOf(ui->areaTab));
+    }
+    registerParameters();
+}
+
+void SetPolygonWidget::registerParameters()
+{
+    QTabWidget *tabs = ui->setPolygonTabWidget;
+    if (!isGlobal()) {
+        const int area = tabs->indexOf(ui->areaTab);
+        const int limits = tabs->indexOf(ui->limitsTab);
+        m_parHandler.addLabel(ParamPointCount, ui->pointCountResultLabel, area);
+        m_parHandler.addLabel(ParamPointX0, ui->posXminResultLabel, area);
+        m_parHandler.addLabel(ParamPointX1, nullptr, area);
+        m_parHandler.addLabel(ParamPointX2, ui->posXmaxResultLabel, area);
+        m_parHandler.addLabel(ParamPointX3, nullptr, area);
+        m_parHandler.addLabel(ParamPointY0, nullptr, area);
+        m_parHandler.addLabel(ParamPointY1, ui->posYminResultLabel, area);
+        m_parHandler.addLabel(ParamPointY2, nullptr, area);
+        m_parHandler.addLabel(ParamPointY3, ui->posYmaxResultLabel, area);
+        m_parHandler.addLabel(ParamSpeedXMin, ui->spdXminResultLabel, limits);
+        m_parHandler.addLabel(ParamSpeedXMax, ui->spdXmaxResultLabel, limits);
+        m_parHandler.addLabel(ParamSpeedYMin, ui->spdYminResultLabel, limits);
+        m_parHandler.addLabel(ParamSpeedYMax, ui->spdYmaxResultLabel, limits);
+        m_parHandler.addLabel(ParamDirectionX, ui->directionXResultLabel, limits);
+        m_parHandler.addLabel(ParamDirectionY, ui->directionYResultLabel, limits);
+    }
+    const int extra = tabs->indexOf(ui->extraTab);
+    m_parHandler.addLabel(ParamPriority, ui->priorityResultLabel, extra);
+    m_parHandler.addLabel(ParamHandling, ui->handlingResultLabel, extra);
+    m_parHandler.addLabel(ParamAvgMethod, ui->statsAvgMethodResultLabel, extra);
+    m_parHandler.addLabel(ParamSampleSize, ui->statsSampleSizeResultLabel, extra);
+
+    using C = IVexor17Client;
+    const auto add = [this](int setCommand, int getCommand, uchar param, int paramId) {
+        m_parHandler.addSetCommand(folded(setCommand, param), paramId);
+        m_parHandler.addGetCommand(folded(getCommand, param), paramId);
+    };
+    add(C::CmdSetPolygonExtraParam, C::CmdGetPolygonExtraParam, ExtraHandling, ParamHandling);
+    if (isGlobal()) {
+        add(C::CmdSetPolygonExtraParam, C::CmdGetPolygonExtraParam, ExtraAvgMethod,
+            ParamAvgMethod);
+        add(C::CmdSetPolygonExtraParam, C::CmdGetPolygonExtraParam, ExtraSampleSize,
+            ParamSampleSize);
+        return;
+    }
+    add(C::CmdSetPolygonBasicParam, C::CmdGetPolygonBasicParam, BasicPointCount,
+        ParamPointCount);
+    for (int i = 0; i < kPointCount; ++i) {
+        add(C::CmdSetPolygonPointParam, C::CmdGetPolygonPointParam, uchar(i), ParamPointX0 + i);
+        add(C::CmdSetPolygonPointParam, C::CmdGetPolygonPointParam, uchar(PointYOffset + i),
+            ParamPointY0 + i);
+    }
+    for (int i = 0; i <= BasicDirectionY - BasicSpeedXMin; ++i) {
+        add(C::CmdSetPolygonBasicParam, C::CmdGetPolygonBasicParam, uchar(BasicSpeedXMin + i),
+            ParamSpeedXMin + i);
+    }
+    add(C::CmdSetPolygonBasicParam, C::CmdGetPolygonBasicParam, BasicPriority, ParamPriority);
+}
+
+int SetPolygonWidget::folded(int command, uchar param) const
+{
+    return IVexor17Client::polygonCommandNumber(command, m_polygonId, param);
+}
+
+bool SetPolygonWidget::isPresetValid(const QJsonObject &preset) const
+{
+    for (const QString &key : { kPointCountKey, kPosXMinKey, kPosXMaxKey, kPosYMinKey,
+                                kPosYMaxKey, kSpeedXMinKey, kSpeedXMaxKey, kSpeedYMinKey,
+                                kSpeedYMaxKey, kDirectionXKey, kDirectionYKey, kPriorityKey,
+                                kHandlingKey, kAvgMethodKey, kSampleSizeKey }) {
+        if (!preset.contains(key))
+            return false;
+    }
+    return true;
+}
+
+void SetPolygonWidget::applyPreset(const QJsonObject &preset)
+{
+    ui->pointCountSpin->setValue(kPointCount);
+    setClamped(ui->posXminSpin, preset.value(kPosXMinKey).toDouble(0.0));
+    setClamped(ui->posXmaxSpin, preset.value(kPosXMaxKey).toDouble(0.0));
+    setClamped(ui->posYminSpin, preset.value(kPosYMinKey).toDouble(0.0));
+    setClamped(ui->posYmaxSpin, preset.value(kPosYMaxKey).toDouble(0.0));
+    setClamped(ui->spdXminSpin, preset.value(kSpeedXMinKey).toDouble(0.0));
+    setClamped(ui->spdXmaxSpin, preset.value(kSpeedXMaxKey).toDouble(0.0));
+    setClamped(ui->spdYminSpin, preset.value(kSpeedYMinKey).toDouble(0.0));
+    setClamped(ui->spdYmaxSpin, preset.value(kSpeedYMaxKey).toDouble(0.0));
+    ui->directionXCombo->setCurrentIndexByData(int(toInteger(preset.value(kDirectionXKey).toVariant())));
+    ui->directionYCombo->setCurrentIndexByData(int(toInteger(preset.value(kDirectionYKey).toVariant())));
+    setClamped(ui->prioritySpin, toInteger(preset.value(kPriorityKey).toVariant()));
+    setClamped(ui->handlingSpin, toInteger(preset.value(kHandlingKey).toVariant()));
+    ui->statsAvgMethodCombo->setCurrentIndexByData(int(toInteger(preset.value(kAvgMethodKey).toVariant())));
+    setClamped(ui->statsSampleSizeSpin, toInteger(preset.value(kSampleSizeKey).toVariant()));
+}
+
+QJsonObject SetPolygonWidget::currentPreset() const
+{
+    return QJsonObject{ { kPointCountKey, kPointCount },
+                        { kPosXMinKey, ui->posXminSpin->value() },
+                        { kPosXMaxKey, ui->posXmaxSpin->value() },
+                        { kPosYMinKey, ui->posYminSpin->value() },
+                        { kPosYMaxKey, ui->posYmaxSpin->value() },
+                        { kSpeedXMinKey, ui->spdXminSpin->value() },
+                        { kSpeedXMaxKey, ui->spdXmaxSpin->value() },
+                        { kSpeedYMinKey, ui->spdYminSpin->value() },
+                        { kSpeedYMaxKey, ui->spdYmaxSpin->value() },
+                        { kDirectionXKey, comboData(ui->directionXCombo) },
+                        { kDirectionYKey, comboData(ui->directionYCombo) },
+                        { kPriorityKey, ui->prioritySpin->value() },
+                        { kHandlingKey, ui->handlingSpin->value() },
+                        { kAvgMethodKey, comboData(ui->statsAvgMethodCombo) },
+                        { kSampleSizeKey, ui->statsSampleSizeSpin->value() } };
+}
+
+uchar SetPolygonWidget::polygonId() const
+{
+    return m_polygonId;
+}
+
+bool SetPolygonWidget::isGlobal() const
+{
+    return m_polygonId >= kGlobalId;
+}
+
+bool SetPolygonWidget::isPolygonUsable() const
+{
+    return m_polygonUsable;
+}
+
+bool SetPolygonWidget::areDirectionsSupported() const
+{
+    return m_directionsSupported;
+}
+
+bool SetPolygonWidget::areExtrasSupported() const
+{
+    return m_extrasSupported;
+}
+
+uchar SetPolygonWidget::usageMask() const
+{
+    return m_usageMask;
+}
+
+bool SetPolygonWidget::isUsageKnown() const
+{
+    return m_usageKnown;
+}
+
+QTabWidget *SetPolygonWidget::tabWidget() const
+{
+    return ui->setPolygonTabWidget;
+}
+
+ParHandler *SetPolygonWidget::parHandler()
+{
+    return &m_parHandler;
+}
+
+CmdHandler *SetPolygonWidget::cmdHandler()
+{
+    return &m_cmdHandler;
+}
+
+int SetPolygonWidget::firmwareVersion(int major, int minor, int patch)
+{
+    // Computed wide and wrapped to 32 bits, so that absurd numbers from the radar give a
+    // number instead of an overflow.
+    const qint64 wide = qint64(major) * kVersionMajorFactor + qint64(minor) * kVersionMinorFactor
+        + qint64(patch);
+    return int(quint32(quint64(wide)));
+}
+
+void SetPolygonWidget::setAutoGetData(bool value)
+{
+    m_autoGetData = value;
+}
+
+void SetPolygonWidget::setPlayerMode(bool isEnabled)
+{
+    m_playerMode = isEnabled;
+    updateEnableButton();
+}
+
+void SetPolygonWidget::showRadarState(int state)
+{
+    m_working = IVexor17Client::isWorking(state);
+    // Command states reach the handlers only while the radar works: they empty the labels
+    // that were left pending when it stopped.
+    m_parHandler.showRadarState(state);
+    m_cmdHandler.showRadarState(state);
+    if (!m_working) {
+        m_firstGetPending = true;
+        m_usageMask = 0;
+        m_usageKnown = false;
+        ui->enablePolygonButton->setChecked(false);
+        updateEnableButton();
+    }
+    if (IVexor17Client::isReady(state)) {
+        doUpdateEnabled();
+        return;
+    }
+    showFirmwareInfo(QString(), 0, 0, 0);
+    m_parHandler.hideStates(false);
+    m_cmdHandler.hideStates();
+}
+
+void SetPolygonWidget::showCommandState(int command, int state, int error)
+{
+    if (!m_working)
+        return;
+    int userValue = kNoUserValue;
+    const bool byCommand = m_cmdHandler.showCommandState(command, state, error, &userValue);
+    if (byCommand && userValue >= 0) {
+        ui->setPolygonTabWidget->setCurrentIndex(userValue);
+        emit activateTab(m_polygonId);
+    }
+    userValue = kNoUserValue;
+    const bool byParameter = m_parHandler.showCommandState(command, state, error, &userValue);
+    if (!byCommand && !byParameter)
+        return;
+    if (byParameter && userValue >= 0) {
+        ui->setPolygonTabWidget->setCurrentIndex(userValue);
+        emit activateTab(m_polygonId);
+    }
+    if (command == IVexor17Client::CmdSetPolygonUsage && state == IVexor17Client::CommandFailed)
+        ui->enablePolygonButton->setChecked(!isGlobal() && (m_usageMask >> m_polygonId) & 1U);
+}
+
+void SetPolygonWidget::showFirmwareInfo(QString info, int major, int minor, int patch)
+{
+    Q_UNUSED(info)
+    const int version = firmwareVersion(major, minor, patch);
+    if (m_polygonId == 0)
+        m_polygonUsable = version >= 0;
+    else if (m_polygonId == 1)
+        m_polygonUsable = version >= kSecondPolygonVersion;
+    else
+        m_polygonUsable = version >= kAllPolygonsVersion;
+    ui->setPolygonDataWidget->setVisible(m_polygonUsable);
+    ui->setPolygonLockLabel->setVisible(!m_polygonUsable);
+
+    m_directionsSupported = version > kDirectionsAfterVersion;
+    ui->directionXCombo->setVisible(m_directionsSupported);
+    ui->directionYCombo->setVisible(m_directionsSupported);
+    ui->directionXLockLabel->setVisible(!m_directionsSupported);
+    ui->directionYLockLabel->setVisible(!m_directionsSupported);
+
+    m_extrasSupported = version > kExtrasAfterVersion;
+    ui->extraTabDataWidget->setVisible(m_extrasSupported);
+    ui->resetStatsButton->setVisible(m_extrasSupported);
+    ui->extraTabLockLabel->setVisible(!m_extrasSupported);
+
+    if (!m_playerMode && m_working && m_polygonUsable && m_firstGetPending) {
+        if (m_autoGetData)
+            startGet();
+        emit getPolygonUsage();
+        m_firstGetPending = false;
+    }
+}
+
+void SetPolygonWidget::showPolygonUsage(uchar mask)
+{
+    m_usageMask = mask;
+    m_usageKnown = true;
+    ui->enablePolygonButton->setChecked(!isGlobal() && (mask >> m_polygonId) & 1U);
+    updateEnableButton();
+    m_cmdHandler.restartHideTimer();
+}
+
+void SetPolygonWidget::showPolygonBasicParam(uchar id, uchar param, QVariant value)
+{
+    if (id != m_polygonId)
+        return;
+    emit activateTab(m_polygonId);
+    int paramId = 0;
+    const bool shown = showBasicValue(param, value, &paramId);
+    finishReply(shown, paramId);
+}
+
+void SetPolygonWidget::showPolygonPointParam(uchar id, uchar param, double value)
+{
+    if (id != m_polygonId)
+        return;
+    emit activateTab(m_polygonId);
+    int paramId = 0;
+    const bool shown = showPointValue(param, value, &paramId);
+    finishReply(shown, paramId);
+}
+
+void SetPolygonWidget::showPolygonExtraParam(uchar id, uchar param, QVariant value)
+{
+    if (id != m_polygonId)
+        return;
+    emit activateTab(m_polygonId);
+    int paramId = 0;
+    const bool shown = showExtraValue(param, value, &paramId);
+    finishReply(shown, paramId);
+}
+
+bool SetPolygonWidget::showBasicValue(uchar param, const QVariant &value, int *paramId)
+{
+    switch (param) {
+    case BasicPointCount:
+        // The panel edits rectangles only: whatever the radar holds, four vertices are shown.
+        ui->pointCountSpin->setValue(kPointCount);
+        *paramId = ParamPointCount;
+        return true;
+    case BasicPriority:
+        setClamped(ui->prioritySpin, toInteger(value));
+        *paramId = ParamPriority;
+        return true;
+    case BasicSpeedXMin:
+        setClamped(ui->spdXminSpin, value.toDouble());
+        *paramId = ParamSpeedXMin;
+        return true;
+    case BasicSpeedXMax:
+        setClamped(ui->spdXmaxSpin, value.toDouble());
+        *paramId = ParamSpeedXMax;
+        return true;
+    case BasicSpeedYMin:
+        setClamped(ui->spdYminSpin, value.toDouble());
+        *paramId = ParamSpeedYMin;
+        return true;
+    case BasicSpeedYMax:
+        setClamped(ui->spdYmaxSpin, value.toDouble());
+        *paramId = ParamSpeedYMax;
+        return true;
+    case BasicDirectionX:
+        ui->directionXCombo->setCurrentIndexByData(int(toInteger(value)));
+        *paramId = ParamDirectionX;
+        return true;
+    case BasicDirectionY:
+        ui->directionYCombo->setCurrentIndexByData(int(toInteger(value)));
+        *paramId = ParamDirectionY;
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool SetPolygonWidget::showPointValue(uchar param, double value, int *paramId)
+{
+    switch (param) {
+    case 0:
+        setClamped(ui->posXminSpin, value);
+        *paramId = ParamPointX0;
+        return true;
+    case 2:
+        setClamped(ui->posXmaxSpin, value);
+        *paramId = ParamPointX2;
+        return true;
+    case PointYOffset + 1:
+        setClamped(ui->posYminSpin, value);
+        *paramId = ParamPointY1;
+        return true;
+    case PointYOffset + 3:
+        setClamped(ui->posYmaxSpin, value);
+        *paramId = ParamPointY3;
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool SetPolygonWidget::showExtraValue(uchar param, const QVariant &value, int *paramId)
+{
+    switch (param) {
+    case ExtraHandling:
+        setClamped(ui->handlingSpin, toInteger(value));
+        *paramId = ParamHandling;
+        return true;
+    case ExtraAvgMethod:
+        ui->statsAvgMethodCombo->setCurrentIndexByData(int(toInteger(value)));
+        *paramId = ParamAvgMethod;
+        return true;
+    case ExtraSampleSize:
+        setClamped(ui->statsSampleSizeSpin, toInteger(value));
+        *paramId = ParamSampleSize;
+        return true;
+    default:
+        return false;
+    }
+}
+
+void SetPolygonWidget::finishReply(bool shown, int paramId)
+{
+    if (shown) {
+        int userValue = kNoUserValue;
+        m_parHandler.setState(paramId, ParLabelState::ReceivedFromRadar, true, &userValue);
+        if (userValue >= 0)
+            ui->setPolygonTabWidget->setCurrentIndex(userValue);
+    }
+    m_parHandler.checkAllReceived();
+    m_parHandler.restartHideTimer();
+}
+
+void SetPolygonWidget::doUpdateEnabled()
+{
+    if (m_parHandler.hasPendingStates() || m_cmdHandler.hasPendingStates())
+        GroupedWidget::setEnabled(false);
+    else
+        GroupedWidget::setEnabled(m_working);
+}
+
+void SetPolygonWidget::updateEnableButton()
+{
+    ui->enablePolygonButton->setEnabled(m_usageKnown && !m_playerMode);
+}
+
+void SetPolygonWidget::markChanged(int paramId)
+{
+    m_parHandler.setState(paramId, ParLabelState::ValueChanged, true, nullptr);
+}
+
+void SetPolygonWidget::on_addPresetButton_clicked()
+{
+    addPreset(currentPreset());
+}
+
+void SetPolygonWidget::on_pointCountSpin_valueChanged(int value)
+{
+    Q_UNUSED(value)
+    markChanged(ParamPointCount);
+}
+
+void SetPolygonWidget::on_posXminSpin_valueChanged(double value)
+{
+    Q_UNUSED(value)
+    markChanged(ParamPointX0);
+}
+
+void SetPolygonWidget::on_posXmaxSpin_valueChanged(double value)
+{
+    Q_UNUSED(value)
+    markChanged(ParamPointX2);
+}
+
+void SetPolygonWidget::on_posYminSpin_valueChanged(double value)
+{
+    Q_UNUSED(value)
+    markChanged(ParamPointY1);
+}
+
+void SetPolygonWidget::on_posYmaxSpin_valueChanged(double value)
+{
+    Q_UNUSED(value)
+    markChanged(ParamPointY3);
+}
+
+void SetPolygonWidget::on_spdXminSpin_valueChanged(double value)
+{
+    Q_UNUSED(value)
+    markChanged(ParamSpeedXMin);
+}
+
+void SetPolygonWidget::on_spdXmaxSpin_valueChanged(double value)
+{
+    Q_UNUSED(value)
+    markChanged(ParamSpeedXMax);
+}
+
+void SetPolygonWidget::on_spdYminSpin_valueChanged(double value)
+{
+    Q_UNUSED(value)
+    markChanged(ParamSpeedYMin);
+}
+
+void SetPolygonWidget::on_spdYmaxSpin_valueChanged(double value)
+{
+    Q_UNUSED(value)
+    markChanged(ParamSpeedYMax);
+}
+
+void SetPolygonWidget::on_directionXCombo_currentIndexChanged(int index)
+{
+    Q_UNUSED(index)
+    markChanged(ParamDirectionX);
+}
+
+void SetPolygonWidget::on_directionYCombo_currentIndexChanged(int index)
+{
+    Q_UNUSED(index)
+    markChanged(ParamDirectionY);
+}
+
+void SetPolygonWidget::on_prioritySpin_valueChanged(int value)
+{
+    Q_UNUSED(value)
+    markChanged(ParamPriority);
+}
+
+void SetPolygonWidget::on_handlingSpin_valueChanged(int value)
+{
+    if (m_handlingGuard)
+        return;
+    m_handlingGuard = true;
+    ui->trackingModeCombo->setCurrentIndexByData(value & kTrackingModeMask);
+    ui->alignToLaneCenterCheck->setChecked((value & kAlignBit) != 0);
+    ui->countObjectsCheck->setChecked((value & kCountBit) != 0);
+    markChanged(ParamHandling);
+    m_handlingGuard = false;
+}
+
+void SetPolygonWidget::on_trackingModeCombo_currentIndexChanged(int index)
+{
+    const int mode = ui->trackingModeCombo->itemData(index, Qt::UserRole).toInt();
+    setHandling((ui->handlingSpin->value() & (kByteMask & ~kTrackingModeMask))
+                | (mode & kTrackingModeMask));
+}
+
+void SetPolygonWidget::on_alignToLaneCenterCheck_clicked(bool isChecked)
+{
+    setHandling((isChecked ? kAlignBit : 0) | (ui->handlingSpin->value() & (kByteMask & ~kAlignBit)));
+}
+
+void SetPolygonWidget::on_countObjectsCheck_clicked(bool isChecked)
+{
+    setHandling((isChecked ? kCountBit : 0) | (ui->handlingSpin->value() & (kByteMask & ~kCountBit)));
+}
+
+void SetPolygonWidget::setHandling(int value)
+{
+    ui->handlingSpin->setValue(value);
+}
+
+void SetPolygonWidget::on_statsAvgMethodCombo_currentIndexChanged(int index)
+{
+    Q_UNUSED(index)
+    markChanged(ParamAvgMethod);
+}
+
+void SetPolygonWidget::on_statsSampleSizeSpin_valueChanged(int value)
+{
+    Q_UNUSED(value)
+    markChanged(ParamSampleSize);
+}
+
+void SetPolygonWidget::on_getPolygonButton_clicked()
+{
+    startGet();
+    // While the usage mask is unknown the enable button waits for it; a read lost earlier
+    // is asked again here, so the button cannot stay dead.
+    if (!isGlobal() && !m_usageKnown && !m_playerMode)
+        emit getPolygonUsage();
+}
+
+void SetPolygonWidget::startGet()
+{
+    ui->reinitPolygonsCheck->setChecked(false);
+    m_parHandler.hideStates(false);
+    m_cmdHandler.hideStates();
+    requestValues();
+}
+
+void SetPolygonWidget::requestValues()
+{
+    const uchar id = m_polygonId;
+    if (isGlobal()) {
+        if (m_extrasSupported) {
+            emit getPolygonExtraParam(id, ExtraHandling);
+            emit getPolygonExtraParam(id, ExtraAvgMethod);
+            emit getPolygonExtraParam(id, ExtraSampleSize);
+        }
+        return;
+    }
+    emit getPolygonBasicParam(id, BasicPointCount);
+    for (int i : { 0, 2, 1, 3 }) {
+        emit getPolygonPointParam(id, uchar(i));
+        emit getPolygonPointParam(id, uchar(PointYOffset + i));
+    }
+    for (uchar param = BasicSpeedXMin; param <= BasicSpeedYMax; ++param)
+        emit getPolygonBasicParam(id, param);
+    if (m_directionsSupported) {
+        emit getPolygonBasicParam(id, BasicDirectionX);
+        emit getPolygonBasicParam(id, BasicDirectionY);
+    }
+    if (m_extrasSupported) {
+        emit getPolygonBasicParam(id, BasicPriority);
+        emit getPolygonExtraParam(id, ExtraHandling);
+    }
+}
+
+void SetPolygonWidget::on_setPolygonButton_clicked()
+{
+    ui->reinitPolygonsCheck->setChecked(true);
+    m_parHandler.hideStates(false);
+    m_cmdHandler.hideStates();
+
+    const uchar id = m_polygonId;
+    if (isGlobal()) {
+        if (m_extrasSupported) {
+            emit setPolygonExtraParam(id, ExtraHandling, QVariant(ui->handlingSpin->value()));
+            emit setPolygonExtraParam(id, ExtraAvgMethod,
+                                      QVariant(comboData(ui->statsAvgMethodCombo)));
+            emit setPolygonExtraParam(id, ExtraSampleSize,
+                                      QVariant(ui->statsSampleSizeSpin->value()));
+        }
+        emit reinitPolygons();
+        return;
+    }
+
+    const double xMin = ui->posXminSpin->value();
+    const double xMax = ui->posXmaxSpin->value();
+    const double yMin = ui->posYminSpin->value();
+    const double yMax = ui->posYmaxSpin->value();
+    emit setPolygonBasicParam(id, BasicPointCount, QVariant(int(uchar(ui->pointCountSpin->value()))));
+    // Vertices 0, 2, 1, 3 of the rectangle, each X before Y.
+    emit setPolygonPointParam(id, 0, xMin);
+    emit setPolygonPointParam(id, PointYOffset + 0, yMin);
+    emit setPolygonPointParam(id, 2, xMax);
+    emit setPolygonPointParam(id, PointYOffset + 2, yMax);
+    emit setPolygonPointParam(id, 1, xMax);
+    emit setPolygonPointParam(id, PointYOffset + 1, yMin);
+    emit setPolygonPointParam(id, 3, xMin);
+    emit setPolygonPointParam(id, PointYOffset + 3, yMax);
+    emit setPolygonBasicParam(id, BasicSpeedXMin, QVariant(ui->spdXminSpin->value()));
+    emit setPolygonBasicParam(id, BasicSpeedXMax, QVariant(ui->spdXmaxSpin->value()));
+    emit setPolygonBasicParam(id, BasicSpeedYMin, QVariant(ui->spdYminSpin->value()));
+    emit setPolygonBasicParam(id, BasicSpeedYMax, QVariant(ui->spdYmaxSpin->value()));
+    if (m_directionsSupported) {
+        emit setPolygonBasicParam(id, BasicDirectionX, QVariant(comboData(ui->directionXCombo)));
+        emit setPolygonBasicParam(id, BasicDirectionY, QVariant(comboData(ui->directionYCombo)));
+    }
+    if (m_extrasSupported) {
+        emit setPolygonBasicParam(id, BasicPriority, QVariant(ui->prioritySpin->value()));
+        emit setPolygonExtraParam(id, ExtraHandling, QVariant(ui->handlingSpin->value()));
+    }
+    emit reinitPolygons();
+}
+
+void SetPolygonWidget::on_enablePolygonButton_clicked(bool isChecked)
+{
+    m_parHandler.hideStates(true);
+    m_cmdHandler.hideStates();
+    const uchar bit = isGlobal() ? 0 : uchar(1U << m_polygonId);
+    const uchar mask = isChecked ? uchar(m_usageMask | bit) : uchar(m_usageMask & ~bit);
+    emit setPolygonUsage(mask);
+}
+
+void SetPolygonWidget::on_enablePolygonButton_toggled(bool isChecked)
+{
+    ui->enablePolygonButton->setText(isChecked ? tr("Disable limitations")
+                                               : tr("Enable limitations"));
+    CmdHandler::fitMinimumWidth(ui->enablePolygonButton);
+}
+
+void SetPolygonWidget::on_resetStatsButton_clicked()
+{
+    m_parHandler.hideStates(false);
+    m_cmdHandler.hideStates();
+    emit resetPolygonStats(isGlobal() ? kAllPolygonsMask : uchar(1U << m_polygonId));
+}
+
+void SetPolygonWidget::resizeEvent(QResizeEvent *event)
+{
+    PresetedWidget::resizeEvent(event);
+    const int height = ui->getPolygonButton->minimumSizeHint().height();
+    if (height < 0)
+        return;
+    ui->addPresetButton->setMinimumSize(0, 0);
+    ui->addPresetButton->setMaximumSize(height, height);
+    ui->addPresetButton->setMinimumSize(height, height);
+    QFont addFont = font();
+    if (addFont.pointSize() > 0) {
+        addFont.setPointSize(addFont.pointSize() * kAddFontNumerator / kAddFontDenominator);
+        ui->addPresetButton->setFont(addFont);
+    }
+}
