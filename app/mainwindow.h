@@ -118,6 +118,10 @@ public:
     QList<SetPolygonWidget *> polygonPanels() const { return m_polygonPanels; }
     // Connections made by the window that Qt refused; zero when all is wired.
     int failedConnections() const { return m_failedConnections; }
+    // Connections made by the constructor's table and by the table of the
+    // current client.
+    int windowConnectionCount() const { return m_windowConnectionCount; }
+    int clientConnectionCount() const { return m_clientConnectionCount; }
 
 signals:
     void activePolygonIdChanged(quint8 polygonId);
@@ -241,7 +245,8 @@ private:
     int controlIdOf(QWidget *widget) const;
 
     // Wiring and the client (mainwindowwiring.cpp).
-    void connectAll(const QVector<Connection> &connections);
+    // Makes the rows in their order; returns how many were made.
+    int connectAll(const QVector<Connection> &connections);
     // One row per polygon panel, in tab order: from each panel (panelSends) or to each.
     void appendPerPanel(QVector<Connection> *rows, bool panelSends, QObject *other,
                         const char *signal, const char *slot, Qt::ConnectionType type) const;
@@ -307,4 +312,6 @@ private:
     // pages for every new client.
     QList<SetPolygonWidget *> m_polygonPanels;
     int m_failedConnections = 0;
+    int m_windowConnectionCount = 0;
+    int m_clientConnectionCount = 0;
 };

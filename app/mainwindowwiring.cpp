@@ -39,8 +39,9 @@ constexpr Qt::ConnectionType kQueued = Qt::QueuedConnection;
 
 } // namespace
 
-void MainWindow::connectAll(const QVector<Connection> &connections)
+int MainWindow::connectAll(const QVector<Connection> &connections)
 {
+    int made = 0;
     for (const Connection &c : connections) {
         // A refused string-based connection only prints Qt's own warning;
         // name the row and count it so that a miswired row cannot pass
@@ -52,8 +53,11 @@ void MainWindow::connectAll(const QVector<Connection> &connections)
                      c.signal ? c.signal + 1 : "(null)",
                      c.receiver ? c.receiver->metaObject()->className() : "(null)",
                      c.slot ? c.slot + 1 : "(null)");
+        } else {
+            ++made;
         }
     }
+    return made;
 }
 
 void MainWindow::appendPerPanel(QVector<Connection> *rows, bool panelSends, QObject *other,
@@ -238,7 +242,7 @@ void MainWindow::makeWindowConnections()
         { helper, SIGNAL(averageTracks(QMap<int,QPolygonF>)), scheme, SLOT(setAverageTracks(QMap<int,QPolygonF>)), kAuto },
     };
 
-    connectAll(rows);
+    m_windowConnectionCount = connectAll(rows);
 }
 
 void MainWindow::makeClientConnections()
@@ -407,7 +411,7 @@ void MainWindow::makeClientConnections()
         { getter, SIGNAL(getLanesBoundsParam(uchar,uchar)), client, SLOT(sendCmdGetLanesBoundsParam(uchar,uchar)), kAuto },
     };
 
-    connectAll(rows);
+    m_clientConnectionCount = connectAll(rows);
 }
 
 void MainWindow::recreateClient(int protocol)

@@ -363,6 +363,10 @@ void TestMainWindow::everyConnectionIsMade()
     MainWindow window(nullptr);
     QVERIFY(window.client());
     QCOMPARE(window.failedConnections(), 0);
+    // The constructor's table and the client's table, loops over the nine
+    // polygon panels and the control map included.
+    QCOMPARE(window.windowConnectionCount(), 156);
+    QCOMPARE(window.clientConnectionCount(), 273);
     QVERIFY(g_connectWarnings.isEmpty());
 }
 
