@@ -1,10 +1,11 @@
-#include "clienttesthelpers.h"
+#include "clienttestkit.h"
 #include "fakeradarserver.h"
 #include "testradarclient.h"
 
 #include <QJsonObject>
 #include <QtTest>
 
+using namespace ClientTestKit;
 using Report = TestRadarClient::Report;
 
 namespace {
@@ -101,8 +102,7 @@ void TestClientQueue::cleanup()
 
 void TestClientQueue::connectClient(int reconnectMs)
 {
-    QVERIFY(connectAndWait(m_client, m_server->url(), reconnectMs));
-    QTRY_COMPARE(m_server->clientCount(), 1);
+    QVERIFY(connectToStandIn(m_client, m_server, reconnectMs));
 }
 
 // Sends a server-state message with the given data source and waits until
