@@ -51,8 +51,8 @@ private slots:
     void nothingSentWhileUnconnected();
     void pingTimerRunsWhileConnected();
     void pingLatencyFromServer();
-    void pingSequenceBytes();
-    void pingSequenceWraps();
+    void pingSequence_data();
+    void pingSequence();
     void pongHandling_data();
     void pongHandling();
     void lostPongClosesAndReconnects();
@@ -333,39 +333,30 @@ void TestClientConnection::pingLatencyFromServer()
     QCOMPARE(m_client->socket()->state(), QAbstractSocket::ConnectedState);
 }
 
-void TestClientConnection::pingSequenceBytes()
+void TestClientConnection::pingSequence_data()
 {
-    TinyWebSocketServer server;
-    QVERIFY(server.listen());
-    server.setAnswerPings(true);
-    QVERIFY(connectAndWait(m_client, server.url()));
-    m_client->pingTimer()->stop();
-    QSignalSpy latency(m_client, SIGNAL(pingLatency(qulonglong)));
-    for (int i = 1; i <= 3; ++i) {
-        m_client->doPingServer();
-        QVERIFY(latency.wait());
-    }
-    QCOMPARE(server.pings(), QList<QByteArray>({"\x01", "\x02", "\x03"}));
-    QCOMPARE(latency.count(), 3);
+    QTest::addColumn<int>("pings");
+    QTest::newRow("three") << 3;
+    QTest::newRow("wraps after 255") << 257;
 }
 
-void TestClientConnection::pingSequenceWraps()
+void TestClientConnection::pingSequence()
 {
+    // Each answered ping carries the next sequence byte, 1, 2, ..., 255, 0, 1.
+    QFETCH(int, pings);
     TinyWebSocketServer server;
     QVERIFY(server.listen());
     server.setAnswerPings(true);
     QVERIFY(connectAndWait(m_client, server.url()));
     m_client->pingTimer()->stop();
     QSignalSpy latency(m_client, SIGNAL(pingLatency(qulonglong)));
-    constexpr int kPings = 257;
-    for (int i = 1; i <= kPings; ++i) {
+    QList<QByteArray> expected;
+    for (int i = 1; i <= pings; ++i) {
         m_client->doPingServer();
         QTRY_COMPARE(latency.count(), i);
+        expected << QByteArray(1, char(i & 0xFF));
     }
-    QCOMPARE(server.pings().size(), kPings);
-    QCOMPARE(server.pings().at(254), QByteArray(1, char(255)));
-    QCOMPARE(server.pings().at(255), QByteArray(1, char(0)));
-    QCOMPARE(server.pings().at(256), QByteArray(1, char(1)));
+    QCOMPARE(server.pings(), expected);
     QVERIFY(server.closeCodes().isEmpty());
 }
 

@@ -239,10 +239,7 @@ void TestClientQueue::notConnectedFailsAfterFiveAttempts()
 void TestClientQueue::playerModeSendsNothing()
 {
     connectClient();
-    QSignalSpy player(m_client, SIGNAL(playerModeChanged(bool)));
-    m_server->sendJson({{"command", 1}, {"result", 0}, {"server_state", 5},
-                        {"ktn_server_url", "FILE"}, {"port_name", "COM1"}});
-    QVERIFY(player.wait());
+    sendServerState(QStringLiteral("FILE"));
     QVERIFY(m_client->isPlayerMode());
 
     m_client->enqueueRadarCommand(kCommandA, TestRadarClient::commandBytes(kCommandA));
@@ -586,10 +583,8 @@ void TestClientQueue::mandatoryGetsRepeatAfterEmptyQueue()
 void TestClientQueue::mandatoryGetsInPlayerMode()
 {
     connectClient();
-    QSignalSpy player(m_client, SIGNAL(playerModeChanged(bool)));
-    m_server->sendJson({{"command", 1}, {"result", 0}, {"server_state", 5},
-                        {"ktn_server_url", "FILE"}, {"port_name", ""}});
-    QVERIFY(player.wait());
+    sendServerState(QStringLiteral("FILE"));
+    QVERIFY(m_client->isPlayerMode());
     QSignalSpy states(m_client, SIGNAL(radarStateChanged(int)));
     makeWorking();
     QCOMPARE(states.count(), 1);
