@@ -44,6 +44,18 @@ bool isStale(const QDateTime &updated, const QDateTime &frameTime)
     return gapMs > RoadObject::kOutdatedAfterMs || gapMs < -RoadObject::kOutdatedAfterMs;
 }
 
+// Erases the stale entries of a cache whose values carry their `updated` time.
+template<typename Cache>
+void removeStaleEntries(Cache *cache, const QDateTime &frameTime)
+{
+    for (auto it = cache->begin(); it != cache->end();) {
+        if (isStale(it->updated, frameTime))
+            it = cache->erase(it);
+        else
+            ++it;
+    }
+}
+
 } // namespace
 
 void IVexor17Client::onServerDataReceived(const QByteArray &data)
@@ -166,22 +178,12 @@ void IVexor17Client::updatePolygonStats(uchar polygonId, uchar outgoingPresent,
 
 void IVexor17Client::removeOutdatedRoadObjects(const QDateTime &frameTime)
 {
-    for (auto it = m_roadObjectCache.begin(); it != m_roadObjectCache.end();) {
-        if (isStale(it->updated, frameTime))
-            it = m_roadObjectCache.erase(it);
-        else
-            ++it;
-    }
+    removeStaleEntries(&m_roadObjectCache, frameTime);
 }
 
 void IVexor17Client::removeOutdatedPolygonStats(const QDateTime &frameTime)
 {
-    for (auto it = m_polygonStatsCache.begin(); it != m_polygonStatsCache.end();) {
-        if (isStale(it->updated, frameTime))
-            it = m_polygonStatsCache.erase(it);
-        else
-            ++it;
-    }
+    removeStaleEntries(&m_polygonStatsCache, frameTime);
 }
 
 void IVexor17Client::clearRawRoadObjects()
