@@ -32,33 +32,13 @@ constexpr quint32 kSecondsPerMinute = 60;
 
 } // namespace
 
-IVexor17SerialConnectionClient::IVexor17SerialConnectionClient(QObject *parent)
-    : IVexor17Client(parent)
+IVexor17SerialConnectionClient::IVexor17SerialConnectionClient(const MessageIds &ids,
+                                                               QObject *parent)
+    : IVexor17Client(parent), m_ids(ids)
 {
 }
 
 IVexor17SerialConnectionClient::~IVexor17SerialConnectionClient() = default;
-
-const IVexor17SerialConnectionClient::MessageIds &IVexor17SerialConnectionClient::messageIds()
-{
-    if (!m_ids.loaded) {
-        m_ids.ignored = ignoredMessageId();
-        m_ids.uptime = uptimeMessageId();
-        m_ids.cycleNumber = cycleNumberMessageId();
-        m_ids.firstObject = firstObjectMessageId();
-        m_ids.lastObject = lastObjectMessageId();
-        m_ids.firstObjectLane = firstObjectLaneMessageId();
-        m_ids.lastObjectLane = lastObjectLaneMessageId();
-        m_ids.firstRawObject = firstRawObjectMessageId();
-        m_ids.lastRawObject = lastRawObjectMessageId();
-        m_ids.firstPolygonStats = firstPolygonStatsMessageId();
-        m_ids.lastPolygonStats = lastPolygonStatsMessageId();
-        m_ids.reply = replyMessageId();
-        m_ids.ack = ackMessageIds();
-        m_ids.loaded = true;
-    }
-    return m_ids;
-}
 
 void IVexor17SerialConnectionClient::splitPayload(const QByteArray &payload,
                                                   const QList<ushort> &ackIds,
@@ -96,7 +76,7 @@ int IVexor17SerialConnectionClient::processRadarData(const QDateTime &frameTime,
     acks.clear();
     records.clear();
 
-    splitPayload(payload, messageIds().ack, &acks, &records);
+    splitPayload(payload, m_ids.ack, &acks, &records);
 
     removeOutdatedRoadObjects(frameTime);
     clearRawRoadObjects();
@@ -154,7 +134,7 @@ int IVexor17SerialConnectionClient::processRadarData(const QDateTime &frameTime,
 bool IVexor17SerialConnectionClient::dispatchCanMessage(const CanMessage &message,
                                                         const QDateTime &frameTime)
 {
-    const MessageIds &ids = messageIds();
+    const MessageIds &ids = m_ids;
     const ushort id = message.id;
     const bool full = message.dlc == CanMessage::kMaxDataLength;
     const quint64 w = message.word();

@@ -11,8 +11,8 @@
 // command queue and the caches of IVexor17Client, decodes uptime, cycle
 // number and the multiplexed replies (position, parameter values, hardware
 // and firmware texts), and encodes every radar command as CAN records. The
-// variants differ only in their message ids, which they give through the
-// pure getters below.
+// variants differ only in their message ids, which each gives to this
+// constructor as one table.
 class IVexor17SerialConnectionClient : public IVexor17Client
 {
     Q_OBJECT
@@ -37,7 +37,27 @@ public:
         GetPositionCommand = 103
     };
 
-    explicit IVexor17SerialConnectionClient(QObject *parent = nullptr);
+    // The message ids of a protocol variant; ranges are inclusive.
+    struct MessageIds
+    {
+        ushort ignored = 0;
+        ushort uptime = 0;
+        ushort cycleNumber = 0;
+        ushort firstObject = 0;
+        ushort lastObject = 0;
+        ushort firstObjectLane = 0;
+        ushort lastObjectLane = 0;
+        ushort firstRawObject = 0;
+        ushort lastRawObject = 0;
+        ushort firstPolygonStats = 0;
+        ushort lastPolygonStats = 0;
+        ushort reply = 0;
+        ushort positionCommand = 0;
+        ushort paramCommand = 0;
+        QList<ushort> ack;
+    };
+
+    explicit IVexor17SerialConnectionClient(const MessageIds &ids, QObject *parent = nullptr);
     ~IVexor17SerialConnectionClient() override;
 
     // Cuts a payload into records: at each position any number of
@@ -62,21 +82,21 @@ public:
     static uchar polygonExtraParamNumber(uchar id, uchar param);
 
     // Message ids of the protocol variant.
-    virtual ushort ignoredMessageId() const = 0;
-    virtual ushort uptimeMessageId() const = 0;
-    virtual ushort cycleNumberMessageId() const = 0;
-    virtual ushort firstObjectMessageId() const = 0;
-    virtual ushort lastObjectMessageId() const = 0;
-    virtual ushort firstObjectLaneMessageId() const = 0;
-    virtual ushort lastObjectLaneMessageId() const = 0;
-    virtual ushort firstRawObjectMessageId() const = 0;
-    virtual ushort lastRawObjectMessageId() const = 0;
-    virtual ushort firstPolygonStatsMessageId() const = 0;
-    virtual ushort lastPolygonStatsMessageId() const = 0;
-    virtual ushort replyMessageId() const = 0;
-    virtual ushort positionCommandMessageId() const = 0;
-    virtual ushort paramCommandMessageId() const = 0;
-    virtual QList<ushort> ackMessageIds() const = 0;
+    ushort ignoredMessageId() const { return m_ids.ignored; }
+    ushort uptimeMessageId() const { return m_ids.uptime; }
+    ushort cycleNumberMessageId() const { return m_ids.cycleNumber; }
+    ushort firstObjectMessageId() const { return m_ids.firstObject; }
+    ushort lastObjectMessageId() const { return m_ids.lastObject; }
+    ushort firstObjectLaneMessageId() const { return m_ids.firstObjectLane; }
+    ushort lastObjectLaneMessageId() const { return m_ids.lastObjectLane; }
+    ushort firstRawObjectMessageId() const { return m_ids.firstRawObject; }
+    ushort lastRawObjectMessageId() const { return m_ids.lastRawObject; }
+    ushort firstPolygonStatsMessageId() const { return m_ids.firstPolygonStats; }
+    ushort lastPolygonStatsMessageId() const { return m_ids.lastPolygonStats; }
+    ushort replyMessageId() const { return m_ids.reply; }
+    ushort positionCommandMessageId() const { return m_ids.positionCommand; }
+    ushort paramCommandMessageId() const { return m_ids.paramCommand; }
+    QList<ushort> ackMessageIds() const { return m_ids.ack; }
 
 signals:
     // Per message id: records decoded, the last record's wire form and frame
@@ -160,26 +180,31 @@ protected:
 
     // One parameter command on paramCommandMessageId, five attempts.
     void sendParamCommand(int command, uchar paramType, uchar action, uchar paramNumber, int value);
+    // A polygon parameter command, integer or fixed point: a set sends
+    // `value`, a get sends 0.
+    void sendPolygonParamCommand(int command, bool isSet, bool fixed, uchar action,
+                                 uchar paramNumber, const QVariant &value);
 
 private:
-    // The variant's ids, read once from the getters (they never change).
-    struct MessageIds
+    // A parameter reply that passed the type check.
+    struct ParamReply
     {
-        bool loaded = false;
-        ushort ignored = 0;
-        ushort uptime = 0;
-        ushort cycleNumber = 0;
-        ushort firstObject = 0;
-        ushort lastObject = 0;
-        ushort firstObjectLane = 0;
-        ushort lastObjectLane = 0;
-        ushort firstRawObject = 0;
-        ushort lastRawObject = 0;
-        ushort firstPolygonStats = 0;
-        ushort lastPolygonStats = 0;
-        ushort reply = 0;
-        QList<ushort> ack;
+        uchar type = 0;
+        uchar action = 0;
+        uchar number = 0;
+        int value = 0;
+        bool isInteger = false; // else fixed point
     };
+
+    // One group of parameters each: the rows of the reply table for its
+    // actions. Each removes the answered get command and emits its signal.
+    void processDeviceParamReply(const ParamReply &reply);
+    void processPolygonBasicParamReply(const ParamReply &reply);
+    void processPolygonPointParamReply(const ParamReply &reply);
+    void processPolygonExtraParamReply(const ParamReply &reply);
+    void processLanesConfigParamReply(const ParamReply &reply);
+    void processLanesBoundsParamReply(const ParamReply &reply);
+    void processCalibrationParamReply(const ParamReply &reply);
 
     struct CanStatistics
     {
@@ -188,9 +213,7 @@ private:
         QDateTime dateTime;
     };
 
-    const MessageIds &messageIds();
-
-    MessageIds m_ids;
+    const MessageIds m_ids;
     quint32 m_lastCycleNumber = 0;
     QMap<ushort, quint64> m_replies;
     QMap<ushort, CanStatistics> m_canStatistics;

@@ -105,6 +105,19 @@ void IVexor17SerialConnectionClient::sendParamCommand(int command, uchar paramTy
     enqueueRadarCommand(command, record.toByteArray(), kDefaultAttempts);
 }
 
+void IVexor17SerialConnectionClient::sendPolygonParamCommand(int command, bool isSet, bool fixed,
+                                                             uchar action, uchar paramNumber,
+                                                             const QVariant &value)
+{
+    uchar type = fixed ? ParamGetFixed : ParamGetInt;
+    int sent = 0;
+    if (isSet) {
+        type = fixed ? ParamSetFixed : ParamSetInt;
+        sent = fixed ? toFixed(value.toDouble()) : value.toInt();
+    }
+    sendParamCommand(command, type, action, paramNumber, sent);
+}
+
 void IVexor17SerialConnectionClient::onRadarCommandState(int command, int state, int error)
 {
     static const int kOffsets[] = {CmdSetXOffset, CmdSetYOffset};
@@ -260,19 +273,16 @@ void IVexor17SerialConnectionClient::sendCmdGetPolygonUsage()
 void IVexor17SerialConnectionClient::sendCmdSetPolygonBasicParam(uchar id, uchar param,
                                                                  QVariant value)
 {
-    const bool fixed = fixedPolygonBasicParams().contains(param);
-    sendParamCommand(polygonCommandNumber(CmdSetPolygonBasicParam, id, param),
-                     fixed ? ParamSetFixed : ParamSetInt, kActionPolygonBasic,
-                     polygonBasicParamNumber(id, param),
-                     fixed ? toFixed(value.toDouble()) : value.toInt());
+    sendPolygonParamCommand(polygonCommandNumber(CmdSetPolygonBasicParam, id, param), true,
+                            fixedPolygonBasicParams().contains(param), kActionPolygonBasic,
+                            polygonBasicParamNumber(id, param), value);
 }
 
 void IVexor17SerialConnectionClient::sendCmdGetPolygonBasicParam(uchar id, uchar param)
 {
-    const bool fixed = fixedPolygonBasicParams().contains(param);
-    sendParamCommand(polygonCommandNumber(CmdGetPolygonBasicParam, id, param),
-                     fixed ? ParamGetFixed : ParamGetInt, kActionPolygonBasic,
-                     polygonBasicParamNumber(id, param), 0);
+    sendPolygonParamCommand(polygonCommandNumber(CmdGetPolygonBasicParam, id, param), false,
+                            fixedPolygonBasicParams().contains(param), kActionPolygonBasic,
+                            polygonBasicParamNumber(id, param), QVariant());
 }
 
 void IVexor17SerialConnectionClient::sendCmdSetPolygonPointParam(uchar id, uchar param,
@@ -291,19 +301,16 @@ void IVexor17SerialConnectionClient::sendCmdGetPolygonPointParam(uchar id, uchar
 void IVexor17SerialConnectionClient::sendCmdSetPolygonExtraParam(uchar id, uchar param,
                                                                  QVariant value)
 {
-    const bool fixed = fixedPolygonExtraParams().contains(param);
-    sendParamCommand(polygonCommandNumber(CmdSetPolygonExtraParam, id, param),
-                     fixed ? ParamSetFixed : ParamSetInt, kActionPolygonExtra,
-                     polygonExtraParamNumber(id, param),
-                     fixed ? toFixed(value.toDouble()) : value.toInt());
+    sendPolygonParamCommand(polygonCommandNumber(CmdSetPolygonExtraParam, id, param), true,
+                            fixedPolygonExtraParams().contains(param), kActionPolygonExtra,
+                            polygonExtraParamNumber(id, param), value);
 }
 
 void IVexor17SerialConnectionClient::sendCmdGetPolygonExtraParam(uchar id, uchar param)
 {
-    const bool fixed = fixedPolygonExtraParams().contains(param);
-    sendParamCommand(polygonCommandNumber(CmdGetPolygonExtraParam, id, param),
-                     fixed ? ParamGetFixed : ParamGetInt, kActionPolygonExtra,
-                     polygonExtraParamNumber(id, param), 0);
+    sendPolygonParamCommand(polygonCommandNumber(CmdGetPolygonExtraParam, id, param), false,
+                            fixedPolygonExtraParams().contains(param), kActionPolygonExtra,
+                            polygonExtraParamNumber(id, param), QVariant());
 }
 
 void IVexor17SerialConnectionClient::sendCmdReinitPolygons()

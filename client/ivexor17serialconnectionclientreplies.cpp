@@ -49,6 +49,18 @@ bool isFixedType(uchar type)
         || type == IVexor17SerialConnectionClient::ParamSetGetFixed;
 }
 
+// A polygon value: fixed point as double, or the low byte as int.
+QVariant fixedOrByte(int value, bool fixed)
+{
+    return fixed ? QVariant(IVexor17Client::fromFixed(value)) : QVariant(int(lowByte(value)));
+}
+
+// A lane value: unsigned int, or fixed point as double.
+QVariant uintOrFixed(int value, bool integer)
+{
+    return integer ? QVariant(uint(value)) : QVariant(IVexor17Client::fromFixed(value));
+}
+
 } // namespace
 
 bool IVexor17SerialConnectionClient::storeReply(const CanMessage &message)
@@ -116,168 +128,216 @@ void IVexor17SerialConnectionClient::processPositionReply(quint64 a, quint64 b, 
 
 void IVexor17SerialConnectionClient::processParamReply(quint64 h, quint64 v)
 {
-    const uchar number = uchar(CanMessage::bits(h, 63, 56));
-    const uchar type = uchar(CanMessage::bits(h, 55, 48));
-    const uchar action = uchar(CanMessage::bits(h, 47, 40));
-    const int value = int(quint32(CanMessage::bits(v, 63, 32)));
-
-    const bool isInt = isIntegerType(type);
-    const bool isFixed = isFixedType(type);
-    if (!isInt && !isFixed)
+    ParamReply reply;
+    reply.number = uchar(CanMessage::bits(h, 63, 56));
+    reply.type = uchar(CanMessage::bits(h, 55, 48));
+    reply.action = uchar(CanMessage::bits(h, 47, 40));
+    reply.value = int(quint32(CanMessage::bits(v, 63, 32)));
+    reply.isInteger = isIntegerType(reply.type);
+    if (!reply.isInteger && !isFixedType(reply.type))
         return;
 
-    const auto fixedOrByte = [value](bool fixed) {
-        return fixed ? QVariant(fromFixed(value)) : QVariant(int(lowByte(value)));
-    };
-    const auto uintOrFixed = [value](bool integer) {
-        return integer ? QVariant(uint(value)) : QVariant(fromFixed(value));
-    };
-    // Emits a row that needs an integer reply.
-    const auto intRow = [this, isInt](int removed) {
-        if (!isInt)
-            return false;
-        removeMandatoryGetCommand(removed);
-        return true;
-    };
-    const auto anyRow = [this](int removed) {
-        removeMandatoryGetCommand(removed);
-        return true;
-    };
-
-    const int n = number;
-    switch (action) {
+    switch (reply.action) {
     case kActionSelfDiagnostics:
-        if (n == 0 && intRow(CmdSelfDiagnostics))
-            emit selfDiagnosticsResult(ushort(uint(value) & 0xFFFFu));
-        break;
     case kActionTransmitter:
-        if (n == kNumberTransmitter && intRow(CmdGetTransmitterState))
-            emit transmitterStateChanged(value != 0);
-        break;
     case kActionImitator:
-        if (n == 0 && intRow(CmdGetImitatorMode))
-            emit imitatorModeChanged(lowByte(value));
-        break;
     case kActionGeneral:
-        if (n == kNumberObjectsMode) {
-            if (intRow(CmdGetObjectsMode))
-                emit objectsModeChanged(lowByte(value));
-        } else if (n == kNumberFakeObjectsMode) {
-            if (intRow(CmdGetFakeObjectsMode))
-                emit fakeObjectsModeChanged(value != 0);
-        }
-        break;
     case kActionFrequency:
-        if (n == kNumberFrequency && intRow(CmdGetFrequencyIndex))
-            emit frequencyIndex(value);
-        break;
     case kActionSensitivity:
-        if (n == kNumberSensitivity && intRow(CmdGetRadarSensitivity))
-            emit radarSensitivity(value);
+        processDeviceParamReply(reply);
         break;
     case kActionPolygonBasic:
-        if (n == kNumberPolygonUsage) {
-            if (intRow(CmdGetPolygonUsage))
-                emit polygonUsage(lowByte(value));
-        } else if (n >= kPolygonBasicBase) {
-            const int j = (n - kPolygonBasicBase) % kPolygonParamStride;
-            const int k = (n - kPolygonBasicBase) / kPolygonParamStride;
-            if (j <= kPolygonLast && k <= kPolygonBasicParamLast
-                && anyRow(polygonCommandNumber(CmdGetPolygonBasicParam, uchar(j), uchar(k)))) {
-                emit polygonBasicParam(uchar(j), uchar(k),
-                                       fixedOrByte(fixedPolygonBasicParams().contains(uchar(k))));
-            }
-        }
+        processPolygonBasicParamReply(reply);
         break;
-    case kActionPolygonPoint: {
-        int j = -1;
-        int i = -1;
-        if (n < kPolygonPointLowEnd) {
-            j = n / kPolygonPointStride;
-            i = n % kPolygonPointStride;
-        } else if (n >= kPolygonPointHighFirst && n < kPolygonPointHighEnd) {
-            j = (n - kPolygonPointHighFirst) / kPolygonPointStride;
-            i = (n - kPolygonPointHighFirst) % kPolygonPointStride + kPolygonPointStride;
-        }
-        if (j >= 0 && isFixed) {
-            removeMandatoryGetCommand(
-                polygonCommandNumber(CmdGetPolygonPointParam, uchar(j), uchar(i)));
-            emit polygonPointParam(uchar(j), uchar(i), fromFixed(value));
-        }
+    case kActionPolygonPoint:
+        processPolygonPointParamReply(reply);
         break;
-    }
-    case kActionPolygonExtra: {
-        int j = -1;
-        int k = -1;
-        if (n <= kPolygonExtraParamLast) {
-            j = kGlobalLimitations;
-            k = n;
-        } else if (n >= kPolygonExtraBase) {
-            const int m = n - kPolygonExtraBase;
-            if (m % kPolygonParamStride <= kPolygonLast
-                && m / kPolygonParamStride <= kPolygonExtraParamLast) {
-                j = m % kPolygonParamStride;
-                k = m / kPolygonParamStride;
-            }
-        }
-        if (j >= 0 && anyRow(polygonCommandNumber(CmdGetPolygonExtraParam, uchar(j), uchar(k)))) {
-            emit polygonExtraParam(uchar(j), uchar(k),
-                                   fixedOrByte(fixedPolygonExtraParams().contains(uchar(k))));
-        }
+    case kActionPolygonExtra:
+        processPolygonExtraParamReply(reply);
         break;
-    }
     case kActionLanesConfig:
-        if (n == kNumberLanesTotalCount) {
-            if (intRow(CmdGetLanesTotalCount))
-                emit lanesTotalCount(value);
-        } else if (n == kNumberLanesFoundCount) {
-            if (intRow(CmdGetLanesFoundCount))
-                emit lanesFoundCount(value);
-        } else if (n == kNumberLanesState) {
-            if (intRow(CmdGetLanesState))
-                emit lanesState(value);
-        } else if (n < kLanesConfigEnd) {
-            const uchar id = uchar(n / kLanesParamStride);
-            const uchar param = uchar(n % kLanesParamStride);
-            anyRow(lanesCommandNumber(CmdGetLanesConfigParam, id, param));
-            emit lanesConfigParam(id, param, uintOrFixed(intLanesConfigParams().contains(param)));
-        }
+        processLanesConfigParamReply(reply);
         break;
     case kActionLanesBoundsLow:
     case kActionLanesBoundsHigh:
-        if (n < kLanesBoundsEnd) {
-            const int block = action == kActionLanesBoundsHigh ? kLanesBoundsHighBlock : 0;
-            const uchar id = uchar(n / kLanesParamStride + block);
-            const uchar param = uchar(n % kLanesParamStride);
-            anyRow(lanesCommandNumber(CmdGetLanesBoundsParam, id, param));
-            emit lanesBoundsParam(id, param, uintOrFixed(intLanesBoundsParams().contains(param)));
-        }
+        processLanesBoundsParamReply(reply);
         break;
     case kActionCalibration:
-        if (n == kNumberCalibrationCommand) {
-            if (intRow(CmdGetCalibrationCommand))
-                emit calibrationCommand(value);
-        } else if (n == kNumberCalibrationState) {
-            if (intRow(CmdGetCalibrationState))
-                emit calibrationState(value);
-        } else if (n >= kNumberCalibrationLastFirst && n <= kNumberCalibrationLastLast) {
-            if (intRow(CmdGetCalibrationLastParam))
-                emit calibrationLastParam(uchar(n - kNumberCalibrationLastFirst), value);
-        } else if (n >= kNumberCalibrationCurrFirst && n <= kNumberCalibrationCurrLast) {
-            if (intRow(CmdGetCalibrationCurrParam))
-                emit calibrationCurrParam(uchar(n - kNumberCalibrationCurrFirst), value);
-        }
+        processCalibrationParamReply(reply);
         break;
     case kActionDebug:
-        anyRow(CmdGetDebugVariableValue);
-        emit debugVariableValue(number, value);
+        removeMandatoryGetCommand(CmdGetDebugVariableValue);
+        emit debugVariableValue(reply.number, reply.value);
         break;
     default:
         break;
     }
 
-    removeMandatoryGetCommand(freeCommandNumber(type, action, number));
-    emit freeCommandValue(type, action, number, value);
+    removeMandatoryGetCommand(freeCommandNumber(reply.type, reply.action, reply.number));
+    emit freeCommandValue(reply.type, reply.action, reply.number, reply.value);
+}
+
+void IVexor17SerialConnectionClient::processDeviceParamReply(const ParamReply &reply)
+{
+    // Every device state is an integer.
+    if (!reply.isInteger)
+        return;
+    const int n = reply.number;
+    const int value = reply.value;
+    if (reply.action == kActionSelfDiagnostics && n == 0) {
+        removeMandatoryGetCommand(CmdSelfDiagnostics);
+        emit selfDiagnosticsResult(ushort(uint(value) & 0xFFFFu));
+    } else if (reply.action == kActionTransmitter && n == kNumberTransmitter) {
+        removeMandatoryGetCommand(CmdGetTransmitterState);
+        emit transmitterStateChanged(value != 0);
+    } else if (reply.action == kActionImitator && n == 0) {
+        removeMandatoryGetCommand(CmdGetImitatorMode);
+        emit imitatorModeChanged(lowByte(value));
+    } else if (reply.action == kActionGeneral && n == kNumberObjectsMode) {
+        removeMandatoryGetCommand(CmdGetObjectsMode);
+        emit objectsModeChanged(lowByte(value));
+    } else if (reply.action == kActionGeneral && n == kNumberFakeObjectsMode) {
+        removeMandatoryGetCommand(CmdGetFakeObjectsMode);
+        emit fakeObjectsModeChanged(value != 0);
+    } else if (reply.action == kActionFrequency && n == kNumberFrequency) {
+        removeMandatoryGetCommand(CmdGetFrequencyIndex);
+        emit frequencyIndex(value);
+    } else if (reply.action == kActionSensitivity && n == kNumberSensitivity) {
+        removeMandatoryGetCommand(CmdGetRadarSensitivity);
+        emit radarSensitivity(value);
+    }
+}
+
+void IVexor17SerialConnectionClient::processPolygonBasicParamReply(const ParamReply &reply)
+{
+    const int n = reply.number;
+    if (n == kNumberPolygonUsage) {
+        if (!reply.isInteger)
+            return;
+        removeMandatoryGetCommand(CmdGetPolygonUsage);
+        emit polygonUsage(lowByte(reply.value));
+        return;
+    }
+    if (n < kPolygonBasicBase)
+        return;
+    const int j = (n - kPolygonBasicBase) % kPolygonParamStride;
+    const int k = (n - kPolygonBasicBase) / kPolygonParamStride;
+    if (j > kPolygonLast || k > kPolygonBasicParamLast)
+        return;
+    const uchar id = uchar(j);
+    const uchar param = uchar(k);
+    removeMandatoryGetCommand(polygonCommandNumber(CmdGetPolygonBasicParam, id, param));
+    emit polygonBasicParam(id, param,
+                           fixedOrByte(reply.value, fixedPolygonBasicParams().contains(param)));
+}
+
+void IVexor17SerialConnectionClient::processPolygonPointParamReply(const ParamReply &reply)
+{
+    // Points are fixed point only.
+    if (reply.isInteger)
+        return;
+    const int n = reply.number;
+    int j = -1;
+    int i = -1;
+    if (n < kPolygonPointLowEnd) {
+        j = n / kPolygonPointStride;
+        i = n % kPolygonPointStride;
+    } else if (n >= kPolygonPointHighFirst && n < kPolygonPointHighEnd) {
+        j = (n - kPolygonPointHighFirst) / kPolygonPointStride;
+        i = (n - kPolygonPointHighFirst) % kPolygonPointStride + kPolygonPointStride;
+    }
+    if (j < 0)
+        return;
+    removeMandatoryGetCommand(polygonCommandNumber(CmdGetPolygonPointParam, uchar(j), uchar(i)));
+    emit polygonPointParam(uchar(j), uchar(i), fromFixed(reply.value));
+}
+
+void IVexor17SerialConnectionClient::processPolygonExtraParamReply(const ParamReply &reply)
+{
+    const int n = reply.number;
+    int j = -1;
+    int k = -1;
+    if (n <= kPolygonExtraParamLast) {
+        j = kGlobalLimitations;
+        k = n;
+    } else if (n >= kPolygonExtraBase) {
+        const int m = n - kPolygonExtraBase;
+        if (m % kPolygonParamStride <= kPolygonLast
+            && m / kPolygonParamStride <= kPolygonExtraParamLast) {
+            j = m % kPolygonParamStride;
+            k = m / kPolygonParamStride;
+        }
+    }
+    if (j < 0)
+        return;
+    const uchar id = uchar(j);
+    const uchar param = uchar(k);
+    removeMandatoryGetCommand(polygonCommandNumber(CmdGetPolygonExtraParam, id, param));
+    emit polygonExtraParam(id, param,
+                           fixedOrByte(reply.value, fixedPolygonExtraParams().contains(param)));
+}
+
+void IVexor17SerialConnectionClient::processLanesConfigParamReply(const ParamReply &reply)
+{
+    const int n = reply.number;
+    const int value = reply.value;
+    if (n == kNumberLanesTotalCount || n == kNumberLanesFoundCount || n == kNumberLanesState) {
+        // The counts and the state are integers.
+        if (!reply.isInteger)
+            return;
+        if (n == kNumberLanesTotalCount) {
+            removeMandatoryGetCommand(CmdGetLanesTotalCount);
+            emit lanesTotalCount(value);
+        } else if (n == kNumberLanesFoundCount) {
+            removeMandatoryGetCommand(CmdGetLanesFoundCount);
+            emit lanesFoundCount(value);
+        } else {
+            removeMandatoryGetCommand(CmdGetLanesState);
+            emit lanesState(value);
+        }
+        return;
+    }
+    if (n >= kLanesConfigEnd)
+        return;
+    const uchar id = uchar(n / kLanesParamStride);
+    const uchar param = uchar(n % kLanesParamStride);
+    removeMandatoryGetCommand(lanesCommandNumber(CmdGetLanesConfigParam, id, param));
+    emit lanesConfigParam(id, param, uintOrFixed(value, intLanesConfigParams().contains(param)));
+}
+
+void IVexor17SerialConnectionClient::processLanesBoundsParamReply(const ParamReply &reply)
+{
+    const int n = reply.number;
+    if (n >= kLanesBoundsEnd)
+        return;
+    const int block = reply.action == kActionLanesBoundsHigh ? kLanesBoundsHighBlock : 0;
+    const uchar id = uchar(n / kLanesParamStride + block);
+    const uchar param = uchar(n % kLanesParamStride);
+    removeMandatoryGetCommand(lanesCommandNumber(CmdGetLanesBoundsParam, id, param));
+    emit lanesBoundsParam(id, param,
+                          uintOrFixed(reply.value, intLanesBoundsParams().contains(param)));
+}
+
+void IVexor17SerialConnectionClient::processCalibrationParamReply(const ParamReply &reply)
+{
+    // Every calibration value is an integer.
+    if (!reply.isInteger)
+        return;
+    const int n = reply.number;
+    const int value = reply.value;
+    if (n == kNumberCalibrationCommand) {
+        removeMandatoryGetCommand(CmdGetCalibrationCommand);
+        emit calibrationCommand(value);
+    } else if (n == kNumberCalibrationState) {
+        removeMandatoryGetCommand(CmdGetCalibrationState);
+        emit calibrationState(value);
+    } else if (n >= kNumberCalibrationLastFirst && n <= kNumberCalibrationLastLast) {
+        removeMandatoryGetCommand(CmdGetCalibrationLastParam);
+        emit calibrationLastParam(uchar(n - kNumberCalibrationLastFirst), value);
+    } else if (n >= kNumberCalibrationCurrFirst && n <= kNumberCalibrationCurrLast) {
+        removeMandatoryGetCommand(CmdGetCalibrationCurrParam);
+        emit calibrationCurrParam(uchar(n - kNumberCalibrationCurrFirst), value);
+    }
 }
 
 void IVexor17SerialConnectionClient::processInfoText(const quint64 words[4], bool isFirmware)

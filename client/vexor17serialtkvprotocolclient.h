@@ -12,20 +12,4 @@ class Vexor17SerialTkvProtocolClient : public IVexor17SerialConnectionClient
 public:
     explicit Vexor17SerialTkvProtocolClient(QObject *parent = nullptr);
     ~Vexor17SerialTkvProtocolClient() override;
-
-    ushort ignoredMessageId() const override;
-    ushort uptimeMessageId() const override;
-    ushort cycleNumberMessageId() const override;
-    ushort firstObjectMessageId() const override;
-    ushort lastObjectMessageId() const override;
-    ushort firstObjectLaneMessageId() const override;
-    ushort lastObjectLaneMessageId() const override;
-    ushort firstRawObjectMessageId() const override;
-    ushort lastRawObjectMessageId() const override;
-    ushort firstPolygonStatsMessageId() const override;
-    ushort lastPolygonStatsMessageId() const override;
-    ushort replyMessageId() const override;
-    ushort positionCommandMessageId() const override;
-    ushort paramCommandMessageId() const override;
-    QList<ushort> ackMessageIds() const override;
 };

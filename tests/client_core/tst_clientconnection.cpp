@@ -1,5 +1,6 @@
-#include "clienttesthelpers.h"
+#include "clienttestkit.h"
 #include "fakeradarserver.h"
+#include "signalrecorder.h"
 #include "testradarclient.h"
 #include "tinywebsocketserver.h"
 
@@ -13,8 +14,8 @@ constexpr int kShortReconnectMs = 50;
 constexpr int kQuietWaitMs = 400;
 
 const QString kMalformed =
-    QStringLiteral("serverCommandResult(-1,false,-11,Wrong response message received from "
-                   "Vexor-17 server.)");
+    QStringLiteral("serverCommandResult(-1,false,-11,\"Wrong response message received from "
+                   "Vexor-17 server.\")");
 
 // Nothing listens on port 1 of the loopback address, and no test can take
 // it (tests listen on free ports the system picks), so attempts fail at once.
@@ -25,55 +26,9 @@ QUrl unreachableUrl()
     return QUrl(QStringLiteral("ws://127.0.0.1:%1/").arg(kUnreachablePort));
 }
 
-QString boolText(bool value)
-{
-    return QString::fromLatin1(value ? "true" : "false");
-}
-
 } // namespace
 
-// Logs the client's connection and server signals as text, in order.
-class SignalLog : public QObject
-{
-    Q_OBJECT
-    Q_DISABLE_COPY(SignalLog)
-
-public:
-    explicit SignalLog(IVexor17Client *client, QObject *parent = nullptr) : QObject(parent)
-    {
-        connect(client, &IVexor17Client::connecting, this, [this] { add("connecting"); });
-        connect(client, &IVexor17Client::connected, this, [this] { add("connected"); });
-        connect(client, &IVexor17Client::notconnected, this, [this] { add("notconnected"); });
-        connect(client, &IVexor17Client::disconnected, this, [this] { add("disconnected"); });
-        connect(client, &IVexor17Client::playerModeChanged, this,
-                [this](bool on) { add("playerModeChanged(" + boolText(on) + ")"); });
-        connect(client, &IVexor17Client::serverCommandResult, this,
-                [this](int command, bool result, int error, const QString &comment) {
-                    add(QStringLiteral("serverCommandResult(%1,%2,%3,%4)")
-                            .arg(command)
-                            .arg(boolText(result))
-                            .arg(error)
-                            .arg(comment));
-                });
-        connect(client, &IVexor17Client::serverStateChanged, this,
-                [this](int state, const QString &url, const QString &port) {
-                    add(QStringLiteral("serverStateChanged(%1,%2,%3)").arg(state).arg(url, port));
-                });
-        connect(client, &IVexor17Client::usedProtocolChanged, this,
-                [this](int protocol) { add(QStringLiteral("usedProtocolChanged(%1)").arg(protocol)); });
-        connect(client, &IVexor17Client::dataRecordingChanged, this,
-                [this](bool on) { add("dataRecordingChanged(" + boolText(on) + ")"); });
-        connect(client, &IVexor17Client::radarStateChanged, this,
-                [this](int state) { add(QStringLiteral("radarStateChanged(%1)").arg(state)); });
-        connect(client, &IVexor17Client::pingLatency, this, [this] { add("pingLatency"); });
-    }
-
-    QStringList entries;
-    int count(const QString &entry) const { return entries.count(entry); }
-
-private:
-    void add(const QString &entry) { entries << entry; }
-};
+using namespace ClientTestKit;
 
 class TestClientConnection : public QObject
 {
@@ -96,8 +51,8 @@ private slots:
     void nothingSentWhileUnconnected();
     void pingTimerRunsWhileConnected();
     void pingLatencyFromServer();
-    void pingSequenceBytes();
-    void pingSequenceWraps();
+    void pingSequence_data();
+    void pingSequence();
     void pongHandling_data();
     void pongHandling();
     void lostPongClosesAndReconnects();
@@ -138,7 +93,8 @@ void TestClientConnection::connectFailures_data()
 void TestClientConnection::connectFailures()
 {
     QFETCH(QUrl, url);
-    SignalLog log(m_client);
+    SignalRecorder recorder;
+    QVERIFY(recorder.attach(m_client));
     int error = 0;
     QVERIFY(!m_client->connectToServer(url, 1000, &error));
     QCOMPARE(error, -1);
@@ -146,19 +102,17 @@ void TestClientConnection::connectFailures()
     QVERIFY(!m_client->connectToServer(url));
     QVERIFY(!m_client->socket());
     QVERIFY(!m_client->reconnectTimer()->isActive());
-    QCOMPARE(log.entries, QStringList());
+    QCOMPARE(recorder.log, QStringList());
 
     // A failed connect leaves a client that still connects afterwards.
     FakeRadarServer server;
-    QVERIFY(server.listen());
-    QVERIFY(connectAndWait(m_client, server.url()));
+    QVERIFY(connectToStandIn(m_client, &server));
 }
 
 void TestClientConnection::secondConnectIsRefused()
 {
     FakeRadarServer server;
-    QVERIFY(server.listen());
-    QVERIFY(connectAndWait(m_client, server.url()));
+    QVERIFY(connectToStandIn(m_client, &server));
     QWebSocket *socket = m_client->socket();
     int error = 0;
     QVERIFY(!m_client->connectToServer(unreachableUrl(), 1000, &error));
@@ -182,12 +136,13 @@ void TestClientConnection::connectedSignalOrder()
 {
     FakeRadarServer server;
     QVERIFY(server.listen());
-    SignalLog log(m_client);
+    SignalRecorder recorder;
+    QVERIFY(recorder.attach(m_client));
     int error = 12345;
     QVERIFY(m_client->connectToServer(server.url(), 0, &error));
     QCOMPARE(error, 12345);
-    QTRY_COMPARE(log.count("connected"), 1);
-    QCOMPARE(log.entries, QStringList({"connecting", "connected", "playerModeChanged(false)"}));
+    QTRY_COMPARE(recorder.count("connected()"), 1);
+    QCOMPARE(recorder.log, QStringList({"connecting()", "connected()", "playerModeChanged(false)"}));
 }
 
 void TestClientConnection::serverTexts_data()
@@ -196,43 +151,43 @@ void TestClientConnection::serverTexts_data()
     QTest::addColumn<QStringList>("signalsEmitted");
 
     QTest::newRow("unknown command")
-        << R"({"command":5,"result":0})" << QStringList{"serverCommandResult(5,true,0,)"};
+        << R"({"command":5,"result":0})" << QStringList{"serverCommandResult(5,true,0,\"\")"};
     QTest::newRow("protocol with error")
         << R"({"command":2,"result":3,"radar_protocol":1})"
-        << QStringList{"serverCommandResult(2,false,3,)", "usedProtocolChanged(1)"};
+        << QStringList{"serverCommandResult(2,false,3,\"\")", "usedProtocolChanged(1)"};
     QTest::newRow("protocol missing")
         << R"({"command":2,"result":0,"comment":"no protocol"})"
-        << QStringList{"serverCommandResult(2,true,0,no protocol)", "usedProtocolChanged(-1)"};
+        << QStringList{"serverCommandResult(2,true,0,\"no protocol\")", "usedProtocolChanged(-1)"};
     QTest::newRow("recording on")
         << R"({"command":3,"result":0,"recording":true})"
-        << QStringList{"serverCommandResult(3,true,0,)", "dataRecordingChanged(true)"};
+        << QStringList{"serverCommandResult(3,true,0,\"\")", "dataRecordingChanged(true)"};
     QTest::newRow("recording missing")
         << R"({"command":3,"result":0})"
-        << QStringList{"serverCommandResult(3,true,0,)", "dataRecordingChanged(false)"};
+        << QStringList{"serverCommandResult(3,true,0,\"\")", "dataRecordingChanged(false)"};
     QTest::newRow("server state")
         << R"({"command":1,"result":0,"server_state":5,"ktn_server_url":"tcp://radar","port_name":"COM3"})"
-        << QStringList{"serverCommandResult(1,true,0,)",
-                       "serverStateChanged(5,tcp://radar,COM3)"};
+        << QStringList{"serverCommandResult(1,true,0,\"\")",
+                       "serverStateChanged(5,\"tcp://radar\",\"COM3\")"};
     QTest::newRow("server state playing a file")
         << R"({"command":1,"result":0,"server_state":5,"ktn_server_url":"FILE","port_name":""})"
-        << QStringList{"serverCommandResult(1,true,0,)", "serverStateChanged(5,FILE,)",
+        << QStringList{"serverCommandResult(1,true,0,\"\")", "serverStateChanged(5,\"FILE\",\"\")",
                        "playerModeChanged(true)"};
     QTest::newRow("file in lower case")
         << R"({"command":1,"result":0,"server_state":5,"ktn_server_url":"file","port_name":""})"
-        << QStringList{"serverCommandResult(1,true,0,)", "serverStateChanged(5,file,)"};
+        << QStringList{"serverCommandResult(1,true,0,\"\")", "serverStateChanged(5,\"file\",\"\")"};
     QTest::newRow("server state missing")
         << R"({"command":1,"result":4,"comment":"port busy"})"
-        << QStringList{"serverCommandResult(1,false,4,port busy)", "serverStateChanged(-1,,)"};
+        << QStringList{"serverCommandResult(1,false,4,\"port busy\")", "serverStateChanged(-1,\"\",\"\")"};
     QTest::newRow("command not a number")
-        << R"({"command":"two","result":0})" << QStringList{"serverCommandResult(-1,true,0,)"};
+        << R"({"command":"two","result":0})" << QStringList{"serverCommandResult(-1,true,0,\"\")"};
     QTest::newRow("command out of range")
-        << R"({"command":1e20,"result":0})" << QStringList{"serverCommandResult(-1,true,0,)"};
+        << R"({"command":1e20,"result":0})" << QStringList{"serverCommandResult(-1,true,0,\"\")"};
     QTest::newRow("result not a number")
         << R"({"command":2,"result":"bad","radar_protocol":0})"
-        << QStringList{"serverCommandResult(2,true,0,)", "usedProtocolChanged(0)"};
+        << QStringList{"serverCommandResult(2,true,0,\"\")", "usedProtocolChanged(0)"};
     QTest::newRow("comment not a string")
         << R"({"command":7,"result":1,"comment":42})"
-        << QStringList{"serverCommandResult(7,false,1,)"};
+        << QStringList{"serverCommandResult(7,false,1,\"\")"};
     QTest::newRow("no result") << R"({"command":2,"radar_protocol":1})" << QStringList{kMalformed};
     QTest::newRow("no command") << R"({"result":0})" << QStringList{kMalformed};
     QTest::newRow("array") << R"([{"command":1,"result":0}])" << QStringList{kMalformed};
@@ -247,36 +202,35 @@ void TestClientConnection::serverTexts()
     QFETCH(QString, text);
     QFETCH(QStringList, signalsEmitted);
     FakeRadarServer server;
-    QVERIFY(server.listen());
-    QVERIFY(connectAndWait(m_client, server.url()));
-    QTRY_COMPARE(server.clientCount(), 1);
-    SignalLog log(m_client);
+    QVERIFY(connectToStandIn(m_client, &server));
+    SignalRecorder recorder;
+    QVERIFY(recorder.attach(m_client));
     server.sendText(text);
-    QTRY_VERIFY(!log.entries.isEmpty());
+    QTRY_VERIFY(!recorder.log.isEmpty());
     // A second, known message marks the end of the first one's signals.
     server.sendText(QStringLiteral(R"({"command":9,"result":0})"));
-    QTRY_VERIFY(log.entries.contains("serverCommandResult(9,true,0,)"));
-    log.entries.removeLast();
-    QCOMPARE(log.entries, signalsEmitted);
+    QTRY_VERIFY(recorder.log.contains("serverCommandResult(9,true,0,\"\")"));
+    recorder.log.removeLast();
+    QCOMPARE(recorder.log, signalsEmitted);
 }
 
 void TestClientConnection::malformedTextKeepsTheClientRunning()
 {
-    SignalLog log(m_client);
+    SignalRecorder recorder;
+    QVERIFY(recorder.attach(m_client));
     m_client->onServerTextReceived(QStringLiteral("\x01\x02 not json"));
     m_client->onServerTextReceived(QString());
     m_client->onServerTextReceived(QStringLiteral(R"({"command":3,"result":0,"recording":true})"));
-    QCOMPARE(log.entries, QStringList({kMalformed, kMalformed, "serverCommandResult(3,true,0,)",
+    QCOMPARE(recorder.log, QStringList({kMalformed, kMalformed, "serverCommandResult(3,true,0,\"\")",
                                        "dataRecordingChanged(true)"}));
 }
 
 void TestClientConnection::playerModeReportedOnChange()
 {
     FakeRadarServer server;
-    QVERIFY(server.listen());
-    QVERIFY(connectAndWait(m_client, server.url(), kShortReconnectMs));
-    QTRY_COMPARE(server.clientCount(), 1);
-    SignalLog log(m_client);
+    QVERIFY(connectToStandIn(m_client, &server, kShortReconnectMs));
+    SignalRecorder recorder;
+    QVERIFY(recorder.attach(m_client));
     const QString file =
         R"({"command":1,"result":0,"server_state":5,"ktn_server_url":"FILE","port_name":""})";
     const QString radar =
@@ -286,16 +240,16 @@ void TestClientConnection::playerModeReportedOnChange()
     server.sendText(radar);
     server.sendText(radar);
     server.sendText(file);
-    QTRY_COMPARE(log.count("serverStateChanged(5,FILE,)"), 3);
-    QCOMPARE(log.count("playerModeChanged(true)"), 2);
-    QCOMPARE(log.count("playerModeChanged(false)"), 1);
+    QTRY_COMPARE(recorder.count("serverStateChanged(5,\"FILE\",\"\")"), 3);
+    QCOMPARE(recorder.count("playerModeChanged(true)"), 2);
+    QCOMPARE(recorder.count("playerModeChanged(false)"), 1);
     QVERIFY(m_client->isPlayerMode());
 
     // A new connection clears player mode and says so.
-    log.entries.clear();
+    recorder.log.clear();
     server.dropClients();
-    QTRY_COMPARE(log.count("connected"), 1);
-    QCOMPARE(log.entries, QStringList({"notconnected", "connecting", "connected",
+    QTRY_COMPARE(recorder.count("connected()"), 1);
+    QCOMPARE(recorder.log, QStringList({"notconnected()", "connecting()", "connected()",
                                        "playerModeChanged(false)"}));
     QVERIFY(!m_client->isPlayerMode());
 }
@@ -303,8 +257,7 @@ void TestClientConnection::playerModeReportedOnChange()
 void TestClientConnection::sentJsonIsExact()
 {
     FakeRadarServer server;
-    QVERIFY(server.listen());
-    QVERIFY(connectAndWait(m_client, server.url()));
+    QVERIFY(connectToStandIn(m_client, &server));
     m_client->forceServerToChangeProtocol(1);
     m_client->switchServerDataRecording(true);
     m_client->switchServerDataRecording(false);
@@ -369,8 +322,7 @@ void TestClientConnection::pingLatencyFromServer()
 {
     // QWebSocketServer answers pings by itself.
     FakeRadarServer server;
-    QVERIFY(server.listen());
-    QVERIFY(connectAndWait(m_client, server.url()));
+    QVERIFY(connectToStandIn(m_client, &server));
     QSignalSpy latency(m_client, SIGNAL(pingLatency(qulonglong)));
     QVERIFY(fireTimer(m_client->pingTimer()));
     QVERIFY(latency.wait());
@@ -381,39 +333,30 @@ void TestClientConnection::pingLatencyFromServer()
     QCOMPARE(m_client->socket()->state(), QAbstractSocket::ConnectedState);
 }
 
-void TestClientConnection::pingSequenceBytes()
+void TestClientConnection::pingSequence_data()
 {
-    TinyWebSocketServer server;
-    QVERIFY(server.listen());
-    server.setAnswerPings(true);
-    QVERIFY(connectAndWait(m_client, server.url()));
-    m_client->pingTimer()->stop();
-    QSignalSpy latency(m_client, SIGNAL(pingLatency(qulonglong)));
-    for (int i = 1; i <= 3; ++i) {
-        m_client->doPingServer();
-        QVERIFY(latency.wait());
-    }
-    QCOMPARE(server.pings(), QList<QByteArray>({"\x01", "\x02", "\x03"}));
-    QCOMPARE(latency.count(), 3);
+    QTest::addColumn<int>("pings");
+    QTest::newRow("three") << 3;
+    QTest::newRow("wraps after 255") << 257;
 }
 
-void TestClientConnection::pingSequenceWraps()
+void TestClientConnection::pingSequence()
 {
+    // Each answered ping carries the next sequence byte, 1, 2, ..., 255, 0, 1.
+    QFETCH(int, pings);
     TinyWebSocketServer server;
     QVERIFY(server.listen());
     server.setAnswerPings(true);
     QVERIFY(connectAndWait(m_client, server.url()));
     m_client->pingTimer()->stop();
     QSignalSpy latency(m_client, SIGNAL(pingLatency(qulonglong)));
-    constexpr int kPings = 257;
-    for (int i = 1; i <= kPings; ++i) {
+    QList<QByteArray> expected;
+    for (int i = 1; i <= pings; ++i) {
         m_client->doPingServer();
         QTRY_COMPARE(latency.count(), i);
+        expected << QByteArray(1, char(i & 0xFF));
     }
-    QCOMPARE(server.pings().size(), kPings);
-    QCOMPARE(server.pings().at(254), QByteArray(1, char(255)));
-    QCOMPARE(server.pings().at(255), QByteArray(1, char(0)));
-    QCOMPARE(server.pings().at(256), QByteArray(1, char(1)));
+    QCOMPARE(server.pings(), expected);
     QVERIFY(server.closeCodes().isEmpty());
 }
 
@@ -466,7 +409,8 @@ void TestClientConnection::lostPongClosesAndReconnects()
     TinyWebSocketServer server;
     QVERIFY(server.listen());
     QVERIFY(connectAndWait(m_client, server.url(), kShortReconnectMs));
-    SignalLog log(m_client);
+    SignalRecorder recorder;
+    QVERIFY(recorder.attach(m_client));
     QSignalSpy closes(&server, SIGNAL(closeReceived(int)));
     QVERIFY(fireTimer(m_client->pingTimer()));
     QTRY_COMPARE(server.pings().size(), 1);
@@ -474,9 +418,9 @@ void TestClientConnection::lostPongClosesAndReconnects()
     m_client->doPingServer();
     QVERIFY(closes.wait());
     QCOMPARE(closes.first().at(0).toInt(), 1000);
-    QTRY_COMPARE(log.count("connected"), 1);
+    QTRY_COMPARE(recorder.count("connected()"), 1);
     // Through the closing state the loss reads as notconnected.
-    QCOMPARE(log.entries, QStringList({"notconnected", "connecting", "connected",
+    QCOMPARE(recorder.log, QStringList({"notconnected()", "connecting()", "connected()",
                                        "playerModeChanged(false)"}));
     QCOMPARE(server.connectionCount(), 2);
     // The first ping of the new connection goes out normally.
@@ -512,21 +456,22 @@ void TestClientConnection::pingSequenceFreshPerConnection()
 
 void TestClientConnection::unreachableServerRetries()
 {
-    SignalLog log(m_client);
+    SignalRecorder recorder;
+    QVERIFY(recorder.attach(m_client));
     QVERIFY(m_client->connectToServer(unreachableUrl(), 100));
-    QTRY_COMPARE_WITH_TIMEOUT(log.count("notconnected"), 3, 5000);
-    QCOMPARE(log.count("connected"), 0);
-    QCOMPARE(log.count("disconnected"), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.count("notconnected()"), 3, 5000);
+    QCOMPARE(recorder.count("connected()"), 0);
+    QCOMPARE(recorder.count("disconnected()"), 0);
     QVERIFY(m_client->reconnectTimer()->isActive());
     QCOMPARE(m_client->reconnectTimer()->interval(), 100);
 
     m_client->disconnectFromServer();
     QVERIFY(!m_client->reconnectTimer()->isActive());
     QVERIFY(!m_client->socket());
-    log.entries.clear();
+    recorder.log.clear();
     QSignalSpy notconnected(m_client, SIGNAL(notconnected()));
     QVERIFY(!notconnected.wait(kQuietWaitMs));
-    QCOMPARE(log.entries, QStringList());
+    QCOMPARE(recorder.log, QStringList());
 }
 
 void TestClientConnection::disconnectIsHarmless()
@@ -542,8 +487,7 @@ void TestClientConnection::disconnectIsHarmless()
 
     // Connected, then disconnected twice, then used and destroyed.
     FakeRadarServer server;
-    QVERIFY(server.listen());
-    QVERIFY(connectAndWait(m_client, server.url()));
+    QVERIFY(connectToStandIn(m_client, &server));
     m_client->enqueueRadarCommand(12, TestRadarClient::commandBytes(12));
     m_client->disconnectFromServer();
     m_client->disconnectFromServer();
@@ -564,11 +508,10 @@ void TestClientConnection::disconnectIsHarmless()
 void TestClientConnection::oldSocketSilentAfterDisconnect()
 {
     FakeRadarServer server;
-    QVERIFY(server.listen());
-    QVERIFY(connectAndWait(m_client, server.url(), kShortReconnectMs));
-    QTRY_COMPARE(server.clientCount(), 1);
+    QVERIFY(connectToStandIn(m_client, &server, kShortReconnectMs));
     m_client->setFrameState(IVexor17Client::RadarBusy);
-    SignalLog log(m_client);
+    SignalRecorder recorder;
+    QVERIFY(recorder.attach(m_client));
     const int frames = m_client->payloads().size();
 
     m_client->disconnectFromServer();
@@ -579,7 +522,7 @@ void TestClientConnection::oldSocketSilentAfterDisconnect()
     server.dropClients();
     QSignalSpy anything(m_client, SIGNAL(connecting()));
     QVERIFY(!anything.wait(kQuietWaitMs));
-    QCOMPARE(log.entries, QStringList());
+    QCOMPARE(recorder.log, QStringList());
     QCOMPARE(m_client->payloads().size(), frames);
     QCOMPARE(m_client->framesReceivedCount(), qulonglong(0));
 }
@@ -604,21 +547,20 @@ void TestClientConnection::oldReconnectionNeverFiresOnNewConnection()
 void TestClientConnection::disconnectFromInsideASignal()
 {
     FakeRadarServer server;
-    QVERIFY(server.listen());
-    QVERIFY(connectAndWait(m_client, server.url(), kShortReconnectMs));
-    QTRY_COMPARE(server.clientCount(), 1);
+    QVERIFY(connectToStandIn(m_client, &server, kShortReconnectMs));
     QObject context;
     connect(m_client, &IVexor17Client::notconnected, &context,
             [this] { m_client->disconnectFromServer(); });
-    SignalLog log(m_client);
+    SignalRecorder recorder;
+    QVERIFY(recorder.attach(m_client));
     server.dropClients();
-    QTRY_COMPARE(log.count("notconnected"), 1);
+    QTRY_COMPARE(recorder.count("notconnected()"), 1);
     QVERIFY(!m_client->socket());
     QVERIFY(!m_client->reconnectTimer()->isActive());
     QVERIFY(!m_client->pingTimer()->isActive());
     QSignalSpy connecting(m_client, SIGNAL(connecting()));
     QVERIFY(!connecting.wait(kQuietWaitMs));
-    QCOMPARE(log.entries, QStringList({"notconnected"}));
+    QCOMPARE(recorder.log, QStringList({"notconnected()"}));
 
     // The client connects again afterwards.
     m_client->disconnect(&context);
@@ -628,22 +570,21 @@ void TestClientConnection::disconnectFromInsideASignal()
 void TestClientConnection::serverDropGivesDisconnectedAndReconnects()
 {
     FakeRadarServer server;
-    QVERIFY(server.listen());
-    QVERIFY(connectAndWait(m_client, server.url(), kShortReconnectMs));
-    QTRY_COMPARE(server.clientCount(), 1);
-    SignalLog log(m_client);
+    QVERIFY(connectToStandIn(m_client, &server, kShortReconnectMs));
+    SignalRecorder recorder;
+    QVERIFY(recorder.attach(m_client));
     // Straight from the connected state to unconnected reads as disconnected.
     m_client->socket()->abort();
-    QTRY_COMPARE(log.count("connected"), 1);
-    QCOMPARE(log.entries, QStringList({"disconnected", "connecting", "connected",
+    QTRY_COMPARE(recorder.count("connected()"), 1);
+    QCOMPARE(recorder.log, QStringList({"disconnected()", "connecting()", "connected()",
                                        "playerModeChanged(false)"}));
     QTRY_COMPARE(server.clientCount(), 1);
 
     // A server that is gone for good: attempts repeat, each notconnected.
-    log.entries.clear();
+    recorder.log.clear();
     server.close();
-    QTRY_COMPARE_WITH_TIMEOUT(log.count("notconnected"), 3, 5000);
-    QCOMPARE(log.count("connected"), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.count("notconnected()"), 3, 5000);
+    QCOMPARE(recorder.count("connected()"), 0);
 }
 
 QTEST_GUILESS_MAIN(TestClientConnection)

@@ -1,4 +1,4 @@
-#include "clienttesthelpers.h"
+#include "clienttestkit.h"
 #include "fakeradarserver.h"
 #include "testradarclient.h"
 
@@ -6,6 +6,7 @@
 
 #include <random>
 
+using namespace ClientTestKit;
 using Report = TestRadarClient::Report;
 
 namespace {
@@ -152,10 +153,8 @@ void TestClientFrames::timeHeader()
 void TestClientFrames::framesThroughTheServer()
 {
     FakeRadarServer server;
-    QVERIFY(server.listen());
     m_client->setFrameState(IVexor17Client::RadarBusy);
-    QVERIFY(connectAndWait(m_client, server.url()));
-    QTRY_COMPARE(server.clientCount(), 1);
+    QVERIFY(connectToStandIn(m_client, &server));
     const QByteArray body("payload");
     server.sendBinary(makeTimeHeader(15, 6, 2026, 10, 20, 30, 400) + body);
     server.sendBinary(body);

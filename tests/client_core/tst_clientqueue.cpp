@@ -1,10 +1,11 @@
-#include "clienttesthelpers.h"
+#include "clienttestkit.h"
 #include "fakeradarserver.h"
 #include "testradarclient.h"
 
 #include <QJsonObject>
 #include <QtTest>
 
+using namespace ClientTestKit;
 using Report = TestRadarClient::Report;
 
 namespace {
@@ -101,8 +102,7 @@ void TestClientQueue::cleanup()
 
 void TestClientQueue::connectClient(int reconnectMs)
 {
-    QVERIFY(connectAndWait(m_client, m_server->url(), reconnectMs));
-    QTRY_COMPARE(m_server->clientCount(), 1);
+    QVERIFY(connectToStandIn(m_client, m_server, reconnectMs));
 }
 
 // Sends a server-state message with the given data source and waits until
@@ -239,10 +239,7 @@ void TestClientQueue::notConnectedFailsAfterFiveAttempts()
 void TestClientQueue::playerModeSendsNothing()
 {
     connectClient();
-    QSignalSpy player(m_client, SIGNAL(playerModeChanged(bool)));
-    m_server->sendJson({{"command", 1}, {"result", 0}, {"server_state", 5},
-                        {"ktn_server_url", "FILE"}, {"port_name", "COM1"}});
-    QVERIFY(player.wait());
+    sendServerState(QStringLiteral("FILE"));
     QVERIFY(m_client->isPlayerMode());
 
     m_client->enqueueRadarCommand(kCommandA, TestRadarClient::commandBytes(kCommandA));
@@ -586,10 +583,8 @@ void TestClientQueue::mandatoryGetsRepeatAfterEmptyQueue()
 void TestClientQueue::mandatoryGetsInPlayerMode()
 {
     connectClient();
-    QSignalSpy player(m_client, SIGNAL(playerModeChanged(bool)));
-    m_server->sendJson({{"command", 1}, {"result", 0}, {"server_state", 5},
-                        {"ktn_server_url", "FILE"}, {"port_name", ""}});
-    QVERIFY(player.wait());
+    sendServerState(QStringLiteral("FILE"));
+    QVERIFY(m_client->isPlayerMode());
     QSignalSpy states(m_client, SIGNAL(radarStateChanged(int)));
     makeWorking();
     QCOMPARE(states.count(), 1);

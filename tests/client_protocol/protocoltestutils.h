@@ -8,7 +8,6 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
-#include <QMetaObject>
 #include <QString>
 #include <QTimer>
 
@@ -68,16 +67,6 @@ inline std::unique_ptr<IVexor17SerialConnectionClient> makeClient(int variant)
     if (variant == 0)
         return std::make_unique<Vexor17SerialTkvProtocolClient>();
     return std::make_unique<Vexor17SerialWuxProtocolClient>();
-}
-
-// Fires a running timer at once, as if its interval had passed; false when
-// it was not running.
-inline bool fireTimer(QTimer *timer)
-{
-    if (!timer || !timer->isActive())
-        return false;
-    timer->stop();
-    return QMetaObject::invokeMethod(timer, "timeout");
 }
 
 inline const char *variantName(int variant)

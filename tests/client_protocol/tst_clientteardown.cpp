@@ -1,8 +1,10 @@
 // Tear-down of a radar client of either protocol variant: what its
 // destructor reports, and that every report comes from the whole client.
 
+#include "clienttestkit.h"
 #include "fakeradarserver.h"
 #include "protocoltestutils.h"
+#include "signalrecorder.h"
 
 #include <QMap>
 #include <QtTest>
@@ -15,54 +17,6 @@ QByteArray cycleFrame(int variant, quint32 cycle)
 }
 
 } // namespace
-
-// Receives the client's state signals through string-based connections, as
-// the main window's receivers do, and records each one with the class the
-// client had when it was emitted.
-class TeardownWatcher : public QObject
-{
-    Q_OBJECT
-    Q_DISABLE_COPY(TeardownWatcher)
-
-public:
-    explicit TeardownWatcher(QObject *parent = nullptr) : QObject(parent) { }
-
-    bool attach(IVexor17Client *client)
-    {
-        m_client = client;
-        return connect(client, SIGNAL(radarStateChanged(int)), this,
-                       SLOT(onRadarStateChanged(int)))
-            && connect(client, SIGNAL(radarCommandStateChanged(int,int,int)), this,
-                       SLOT(onRadarCommandStateChanged(int,int,int)));
-    }
-
-    // Queue a get command from the report of radar state 0, as a panel may.
-    bool sendOnNoMessages = false;
-    QStringList log;
-
-public slots:
-    void onRadarStateChanged(int state)
-    {
-        add(QStringLiteral("state(%1)").arg(state));
-        if (state == IVexor17Client::RadarNoMessages && sendOnNoMessages) {
-            sendOnNoMessages = false;
-            m_client->sendCmdGetHardwareInfo();
-        }
-    }
-
-    void onRadarCommandStateChanged(int command, int state, int error)
-    {
-        add(QStringLiteral("command(%1,%2,%3)").arg(command).arg(state).arg(error));
-    }
-
-private:
-    void add(const QString &entry)
-    {
-        log << entry + QLatin1String(" from ") + QLatin1String(sender()->metaObject()->className());
-    }
-
-    IVexor17Client *m_client = nullptr;
-};
 
 class tst_ClientTeardown : public QObject
 {
@@ -89,12 +43,9 @@ void tst_ClientTeardown::destructorReportsFromTheWholeClient()
     QFETCH(bool, sendOnNoMessages);
 
     FakeRadarServer server;
-    QVERIFY(server.listen());
     std::unique_ptr<IVexor17SerialConnectionClient> client = makeClient(variant);
     const QString className = QLatin1String(client->metaObject()->className());
-    QSignalSpy connected(client.get(), SIGNAL(connected()));
-    QVERIFY(client->connectToServer(server.url()));
-    QVERIFY(connected.wait());
+    QVERIFY(ClientTestKit::connectToStandIn(client.get(), &server));
 
     // The radar works: the mandatory get commands are queued, the first is
     // sent and stays unanswered.
@@ -118,24 +69,36 @@ void tst_ClientTeardown::destructorReportsFromTheWholeClient()
     for (int command : qAsConst(pending)) {
         const int state = lastState.value(command);
         if (state == IVexor17Client::CommandQueued || state == IVexor17Client::CommandInProgress)
-            expected << QStringLiteral("command(%1,0,255)").arg(command);
+            expected << QStringLiteral("radarCommandStateChanged(%1,0,255)").arg(command);
     }
     QVERIFY(expected.size() > 1);
-    expected << QStringLiteral("state(0)");
+    expected << QStringLiteral("radarStateChanged(0)");
     if (sendOnNoMessages) {
         // The receiver's command is queued by the whole client and cancelled
         // by its tear-down.
-        expected << QStringLiteral("command(1,1,0)") << QStringLiteral("command(1,2,0)")
-                 << QStringLiteral("command(1,0,255)");
+        expected << QStringLiteral("radarCommandStateChanged(1,1,0)")
+                 << QStringLiteral("radarCommandStateChanged(1,2,0)")
+                 << QStringLiteral("radarCommandStateChanged(1,0,255)");
     }
-    for (QString &entry : expected)
-        entry += QLatin1String(" from ") + className;
 
-    TeardownWatcher watcher;
-    QVERIFY(watcher.attach(client.get()));
-    watcher.sendOnNoMessages = sendOnNoMessages;
+    SignalRecorder recorder;
+    QVERIFY(recorder.attach(client.get()));
+    // Queues a get command from the report of radar state 0, as a panel may.
+    QObject context;
+    IVexor17SerialConnectionClient *whole = client.get();
+    bool sendPending = sendOnNoMessages;
+    connect(whole, &IVexor17Client::radarStateChanged, &context, [whole, &sendPending](int state) {
+        if (state == IVexor17Client::RadarNoMessages && sendPending) {
+            sendPending = false;
+            whole->sendCmdGetHardwareInfo();
+        }
+    });
     client.reset();
-    QCOMPARE(watcher.log, expected);
+    QCOMPARE(recorder.events({"radarStateChanged", "radarCommandStateChanged"}), expected);
+    // Every report, of any signal, came from the whole client.
+    QVERIFY(!recorder.senderClasses.isEmpty());
+    for (const QString &senderClass : qAsConst(recorder.senderClasses))
+        QCOMPARE(senderClass, className);
 }
 
 QTEST_GUILESS_MAIN(tst_ClientTeardown)

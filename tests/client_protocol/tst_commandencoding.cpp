@@ -3,6 +3,7 @@
 // states are reported under; the three set-position records; the reporting
 // of the position commands under the per-field numbers.
 
+#include "clienttestkit.h"
 #include "fakeradarserver.h"
 #include "protocoltestutils.h"
 
@@ -96,8 +97,7 @@ void tst_CommandEncoding::initTestCase()
 std::unique_ptr<IVexor17SerialConnectionClient> tst_CommandEncoding::connectedClient(int variant)
 {
     auto client = makeClient(variant);
-    QSignalSpy connected(client.get(), SIGNAL(connected()));
-    if (!client->connectToServer(m_server.url()) || !connected.wait())
+    if (!ClientTestKit::connectToStandIn(client.get(), &m_server))
         return nullptr;
     return client;
 }

@@ -1,6 +1,7 @@
 // Frame decoding: every record kind in both variants, the frame's result,
 // staleness and the order of a frame's signals.
 
+#include "clienttestkit.h"
 #include "fakeradarserver.h"
 #include "protocoltestutils.h"
 #include "signalrecorder.h"
@@ -8,6 +9,8 @@
 #include <QtTest>
 
 #include <cmath>
+
+using namespace ClientTestKit;
 
 namespace {
 
@@ -555,12 +558,9 @@ void tst_FrameDecoding::signalOrder()
     QFETCH(int, variant);
 
     FakeRadarServer server;
-    QVERIFY(server.listen());
     const auto probe = makeProbe(variant);
     IVexor17SerialConnectionClient *client = probe->client();
-    QSignalSpy connected(client, SIGNAL(connected()));
-    QVERIFY(client->connectToServer(server.url()));
-    QVERIFY(connected.wait());
+    QVERIFY(connectToStandIn(client, &server));
 
     // Working: the mandatory get commands are queued and the first one,
     // the hardware information request, goes out.
@@ -631,12 +631,9 @@ void tst_FrameDecoding::acknowledgements()
     QFETCH(QList<QVariantList>, reports);
 
     FakeRadarServer server;
-    QVERIFY(server.listen());
     const auto probe = makeProbe(variant);
     IVexor17SerialConnectionClient *client = probe->client();
-    QSignalSpy connected(client, SIGNAL(connected()));
-    QVERIFY(client->connectToServer(server.url()));
-    QVERIFY(connected.wait());
+    QVERIFY(connectToStandIn(client, &server));
     client->sendCmdGetHardwareInfo();
     QTRY_COMPARE(server.receivedBinaries().size(), 1);
 
@@ -689,12 +686,9 @@ void tst_FrameDecoding::acknowledgementsOnlyInFlight()
     QFETCH(QList<QVariantList>, reports);
 
     FakeRadarServer server;
-    QVERIFY(server.listen());
     const auto probe = makeProbe(variant);
     IVexor17SerialConnectionClient *client = probe->client();
-    QSignalSpy connected(client, SIGNAL(connected()));
-    QVERIFY(client->connectToServer(server.url()));
-    QVERIFY(connected.wait());
+    QVERIFY(connectToStandIn(client, &server));
     client->sendCmdGetHardwareInfo();
     client->sendCmdGetFirmwareInfo();
     QTRY_COMPARE(server.receivedBinaries().size(), 1);

@@ -2,6 +2,7 @@
 // signals and to freeCommandValue, hardware and firmware texts, incomplete
 // and duplicate replies, and the mandatory get commands the replies answer.
 
+#include "clienttestkit.h"
 #include "fakeradarserver.h"
 #include "protocoltestutils.h"
 #include "signalrecorder.h"
@@ -9,6 +10,8 @@
 #include <QtTest>
 
 #include <cmath>
+
+using namespace ClientTestKit;
 
 namespace {
 
@@ -365,12 +368,9 @@ void tst_ReplyDecoding::repliesAfterFailedFrame()
 void tst_ReplyDecoding::answeredMandatoryGetsRemoved()
 {
     FakeRadarServer server;
-    QVERIFY(server.listen());
     const auto probe = makeProbe(0);
     IVexor17SerialConnectionClient *client = probe->client();
-    QSignalSpy connected(client, SIGNAL(connected()));
-    QVERIFY(client->connectToServer(server.url()));
-    QVERIFY(connected.wait());
+    QVERIFY(connectToStandIn(client, &server));
 
     quint32 cycle = 1;
     for (int i = 0; i < 3; ++i)

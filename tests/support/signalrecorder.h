@@ -10,10 +10,13 @@
 #include <QStringList>
 #include <QVariant>
 
-// Receives every value signal of a radar client through string-based
-// connections, as the main window does, and records each emission as
-// "name(arguments)" in arrival order. The values of objects, raw points,
-// polygons and positions are kept too.
+// Receives the signals of a radar client through string-based connections,
+// as the main window does, and records each emission as "name(arguments)" in
+// arrival order: texts in double quotes, booleans as true and false, and
+// pingLatency without its varying value. The values of objects, raw points,
+// polygons and positions are kept too, and for each entry the class the
+// client had when it emitted (which tells a whole client from one being torn
+// down).
 class SignalRecorder : public QObject
 {
     Q_OBJECT
@@ -22,21 +25,32 @@ class SignalRecorder : public QObject
 public:
     explicit SignalRecorder(QObject *parent = nullptr);
 
-    // Connects to every value signal; false if any connection fails.
+    // Connects to every signal of the client's interface; false if any
+    // connection fails.
     bool attach(QObject *client);
     void clear();
     // The recorded events whose name is one of `names` (all when empty).
     QStringList events(const QStringList &names = QStringList()) const;
+    // How often exactly this event was recorded.
+    int count(const QString &event) const { return log.count(event); }
 
     static QString format(const QVariant &value);
 
     QStringList log;
+    // Parallel to `log`: the sender's class name at each emission.
+    QStringList senderClasses;
     QList<RoadObject> objects;
     QList<RawRoadObject> rawObjects;
     QList<PolygonStats> polygons;
     QList<RadarPosition> positions;
 
 public slots:
+    void onConnecting();
+    void onConnected();
+    void onNotconnected();
+    void onDisconnected();
+    void onPingLatency(qulonglong latency);
+    void onPlayerModeChanged(bool isEnabled);
     void onRadarStateChanged(int state);
     void onFrameStarted();
     void onFrameDateTimeUtc(QDateTime time);
@@ -72,6 +86,10 @@ public slots:
     void onCalibrationCurrParam(uchar param, int value);
     void onDebugVariableValue(uchar id, int value);
     void onFreeCommandValue(uchar id0, uchar id1, uchar id2, int value);
+    void onServerCommandResult(int command, bool result, int error, QString comment);
+    void onServerStateChanged(int state, QString ktnxUrl, QString portName);
+    void onUsedProtocolChanged(int protocol);
+    void onDataRecordingChanged(bool isRecording);
 
 private:
     void add(const char *name, const QVariantList &args = QVariantList());

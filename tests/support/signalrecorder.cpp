@@ -9,6 +9,12 @@ struct Connection
 };
 
 const Connection kConnections[] = {
+    {SIGNAL(connecting()), SLOT(onConnecting())},
+    {SIGNAL(connected()), SLOT(onConnected())},
+    {SIGNAL(notconnected()), SLOT(onNotconnected())},
+    {SIGNAL(disconnected()), SLOT(onDisconnected())},
+    {SIGNAL(pingLatency(qulonglong)), SLOT(onPingLatency(qulonglong))},
+    {SIGNAL(playerModeChanged(bool)), SLOT(onPlayerModeChanged(bool))},
     {SIGNAL(radarStateChanged(int)), SLOT(onRadarStateChanged(int))},
     {SIGNAL(frameStarted()), SLOT(onFrameStarted())},
     {SIGNAL(frameDateTimeUtc(QDateTime)), SLOT(onFrameDateTimeUtc(QDateTime))},
@@ -51,6 +57,12 @@ const Connection kConnections[] = {
     {SIGNAL(debugVariableValue(uchar,int)), SLOT(onDebugVariableValue(uchar,int))},
     {SIGNAL(freeCommandValue(uchar,uchar,uchar,int)),
      SLOT(onFreeCommandValue(uchar,uchar,uchar,int))},
+    {SIGNAL(serverCommandResult(int,bool,int,QString)),
+     SLOT(onServerCommandResult(int,bool,int,QString))},
+    {SIGNAL(serverStateChanged(int,QString,QString)),
+     SLOT(onServerStateChanged(int,QString,QString))},
+    {SIGNAL(usedProtocolChanged(int)), SLOT(onUsedProtocolChanged(int))},
+    {SIGNAL(dataRecordingChanged(bool)), SLOT(onDataRecordingChanged(bool))},
 };
 
 } // namespace
@@ -68,6 +80,7 @@ bool SignalRecorder::attach(QObject *client)
 void SignalRecorder::clear()
 {
     log.clear();
+    senderClasses.clear();
     objects.clear();
     rawObjects.clear();
     polygons.clear();
@@ -111,6 +124,34 @@ void SignalRecorder::add(const char *name, const QVariantList &args)
         parts << format(arg);
     log << QString::fromLatin1(name) + QLatin1Char('(') + parts.join(QLatin1Char(','))
             + QLatin1Char(')');
+    const QObject *client = sender();
+    senderClasses << (client ? QString::fromLatin1(client->metaObject()->className()) : QString());
+}
+
+void SignalRecorder::onConnecting()
+{
+    add("connecting");
+}
+void SignalRecorder::onConnected()
+{
+    add("connected");
+}
+void SignalRecorder::onNotconnected()
+{
+    add("notconnected");
+}
+void SignalRecorder::onDisconnected()
+{
+    add("disconnected");
+}
+void SignalRecorder::onPingLatency(qulonglong latency)
+{
+    Q_UNUSED(latency)
+    add("pingLatency");
+}
+void SignalRecorder::onPlayerModeChanged(bool isEnabled)
+{
+    add("playerModeChanged", {isEnabled});
 }
 
 void SignalRecorder::onRadarStateChanged(int state)
@@ -256,4 +297,20 @@ void SignalRecorder::onDebugVariableValue(uchar id, int value)
 void SignalRecorder::onFreeCommandValue(uchar id0, uchar id1, uchar id2, int value)
 {
     add("freeCommandValue", {int(id0), int(id1), int(id2), value});
+}
+void SignalRecorder::onServerCommandResult(int command, bool result, int error, QString comment)
+{
+    add("serverCommandResult", {command, result, error, comment});
+}
+void SignalRecorder::onServerStateChanged(int state, QString ktnxUrl, QString portName)
+{
+    add("serverStateChanged", {state, ktnxUrl, portName});
+}
+void SignalRecorder::onUsedProtocolChanged(int protocol)
+{
+    add("usedProtocolChanged", {protocol});
+}
+void SignalRecorder::onDataRecordingChanged(bool isRecording)
+{
+    add("dataRecordingChanged", {isRecording});
 }

@@ -1,0 +1,214 @@
+#include "ivexor17client.h"
+
+#include <QDate>
+#include <QTime>
+#include <QTimer>
+
+// Frame intake: the time header of each binary message, the debounced radar
+// state, the caches of objects, raw points and polygon statistics, and their
+// re-emission once per frame.
+
+namespace {
+
+// Debounce: a state takes effect on the third consecutive frame reporting it.
+constexpr int kConfirmFrames = 2;
+
+// Time header of a binary message: "#DT", day, month, year (LE), hour,
+// minute, second, millisecond (LE), then the payload.
+constexpr int kTimeHeaderSize = 12;
+constexpr char kTimeHeaderMarker[] = {'#', 'D', 'T'};
+constexpr int kHeaderDay = 3;
+constexpr int kHeaderMonth = 4;
+constexpr int kHeaderYear = 5;
+constexpr int kHeaderHour = 7;
+constexpr int kHeaderMinute = 8;
+constexpr int kHeaderSecond = 9;
+constexpr int kHeaderMillisecond = 10;
+
+uchar byteAt(const QByteArray &data, int index)
+{
+    return static_cast<uchar>(data.at(index));
+}
+
+ushort littleEndian16(const QByteArray &data, int index)
+{
+    return static_cast<ushort>(byteAt(data, index) | (byteAt(data, index + 1) << 8));
+}
+
+// A cached entry is stale when its time lies more than 500 ms from the frame
+// time in either direction: after the frame clock jumps back, an entry from
+// before the jump would otherwise stay until the clock caught up.
+bool isStale(const QDateTime &updated, const QDateTime &frameTime)
+{
+    const qint64 gapMs = updated.msecsTo(frameTime);
+    return gapMs > RoadObject::kOutdatedAfterMs || gapMs < -RoadObject::kOutdatedAfterMs;
+}
+
+// Erases the stale entries of a cache whose values carry their `updated` time.
+template<typename Cache>
+void removeStaleEntries(Cache *cache, const QDateTime &frameTime)
+{
+    for (auto it = cache->begin(); it != cache->end();) {
+        if (isStale(it->updated, frameTime))
+            it = cache->erase(it);
+        else
+            ++it;
+    }
+}
+
+} // namespace
+
+void IVexor17Client::onServerDataReceived(const QByteArray &data)
+{
+    QDateTime frameTime = QDateTime::currentDateTimeUtc();
+    QByteArray payload = data;
+    if (data.size() > kTimeHeaderSize && data.at(0) == kTimeHeaderMarker[0]
+        && data.at(1) == kTimeHeaderMarker[1] && data.at(2) == kTimeHeaderMarker[2]) {
+        const QDate date(littleEndian16(data, kHeaderYear), byteAt(data, kHeaderMonth),
+                         byteAt(data, kHeaderDay));
+        const QTime time(byteAt(data, kHeaderHour), byteAt(data, kHeaderMinute),
+                         byteAt(data, kHeaderSecond), littleEndian16(data, kHeaderMillisecond));
+        // QDateTime takes an invalid time as midnight: check both parts.
+        if (date.isValid() && time.isValid())
+            frameTime = QDateTime(date, time, Qt::UTC);
+        payload = data.mid(kTimeHeaderSize);
+    }
+
+    ++m_framesReceived;
+    m_offlineTimer->start();
+
+    const int state = processRadarData(frameTime, payload);
+
+    if (state != m_pendingState) {
+        m_pendingState = state;
+        m_confirmCountdown = kConfirmFrames;
+        return;
+    }
+    if (m_confirmCountdown > 0) {
+        --m_confirmCountdown;
+        if (m_confirmCountdown > 0)
+            return;
+    }
+    if (state == RadarNoMessages) {
+        doMarkRadarOffline();
+        return;
+    }
+    if (state != m_radarState) {
+        m_radarState = state;
+        if (state == RadarWorking)
+            doQueueMandatoryRadarGetCommands(true);
+        emit radarStateChanged(state);
+    }
+}
+
+void IVexor17Client::doMarkRadarOffline()
+{
+    const bool wasOnline = m_radarState != RadarNoMessages;
+    m_radarState = RadarNoMessages;
+    m_pendingState = RadarNoMessages;
+    m_confirmCountdown = kConfirmFrames;
+    m_offlineTimer->stop();
+    m_mandatoryTimer->stop();
+    if (!wasOnline)
+        return;
+    m_roadObjectCache.clear();
+    m_rawRoadObjectCache.clear();
+    m_polygonStatsCache.clear();
+    clearRadarCommandQueue();
+    emit radarStateChanged(RadarNoMessages);
+}
+
+void IVexor17Client::resetStatistics()
+{
+    m_framesReceived = 0;
+    m_framesValid = 0;
+}
+
+int IVexor17Client::processRadarData(const QDateTime &frameTime, const QByteArray &payload)
+{
+    Q_UNUSED(frameTime)
+    Q_UNUSED(payload)
+    return RadarNoMessages;
+}
+
+void IVexor17Client::updateRoadObject(uchar id, double speedX, double speedY, double rangeX,
+                                      double rangeY, double length, const QDateTime &updated)
+{
+    auto it = m_roadObjectCache.find(id);
+    if (it == m_roadObjectCache.end())
+        m_roadObjectCache.insert(id, RoadObject(id, speedX, speedY, rangeX, rangeY, length, updated));
+    else
+        it->update(speedX, speedY, rangeX, rangeY, length, updated);
+}
+
+void IVexor17Client::setRoadObjectLane(uchar id, uchar lane)
+{
+    auto it = m_roadObjectCache.find(id);
+    if (it != m_roadObjectCache.end())
+        it->setLane(lane);
+}
+
+void IVexor17Client::addRawRoadObject(uchar id, double radialSpeed, double range,
+                                      double azimuthDeg, int amplitude, const QDateTime &updated)
+{
+    m_rawRoadObjectCache.append(
+        RawRoadObject(id, radialSpeed, range, azimuthDeg, amplitude, updated));
+}
+
+void IVexor17Client::updatePolygonStats(uchar polygonId, uchar outgoingPresent,
+                                        ushort outgoingPassed, double outgoingAvgSpeed,
+                                        uchar oncomingPresent, ushort oncomingPassed,
+                                        double oncomingAvgSpeed, const QDateTime &updated)
+{
+    PolygonDirectionStats outgoing;
+    outgoing.present = outgoingPresent;
+    outgoing.passed = outgoingPassed;
+    outgoing.avgSpeed = outgoingAvgSpeed;
+    PolygonDirectionStats oncoming;
+    oncoming.present = oncomingPresent;
+    oncoming.passed = oncomingPassed;
+    oncoming.avgSpeed = oncomingAvgSpeed;
+
+    auto it = m_polygonStatsCache.find(polygonId);
+    if (it == m_polygonStatsCache.end())
+        m_polygonStatsCache.insert(polygonId, PolygonStats(polygonId, outgoing, oncoming, updated));
+    else
+        it->update(outgoing, oncoming, updated);
+}
+
+void IVexor17Client::removeOutdatedRoadObjects(const QDateTime &frameTime)
+{
+    removeStaleEntries(&m_roadObjectCache, frameTime);
+}
+
+void IVexor17Client::removeOutdatedPolygonStats(const QDateTime &frameTime)
+{
+    removeStaleEntries(&m_polygonStatsCache, frameTime);
+}
+
+void IVexor17Client::clearRawRoadObjects()
+{
+    m_rawRoadObjectCache.clear();
+}
+
+void IVexor17Client::emitCachedData()
+{
+    if (!m_emitCachedDataEnabled || !isReady(m_radarState))
+        return;
+    // Receivers run synchronously; copies keep the iteration safe whatever
+    // they do to the client.
+    const QMap<uchar, RoadObject> objects = m_roadObjectCache;
+    for (const RoadObject &object : objects)
+        emit roadObject(object);
+    const QList<RawRoadObject> rawObjects = m_rawRoadObjectCache;
+    for (const RawRoadObject &object : rawObjects)
+        emit rawRoadObject(object);
+    const QMap<uchar, PolygonStats> stats = m_polygonStatsCache;
+    for (const PolygonStats &polygon : stats)
+        emit polygonStats(polygon);
+}
+
+void IVexor17Client::countValidFrame()
+{
+    ++m_framesValid;
+}
