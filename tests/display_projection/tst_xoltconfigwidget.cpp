@@ -38,12 +38,6 @@ void clickBox(QWidget &window, QDialogButtonBox::StandardButton which)
     child<QDialogButtonBox>(window, "applyConfigButtonBox")->button(which)->click();
 }
 
-void expectMessageBoxWarning()
-{
-    if (QGuiApplication::platformName() == "offscreen")
-        QTest::ignoreMessage(QtWarningMsg, "This plugin does not support propagateSizeHints()");
-}
-
 // Answers the next question box with answer, recording whether it asked the
 // discard question.
 void answerQuestion(QMessageBox::StandardButton answer, bool *asked)
@@ -290,7 +284,6 @@ void tst_XoltConfigWidget::closeAsksBeforeDiscarding()
     y->setValue(-0.75);
 
     bool asked = false;
-    expectMessageBoxWarning();
     answerQuestion(QMessageBox::No, &asked);
     clickBox(window, QDialogButtonBox::Close);
     QVERIFY(asked);
@@ -299,7 +292,6 @@ void tst_XoltConfigWidget::closeAsksBeforeDiscarding()
     QVERIFY(closing.isEmpty());
 
     asked = false;
-    expectMessageBoxWarning();
     answerQuestion(QMessageBox::Yes, &asked);
     clickBox(window, QDialogButtonBox::Close);
     QVERIFY(asked);
