@@ -1,9 +1,11 @@
 #pragma once
 
 #include "objectshelper.h"
+#include "projectionwidget.h"
 #include "roadbuilder.h"
 #include "roadconfigwidget.h"
 #include "workprofilehandler.h"
+#include "xoltconfigwidget.h"
 
 #include <QMainWindow>
 #include <QMap>
@@ -90,6 +92,8 @@ public:
     RoadBuilder *roadBuilder() { return &m_roadBuilder; }
     ObjectsHelper *objectsHelper() { return &m_objectsHelper; }
     RoadConfigWidget *roadConfigWidget() { return &m_roadConfigWidget; }
+    XoltConfigWidget *xoltConfigWidget() { return &m_xoltConfigWidget; }
+    ProjectionWidget *projectionWidget() { return &m_projectionWidget; }
     ServerConnectionWidget *serverConnectionWidget() const { return m_serverConnectionWidget; }
     bool isControlVisible(int id) const { return m_controlVisible.value(id, false); }
     QWidget *controlWidget(int id) const { return m_controls.value(id, nullptr); }
@@ -273,6 +277,8 @@ private:
     // this build, so the store is held here directly.
     WorkProfileHandler m_profileHandler;
     RoadConfigWidget m_roadConfigWidget;
+    XoltConfigWidget m_xoltConfigWidget;
+    ProjectionWidget m_projectionWidget;
     ServerPingWidget *m_serverPingWidget = nullptr;
     ServerConnectionWidget *m_serverConnectionWidget = nullptr;
     ServerStateWidget *m_serverStateWidget = nullptr;

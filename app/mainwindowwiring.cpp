@@ -47,6 +47,7 @@ void MainWindow::makeWindowConnections()
     RoadObjectsWidget *scheme = ui->roadObjectsWidget;
     RoadBuilder *road = &m_roadBuilder;
     ObjectsHelper *helper = &m_objectsHelper;
+    ProjectionDrawer *drawer = m_projectionWidget.drawer();
 
     QVector<Connection> rows = {
         { a.switchProfile, SIGNAL(triggered()), this, SLOT(onSwitchProfileTriggered()), kAuto },
@@ -83,20 +84,27 @@ void MainWindow::makeWindowConnections()
         { a.configureRoad, SIGNAL(triggered()), this, SLOT(onConfigureRoadTriggered()), kAuto },
         { a.videoLaneBounds, SIGNAL(triggered(bool)), store, SLOT(setShowLaneBoundsOnVideo(bool)), kDirect },
         { store, SIGNAL(showLaneBoundsOnVideoChanged(bool)), a.videoLaneBounds, SLOT(setChecked(bool)), kDirect },
+        { store, SIGNAL(showLaneBoundsOnVideoChanged(bool)), drawer, SLOT(setShowLaneBounds(bool)), kDirect },
         { a.videoLaneLines, SIGNAL(triggered(bool)), store, SLOT(setShowLaneLinesOnVideo(bool)), kDirect },
         { store, SIGNAL(showLaneLinesOnVideoChanged(bool)), a.videoLaneLines, SLOT(setChecked(bool)), kDirect },
+        { store, SIGNAL(showLaneLinesOnVideoChanged(bool)), drawer, SLOT(setShowLaneLines(bool)), kDirect },
         { a.videoDistLines, SIGNAL(triggered(bool)), store, SLOT(setShowDistLinesOnVideo(bool)), kDirect },
         { store, SIGNAL(showDistLinesOnVideoChanged(bool)), a.videoDistLines, SLOT(setChecked(bool)), kDirect },
+        { store, SIGNAL(showDistLinesOnVideoChanged(bool)), drawer, SLOT(setShowDistLines(bool)), kDirect },
         { a.videoObjectDimensions, SIGNAL(triggered(bool)), store, SLOT(setShowObjectDimensionsOnVideo(bool)), kDirect },
         { store, SIGNAL(showObjectDimensionsOnVideoChanged(bool)), a.videoObjectDimensions, SLOT(setChecked(bool)), kDirect },
+        { store, SIGNAL(showObjectDimensionsOnVideoChanged(bool)), drawer, SLOT(setShowObjectDimensions(bool)), kDirect },
         { a.videoCurrentTracks, SIGNAL(triggered(bool)), store, SLOT(setShowCurrentTracksOnVideo(bool)), kDirect },
         { store, SIGNAL(showCurrentTracksOnVideoChanged(bool)), a.videoCurrentTracks, SLOT(setChecked(bool)), kDirect },
+        { store, SIGNAL(showCurrentTracksOnVideoChanged(bool)), drawer, SLOT(setShowCurrentTracks(bool)), kDirect },
         { a.videoAverageTracks, SIGNAL(triggered(bool)), store, SLOT(setShowAverageTracksOnVideo(bool)), kDirect },
         { store, SIGNAL(showAverageTracksOnVideoChanged(bool)), a.videoAverageTracks, SLOT(setChecked(bool)), kDirect },
+        { store, SIGNAL(showAverageTracksOnVideoChanged(bool)), drawer, SLOT(setShowAverageTracks(bool)), kDirect },
         { a.configureXolt, SIGNAL(triggered()), this, SLOT(onConfigureXoltTriggered()), kAuto },
         { a.paintObjects, SIGNAL(triggered(bool)), store, SLOT(setPaintObjects(bool)), kDirect },
         { store, SIGNAL(paintObjectsChanged(bool)), a.paintObjects, SLOT(setChecked(bool)), kDirect },
         { store, SIGNAL(paintObjectsChanged(bool)), scheme, SLOT(setPaintObjects(bool)), kDirect },
+        { store, SIGNAL(paintObjectsChanged(bool)), drawer, SLOT(setPaintObjects(bool)), kDirect },
         { a.autoGetData, SIGNAL(triggered(bool)), store, SLOT(setAutoGetData(bool)), kDirect },
         { store, SIGNAL(autoGetDataChanged(bool)), a.autoGetData, SLOT(setChecked(bool)), kDirect },
         { a.sendFreeCommand, SIGNAL(triggered()), this, SLOT(onSendFreeCommandTriggered()), kAuto },
@@ -141,21 +149,34 @@ void MainWindow::makeWindowConnections()
         { &m_roadConfigWidget, SIGNAL(roadConfigChanged(QJsonObject)), store, SLOT(setRoadConfig(QJsonObject)), kDirect },
         { store, SIGNAL(roadConfigChanged(QJsonObject)), road, SLOT(setRoadConfig(QJsonObject)), kDirect },
         { store, SIGNAL(roadConfigChanged(QJsonObject)), &m_roadConfigWidget, SLOT(setRoadConfig(QJsonObject)), kDirect },
+        { &m_xoltConfigWidget, SIGNAL(xoltConfigChanged(QJsonObject)), store, SLOT(setXoltConfig(QJsonObject)), kDirect },
+        { store, SIGNAL(xoltConfigChanged(QJsonObject)), drawer, SLOT(setXoltConfig(QJsonObject)), kDirect },
+        { store, SIGNAL(xoltConfigChanged(QJsonObject)), &m_xoltConfigWidget, SLOT(setXoltConfig(QJsonObject)), kDirect },
         { store, SIGNAL(applyingProfileFinished()), this, SLOT(doFinishApplyingProfile()), kDirect },
         { this, SIGNAL(activePolygonIdChanged(quint8)), scheme, SLOT(setActivePolygonId(uchar)), kAuto },
         { road, SIGNAL(applyingRoadStarted(QRectF,QPointF)), scheme, SLOT(startApplyingRoad(QRectF)), kAuto },
+        { road, SIGNAL(applyingRoadStarted(QRectF,QPointF)), drawer, SLOT(startApplyingRoad(QRectF)), kAuto },
         { road, SIGNAL(applyingRoadStarted(QRectF,QPointF)), helper, SLOT(startApplyingRoad(QRectF)), kAuto },
         { road, SIGNAL(roadAxisLine(QPolygonF)), scheme, SLOT(setRoadAxisLine(QPolygonF)), kAuto },
+        { road, SIGNAL(roadAxisLine(QPolygonF)), drawer, SLOT(setRoadAxisLine(QPolygonF)), kAuto },
         { road, SIGNAL(laneBorderLines(QList<QPolygonF>)), scheme, SLOT(setLaneBorderLines(QList<QPolygonF>)), kAuto },
+        { road, SIGNAL(laneBorderLines(QList<QPolygonF>)), drawer, SLOT(setLaneBorderLines(QList<QPolygonF>)), kAuto },
         { road, SIGNAL(roadBorderLines(QList<QPolygonF>)), scheme, SLOT(setRoadBorderLines(QList<QPolygonF>)), kAuto },
+        { road, SIGNAL(roadBorderLines(QList<QPolygonF>)), drawer, SLOT(setRoadBorderLines(QList<QPolygonF>)), kAuto },
         { road, SIGNAL(laneCenterLines(QMap<int,QPolygonF>)), helper, SLOT(setLaneCenterLines(QMap<int,QPolygonF>)), kAuto },
         { road, SIGNAL(distanceLines(QMap<int,QPolygonF>)), scheme, SLOT(setDistanceLines(QMap<int,QPolygonF>)), kAuto },
+        { road, SIGNAL(distanceLines(QMap<int,QPolygonF>)), drawer, SLOT(setDistanceLines(QMap<int,QPolygonF>)), kAuto },
         { road, SIGNAL(roadTanAngles(QMap<int,double>)), scheme, SLOT(setRoadTanAngles(QMap<int,double>)), kAuto },
         { road, SIGNAL(applyingRoadFinished()), scheme, SLOT(finishApplyingRoad()), kAuto },
+        { road, SIGNAL(applyingRoadFinished()), drawer, SLOT(finishApplyingRoad()), kAuto },
         { road, SIGNAL(applyingRoadFinished()), helper, SLOT(finishApplyingRoad()), kAuto },
+        { drawer, SIGNAL(sight(QPointF,QPointF,QPolygonF)), scheme, SLOT(setSight(QPointF,QPointF,QPolygonF)), kAuto },
         { helper, SIGNAL(rawRoadObject(RawRoadObject)), scheme, SLOT(addRawObject(RawRoadObject)), kAuto },
+        { helper, SIGNAL(rawRoadObject(RawRoadObject)), drawer, SLOT(addRawObject(RawRoadObject)), kAuto },
         { helper, SIGNAL(sortingFinished(QVector<quint8>)), scheme, SLOT(finishFilling(QVector<quint8>)), kAuto },
+        { helper, SIGNAL(sortingFinished(QVector<quint8>)), drawer, SLOT(finishFilling(QVector<quint8>)), kAuto },
         { helper, SIGNAL(averageTracks(QMap<int,QPolygonF>)), scheme, SLOT(setAverageTracks(QMap<int,QPolygonF>)), kAuto },
+        { helper, SIGNAL(averageTracks(QMap<int,QPolygonF>)), drawer, SLOT(setAverageTracks(QMap<int,QPolygonF>)), kAuto },
     };
 
     connectAll(rows);
@@ -166,6 +187,7 @@ void MainWindow::makeClientConnections()
     IVexor17Client *client = m_client;
     RoadObjectsWidget *scheme = ui->roadObjectsWidget;
     ObjectsHelper *helper = &m_objectsHelper;
+    ProjectionDrawer *drawer = m_projectionWidget.drawer();
     ServerPingWidget *ping = m_serverPingWidget;
     ServerConnectionWidget *connection = m_serverConnectionWidget;
     ServerStateWidget *serverState = m_serverStateWidget;
@@ -203,13 +225,17 @@ void MainWindow::makeClientConnections()
         { client, SIGNAL(radarStateChanged(int)), serverState, SLOT(showRadarState(int)), kAuto },
         { client, SIGNAL(radarStateChanged(int)), radarState, SLOT(showRadarState(int)), kAuto },
         { client, SIGNAL(radarStateChanged(int)), recording, SLOT(showRadarState(int)), kAuto },
+        { client, SIGNAL(radarStateChanged(int)), drawer, SLOT(showRadarState(int)), kAuto },
         { client, SIGNAL(radarStateChanged(int)), helper, SLOT(setRadarState(int)), kAuto },
         { client, SIGNAL(frameStarted()), scheme, SLOT(startFilling()), kAuto },
+        { client, SIGNAL(frameStarted()), drawer, SLOT(startFilling()), kAuto },
         { client, SIGNAL(frameStarted()), helper, SLOT(startFilling()), kAuto },
         { client, SIGNAL(frameDateTimeUtc(QDateTime)), scheme, SLOT(setFrameDateTimeUtc(QDateTime)), kAuto },
+        { client, SIGNAL(frameDateTimeUtc(QDateTime)), drawer, SLOT(setFrameDateTimeUtc(QDateTime)), kAuto },
         { client, SIGNAL(frameDateTimeUtc(QDateTime)), helper, SLOT(setFrameDateTimeUtc(QDateTime)), kAuto },
         { client, SIGNAL(cycleNumber(qulonglong)), helper, SLOT(setCycleNumber(qulonglong)), kAuto },
         { client, SIGNAL(roadObject(RoadObject)), scheme, SLOT(addObject(RoadObject)), kAuto },
+        { client, SIGNAL(roadObject(RoadObject)), drawer, SLOT(addObject(RoadObject)), kAuto },
         { client, SIGNAL(roadObject(RoadObject)), helper, SLOT(addObject(RoadObject)), kAuto },
         { client, SIGNAL(rawRoadObject(RawRoadObject)), helper, SLOT(addRawObject(RawRoadObject)), kAuto },
         { client, SIGNAL(polygonStats(PolygonStats)), scheme, SLOT(setPolygonStats(PolygonStats)), kAuto },
@@ -222,6 +248,7 @@ void MainWindow::makeClientConnections()
         { client, SIGNAL(imitatorModeChanged(uchar)), this, SLOT(onImitatorModeChanged(quint8)), kAuto },
         { client, SIGNAL(fakeObjectsModeChanged(bool)), this, SLOT(onFakeObjectsModeChanged(bool)), kAuto },
         { client, SIGNAL(radarPosition(RadarPosition)), scheme, SLOT(showPosition(RadarPosition)), kAuto },
+        { client, SIGNAL(radarPosition(RadarPosition)), drawer, SLOT(showPosition(RadarPosition)), kAuto },
         { client, SIGNAL(radarPosition(RadarPosition)), helper, SLOT(setPosition(RadarPosition)), kAuto },
         { client, SIGNAL(polygonUsage(uchar)), scheme, SLOT(showPolygonUsage(uchar)), kAuto },
         { client, SIGNAL(polygonPointParam(uchar,uchar,double)), scheme, SLOT(showPolygonPointParam(uchar,uchar,double)), kAuto },

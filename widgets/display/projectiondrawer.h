@@ -142,6 +142,13 @@ public:
     const CameraModel &camera() const { return m_camera; }
     bool isValid() const { return m_camera.valid; }
     bool isEnabled() const { return m_enabled; }
+    bool showLaneBounds() const { return m_showLaneBounds; }
+    bool showLaneLines() const { return m_showLaneLines; }
+    bool showDistLines() const { return m_showDistLines; }
+    bool showObjectDimensions() const { return m_showObjectDimensions; }
+    bool showCurrentTracks() const { return m_showCurrentTracks; }
+    bool showAverageTracks() const { return m_showAverageTracks; }
+    bool paintObjects() const { return m_paintObjects; }
     int videoDelay() const { return m_videoDelay; }
     double halfViewAngle() const { return m_halfViewAngle; }
     const RadarPosition &radarPosition() const { return m_position; }
