@@ -52,6 +52,8 @@ constexpr int kAverageTrackWidth = 2;
 constexpr int kTrackWidth = 2;
 constexpr int kBodyAlpha = 95;
 constexpr int kRawHalf = 6;
+// Room around a sprite for the outline of its ellipse.
+constexpr int kSpriteMargin = 1;
 constexpr double kMpsToKmh = 3.6;
 
 const QColor kLaneLinesColor(0, 255, 0, kLaneLinesAlpha);
@@ -107,6 +109,8 @@ void ProjectionDrawer::setLabelScale(double scale)
     m_badgeFont.setPixelSize(std::max(1, int(scale * kBadgeFontPixels)));
     m_textFont = m_badgeFont;
     m_textFont.setPixelSize(std::max(1, int(scale * kTextFontPixels)));
+    m_textMetrics = QFontMetrics(m_textFont);
+    m_badgeSprites.clear();
 }
 
 void ProjectionDrawer::readXoltConfig(const QJsonObject &config)
@@ -597,11 +601,6 @@ QColor ProjectionDrawer::fillColor(quint8 id) const
     return objectColor(m_paintObjects ? id : 0);
 }
 
-QColor ProjectionDrawer::textColor(quint8 id) const
-{
-    return objectTextColor(m_paintObjects ? id : 0);
-}
-
 QString ProjectionDrawer::labelText(const RoadObject &object)
 {
     QString text = QString::number(object.speedX * kMpsToKmh, 'f', 1);
@@ -636,7 +635,8 @@ void ProjectionDrawer::paint(QPainter &painter) const
     }
 
     if (m_showLaneBounds) {
-        painter.setPen(QPen(Qt::transparent, 1));
+        // No outline: a transparent pen would only cost the stroking.
+        painter.setPen(Qt::NoPen);
         for (auto it = m_screenLanesBounds.cbegin(); it != m_screenLanesBounds.cend(); ++it) {
             QColor color = objectColor(quint8(it.key()));
             color.setAlpha(kLaneBoundsAlpha);
@@ -701,8 +701,9 @@ void ProjectionDrawer::drawObject(QPainter &painter, const RoadObject &object) c
     QPoint p;
     if (!mapToScreen(QPointF(object.rangeX, object.rangeY), &p))
         return;
-    const QColor fill = fillColor(object.id);
-    const QColor text = textColor(object.id);
+    const quint8 palette = m_paintObjects ? object.id : 0;
+    const QColor fill = objectColor(palette);
+    const QColor text = objectTextColor(palette);
 
     if (m_showObjectDimensions) {
         const QPolygonF body = object.bodyPolygon();
@@ -716,24 +717,59 @@ void ProjectionDrawer::drawObject(QPainter &painter, const RoadObject &object) c
         }
     }
 
-    const QRect badge(QPoint(p.x() - m_badgeOffset, p.y() - m_badgeOffset),
-                      QPoint(p.x() - m_badgeOffset + m_badgeSize - 2,
-                             p.y() - m_badgeOffset + m_badgeSize - 2));
+    // The badge with the id looks the same every frame: it is drawn once
+    // into a picture and copied from there.
+    const quint32 key = (quint32(object.id) << 8) | palette;
+    auto found = m_badgeSprites.constFind(key);
+    if (found == m_badgeSprites.cend())
+        found = m_badgeSprites.insert(key, badgeSprite(object.id, fill, text));
+    painter.drawImage(p - QPoint(m_badgeOffset + kSpriteMargin, m_badgeOffset + kSpriteMargin),
+                      found.value());
+
+    // The label: the text vertically centred in its box, on a filled
+    // rectangle a little larger than the text.
+    const QString label = labelText(object);
+    const int textWidth = m_textMetrics.horizontalAdvance(label);
+    const int left = p.x() + m_badgeSize - 2;
+    const int top = p.y() - m_textBoxRaise + (m_textBoxHeight - m_textMetrics.height()) / 2;
+    painter.setPen(QPen(text, 1, Qt::SolidLine));
+    painter.setBrush(fill);
+    painter.drawRect(QRect(QPoint(left - kTextPaddingX, top - kTextPaddingTop),
+                           QPoint(left + textWidth - 1 + kTextPaddingX,
+                                  top + m_textMetrics.height() - 1)));
+    painter.setFont(m_textFont);
+    painter.drawText(QPoint(left, top + m_textMetrics.ascent()), label);
+}
+
+QImage ProjectionDrawer::badgeSprite(quint8 id, const QColor &fill, const QColor &text) const
+{
+    // The outline of an ellipse with a 1-px pen reaches one pixel beyond
+    // its rectangle; the picture has a margin for it.
+    const int side = m_badgeSize - 1;
+    QImage sprite(side + 2 * kSpriteMargin, side + 2 * kSpriteMargin,
+                  QImage::Format_ARGB32_Premultiplied);
+    sprite.fill(Qt::transparent);
+    QPainter painter(&sprite);
+    const QRect badge(kSpriteMargin, kSpriteMargin, side, side);
     painter.setPen(QPen(text, 1, Qt::SolidLine));
     painter.setBrush(fill);
     painter.drawEllipse(badge);
     painter.setFont(m_badgeFont);
-    painter.drawText(badge, Qt::AlignCenter, QString::number(object.id));
+    painter.drawText(badge, Qt::AlignCenter, QString::number(id));
+    return sprite;
+}
 
-    const QRect box(p.x() + m_badgeSize - 2, p.y() - m_textBoxRaise, m_textBoxWidth,
-                    m_textBoxHeight);
-    const QString label = labelText(object);
-    painter.setFont(m_textFont);
-    const int flags = Qt::AlignLeft | Qt::AlignVCenter;
-    const QRect bounds = painter.boundingRect(box, flags, label);
-    painter.drawRect(QRect(QPoint(bounds.left() - kTextPaddingX, bounds.top() - kTextPaddingTop),
-                           QPoint(bounds.right() + kTextPaddingX, bounds.bottom())));
-    painter.drawText(box, flags, label);
+QImage ProjectionDrawer::rawSprite(const QColor &fill, const QColor &text)
+{
+    const int side = 2 * kRawHalf;
+    QImage sprite(side + 2 * kSpriteMargin, side + 2 * kSpriteMargin,
+                  QImage::Format_ARGB32_Premultiplied);
+    sprite.fill(Qt::transparent);
+    QPainter painter(&sprite);
+    painter.setPen(QPen(text, 1, Qt::SolidLine));
+    painter.setBrush(fill);
+    painter.drawEllipse(QRect(kSpriteMargin, kSpriteMargin, side, side));
+    return sprite;
 }
 
 void ProjectionDrawer::drawRawObjects(QPainter &painter) const
@@ -742,9 +778,12 @@ void ProjectionDrawer::drawRawObjects(QPainter &painter) const
     for (const RawRoadObject &raw : m_shownFrame.rawObjects) {
         if (!mapToScreen(QPointF(raw.rangeX, raw.rangeY), &p))
             continue;
-        painter.setPen(QPen(textColor(raw.id), 1, Qt::SolidLine));
-        painter.setBrush(fillColor(raw.id));
-        painter.drawEllipse(QRect(QPoint(p.x() - kRawHalf, p.y() - kRawHalf),
-                                  QPoint(p.x() + kRawHalf - 1, p.y() + kRawHalf - 1)));
+        const quint8 palette = quint8((m_paintObjects ? raw.id : 0) % kObjectPaletteSize);
+        auto found = m_rawSprites.constFind(palette);
+        if (found == m_rawSprites.cend())
+            found = m_rawSprites.insert(palette, rawSprite(objectColor(palette),
+                                                           objectTextColor(palette)));
+        painter.drawImage(p - QPoint(kRawHalf + kSpriteMargin, kRawHalf + kSpriteMargin),
+                          found.value());
     }
 }

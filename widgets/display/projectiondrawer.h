@@ -7,6 +7,9 @@
 
 #include <QDateTime>
 #include <QFont>
+#include <QFontMetrics>
+#include <QHash>
+#include <QImage>
 #include <QJsonObject>
 #include <QList>
 #include <QMap>
@@ -223,10 +226,11 @@ private:
     void showFrame(ProjectionFrame &frame);
     void updateTracks();
     QColor fillColor(quint8 id) const;
-    QColor textColor(quint8 id) const;
     void drawObject(QPainter &painter, const RoadObject &object) const;
     void drawTracks(QPainter &painter) const;
     void drawRawObjects(QPainter &painter) const;
+    QImage badgeSprite(quint8 id, const QColor &fill, const QColor &text) const;
+    static QImage rawSprite(const QColor &fill, const QColor &text);
 
     // Pick-up (projectiondrawerpickup.cpp).
     bool searchPickup(bool refine);
@@ -291,6 +295,11 @@ private:
     int m_textBoxRaise = 0;
     QFont m_badgeFont;
     QFont m_textFont;
+    QFontMetrics m_textMetrics{QFont()};
+    // Badges by id and palette entry, raw points by palette entry, drawn
+    // once and copied at every paint.
+    mutable QHash<quint32, QImage> m_badgeSprites;
+    mutable QHash<quint8, QImage> m_rawSprites;
 
     // Pick-up.
     int m_pickupMode = 0;
