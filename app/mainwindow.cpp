@@ -272,9 +272,10 @@ void MainWindow::fillControlMap()
     m_controls.insert(ControlRadarTuning, ui->radarTuningBox);
     m_controls.insert(ControlSetPosition, ui->setPositionBox);
     m_controls.insert(ControlSaveAndRestart, ui->saveAndRestartBox);
-    // The history, polygon-statistics and projection windows (ids 12 to 14)
-    // join the map once those windows are part of the build; until then
-    // their menu entries would only toggle a check mark.
+    m_controls.insert(ControlProjection, &m_projectionWidget);
+    // The history and polygon-statistics windows (ids 12 and 13) join the
+    // map once those windows are part of the build; until then their menu
+    // entries would only toggle a check mark.
     const QList<QAction *> actions = m_controlsGroup->actions();
     for (QAction *action : actions) {
         if (!action->isSeparator() && !m_controls.contains(action->data().toInt()))

@@ -3,10 +3,12 @@
 #include "lanesboundswidget.h"
 #include "lanesconfigwidget.h"
 #include "objectshelper.h"
+#include "projectionwidget.h"
 #include "roadbuilder.h"
 #include "roadconfigwidget.h"
 #include "sendfreecommandwidget.h"
 #include "workprofilehandler.h"
+#include "xoltconfigwidget.h"
 
 #include <QList>
 #include <QMainWindow>
@@ -99,9 +101,11 @@ public:
     RoadBuilder *roadBuilder() { return &m_roadBuilder; }
     ObjectsHelper *objectsHelper() { return &m_objectsHelper; }
     RoadConfigWidget *roadConfigWidget() { return &m_roadConfigWidget; }
+    XoltConfigWidget *xoltConfigWidget() { return &m_xoltConfigWidget; }
     SendFreeCommandWidget *sendFreeCommandWidget() { return &m_sendFreeCommandWidget; }
     LanesConfigWidget *lanesConfigWidget() { return &m_lanesConfigWidget; }
     LanesBoundsWidget *lanesBoundsWidget() { return &m_lanesBoundsWidget; }
+    ProjectionWidget *projectionWidget() { return &m_projectionWidget; }
     ServerConnectionWidget *serverConnectionWidget() const { return m_serverConnectionWidget; }
     bool isControlVisible(int id) const { return m_controlVisible.value(id, false); }
     QWidget *controlWidget(int id) const { return m_controls.value(id, nullptr); }
@@ -297,9 +301,11 @@ private:
     // this build, so the store is held here directly.
     WorkProfileHandler m_profileHandler;
     RoadConfigWidget m_roadConfigWidget;
+    XoltConfigWidget m_xoltConfigWidget;
     SendFreeCommandWidget m_sendFreeCommandWidget;
     LanesConfigWidget m_lanesConfigWidget;
     LanesBoundsWidget m_lanesBoundsWidget;
+    ProjectionWidget m_projectionWidget;
     ServerPingWidget *m_serverPingWidget = nullptr;
     ServerConnectionWidget *m_serverConnectionWidget = nullptr;
     ServerStateWidget *m_serverStateWidget = nullptr;

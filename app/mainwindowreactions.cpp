@@ -152,7 +152,8 @@ void MainWindow::onConfigureRoadTriggered()
 
 void MainWindow::onConfigureXoltTriggered()
 {
-    // The camera configuration editor is not part of this build.
+    m_xoltConfigWidget.showStandalone(true, this,
+                                      windowTitleFor(tr("Projecting to video customization")));
 }
 
 void MainWindow::onSendFreeCommandTriggered()
@@ -184,12 +185,9 @@ void MainWindow::onPickupParametersTriggered()
     auto *action = qobject_cast<QAction *>(sender());
     if (!action)
         return;
-    // The pick-up runs in the projection window, which is not part of this
-    // build: without it there is nothing to open or to start.
-    if (!m_controls.contains(ControlProjection))
-        return;
     if (!m_controlVisible[ControlProjection])
         emit controlVisibleChanged(ControlProjection, true);
+    m_projectionWidget.pickupParameters(action->data().toInt());
 }
 
 void MainWindow::onChooseRadarServerTriggered()
@@ -453,6 +451,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
         showPlainMessage(QMessageBox::Warning, tr("Error"), text);
     }
     deleteClient();
+    m_projectionWidget.close();
     m_sendFreeCommandWidget.close();
     QMainWindow::closeEvent(event);
 }

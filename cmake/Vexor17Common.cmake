@@ -63,7 +63,8 @@ endfunction()
 function(vexor17_add_test name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
-    target_link_libraries(${name} PRIVATE vexor17_common_config Qt5::Test ${ARG_LIBS})
+    # Every test gets the shared kit (stand-in server, connection-warning recorder).
+    target_link_libraries(${name} PRIVATE vexor17_common_config Qt5::Test test_support ${ARG_LIBS})
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES

@@ -383,5 +383,9 @@
         <source>Getting lane boundaries data</source>
         <translation>Чтение границ полос</translation>
     </message>
+    <message>
+        <source>Projecting to video customization</source>
+        <translation>Настройка проецирования на видео</translation>
+    </message>
 </context>
 </TS>

@@ -290,6 +290,73 @@
     </message>
 </context>
 <context>
+    <name>ProjectionWidget</name>
+    <message>
+        <source>radar position (excluding height); camera view angle and radar mounting height are known</source>
+        <translation>положения радара (без высоты); угол обзора камеры и высота установки радара известны</translation>
+    </message>
+    <message>
+        <source>radar position (including height); camera view angle is known</source>
+        <translation>положения радара (с высотой); угол обзора камеры известен</translation>
+    </message>
+    <message>
+        <source>radar position (including height) and camera view angle</source>
+        <translation>положения радара (с высотой) и угла обзора камеры</translation>
+    </message>
+    <message>
+        <source>Selected mode: picking up</source>
+        <translation>Выбран режим: подбор</translation>
+    </message>
+    <message>
+        <source>Mark four checkpoints on the projection as far apart as possible.</source>
+        <translation>Отметьте на проекции четыре контрольные точки как можно дальше друг от друга.</translation>
+    </message>
+    <message>
+        <source>Then mark an additional point whose X-coordinate is known.</source>
+        <translation>Затем отметьте дополнительную точку с известной координатой X.</translation>
+    </message>
+    <message>
+        <source>Picking up parameters</source>
+        <translation>Подбор параметров</translation>
+    </message>
+    <message>
+        <source>Checkpoint position</source>
+        <translation>Положение контрольной точки</translation>
+    </message>
+    <message>
+        <source>Enter Y-coordinate of the checkpoint #%1, m</source>
+        <translation>Введите координату Y контрольной точки №%1, м</translation>
+    </message>
+    <message>
+        <source>Enter X-coordinate of the additional checkpoint #%1, m</source>
+        <translation>Введите координату X дополнительной контрольной точки №%1, м</translation>
+    </message>
+    <message>
+        <source>Camera horizontal view angle is %1 deg.</source>
+        <translation>Горизонтальный угол обзора камеры: %1°.</translation>
+    </message>
+    <message>
+        <source>Picked parameters</source>
+        <translation>Подобранные параметры</translation>
+    </message>
+    <message>
+        <source>Picked radar position is written into the &apos;Set radar position&apos; control.</source>
+        <translation>Подобранное положение радара записано в панель «Положение радара».</translation>
+    </message>
+    <message>
+        <source>Unable to pick up parameters.</source>
+        <translation>Не удалось подобрать параметры.</translation>
+    </message>
+    <message>
+        <source>Mark the checkpoint #%1</source>
+        <translation>Отметьте контрольную точку №%1</translation>
+    </message>
+    <message>
+        <source>Mark the additional checkpoint #%1</source>
+        <translation>Отметьте дополнительную контрольную точку №%1</translation>
+    </message>
+</context>
+<context>
     <name>RadarStateWidget</name>
     <message>
         <source>[Wrong messages. Check selected protocol]</source>
@@ -968,6 +1035,61 @@
     <message>
         <source>%1 could not be read when the program started (%2); it is left as it is so that the profiles it holds are not lost.</source>
         <translation>Не удалось прочитать %1 при запуске программы (%2); файл оставлен без изменений, чтобы не потерять хранящиеся в нём профили.</translation>
+    </message>
+</context>
+<context>
+    <name>XoltConfigWidget</name>
+    <message>
+        <source> Camera position *  </source>
+        <translation> Положение камеры *  </translation>
+    </message>
+    <message>
+        <source>X offset, m</source>
+        <translation>Смещение по X, м</translation>
+    </message>
+    <message>
+        <source>Y offset, m</source>
+        <translation>Смещение по Y, м</translation>
+    </message>
+    <message>
+        <source>Z offset, m</source>
+        <translation>Смещение по Z, м</translation>
+    </message>
+    <message>
+        <source>Azimuth misalignment, °</source>
+        <translation>Отклонение по азимуту, °</translation>
+    </message>
+    <message>
+        <source>Altitude misalignment, °</source>
+        <translation>Отклонение по углу места, °</translation>
+    </message>
+    <message>
+        <source> Camera optics  </source>
+        <translation> Оптика камеры  </translation>
+    </message>
+    <message>
+        <source>Horizontal view angle, °</source>
+        <translation>Горизонтальный угол обзора, °</translation>
+    </message>
+    <message>
+        <source> Camera video  </source>
+        <translation> Видео камеры  </translation>
+    </message>
+    <message>
+        <source>Delay, ms</source>
+        <translation>Задержка, мс</translation>
+    </message>
+    <message>
+        <source>* relative to radar</source>
+        <translation>* относительно радара</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>Предупреждение</translation>
+    </message>
+    <message>
+        <source>All unsaved data will be lost. Continue?</source>
+        <translation>Все несохранённые данные будут потеряны. Продолжить?</translation>
     </message>
 </context>
 </TS>

@@ -1,37 +1,22 @@
 #pragma once
 
-#include <QMessageLogContext>
 #include <QString>
 #include <QStringList>
-#include <QtGlobal>
 
 // Collects the warnings of refused string-based connections (QObject::connect
-// and connectSlotsByName). A test installs it in initTestCase and fails in
-// cleanup when any was recorded.
-class ConnectWarnings
-{
-public:
-    static void install()
-    {
-        s_previous = qInstallMessageHandler(&ConnectWarnings::handle);
-    }
-    static QStringList &recorded()
-    {
-        static QStringList warnings;
-        return warnings;
-    }
-    static QString text() { return recorded().join(QLatin1Char('\n')); }
+// and connectSlotsByName) while installed, so that a test can fail on any of
+// them. Other messages pass on to the previous handler, except the offscreen
+// platform's notices of what it does not support. A test installs it in
+// initTestCase and checks recorded() (or take()) in cleanup.
+namespace ConnectWarnings {
 
-private:
-    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &msg)
-    {
-        if ((type == QtWarningMsg || type == QtCriticalMsg)
-            && (msg.contains(QLatin1String("QObject::connect"))
-                || msg.contains(QLatin1String("connectSlotsByName"))))
-            recorded().append(msg);
-        if (s_previous)
-            s_previous(type, context, msg);
-    }
+void install();
+void uninstall();
+// The warnings recorded so far; the test may clear them.
+QStringList &recorded();
+// The recorded warnings, which are forgotten.
+QStringList take();
+// The recorded warnings, one a line.
+QString text();
 
-    static inline QtMessageHandler s_previous = nullptr;
-};
+} // namespace ConnectWarnings

@@ -1,0 +1,311 @@
+#pragma once
+
+#include "lanebounds.h"
+#include "radarposition.h"
+#include "rawroadobject.h"
+#include "roadobject.h"
+
+#include <QDateTime>
+#include <QFont>
+#include <QFontMetrics>
+#include <QHash>
+#include <QImage>
+#include <QJsonObject>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QPainterPath>
+#include <QPoint>
+#include <QPointF>
+#include <QPolygon>
+#include <QPolygonF>
+#include <QRectF>
+#include <QVector>
+
+#include <deque>
+#include <functional>
+
+class QPaintDevice;
+class QPainter;
+
+// Draws the road and the radar's objects as the video camera beside the
+// radar sees them: the projection window lays this picture over the camera's
+// video. The camera sits at the radar's mounting position shifted and turned
+// by the camera document; a ground point is projected with a pin-hole model
+// whose picture is the paint device (the projection window). Radar frames are
+// held back by the camera's video delay so that objects move in step with the
+// video. The drawer also reports the camera's sight area to the traffic scheme
+// and runs the parameter pick-up search (projectiondrawerpickup.cpp), which
+// finds the radar position from points marked on the video. The main window
+// connects the slots; the projection window calls refresh, paint and the
+// pick-up operations.
+class ProjectionDrawer : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY(ProjectionDrawer)
+
+public:
+    // The smallest picture width and height with a usable model, px.
+    static constexpr int kMinPictureSize = 64;
+    // The most points a track keeps; the oldest go first.
+    static constexpr int kMaxTrackPoints = 1000;
+    // Road points this far beyond the picture's lower and upper edges are
+    // still projected, m.
+    static constexpr double kEdgeMargin = 5.5;
+    // A pending frame that has waited longer than the delay plus this by the
+    // computer's clock is shown at once, ms.
+    static constexpr qint64 kDelaySlackMs = 1000;
+    // Screen coordinates beyond this are not drawn.
+    static constexpr int kCoordinateLimit = 1 << 24;
+
+    // The camera model; lengths in metres, angles in radians, road
+    // coordinates (X along the road, Y to the left).
+    struct CameraModel
+    {
+        double camX = 0.0;
+        double camY = 0.0;
+        double camZ = 0.0;
+        double camAz = 0.0;
+        double sinAz = 0.0;
+        double cosAz = 1.0;
+        double camAlt = 0.0;
+        // Ground distance from the camera's foot to the sight centre.
+        double groundDist = 0.0;
+        // Where the optical axis meets the road.
+        double cx = 0.0;
+        double cy = 0.0;
+        double vHalf = 0.0;
+        double tanV = 0.0;
+        // Lower and upper picture edges on the road, along the view from
+        // the sight centre.
+        double nearEdge = 0.0;
+        double farEdge = 0.0;
+        double hwCentre = 0.0;
+        double hwNear = 0.0;
+        double hwFar = 0.0;
+        double slope = 0.0;
+        int wc = 0;
+        int hc = 0;
+        bool valid = false;
+    };
+
+    // One radar frame as the drawer queues and shows it.
+    struct ProjectionFrame
+    {
+        QMap<quint8, RoadObject> objects;
+        QVector<RawRoadObject> rawObjects;
+        QVector<quint8> drawOrder;
+        QDateTime time;
+        // When the frame started to arrive, by the computer's UTC clock.
+        QDateTime arrival;
+    };
+
+    // A point marked on the picture and the road coordinate typed for it:
+    // Y for the first four, X for the fifth.
+    struct Checkpoint
+    {
+        QPoint screenPoint;
+        double value = 0.0;
+    };
+
+    // The current UTC time; replaceable for tests.
+    using Clock = std::function<QDateTime()>;
+
+    // device is the picture that the model fits and paint draws on.
+    explicit ProjectionDrawer(QPaintDevice *device, QObject *parent = nullptr);
+    ~ProjectionDrawer() override;
+
+    void setClock(Clock clock);
+
+    // Recomputes the model for the device's current size, reports the
+    // sight, re-projects the road, lane bounds and average tracks and asks
+    // for a repaint.
+    void refresh();
+    void paint(QPainter &painter) const;
+    void setLabelScale(double scale);
+
+    // Road point to picture pixel; false when the point is not visible.
+    bool mapToScreen(const QPointF &point, QPoint *screen) const;
+    // Picture pixel to road point; false at or above the horizon, or while
+    // the model is invalid.
+    bool mapToGround(const QPoint &screen, QPointF *point) const;
+    QPolygon mapPolygonToScreen(const QPolygonF &polygon) const;
+
+    // Parameter pick-up: begin saves the position and view angle and shows
+    // the zero position; pickup searches and reports through
+    // pickedRadarPosition and pickupResult; end restores the saved position
+    // and the document's view angle.
+    void beginPickup();
+    void pickup(int mode, const QVector<Checkpoint> &checkpoints);
+    void endPickup();
+    bool isSearching() const { return m_searching; }
+
+    // Read-only view of the state, for the projection window, tests and
+    // benchmarks.
+    const CameraModel &camera() const { return m_camera; }
+    bool isValid() const { return m_camera.valid; }
+    bool isEnabled() const { return m_enabled; }
+    bool showLaneBounds() const { return m_showLaneBounds; }
+    bool showLaneLines() const { return m_showLaneLines; }
+    bool showDistLines() const { return m_showDistLines; }
+    bool showObjectDimensions() const { return m_showObjectDimensions; }
+    bool showCurrentTracks() const { return m_showCurrentTracks; }
+    bool showAverageTracks() const { return m_showAverageTracks; }
+    bool paintObjects() const { return m_paintObjects; }
+    int videoDelay() const { return m_videoDelay; }
+    double halfViewAngle() const { return m_halfViewAngle; }
+    const RadarPosition &radarPosition() const { return m_position; }
+    const QList<QPolygon> &screenLaneBorders() const { return m_screenLaneBorders; }
+    const QList<QPolygon> &screenRoadBorders() const { return m_screenRoadBorders; }
+    const QList<QPolygon> &screenDistanceLines() const { return m_screenDistanceLines; }
+    const QMap<int, QVector<QPolygon>> &screenLanesBounds() const { return m_screenLanesBounds; }
+    const QList<QPolygon> &screenAverageTracks() const { return m_screenAverageTracks; }
+    const std::deque<ProjectionFrame> &pendingFrames() const { return m_pendingFrames; }
+    const ProjectionFrame &shownFrame() const { return m_shownFrame; }
+    const QMap<quint8, RoadObject> &previousObjects() const { return m_previousObjects; }
+    const QMap<quint8, QPolygonF> &roadTracks() const { return m_roadTracks; }
+    const QMap<quint8, QPolygon> &screenTracks() const { return m_screenTracks; }
+    // The label text of an object: speed along X in km/h, lane, size class.
+    static QString labelText(const RoadObject &object);
+
+signals:
+    void updated();
+    // Camera point, sight centre and sight area in road coordinates; the
+    // area is empty while the model is invalid.
+    void sight(QPointF cameraPoint, QPointF sightCenter, QPolygonF sightArea);
+    void pickedRadarPosition(RadarPosition position);
+    // viewAngle is the picked full horizontal view angle in degrees, 0 when
+    // it was not searched.
+    void pickupResult(bool isPicked, double viewAngle);
+
+public slots:
+    void setEnabled(bool value);
+    void setShowLaneBounds(bool value);
+    void setShowLaneLines(bool value);
+    void setShowDistLines(bool value);
+    void setShowObjectDimensions(bool value);
+    void setShowCurrentTracks(bool value);
+    void setShowAverageTracks(bool value);
+    void setPaintObjects(bool value);
+    void setXoltConfig(const QJsonObject &config);
+    void startApplyingRoad(const QRectF &dimensions);
+    void setRoadAxisLine(const QPolygonF &line);
+    void setLaneBorderLines(const QList<QPolygonF> &lines);
+    void setRoadBorderLines(const QList<QPolygonF> &lines);
+    void setDistanceLines(const QMap<int, QPolygonF> &lines);
+    void finishApplyingRoad();
+    void setLanesBounds(const LanesBoundsData &lanesBoundsData);
+    void showRadarState(int state);
+    void startFilling();
+    void setFrameDateTimeUtc(const QDateTime &dateTime);
+    void addObject(const RoadObject &object);
+    void addRawObject(const RawRoadObject &object);
+    void finishFilling(const QVector<quint8> &sortedObjectIds);
+    void showPosition(const RadarPosition &position, bool isFromRadar = true);
+    void setAverageTracks(const QMap<int, QPolygonF> &tracks);
+
+private:
+    // A point of the pick-up search; angles in degrees.
+    struct PickupCandidate
+    {
+        enum Value { XOffset, YOffset, Height, Azimuth, Elevation, Roll, HalfAngle, Count };
+        double values[Count] = {};
+        double cost = 0.0;
+        RadarPosition position() const;
+    };
+    class CandidateIndex;
+
+    void readXoltConfig(const QJsonObject &config);
+    void computeCamera(int width, int height, bool emitSight);
+    void clearScreenTracks();
+    void remapRoadLines();
+    void remapLanesBounds();
+    void remapAverageTracks();
+    void remapAll();
+    void dropFrames();
+    void showFrame(ProjectionFrame &frame);
+    void updateTracks();
+    QColor fillColor(quint8 id) const;
+    void drawObject(QPainter &painter, const RoadObject &object) const;
+    void drawTracks(QPainter &painter) const;
+    void drawRawObjects(QPainter &painter) const;
+    QImage badgeSprite(quint8 id, const QColor &fill, const QColor &text) const;
+    static QImage rawSprite(const QColor &fill, const QColor &text);
+
+    // Pick-up (projectiondrawerpickup.cpp).
+    bool searchPickup(bool refine);
+    double pickupCost(bool withX) const;
+
+    QPaintDevice *m_device = nullptr;
+    Clock m_clock;
+
+    // Display flags.
+    bool m_showLaneBounds = false;
+    bool m_showLaneLines = false;
+    bool m_showDistLines = false;
+    bool m_showObjectDimensions = false;
+    bool m_showCurrentTracks = false;
+    bool m_showAverageTracks = false;
+    bool m_paintObjects = false;
+
+    // Camera document, as read and clamped.
+    double m_xOffset = 0.0;
+    double m_yOffset = 0.0;
+    double m_zOffset = 0.0;
+    double m_azimuthMisalignment = 0.0;
+    double m_altitudeMisalignment = 0.0;
+    // Half the horizontal view angle of the document, and the one in use
+    // (the pick-up's candidates change the latter), radians.
+    double m_documentHalfViewAngle = 0.0;
+    double m_halfViewAngle = 0.0;
+    int m_videoDelay = 0;
+
+    RadarPosition m_position;
+    CameraModel m_camera;
+
+    // Road and its screen forms.
+    QPolygonF m_roadAxis;
+    QList<QPolygonF> m_laneBorders;
+    QList<QPolygonF> m_roadBorders;
+    QMap<int, QPolygonF> m_distanceLines;
+    QPolygon m_screenAxis;
+    QList<QPolygon> m_screenLaneBorders;
+    QList<QPolygon> m_screenRoadBorders;
+    QList<QPolygon> m_screenDistanceLines;
+    LanesBoundsData m_lanesBounds;
+    QMap<int, QVector<QPolygon>> m_screenLanesBounds;
+    QMap<int, QPolygonF> m_averageTracks;
+    QList<QPolygon> m_screenAverageTracks;
+
+    // Frames.
+    std::deque<ProjectionFrame> m_pendingFrames;
+    ProjectionFrame m_shownFrame;
+    QMap<quint8, RoadObject> m_previousObjects;
+    QMap<quint8, QPolygonF> m_roadTracks;
+    QMap<quint8, QPolygon> m_screenTracks;
+    bool m_screenTracksEmpty = true;
+
+    bool m_enabled = false;
+
+    // Labels.
+    int m_badgeOffset = 0;
+    int m_badgeSize = 0;
+    int m_textBoxWidth = 0;
+    int m_textBoxHeight = 0;
+    int m_textBoxRaise = 0;
+    QFont m_badgeFont;
+    QFont m_textFont;
+    QFontMetrics m_textMetrics{QFont()};
+    // Badges by id and palette entry, raw points by palette entry, drawn
+    // once and copied at every paint.
+    mutable QHash<quint32, QImage> m_badgeSprites;
+    mutable QHash<quint8, QImage> m_rawSprites;
+
+    // Pick-up.
+    int m_pickupMode = 0;
+    QVector<Checkpoint> m_checkpoints;
+    RadarPosition m_savedPosition;
+    double m_savedHalfAngleDeg = 0.0;
+    PickupCandidate m_pickupResult;
+    bool m_searching = false;
+};
