@@ -1,9 +1,12 @@
 #pragma once
 
+#include "historytablewidget.h"
 #include "objectshelper.h"
+#include "polygonstatswidget.h"
 #include "roadbuilder.h"
 #include "roadconfigwidget.h"
 #include "workprofilehandler.h"
+#include "workprofilewidget.h"
 
 #include <QMainWindow>
 #include <QMap>
@@ -86,10 +89,13 @@ public:
 
     // Read access to the window's state, for tests and diagnostics.
     IVexor17Client *client() const { return m_client; }
-    WorkProfileHandler *profileHandler() { return &m_profileHandler; }
+    WorkProfileHandler *profileHandler() { return m_store; }
+    WorkProfileWidget *workProfileWidget() { return &m_workProfileWidget; }
     RoadBuilder *roadBuilder() { return &m_roadBuilder; }
     ObjectsHelper *objectsHelper() { return &m_objectsHelper; }
     RoadConfigWidget *roadConfigWidget() { return &m_roadConfigWidget; }
+    HistoryTableWidget *historyTableWidget() { return &m_historyTableWidget; }
+    PolygonStatsWidget *polygonStatsWidget() { return &m_polygonStatsWidget; }
     ServerConnectionWidget *serverConnectionWidget() const { return m_serverConnectionWidget; }
     bool isControlVisible(int id) const { return m_controlVisible.value(id, false); }
     QWidget *controlWidget(int id) const { return m_controls.value(id, nullptr); }
@@ -269,10 +275,11 @@ private:
     QAction *m_dataRecordingAction = nullptr;
     QMap<int, QWidget *> m_controls;
     QMap<int, bool> m_controlVisible;
-    // The work-profile store; the window that edits profiles is not part of
-    // this build, so the store is held here directly.
-    WorkProfileHandler m_profileHandler;
+    // The work-profile window owns the store that every setting goes through.
+    WorkProfileWidget m_workProfileWidget;
     RoadConfigWidget m_roadConfigWidget;
+    HistoryTableWidget m_historyTableWidget;
+    PolygonStatsWidget m_polygonStatsWidget;
     ServerPingWidget *m_serverPingWidget = nullptr;
     ServerConnectionWidget *m_serverConnectionWidget = nullptr;
     ServerStateWidget *m_serverStateWidget = nullptr;
@@ -280,6 +287,8 @@ private:
     RadarStateWidget *m_radarStateWidget = nullptr;
     DataRecordingWidget *m_dataRecordingWidget = nullptr;
     Ui::MainWindow *ui = nullptr;
+    // The store of the work-profile window, taken once at construction.
+    WorkProfileHandler *m_store = nullptr;
     MenuActions m_actions;
     int m_failedConnections = 0;
 };

@@ -9,6 +9,10 @@
 
 #include "collapsiblegroupbox.h"
 #include "datarecordingwidget.h"
+#include "generalinfowidget.h"
+#include "historytablewidget.h"
+#include "imitatorobjectwidget.h"
+#include "polygonstatswidget.h"
 #include "radarstatewidget.h"
 #include "serverconnectionwidget.h"
 #include "serverpingwidget.h"
@@ -51,11 +55,13 @@ void MainWindow::connectAll(const QVector<Connection> &connections)
 void MainWindow::makeWindowConnections()
 {
     const MenuActions &a = m_actions;
-    WorkProfileHandler *store = &m_profileHandler;
+    WorkProfileHandler *store = m_store;
     RoadObjectsWidget *scheme = ui->roadObjectsWidget;
     RoadBuilder *road = &m_roadBuilder;
     ObjectsHelper *helper = &m_objectsHelper;
     SetPositionWidget *position = ui->setPositionWidget;
+    ImitatorObjectWidget *imitator = ui->imitatorObjectWidget;
+    HistoryTableWidget *history = &m_historyTableWidget;
 
     QVector<Connection> rows = {
         { a.switchProfile, SIGNAL(triggered()), this, SLOT(onSwitchProfileTriggered()), kAuto },
@@ -69,6 +75,7 @@ void MainWindow::makeWindowConnections()
         { store, SIGNAL(drawVerticalChanged(bool)), a.drawVertical, SLOT(setChecked(bool)), kDirect },
         { store, SIGNAL(drawVerticalChanged(bool)), this, SLOT(doSetDrawVertical(bool)), kDirect },
         { store, SIGNAL(drawVerticalChanged(bool)), scheme, SLOT(setDrawVertical(bool)), kDirect },
+        { store, SIGNAL(drawVerticalChanged(bool)), imitator, SLOT(setDrawVertical(bool)), kDirect },
         { a.keepAspectRatio, SIGNAL(triggered(bool)), store, SLOT(setKeepAspectRatio(bool)), kDirect },
         { store, SIGNAL(keepAspectRatioChanged(bool)), a.keepAspectRatio, SLOT(setChecked(bool)), kDirect },
         { store, SIGNAL(keepAspectRatioChanged(bool)), scheme, SLOT(setKeepAspectRatio(bool)), kDirect },
@@ -106,6 +113,7 @@ void MainWindow::makeWindowConnections()
         { a.paintObjects, SIGNAL(triggered(bool)), store, SLOT(setPaintObjects(bool)), kDirect },
         { store, SIGNAL(paintObjectsChanged(bool)), a.paintObjects, SLOT(setChecked(bool)), kDirect },
         { store, SIGNAL(paintObjectsChanged(bool)), scheme, SLOT(setPaintObjects(bool)), kDirect },
+        { store, SIGNAL(paintObjectsChanged(bool)), history, SLOT(setPaintObjects(bool)), kDirect },
         { a.autoGetData, SIGNAL(triggered(bool)), store, SLOT(setAutoGetData(bool)), kDirect },
         { store, SIGNAL(autoGetDataChanged(bool)), a.autoGetData, SLOT(setChecked(bool)), kDirect },
         { store, SIGNAL(autoGetDataChanged(bool)), position, SLOT(setAutoGetData(bool)), kDirect },
@@ -168,6 +176,7 @@ void MainWindow::makeWindowConnections()
         { road, SIGNAL(applyingRoadFinished()), scheme, SLOT(finishApplyingRoad()), kAuto },
         { road, SIGNAL(applyingRoadFinished()), helper, SLOT(finishApplyingRoad()), kAuto },
         { helper, SIGNAL(rawRoadObject(RawRoadObject)), scheme, SLOT(addRawObject(RawRoadObject)), kAuto },
+        { helper, SIGNAL(rawRoadObject(RawRoadObject)), imitator, SLOT(addRawObject(RawRoadObject)), kAuto },
         { helper, SIGNAL(sortingFinished(QVector<quint8>)), scheme, SLOT(finishFilling(QVector<quint8>)), kAuto },
         { helper, SIGNAL(averageTracks(QMap<int,QPolygonF>)), scheme, SLOT(setAverageTracks(QMap<int,QPolygonF>)), kAuto },
     };
@@ -187,6 +196,10 @@ void MainWindow::makeClientConnections()
     RadarStateWidget *radarState = m_radarStateWidget;
     DataRecordingWidget *recording = m_dataRecordingWidget;
     SetPositionWidget *position = ui->setPositionWidget;
+    ImitatorObjectWidget *imitator = ui->imitatorObjectWidget;
+    GeneralInfoWidget *generalInfo = ui->generalInfoWidget;
+    HistoryTableWidget *history = &m_historyTableWidget;
+    PolygonStatsWidget *polygonStats = &m_polygonStatsWidget;
 
     const QVector<Connection> rows = {
         { client, SIGNAL(connecting()), ping, SLOT(showConnecting()), kAuto },
@@ -216,20 +229,37 @@ void MainWindow::makeClientConnections()
         { client, SIGNAL(playerModeChanged(bool)), helper, SLOT(setPlayerMode(bool)), kAuto },
         { client, SIGNAL(radarStateChanged(int)), this, SLOT(onRadarStateChanged(int)), kAuto },
         { client, SIGNAL(radarStateChanged(int)), scheme, SLOT(showRadarState(int)), kAuto },
+        { client, SIGNAL(radarStateChanged(int)), imitator, SLOT(showRadarState(int)), kAuto },
+        { client, SIGNAL(radarStateChanged(int)), generalInfo, SLOT(showRadarState(int)), kAuto },
         { client, SIGNAL(radarStateChanged(int)), position, SLOT(showRadarState(int)), kAuto },
         { client, SIGNAL(radarStateChanged(int)), serverState, SLOT(showRadarState(int)), kAuto },
         { client, SIGNAL(radarStateChanged(int)), radarState, SLOT(showRadarState(int)), kAuto },
         { client, SIGNAL(radarStateChanged(int)), recording, SLOT(showRadarState(int)), kAuto },
+        { client, SIGNAL(radarStateChanged(int)), polygonStats, SLOT(showRadarState(int)), kAuto },
         { client, SIGNAL(radarStateChanged(int)), helper, SLOT(setRadarState(int)), kAuto },
         { client, SIGNAL(frameStarted()), scheme, SLOT(startFilling()), kAuto },
+        { client, SIGNAL(frameStarted()), imitator, SLOT(startFilling()), kAuto },
+        { client, SIGNAL(frameStarted()), history, SLOT(startFilling()), kAuto },
+        { client, SIGNAL(frameStarted()), polygonStats, SLOT(startFilling()), kAuto },
         { client, SIGNAL(frameStarted()), helper, SLOT(startFilling()), kAuto },
         { client, SIGNAL(frameDateTimeUtc(QDateTime)), scheme, SLOT(setFrameDateTimeUtc(QDateTime)), kAuto },
+        { client, SIGNAL(frameDateTimeUtc(QDateTime)), imitator, SLOT(setFrameDateTimeUtc(QDateTime)), kAuto },
+        { client, SIGNAL(frameDateTimeUtc(QDateTime)), generalInfo, SLOT(setFrameDateTimeUtc(QDateTime)), kAuto },
+        { client, SIGNAL(frameDateTimeUtc(QDateTime)), history, SLOT(setFrameDateTimeUtc(QDateTime)), kAuto },
         { client, SIGNAL(frameDateTimeUtc(QDateTime)), helper, SLOT(setFrameDateTimeUtc(QDateTime)), kAuto },
+        { client, SIGNAL(uptimeInfo(int,int,int,int,int)), generalInfo, SLOT(showUptimeInfo(int,int,int,int,int)), kAuto },
+        { client, SIGNAL(cycleNumber(qulonglong)), generalInfo, SLOT(showCycleNumber(qulonglong)), kAuto },
         { client, SIGNAL(cycleNumber(qulonglong)), helper, SLOT(setCycleNumber(qulonglong)), kAuto },
         { client, SIGNAL(roadObject(RoadObject)), scheme, SLOT(addObject(RoadObject)), kAuto },
+        { client, SIGNAL(roadObject(RoadObject)), imitator, SLOT(addObject(RoadObject)), kAuto },
+        { client, SIGNAL(roadObject(RoadObject)), history, SLOT(addObject(RoadObject)), kAuto },
         { client, SIGNAL(roadObject(RoadObject)), helper, SLOT(addObject(RoadObject)), kAuto },
         { client, SIGNAL(rawRoadObject(RawRoadObject)), helper, SLOT(addRawObject(RawRoadObject)), kAuto },
         { client, SIGNAL(polygonStats(PolygonStats)), scheme, SLOT(setPolygonStats(PolygonStats)), kAuto },
+        { client, SIGNAL(polygonStats(PolygonStats)), polygonStats, SLOT(setPolygonStats(PolygonStats)), kAuto },
+        { client, SIGNAL(frameFinished()), imitator, SLOT(finishFilling()), kAuto },
+        { client, SIGNAL(frameFinished()), history, SLOT(finishFilling()), kAuto },
+        { client, SIGNAL(frameFinished()), polygonStats, SLOT(finishFilling()), kAuto },
         { client, SIGNAL(frameFinished()), helper, SLOT(finishFilling()), kAuto },
         { client, SIGNAL(radarCommandStateChanged(int,int,int)), position, SLOT(showCommandState(int,int,int)), kAuto },
         { client, SIGNAL(hardwareInfo(QString)), this, SLOT(onHardwareInfoResult(QString)), kQueued },

@@ -341,7 +341,8 @@ void TestMainWindow::menuActions()
     QCOMPARE(action->isCheckable(), checkable);
     QCOMPARE(action->shortcut(), QKeySequence());
     // Entries of windows that are not part of the build are greyed out.
-    const bool missingWindow = menu.endsWith(QLatin1String("Visible &controls")) && data >= 12;
+    const bool missingWindow = menu.endsWith(QLatin1String("Visible &controls")) && data >= 12
+        && !window.controlWidget(data);
     QCOMPARE(action->isEnabled(), !missingWindow);
     if (data < 0) {
         QVERIFY(!action->data().isValid());
