@@ -11,6 +11,9 @@ void DisplayTable::setUp(QTableWidget *table)
     header->setSectionResizeMode(QHeaderView::Stretch);
     if (table->columnCount() > 0)
         header->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    // Fitting the first section measures only the rows in view, not up to a
+    // thousand rows after every frame.
+    header->setResizeContentsPrecision(0);
     header->setSectionsMovable(false);
     header->setSectionsClickable(false);
     header->setVisible(true);

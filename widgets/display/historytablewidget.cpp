@@ -106,7 +106,7 @@ void HistoryTableWidget::startFilling()
 {
     if (m_paused)
         return;
-    setUpdatesEnabled(false);
+    m_table->setUpdatesEnabled(false);
     m_followTail = m_table->currentRow() == m_table->rowCount() - 1;
     m_frameIds.clear();
 }
@@ -192,7 +192,7 @@ void HistoryTableWidget::finishFilling()
         m_table->setCurrentCell(m_table->rowCount() - 1, 0);
         m_table->scrollToBottom();
     }
-    setUpdatesEnabled(true);
+    m_table->setUpdatesEnabled(true);
 }
 
 void HistoryTableWidget::on_clearTableButton_clicked()
@@ -210,7 +210,7 @@ void HistoryTableWidget::on_pauseWorkButton_toggled(bool isChecked)
         m_paused = false;
     }
     m_pauseWorkButton->setText(isChecked ? tr("Continue") : tr("Pause"));
-    setUpdatesEnabled(true);
+    m_table->setUpdatesEnabled(true);
 }
 
 void HistoryTableWidget::on_saveToFileButton_clicked()
@@ -296,5 +296,5 @@ void HistoryTableWidget::hideEvent(QHideEvent *event)
         return;
     on_clearTableButton_clicked();
     m_paused = true;
-    setUpdatesEnabled(true);
+    m_table->setUpdatesEnabled(true);
 }
