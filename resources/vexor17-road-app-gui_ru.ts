@@ -355,5 +355,9 @@
         <source>The work profiles could not be saved to the file &quot;%1&quot;.</source>
         <translation>Не удалось сохранить рабочие профили в файл &quot;%1&quot;.</translation>
     </message>
+    <message>
+        <source>Switch work profile</source>
+        <translation>Сменить рабочий профиль</translation>
+    </message>
 </context>
 </TS>
