@@ -62,6 +62,7 @@ MainWindow::MainWindow(QWidget *parent)
     windowFont.setFamily(QStringLiteral("Segoe UI"));
     setFont(windowFont);
 
+    m_store = m_workProfileWidget.profileHandler();
     createMenus();
     updateDataRecordingAction(m_dataRecording);
     setGroupBoxTitles();
@@ -272,10 +273,11 @@ void MainWindow::fillControlMap()
     m_controls.insert(ControlRadarTuning, ui->radarTuningBox);
     m_controls.insert(ControlSetPosition, ui->setPositionBox);
     m_controls.insert(ControlSaveAndRestart, ui->saveAndRestartBox);
+    m_controls.insert(ControlHistory, &m_historyTableWidget);
+    m_controls.insert(ControlPolygonStats, &m_polygonStatsWidget);
     m_controls.insert(ControlProjection, &m_projectionWidget);
-    // The history and polygon-statistics windows (ids 12 and 13) join the
-    // map once those windows are part of the build; until then their menu
-    // entries would only toggle a check mark.
+    // A tool window that is not part of the build has no entry in the map;
+    // its menu entry would only toggle a check mark.
     const QList<QAction *> actions = m_controlsGroup->actions();
     for (QAction *action : actions) {
         if (!action->isSeparator() && !m_controls.contains(action->data().toInt()))
@@ -286,11 +288,11 @@ void MainWindow::fillControlMap()
 void MainWindow::runStartUpSequence()
 {
     onRadarStateChanged(IVexor17Client::RadarNoMessages);
-    m_profileHandler.load(workProfileFileName());
-    m_profileHandler.applyProfile(m_profileHandler.currentId());
+    m_store->load(workProfileFileName());
+    m_store->applyProfile(m_store->currentId());
     emit controlVisibleChanged(ControlRoadObjects, true);
     emit controlVisibleChanged(ControlImitator, true);
-    m_profileHandler.applyProfile(m_profileHandler.currentId());
+    m_store->applyProfile(m_store->currentId());
 }
 
 bool MainWindow::canRelayout() const
@@ -319,6 +321,7 @@ void MainWindow::prepareRelayoutFor(int id)
 
 void MainWindow::prepareRelayout()
 {
+    ui->imitatorObjectWidget->clear();
     ui->objectsMetaWidget->hide();
     ui->objectsMetaWidget->setMaximumSize(kCollapsedMetaSize, kCollapsedMetaSize);
     arrangeControlColumns(m_drawVertical, m_controlVisible[ControlObjectsTable], true);
@@ -331,6 +334,7 @@ void MainWindow::relayout()
     setControlsSizing(m_drawVertical, schemeVisible, tableVisible);
     QTimer::singleShot(kRelayoutDelayMs, this, [this, schemeVisible, tableVisible]() {
         arrangeControlColumns(m_drawVertical, tableVisible, false);
+        ui->imitatorObjectWidget->clear();
         ui->objectsMetaWidget->setVisible(schemeVisible);
         QTimer::singleShot(kRelayoutDelayMs, this, [this]() {
             ui->objectsMetaWidget->setMaximumSize(kNoSizeLimit, kNoSizeLimit);

@@ -1,13 +1,16 @@
 #pragma once
 
+#include "historytablewidget.h"
 #include "lanesboundswidget.h"
 #include "lanesconfigwidget.h"
 #include "objectshelper.h"
+#include "polygonstatswidget.h"
 #include "projectionwidget.h"
 #include "roadbuilder.h"
 #include "roadconfigwidget.h"
 #include "sendfreecommandwidget.h"
 #include "workprofilehandler.h"
+#include "workprofilewidget.h"
 #include "xoltconfigwidget.h"
 
 #include <QList>
@@ -97,7 +100,8 @@ public:
 
     // Read access to the window's state, for tests and diagnostics.
     IVexor17Client *client() const { return m_client; }
-    WorkProfileHandler *profileHandler() { return &m_profileHandler; }
+    WorkProfileHandler *profileHandler() { return m_store; }
+    WorkProfileWidget *workProfileWidget() { return &m_workProfileWidget; }
     RoadBuilder *roadBuilder() { return &m_roadBuilder; }
     ObjectsHelper *objectsHelper() { return &m_objectsHelper; }
     RoadConfigWidget *roadConfigWidget() { return &m_roadConfigWidget; }
@@ -106,6 +110,8 @@ public:
     LanesConfigWidget *lanesConfigWidget() { return &m_lanesConfigWidget; }
     LanesBoundsWidget *lanesBoundsWidget() { return &m_lanesBoundsWidget; }
     ProjectionWidget *projectionWidget() { return &m_projectionWidget; }
+    HistoryTableWidget *historyTableWidget() { return &m_historyTableWidget; }
+    PolygonStatsWidget *polygonStatsWidget() { return &m_polygonStatsWidget; }
     ServerConnectionWidget *serverConnectionWidget() const { return m_serverConnectionWidget; }
     bool isControlVisible(int id) const { return m_controlVisible.value(id, false); }
     QWidget *controlWidget(int id) const { return m_controls.value(id, nullptr); }
@@ -297,14 +303,15 @@ private:
     QAction *m_dataRecordingAction = nullptr;
     QMap<int, QWidget *> m_controls;
     QMap<int, bool> m_controlVisible;
-    // The work-profile store; the window that edits profiles is not part of
-    // this build, so the store is held here directly.
-    WorkProfileHandler m_profileHandler;
+    // The work-profile window owns the store that every setting goes through.
+    WorkProfileWidget m_workProfileWidget;
     RoadConfigWidget m_roadConfigWidget;
     XoltConfigWidget m_xoltConfigWidget;
     SendFreeCommandWidget m_sendFreeCommandWidget;
     LanesConfigWidget m_lanesConfigWidget;
     LanesBoundsWidget m_lanesBoundsWidget;
+    HistoryTableWidget m_historyTableWidget;
+    PolygonStatsWidget m_polygonStatsWidget;
     ProjectionWidget m_projectionWidget;
     ServerPingWidget *m_serverPingWidget = nullptr;
     ServerConnectionWidget *m_serverConnectionWidget = nullptr;
@@ -313,6 +320,8 @@ private:
     RadarStateWidget *m_radarStateWidget = nullptr;
     DataRecordingWidget *m_dataRecordingWidget = nullptr;
     Ui::MainWindow *ui = nullptr;
+    // The store of the work-profile window, taken once at construction.
+    WorkProfileHandler *m_store = nullptr;
     MenuActions m_actions;
     // The polygon panels in tab order: built with the tabs, collected again from the tab
     // pages for every new client.

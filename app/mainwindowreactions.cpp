@@ -93,7 +93,7 @@ void MainWindow::on_setPolygonTabWidget_currentChanged(int index)
 
 void MainWindow::onSwitchProfileTriggered()
 {
-    // The work-profile window is not part of this build.
+    m_workProfileWidget.showStandalone(true, this, tr("Switch work profile"));
 }
 
 void MainWindow::onProtocolVersionTriggered(QAction *action)
@@ -444,13 +444,17 @@ void MainWindow::closeEvent(QCloseEvent *event)
 {
     const QString fileName = workProfileFileName();
     QString reason;
-    if (!m_profileHandler.save(fileName, &reason)) {
+    if (!m_store->save(fileName, &reason)) {
         QString text = tr("The work profiles could not be saved to the file \"%1\".").arg(fileName);
         if (!reason.isEmpty())
             text += QLatin1Char('\n') + reason;
         showPlainMessage(QMessageBox::Warning, tr("Error"), text);
     }
     deleteClient();
+    // Each tool window reports its close, after the file was saved, so the
+    // file keeps them marked open for the next start.
+    m_historyTableWidget.close();
+    m_polygonStatsWidget.close();
     m_projectionWidget.close();
     m_sendFreeCommandWidget.close();
     QMainWindow::closeEvent(event);

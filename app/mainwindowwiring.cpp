@@ -9,9 +9,13 @@
 
 #include "collapsiblegroupbox.h"
 #include "datarecordingwidget.h"
+#include "generalinfowidget.h"
+#include "historytablewidget.h"
+#include "imitatorobjectwidget.h"
 #include "lanesboundsgetter.h"
 #include "lanesconfigsetter.h"
 #include "objectstablewidget.h"
+#include "polygonstatswidget.h"
 #include "radarstatewidget.h"
 #include "sendcommandswidget.h"
 #include "serverconnectionwidget.h"
@@ -89,7 +93,7 @@ void MainWindow::collectPolygonPanels()
 void MainWindow::makeWindowConnections()
 {
     const MenuActions &a = m_actions;
-    WorkProfileHandler *store = &m_profileHandler;
+    WorkProfileHandler *store = m_store;
     RoadObjectsWidget *scheme = ui->roadObjectsWidget;
     RoadBuilder *road = &m_roadBuilder;
     ObjectsTableWidget *table = ui->objectsTableWidget;
@@ -100,6 +104,8 @@ void MainWindow::makeWindowConnections()
     LanesBoundsGetter *getter = m_lanesBoundsWidget.getter();
     LanesConfigSetter *setter = m_lanesConfigWidget.setter();
     ProjectionDrawer *drawer = m_projectionWidget.drawer();
+    ImitatorObjectWidget *imitator = ui->imitatorObjectWidget;
+    HistoryTableWidget *history = &m_historyTableWidget;
 
     QVector<Connection> rows = {
         { a.switchProfile, SIGNAL(triggered()), this, SLOT(onSwitchProfileTriggered()), kAuto },
@@ -113,6 +119,7 @@ void MainWindow::makeWindowConnections()
         { store, SIGNAL(drawVerticalChanged(bool)), a.drawVertical, SLOT(setChecked(bool)), kDirect },
         { store, SIGNAL(drawVerticalChanged(bool)), this, SLOT(doSetDrawVertical(bool)), kDirect },
         { store, SIGNAL(drawVerticalChanged(bool)), scheme, SLOT(setDrawVertical(bool)), kDirect },
+        { store, SIGNAL(drawVerticalChanged(bool)), imitator, SLOT(setDrawVertical(bool)), kDirect },
         { a.keepAspectRatio, SIGNAL(triggered(bool)), store, SLOT(setKeepAspectRatio(bool)), kDirect },
         { store, SIGNAL(keepAspectRatioChanged(bool)), a.keepAspectRatio, SLOT(setChecked(bool)), kDirect },
         { store, SIGNAL(keepAspectRatioChanged(bool)), scheme, SLOT(setKeepAspectRatio(bool)), kDirect },
@@ -157,6 +164,7 @@ void MainWindow::makeWindowConnections()
         { store, SIGNAL(paintObjectsChanged(bool)), a.paintObjects, SLOT(setChecked(bool)), kDirect },
         { store, SIGNAL(paintObjectsChanged(bool)), scheme, SLOT(setPaintObjects(bool)), kDirect },
         { store, SIGNAL(paintObjectsChanged(bool)), table, SLOT(setPaintObjects(bool)), kDirect },
+        { store, SIGNAL(paintObjectsChanged(bool)), history, SLOT(setPaintObjects(bool)), kDirect },
         { store, SIGNAL(paintObjectsChanged(bool)), drawer, SLOT(setPaintObjects(bool)), kDirect },
         { a.autoGetData, SIGNAL(triggered(bool)), store, SLOT(setAutoGetData(bool)), kDirect },
         { store, SIGNAL(autoGetDataChanged(bool)), a.autoGetData, SLOT(setChecked(bool)), kDirect },
@@ -259,6 +267,7 @@ void MainWindow::makeWindowConnections()
         { drawer, SIGNAL(pickedRadarPosition(RadarPosition)), position, SLOT(fillPosition(RadarPosition)), kAuto },
         { helper, SIGNAL(rawRoadObject(RawRoadObject)), scheme, SLOT(addRawObject(RawRoadObject)), kAuto },
         { helper, SIGNAL(rawRoadObject(RawRoadObject)), table, SLOT(addRawObject(RawRoadObject)), kAuto },
+        { helper, SIGNAL(rawRoadObject(RawRoadObject)), imitator, SLOT(addRawObject(RawRoadObject)), kAuto },
         { helper, SIGNAL(rawRoadObject(RawRoadObject)), drawer, SLOT(addRawObject(RawRoadObject)), kAuto },
         { helper, SIGNAL(sortingFinished(QVector<quint8>)), scheme, SLOT(finishFilling(QVector<quint8>)), kAuto },
         { helper, SIGNAL(sortingFinished(QVector<quint8>)), drawer, SLOT(finishFilling(QVector<quint8>)), kAuto },
@@ -289,6 +298,10 @@ void MainWindow::makeClientConnections()
     SendFreeCommandWidget *freeCommand = &m_sendFreeCommandWidget;
     LanesBoundsGetter *getter = m_lanesBoundsWidget.getter();
     LanesConfigSetter *setter = m_lanesConfigWidget.setter();
+    ImitatorObjectWidget *imitator = ui->imitatorObjectWidget;
+    GeneralInfoWidget *generalInfo = ui->generalInfoWidget;
+    HistoryTableWidget *history = &m_historyTableWidget;
+    PolygonStatsWidget *polygonStats = &m_polygonStatsWidget;
 
     QVector<Connection> rows = {
         { client, SIGNAL(connecting()), ping, SLOT(showConnecting()), kAuto },
@@ -325,6 +338,8 @@ void MainWindow::makeClientConnections()
         { client, SIGNAL(radarStateChanged(int)), this, SLOT(onRadarStateChanged(int)), kAuto },
         { client, SIGNAL(radarStateChanged(int)), scheme, SLOT(showRadarState(int)), kAuto },
         { client, SIGNAL(radarStateChanged(int)), table, SLOT(showRadarState(int)), kAuto },
+        { client, SIGNAL(radarStateChanged(int)), imitator, SLOT(showRadarState(int)), kAuto },
+        { client, SIGNAL(radarStateChanged(int)), generalInfo, SLOT(showRadarState(int)), kAuto },
         { client, SIGNAL(radarStateChanged(int)), saveAndRestart, SLOT(showRadarState(int)), kAuto },
         { client, SIGNAL(radarStateChanged(int)), position, SLOT(showRadarState(int)), kAuto },
         { client, SIGNAL(radarStateChanged(int)), tuning, SLOT(showRadarState(int)), kAuto },
@@ -336,25 +351,40 @@ void MainWindow::makeClientConnections()
         { client, SIGNAL(radarStateChanged(int)), radarState, SLOT(showRadarState(int)), kAuto },
         { client, SIGNAL(radarStateChanged(int)), recording, SLOT(showRadarState(int)), kAuto },
         { client, SIGNAL(radarStateChanged(int)), freeCommand, SLOT(showRadarState(int)), kAuto },
+        { client, SIGNAL(radarStateChanged(int)), polygonStats, SLOT(showRadarState(int)), kAuto },
         { client, SIGNAL(radarStateChanged(int)), drawer, SLOT(showRadarState(int)), kAuto },
         { client, SIGNAL(radarStateChanged(int)), getter, SLOT(showRadarState(int)), kAuto },
         { client, SIGNAL(radarStateChanged(int)), setter, SLOT(showRadarState(int)), kAuto },
         { client, SIGNAL(radarStateChanged(int)), helper, SLOT(setRadarState(int)), kAuto },
         { client, SIGNAL(frameStarted()), scheme, SLOT(startFilling()), kAuto },
         { client, SIGNAL(frameStarted()), table, SLOT(startFilling()), kAuto },
+        { client, SIGNAL(frameStarted()), imitator, SLOT(startFilling()), kAuto },
+        { client, SIGNAL(frameStarted()), history, SLOT(startFilling()), kAuto },
+        { client, SIGNAL(frameStarted()), polygonStats, SLOT(startFilling()), kAuto },
         { client, SIGNAL(frameStarted()), drawer, SLOT(startFilling()), kAuto },
         { client, SIGNAL(frameStarted()), helper, SLOT(startFilling()), kAuto },
         { client, SIGNAL(frameDateTimeUtc(QDateTime)), scheme, SLOT(setFrameDateTimeUtc(QDateTime)), kAuto },
+        { client, SIGNAL(frameDateTimeUtc(QDateTime)), imitator, SLOT(setFrameDateTimeUtc(QDateTime)), kAuto },
+        { client, SIGNAL(frameDateTimeUtc(QDateTime)), generalInfo, SLOT(setFrameDateTimeUtc(QDateTime)), kAuto },
+        { client, SIGNAL(frameDateTimeUtc(QDateTime)), history, SLOT(setFrameDateTimeUtc(QDateTime)), kAuto },
         { client, SIGNAL(frameDateTimeUtc(QDateTime)), drawer, SLOT(setFrameDateTimeUtc(QDateTime)), kAuto },
         { client, SIGNAL(frameDateTimeUtc(QDateTime)), helper, SLOT(setFrameDateTimeUtc(QDateTime)), kAuto },
+        { client, SIGNAL(uptimeInfo(int,int,int,int,int)), generalInfo, SLOT(showUptimeInfo(int,int,int,int,int)), kAuto },
+        { client, SIGNAL(cycleNumber(qulonglong)), generalInfo, SLOT(showCycleNumber(qulonglong)), kAuto },
         { client, SIGNAL(cycleNumber(qulonglong)), helper, SLOT(setCycleNumber(qulonglong)), kAuto },
         { client, SIGNAL(roadObject(RoadObject)), scheme, SLOT(addObject(RoadObject)), kAuto },
         { client, SIGNAL(roadObject(RoadObject)), table, SLOT(addObject(RoadObject)), kAuto },
+        { client, SIGNAL(roadObject(RoadObject)), imitator, SLOT(addObject(RoadObject)), kAuto },
+        { client, SIGNAL(roadObject(RoadObject)), history, SLOT(addObject(RoadObject)), kAuto },
         { client, SIGNAL(roadObject(RoadObject)), drawer, SLOT(addObject(RoadObject)), kAuto },
         { client, SIGNAL(roadObject(RoadObject)), helper, SLOT(addObject(RoadObject)), kAuto },
         { client, SIGNAL(rawRoadObject(RawRoadObject)), helper, SLOT(addRawObject(RawRoadObject)), kAuto },
         { client, SIGNAL(polygonStats(PolygonStats)), scheme, SLOT(setPolygonStats(PolygonStats)), kAuto },
+        { client, SIGNAL(polygonStats(PolygonStats)), polygonStats, SLOT(setPolygonStats(PolygonStats)), kAuto },
         { client, SIGNAL(frameFinished()), table, SLOT(finishFilling()), kAuto },
+        { client, SIGNAL(frameFinished()), imitator, SLOT(finishFilling()), kAuto },
+        { client, SIGNAL(frameFinished()), history, SLOT(finishFilling()), kAuto },
+        { client, SIGNAL(frameFinished()), polygonStats, SLOT(finishFilling()), kAuto },
         { client, SIGNAL(frameFinished()), helper, SLOT(finishFilling()), kAuto },
         { client, SIGNAL(radarCommandStateChanged(int,int,int)), saveAndRestart, SLOT(showCommandState(int,int,int)), kAuto },
         { client, SIGNAL(radarCommandStateChanged(int,int,int)), position, SLOT(showCommandState(int,int,int)), kAuto },

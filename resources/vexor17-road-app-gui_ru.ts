@@ -387,5 +387,9 @@
         <source>Projecting to video customization</source>
         <translation>Настройка проецирования на видео</translation>
     </message>
+    <message>
+        <source>Switch work profile</source>
+        <translation>Сменить рабочий профиль</translation>
+    </message>
 </context>
 </TS>

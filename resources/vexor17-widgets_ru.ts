@@ -35,7 +35,38 @@
     </message>
 </context>
 <context>
-    <name>ObjectsTableWidget</name>
+    <name>GeneralInfoWidget</name>
+    <message>
+        <source>Measure cycle number</source>
+        <translation>Номер цикла измерений</translation>
+    </message>
+    <message>
+        <source>Internal time (uptime)</source>
+        <translation>Внутреннее время (время работы)</translation>
+    </message>
+    <message>
+        <source>%1 day(s) %2</source>
+        <translation>%1 дн. %2</translation>
+    </message>
+    <message>
+        <source> (%1 c/s)</source>
+        <translation> (%1 ц/с)</translation>
+    </message>
+</context>
+<context>
+    <name>HistoryTableWidget</name>
+    <message>
+        <source>Clear history</source>
+        <translation>Очистить историю</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>Пауза</translation>
+    </message>
+    <message>
+        <source>Save to file</source>
+        <translation>Сохранить в файл</translation>
+    </message>
     <message>
         <source>id</source>
         <translation>id</translation>
@@ -69,20 +100,43 @@
         <translation>Обновлено</translation>
     </message>
     <message>
-        <source>Radial speed, km/h</source>
-        <translation>Радиальная скорость, км/ч</translation>
+        <source>Continue</source>
+        <translation>Продолжить</translation>
     </message>
     <message>
-        <source>Range, m</source>
-        <translation>Дальность, м</translation>
+        <source>The objects history could not be saved to the file &quot;%1&quot;.</source>
+        <translation>Не удалось сохранить историю объектов в файл «%1».</translation>
     </message>
     <message>
-        <source>Azimuth, °</source>
-        <translation>Азимут, °</translation>
+        <source>Error</source>
+        <translation>Ошибка</translation>
     </message>
     <message>
-        <source>Amplitude</source>
-        <translation>Амплитуда</translation>
+        <source>The folder &quot;%1&quot; cannot be created.</source>
+        <translation>Не удаётся создать папку «%1».</translation>
+    </message>
+</context>
+<context>
+    <name>ImitatorObjectWidget</name>
+    <message>
+        <source>km/h</source>
+        <translation>км/ч</translation>
+    </message>
+    <message>
+        <source>m</source>
+        <translation>м</translation>
+    </message>
+    <message>
+        <source>°</source>
+        <translation>°</translation>
+    </message>
+    <message>
+        <source>no&lt;br&gt;data</source>
+        <translation>нет&lt;br&gt;данных</translation>
+    </message>
+    <message>
+        <source>no data</source>
+        <translation>нет данных</translation>
     </message>
 </context>
 <context>
@@ -219,6 +273,57 @@
     </message>
 </context>
 <context>
+    <name>ObjectsTableWidget</name>
+    <message>
+        <source>id</source>
+        <translation>id</translation>
+    </message>
+    <message>
+        <source>X speed, km/h</source>
+        <translation>Скорость X, км/ч</translation>
+    </message>
+    <message>
+        <source>Y speed, km/h</source>
+        <translation>Скорость Y, км/ч</translation>
+    </message>
+    <message>
+        <source>X range, m</source>
+        <translation>Дальность X, м</translation>
+    </message>
+    <message>
+        <source>Y range, m</source>
+        <translation>Дальность Y, м</translation>
+    </message>
+    <message>
+        <source>Length, m</source>
+        <translation>Длина, м</translation>
+    </message>
+    <message>
+        <source>Lane</source>
+        <translation>Полоса</translation>
+    </message>
+    <message>
+        <source>Updated</source>
+        <translation>Обновлено</translation>
+    </message>
+    <message>
+        <source>Radial speed, km/h</source>
+        <translation>Радиальная скорость, км/ч</translation>
+    </message>
+    <message>
+        <source>Range, m</source>
+        <translation>Дальность, м</translation>
+    </message>
+    <message>
+        <source>Azimuth, °</source>
+        <translation>Азимут, °</translation>
+    </message>
+    <message>
+        <source>Amplitude</source>
+        <translation>Амплитуда</translation>
+    </message>
+</context>
+<context>
     <name>ParStateLabel</name>
     <message>
         <source>value changed</source>
@@ -247,6 +352,37 @@
     <message>
         <source>error occurred</source>
         <translation>ошибка</translation>
+    </message>
+</context>
+<context>
+    <name>PolygonStatsWidget</name>
+    <message>
+        <source>Outgoing</source>
+        <translation>Попутные</translation>
+    </message>
+    <message>
+        <source>Oncoming</source>
+        <translation>Встречные</translation>
+    </message>
+    <message>
+        <source>id</source>
+        <translation>id</translation>
+    </message>
+    <message>
+        <source>present</source>
+        <translation>в зоне</translation>
+    </message>
+    <message>
+        <source>passed</source>
+        <translation>прошло</translation>
+    </message>
+    <message>
+        <source>avg. speed</source>
+        <translation>ср. скорость</translation>
+    </message>
+    <message>
+        <source>Updated</source>
+        <translation>Обновлено</translation>
     </message>
 </context>
 <context>
@@ -501,6 +637,17 @@
     </message>
 </context>
 <context>
+    <name>SaveAndRestartWidget</name>
+    <message>
+        <source>Save params to flash and restart radar</source>
+        <translation>Сохранить параметры во флеш-память и перезапустить радар</translation>
+    </message>
+    <message>
+        <source>Restart radar without saving params</source>
+        <translation>Перезапустить радар без сохранения параметров</translation>
+    </message>
+</context>
+<context>
     <name>SelfDiagnosticsMessageBox</name>
     <message>
         <source>AMP1</source>
@@ -644,17 +791,6 @@
     <message>
         <source>Go to &apos;real objects&apos; mode</source>
         <translation>Перейти в режим «реальные объекты»</translation>
-    </message>
-</context>
-<context>
-    <name>SaveAndRestartWidget</name>
-    <message>
-        <source>Save params to flash and restart radar</source>
-        <translation>Сохранить параметры во флеш-память и перезапустить радар</translation>
-    </message>
-    <message>
-        <source>Restart radar without saving params</source>
-        <translation>Перезапустить радар без сохранения параметров</translation>
     </message>
 </context>
 <context>
@@ -1035,6 +1171,29 @@
     <message>
         <source>%1 could not be read when the program started (%2); it is left as it is so that the profiles it holds are not lost.</source>
         <translation>Не удалось прочитать %1 при запуске программы (%2); файл оставлен без изменений, чтобы не потерять хранящиеся в нём профили.</translation>
+    </message>
+</context>
+<context>
+    <name>WorkProfileWidget</name>
+    <message>
+        <source> Saved work profiles  </source>
+        <translation> Сохранённые рабочие профили  </translation>
+    </message>
+    <message>
+        <source> Edit work profile  </source>
+        <translation> Правка рабочего профиля  </translation>
+    </message>
+    <message>
+        <source> [current]</source>
+        <translation> [текущий]</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>Предупреждение</translation>
+    </message>
+    <message>
+        <source>All unsaved data will be lost. Continue?</source>
+        <translation>Все несохранённые данные будут потеряны. Продолжить?</translation>
     </message>
 </context>
 <context>

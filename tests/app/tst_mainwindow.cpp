@@ -346,8 +346,8 @@ void TestMainWindow::menuActions()
     QCOMPARE(action->isCheckable(), checkable);
     QCOMPARE(action->shortcut(), QKeySequence());
     // Entries of windows that are not part of the build are greyed out.
-    const bool missingWindow =
-        menu.endsWith(QLatin1String("Visible &controls")) && (data == 12 || data == 13);
+    const bool missingWindow = menu.endsWith(QLatin1String("Visible &controls")) && data >= 12
+        && !window.controlWidget(data);
     QCOMPARE(action->isEnabled(), !missingWindow);
     if (data < 0) {
         QVERIFY(!action->data().isValid());
@@ -366,8 +366,8 @@ void TestMainWindow::everyConnectionIsMade()
     QCOMPARE(window.failedConnections(), 0);
     // The constructor's table and the client's table, loops over the nine
     // polygon panels and the control map included.
-    QCOMPARE(window.windowConnectionCount(), 180);
-    QCOMPARE(window.clientConnectionCount(), 278);
+    QCOMPARE(window.windowConnectionCount(), 185);
+    QCOMPARE(window.clientConnectionCount(), 295);
     QVERIFY(g_connectWarnings.isEmpty());
 }
 

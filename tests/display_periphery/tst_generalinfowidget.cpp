@@ -1,0 +1,153 @@
+#include "connectwarnings.h"
+#include "generalinfowidget.h"
+
+#include <QLabel>
+#include <QtTest>
+
+namespace {
+
+const QDateTime kStart = QDateTime(QDate(2024, 5, 17), QTime(10, 0), Qt::UTC);
+
+QString textOf(GeneralInfoWidget &panel, const char *name)
+{
+    return panel.findChild<QLabel *>(QLatin1String(name))->text();
+}
+
+} // namespace
+
+class TestGeneralInfoWidget : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+
+    void startsEmptyAndDisabled();
+    void uptimeText_data();
+    void uptimeText();
+    void cycleRate_data();
+    void cycleRate();
+    void notReadyClearsAndStartsAfresh();
+};
+
+void TestGeneralInfoWidget::initTestCase()
+{
+    ConnectWarnings::install();
+}
+
+void TestGeneralInfoWidget::cleanup()
+{
+    QVERIFY2(ConnectWarnings::recorded().isEmpty(),
+             qPrintable(ConnectWarnings::recorded().join(QLatin1Char('\n'))));
+}
+
+void TestGeneralInfoWidget::startsEmptyAndDisabled()
+{
+    GeneralInfoWidget panel(nullptr);
+    QCOMPARE(panel.objectName(), QStringLiteral("GeneralInfoWidget"));
+    QVERIFY(!panel.isEnabled());
+    QCOMPARE(textOf(panel, "cycleNoTextLabel"), QStringLiteral("Measure cycle number"));
+    QCOMPARE(textOf(panel, "uptimeTextLabel"), QStringLiteral("Internal time (uptime)"));
+    QVERIFY(textOf(panel, "cycleNoValueLabel").isEmpty());
+    QCOMPARE(panel.findChild<QLabel *>(QStringLiteral("uptimeValueLabel"))->alignment(),
+             Qt::AlignRight | Qt::AlignVCenter);
+    panel.showRadarState(1);
+    QVERIFY(panel.isEnabled());
+}
+
+void TestGeneralInfoWidget::uptimeText_data()
+{
+    QTest::addColumn<QList<int>>("fields");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("padded") << QList<int>{ 3, 4, 5, 6, 7 } << "3 day(s) 04:05:06.007";
+    QTest::newRow("long run") << QList<int>{ 412, 23, 59, 59, 999 } << "412 day(s) 23:59:59.999";
+}
+
+void TestGeneralInfoWidget::uptimeText()
+{
+    QFETCH(QList<int>, fields);
+    QFETCH(QString, text);
+    GeneralInfoWidget panel(nullptr);
+    panel.showRadarState(2);
+    panel.showUptimeInfo(fields[0], fields[1], fields[2], fields[3], fields[4]);
+    QCOMPARE(textOf(panel, "uptimeValueLabel"), text);
+}
+
+void TestGeneralInfoWidget::cycleRate_data()
+{
+    // Cycle numbers with the milliseconds of their frames after the start,
+    // and the texts shown for each.
+    QTest::addColumn<QList<qulonglong>>("cycles");
+    QTest::addColumn<QList<int>>("times");
+    QTest::addColumn<QStringList>("texts");
+
+    QTest::newRow("measured over 200 cycles")
+        << QList<qulonglong>{ 1, 2, 201, 202, 400 } << QList<int>{ 0, 50, 10000, 10050, 19950 }
+        << QStringList{ "1", "2", "201 (20.0 c/s)", "202 (20.0 c/s)", "400 (20.0 c/s)" };
+    QTest::newRow("no measurement before the first cycle of 200")
+        << QList<qulonglong>{ 57, 201, 401 } << QList<int>{ 0, 7200, 17200 }
+        << QStringList{ "57", "201", "401 (20.0 c/s)" };
+    QTest::newRow("same frame time shows no rate")
+        << QList<qulonglong>{ 1, 201 } << QList<int>{ 0, 0 } << QStringList{ "1", "201" };
+    QTest::newRow("lost frame at a measurement does not halve the rate")
+        << QList<qulonglong>{ 1, 201, 601 } << QList<int>{ 0, 10000, 30000 }
+        << QStringList{ "1", "201 (20.0 c/s)", "601 (20.0 c/s)" };
+    QTest::newRow("lost frame is measured at the next one")
+        << QList<qulonglong>{ 1, 200, 202 } << QList<int>{ 0, 9950, 10050 }
+        << QStringList{ "1", "200", "202 (20.0 c/s)" };
+    QTest::newRow("restarted radar starts afresh")
+        << QList<qulonglong>{ 1, 201, 5, 201 } << QList<int>{ 0, 10000, 11000, 21000 }
+        << QStringList{ "1", "201 (20.0 c/s)", "5", "201 (19.6 c/s)" };
+    QTest::newRow("looped recording starts afresh")
+        << QList<qulonglong>{ 401, 601, 201, 401 } << QList<int>{ 0, 10000, 10050, 20050 }
+        << QStringList{ "401", "601 (20.0 c/s)", "201", "401 (20.0 c/s)" };
+}
+
+void TestGeneralInfoWidget::cycleRate()
+{
+    QFETCH(QList<qulonglong>, cycles);
+    QFETCH(QList<int>, times);
+    QFETCH(QStringList, texts);
+
+    GeneralInfoWidget panel(nullptr);
+    panel.showRadarState(2);
+    QStringList shown;
+    for (int i = 0; i < cycles.size(); ++i) {
+        panel.setFrameDateTimeUtc(kStart.addMSecs(times.at(i)));
+        panel.showCycleNumber(cycles.at(i));
+        shown.append(textOf(panel, "cycleNoValueLabel"));
+    }
+    QCOMPARE(shown, texts);
+}
+
+void TestGeneralInfoWidget::notReadyClearsAndStartsAfresh()
+{
+    GeneralInfoWidget panel(nullptr);
+    panel.showRadarState(2);
+    panel.setFrameDateTimeUtc(kStart);
+    panel.showCycleNumber(1);
+    panel.setFrameDateTimeUtc(kStart.addMSecs(10000));
+    panel.showCycleNumber(201);
+    panel.showUptimeInfo(0, 1, 2, 3, 4);
+    QCOMPARE(textOf(panel, "cycleNoValueLabel"), QStringLiteral("201 (20.0 c/s)"));
+
+    panel.showRadarState(-1);
+    QVERIFY(!panel.isEnabled());
+    QVERIFY(textOf(panel, "cycleNoValueLabel").isEmpty());
+    QVERIFY(textOf(panel, "uptimeValueLabel").isEmpty());
+    // Without being ready the number shows without a rate.
+    panel.showCycleNumber(202);
+    QCOMPARE(textOf(panel, "cycleNoValueLabel"), QStringLiteral("202"));
+
+    panel.showRadarState(1);
+    panel.setFrameDateTimeUtc(kStart.addMSecs(20000));
+    panel.showCycleNumber(401);
+    QCOMPARE(textOf(panel, "cycleNoValueLabel"), QStringLiteral("401"));
+    panel.setFrameDateTimeUtc(kStart.addMSecs(30000));
+    panel.showCycleNumber(601);
+    QCOMPARE(textOf(panel, "cycleNoValueLabel"), QStringLiteral("601 (20.0 c/s)"));
+}
+
+QTEST_MAIN(TestGeneralInfoWidget)
+#include "tst_generalinfowidget.moc"

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+class QTableWidget;
+class QTableWidgetItem;
+
+// The setup shared by the tables of the traffic display (history, polygon
+// statistics): header sections stretched except the first, which fits its
+// contents; sections neither movable nor clickable; no vertical header, no
+// editing, single selection of whole rows, no horizontal scroll bar.
+class DisplayTable
+{
+public:
+    static void setUp(QTableWidget *table);
+    // An item with empty text, not editable; column 0 centred, the others
+    // left-aligned, all vertically centred.
+    static QTableWidgetItem *newItem(int column);
+    // A frame time in local time, "hh:mm:ss.zzz".
+    static QString timeText(const QDateTime &dateTime);
+    // A number in fixed notation with the given decimals.
+    static QString fixed(double value, int decimals);
+};

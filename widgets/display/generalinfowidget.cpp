@@ -1,0 +1,128 @@
+#include "generalinfowidget.h"
+
+#include <QGridLayout>
+#include <QLabel>
+
+namespace {
+
+constexpr int kSpacing = 8;
+constexpr int kMargin = 8;
+constexpr int kRadarBusy = 1;
+constexpr int kRadarWorking = 2;
+constexpr double kMsPerSecond = 1000.0;
+
+QLabel *newLabel(QWidget *parent, const char *objectName, const QString &text)
+{
+    auto *label = new QLabel(parent);
+    label->setObjectName(QLatin1String(objectName));
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    return label;
+}
+
+QString twoDigits(int value)
+{
+    return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+GeneralInfoWidget::GeneralInfoWidget(QWidget *parent)
+    : GroupedWidget(parent)
+{
+    if (objectName().isEmpty())
+        setObjectName(QStringLiteral("GeneralInfoWidget"));
+
+    m_layout = new QGridLayout(this);
+    m_layout->setObjectName(QStringLiteral("commonInfoWidgetLayout"));
+    m_layout->setSpacing(kSpacing);
+    const int margin = parent ? 0 : kMargin;
+    m_layout->setContentsMargins(margin, margin, margin, margin);
+
+    m_cycleNoTextLabel = newLabel(this, "cycleNoTextLabel", tr("Measure cycle number"));
+    m_cycleNoValueLabel = newLabel(this, "cycleNoValueLabel", QString());
+    m_uptimeTextLabel = newLabel(this, "uptimeTextLabel", tr("Internal time (uptime)"));
+    m_uptimeValueLabel = newLabel(this, "uptimeValueLabel", QString());
+    const Qt::Alignment valueAlignment = Qt::AlignRight | Qt::AlignVCenter;
+    m_cycleNoValueLabel->setAlignment(valueAlignment);
+    m_uptimeValueLabel->setAlignment(valueAlignment);
+    m_layout->addWidget(m_cycleNoTextLabel, 0, 0);
+    m_layout->addWidget(m_cycleNoValueLabel, 0, 1);
+    m_layout->addWidget(m_uptimeTextLabel, 1, 0);
+    m_layout->addWidget(m_uptimeValueLabel, 1, 1);
+
+    showRadarState(0);
+}
+
+GeneralInfoWidget::~GeneralInfoWidget() = default;
+
+void GeneralInfoWidget::showRadarState(int state)
+{
+    m_ready = state == kRadarBusy || state == kRadarWorking;
+    if (!m_ready) {
+        m_rateDateTimeUtc = QDateTime();
+        m_rateCycleNumber = 0;
+        m_cycleRate = 0.0;
+        m_cycleNoValueLabel->clear();
+        m_uptimeValueLabel->clear();
+    }
+    setEnabled(m_ready);
+}
+
+void GeneralInfoWidget::setFrameDateTimeUtc(QDateTime dateTime)
+{
+    m_frameDateTimeUtc = dateTime;
+}
+
+void GeneralInfoWidget::showUptimeInfo(int days, int hours, int minutes, int seconds,
+                                       int milliseconds)
+{
+    // Built from the fields rather than through QTime, so that a value out
+    // of a clock's range still shows as the radar sent it.
+    const QString time = QStringLiteral("%1:%2:%3.%4")
+                             .arg(twoDigits(hours), twoDigits(minutes), twoDigits(seconds))
+                             .arg(milliseconds, 3, 10, QLatin1Char('0'));
+    m_uptimeValueLabel->setText(tr("%1 day(s) %2").arg(days).arg(time));
+}
+
+void GeneralInfoWidget::startMeasurement(qulonglong cycle)
+{
+    m_rateDateTimeUtc = m_frameDateTimeUtc;
+    m_rateCycleNumber = cycle;
+}
+
+void GeneralInfoWidget::showCycleNumber(qulonglong value)
+{
+    if (m_ready) {
+        const bool measuring = m_rateDateTimeUtc.isValid();
+        if (measuring && value <= m_rateCycleNumber) {
+            // The count went back (the radar restarted, or a recording
+            // looped): no rate can be made of it; measure afresh from here.
+            m_cycleRate = 0.0;
+            startMeasurement(value);
+        } else if (value % kRateCycles == 1
+                   || (measuring && value - m_rateCycleNumber >= kRateCycles)) {
+            // The cycles actually counted since the last measurement, so a
+            // lost frame neither halves the rate nor skips a measurement.
+            const qint64 ms = measuring ? m_rateDateTimeUtc.msecsTo(m_frameDateTimeUtc) : 0;
+            m_cycleRate = ms > 0 ? double(value - m_rateCycleNumber) * kMsPerSecond / double(ms)
+                                 : 0.0;
+            startMeasurement(value);
+        }
+    }
+
+    QString text = QString::number(value);
+    if (m_ready && m_cycleRate > 0.0)
+        text += tr(" (%1 c/s)").arg(QString::number(m_cycleRate, 'f', 1));
+    m_cycleNoValueLabel->setText(text);
+}
+
+void GeneralInfoWidget::startFilling()
+{
+    setUpdatesEnabled(false);
+}
+
+void GeneralInfoWidget::finishFilling()
+{
+    setUpdatesEnabled(true);
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "groupedwidget.h"
+
+#include <QDateTime>
+
+class QGridLayout;
+class QLabel;
+
+// The small panel of the main window that shows the radar's measure cycle
+// number with the measured cycle rate and the radar's uptime. Fed by the
+// radar client's frame signals through the main window; enabled only while
+// the radar is busy or working.
+class GeneralInfoWidget : public GroupedWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY(GeneralInfoWidget)
+
+public:
+    // The rate is measured at cycles 1, 201, 401, ... of the radar's count.
+    static constexpr quint64 kRateCycles = 200;
+
+    explicit GeneralInfoWidget(QWidget *parent = nullptr);
+    ~GeneralInfoWidget() override;
+
+    double cycleRate() const { return m_cycleRate; }
+
+public slots:
+    void showRadarState(int state);
+    void setFrameDateTimeUtc(QDateTime dateTime);
+    void showUptimeInfo(int days, int hours, int minutes, int seconds, int milliseconds);
+    void showCycleNumber(qulonglong value);
+    void startFilling();
+    void finishFilling();
+
+private:
+    // Takes the current frame as the start of the next measurement.
+    void startMeasurement(qulonglong cycle);
+
+    QDateTime m_frameDateTimeUtc;
+    QDateTime m_rateDateTimeUtc;
+    // The cycle number at m_rateDateTimeUtc.
+    qulonglong m_rateCycleNumber = 0;
+    double m_cycleRate = 0.0;
+    bool m_ready = false;
+    QGridLayout *m_layout = nullptr;
+    QLabel *m_cycleNoTextLabel = nullptr;
+    QLabel *m_cycleNoValueLabel = nullptr;
+    QLabel *m_uptimeTextLabel = nullptr;
+    QLabel *m_uptimeValueLabel = nullptr;
+};

@@ -1,0 +1,143 @@
+#include "imitatorobjectwidget.h"
+
+#include "statelabel.h"
+
+#include <QColor>
+#include <QHBoxLayout>
+#include <QSizePolicy>
+#include <QVBoxLayout>
+#include <QtMath>
+
+namespace {
+
+constexpr int kSpacing = 8;
+constexpr int kMargin = 8;
+constexpr int kRadarWorking = 2;
+constexpr double kMpsToKmh = 3.6;
+
+} // namespace
+
+ImitatorObjectWidget::ImitatorObjectWidget(QWidget *parent)
+    : GroupedWidget(parent)
+{
+    if (objectName().isEmpty())
+        setObjectName(QStringLiteral("ImitatorObjectWidget"));
+
+    m_layout = new QVBoxLayout(this);
+    m_layout->setObjectName(QStringLiteral("imitatorObjectWidgetLayout"));
+    m_layout->setSpacing(kSpacing);
+    const int margin = parent ? 0 : kMargin;
+    m_layout->setContentsMargins(margin, margin, margin, margin);
+
+    m_speedLabel = new StateLabel(this);
+    m_speedLabel->setObjectName(QStringLiteral("speedLabel"));
+    m_speedLabel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    m_speedLabel->setTextFormat(Qt::RichText);
+    m_speedLabel->setAlignment(Qt::AlignCenter);
+    m_layout->addWidget(m_speedLabel);
+
+    m_rangeAngleLayout = new QHBoxLayout();
+    m_rangeAngleLayout->setObjectName(QStringLiteral("rangeAngleLayout"));
+    m_rangeAngleLayout->setSpacing(kSpacing);
+    m_rangeLabel = new StateLabel(this);
+    m_rangeLabel->setObjectName(QStringLiteral("rangeLabel"));
+    m_rangeLabel->setTextFormat(Qt::PlainText);
+    m_angleLabel = new StateLabel(this);
+    m_angleLabel->setObjectName(QStringLiteral("angleLabel"));
+    m_angleLabel->setTextFormat(Qt::PlainText);
+    m_angleLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_rangeLabel->setFontPointSize(kRangeAngleFontPt);
+    m_angleLabel->setFontPointSize(kRangeAngleFontPt);
+    m_rangeAngleLayout->addWidget(m_rangeLabel);
+    m_rangeAngleLayout->addWidget(m_angleLabel);
+    m_layout->addLayout(m_rangeAngleLayout);
+
+    showRadarState(0);
+}
+
+ImitatorObjectWidget::~ImitatorObjectWidget() = default;
+
+QString ImitatorObjectWidget::speedText(double speed) const
+{
+    return QString::number(speed * kMpsToKmh, 'f', 2)
+        + (m_drawVertical ? QStringLiteral("<br>") : QStringLiteral(" "))
+        + QStringLiteral("<nobr>") + tr("km/h").toHtmlEscaped() + QStringLiteral("</nobr>");
+}
+
+void ImitatorObjectWidget::setDrawVertical(bool value)
+{
+    m_drawVertical = value;
+}
+
+void ImitatorObjectWidget::showRadarState(int state)
+{
+    if (state != kRadarWorking) {
+        startFilling();
+        finishFilling();
+    }
+    setEnabled(state == kRadarWorking);
+}
+
+void ImitatorObjectWidget::startFilling()
+{
+    if (!isVisible())
+        return;
+    m_objectShown = false;
+    m_rawObjectShown = false;
+    m_objectTaken = false;
+    setUpdatesEnabled(false);
+}
+
+void ImitatorObjectWidget::setFrameDateTimeUtc(QDateTime dateTime)
+{
+    m_frameDateTimeUtc = dateTime;
+}
+
+void ImitatorObjectWidget::addObject(RoadObject object)
+{
+    if (!isVisible() || m_objectShown || m_objectTaken)
+        return;
+    m_objectTaken = true;
+    if (object.updated != m_frameDateTimeUtc)
+        return;
+    m_objectShown = true;
+    m_rangeLabel->clear();
+    m_angleLabel->clear();
+    m_speedLabel->setText(speedText(object.speedX));
+}
+
+void ImitatorObjectWidget::addRawObject(RawRoadObject object)
+{
+    if (!isVisible() || m_rawObjectShown)
+        return;
+    m_rawObjectShown = true;
+    m_rangeLabel->setText(QString::number(object.range, 'f', 1) + QLatin1Char(' ') + tr("m"));
+    m_angleLabel->setText(QString::number(qRadiansToDegrees(object.azimuth), 'f', 1)
+                          + QLatin1Char(' ') + tr("°"));
+    m_speedLabel->setText(speedText(object.radialSpeed));
+}
+
+void ImitatorObjectWidget::finishFilling()
+{
+    if (!isVisible())
+        return;
+    if (m_objectShown) {
+        m_speedLabel->setTextColor(QColor(0, 0, 0));
+        m_speedLabel->setFontPointSize(kSpeedFontPt);
+    } else {
+        m_rangeLabel->clear();
+        m_angleLabel->clear();
+        m_speedLabel->setText(m_drawVertical ? tr("no<br>data") : tr("no data"));
+        m_speedLabel->setTextColor(StateLabel::redTextColor());
+        m_speedLabel->setFontPointSize(kNoDataFontPt);
+    }
+    setUpdatesEnabled(true);
+}
+
+void ImitatorObjectWidget::clear()
+{
+    m_rangeLabel->clear();
+    m_angleLabel->clear();
+    m_speedLabel->clear();
+    m_speedLabel->setFontPointSize(kNoDataFontPt);
+}
