@@ -7,7 +7,8 @@
 
 // Collects the warnings of refused string-based connections (QObject::connect
 // and connectSlotsByName). A test installs it in initTestCase and fails in
-// cleanup when any was recorded.
+// cleanup when any was recorded:
+//     QVERIFY2(ConnectWarnings::recorded().isEmpty(), qPrintable(ConnectWarnings::take()));
 class ConnectWarnings
 {
 public:
@@ -21,6 +22,14 @@ public:
         return warnings;
     }
     static QString text() { return recorded().join(QLatin1Char('\n')); }
+    // The recorded warnings, one a line; forgets them, so that one refused
+    // connection fails only the test that made it.
+    static QString take()
+    {
+        const QString warnings = text();
+        recorded().clear();
+        return warnings;
+    }
 
 private:
     static void handle(QtMsgType type, const QMessageLogContext &context, const QString &msg)
