@@ -1,6 +1,7 @@
 #include "advancedcombobox.h"
 #include "roadbuilder.h"
 #include "roadconfigwidget.h"
+#include "roaddocuments.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -17,26 +18,9 @@
 
 namespace {
 
-QJsonObject part(double width, bool isLane)
-{
-    return QJsonObject{{"is_lane", isLane}, {"width", width}};
-}
-
-QJsonObject section(bool isCurved, double radius, double length)
-{
-    return QJsonObject{{"is_curved", isCurved}, {"radius", radius}, {"length", length}};
-}
-
-QJsonObject defaultRoad()
-{
-    return QJsonObject{{"origin_offset", 0},
-                       {"parts", QJsonObject{{"-2", part(2, false)},
-                                             {"-1", part(3.5, true)},
-                                             {"0", part(0, false)},
-                                             {"1", part(3.5, true)},
-                                             {"2", part(2, false)}}},
-                       {"sections", QJsonArray{section(false, 0, 100)}}};
-}
+using RoadDocuments::defaultRoad;
+using RoadDocuments::part;
+using RoadDocuments::section;
 
 QJsonArray straights(int count)
 {
