@@ -2,6 +2,7 @@
 // against the stand-in radar server, dialogs and closing. Each test runs in
 // its own temporary working directory, where the window keeps its profiles.
 
+#include "connectwarnings.h"
 #include "mainwindow.h"
 
 #include "fakeradarserver.h"
@@ -38,21 +39,6 @@ namespace {
 
 const QString kProfileFile = QStringLiteral(".vexor17-road-app-gui_config.json");
 const QString kEmDash = QStringLiteral("\u2014");
-
-QStringList g_connectWarnings;
-QtMessageHandler g_previousHandler = nullptr;
-
-// Any refused string-based connection shows up as a warning from
-// QObject::connect; the tests collect them and fail on every one.
-void recordConnectWarnings(QtMsgType type, const QMessageLogContext &context, const QString &msg)
-{
-    if ((type == QtWarningMsg || type == QtCriticalMsg)
-        && (msg.contains(QLatin1String("QObject::connect"))
-            || msg.contains(QLatin1String("connectSlotsByName"))))
-        g_connectWarnings.append(msg);
-    if (g_previousHandler)
-        g_previousHandler(type, context, msg);
-}
 
 // Answers the next modal dialog from the event loop: calls answer with it,
 // which must accept, reject or close it.
@@ -225,13 +211,13 @@ private:
 
 void TestMainWindow::initTestCase()
 {
-    g_previousHandler = qInstallMessageHandler(recordConnectWarnings);
+    ConnectWarnings::install();
     m_startDir = QDir::currentPath();
 }
 
 void TestMainWindow::init()
 {
-    g_connectWarnings.clear();
+    ConnectWarnings::recorded().clear();
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     QVERIFY(QDir::setCurrent(m_dir->path()));
@@ -243,7 +229,7 @@ void TestMainWindow::cleanup()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QDir::setCurrent(m_startDir);
     m_dir.reset();
-    QVERIFY2(g_connectWarnings.isEmpty(), qPrintable(g_connectWarnings.join(QLatin1Char('\n'))));
+    QVERIFY2(ConnectWarnings::recorded().isEmpty(), qPrintable(ConnectWarnings::take()));
 }
 
 void TestMainWindow::startUpTitleAndControls()
@@ -363,7 +349,7 @@ void TestMainWindow::everyConnectionIsMade()
     MainWindow window(nullptr);
     QVERIFY(window.client());
     QCOMPARE(window.failedConnections(), 0);
-    QVERIFY(g_connectWarnings.isEmpty());
+    QVERIFY2(ConnectWarnings::recorded().isEmpty(), qPrintable(ConnectWarnings::text()));
 }
 
 void TestMainWindow::columnArrangement_data()

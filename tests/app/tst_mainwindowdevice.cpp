@@ -3,6 +3,7 @@
 // stand-in server, the self-diagnosis report, the objects mode and frames
 // reaching the table, and player-mode routing to the local displays.
 
+#include "connectwarnings.h"
 #include "mainwindow.h"
 
 #include "canmessage.h"
@@ -39,19 +40,6 @@
 namespace {
 
 const QString kProfileFile = QStringLiteral(".vexor17-road-app-gui_config.json");
-
-QStringList g_connectWarnings;
-QtMessageHandler g_previousHandler = nullptr;
-
-void recordConnectWarnings(QtMsgType type, const QMessageLogContext &context, const QString &msg)
-{
-    if ((type == QtWarningMsg || type == QtCriticalMsg)
-        && (msg.contains(QLatin1String("QObject::connect"))
-            || msg.contains(QLatin1String("connectSlotsByName"))))
-        g_connectWarnings.append(msg);
-    if (g_previousHandler)
-        g_previousHandler(type, context, msg);
-}
 
 // Answers every message box that opens while it lives: records its text and
 // clicks Ok.
@@ -209,13 +197,13 @@ private:
 
 void TestMainWindowDevice::initTestCase()
 {
-    g_previousHandler = qInstallMessageHandler(recordConnectWarnings);
+    ConnectWarnings::install();
     m_startDir = QDir::currentPath();
 }
 
 void TestMainWindowDevice::init()
 {
-    g_connectWarnings.clear();
+    ConnectWarnings::recorded().clear();
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     QVERIFY(QDir::setCurrent(m_dir->path()));
@@ -226,7 +214,7 @@ void TestMainWindowDevice::cleanup()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QDir::setCurrent(m_startDir);
     m_dir.reset();
-    QVERIFY2(g_connectWarnings.isEmpty(), qPrintable(g_connectWarnings.join(QLatin1Char('\n'))));
+    QVERIFY2(ConnectWarnings::recorded().isEmpty(), qPrintable(ConnectWarnings::take()));
 }
 
 void TestMainWindowDevice::panelsStandInTheirBoxes()

@@ -205,7 +205,7 @@ void TestMainWindowTuning::cleanup()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QDir::setCurrent(m_startDir);
     m_dir.reset();
-    QVERIFY2(ConnectWarnings::recorded().isEmpty(), qPrintable(ConnectWarnings::text()));
+    QVERIFY2(ConnectWarnings::recorded().isEmpty(), qPrintable(ConnectWarnings::take()));
 }
 
 bool TestMainWindowTuning::startWorkingRadar()

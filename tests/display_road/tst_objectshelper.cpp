@@ -1,3 +1,4 @@
+#include "connectwarnings.h"
 #include "objectshelper.h"
 #include "roadbuilder.h"
 #include "roaddocuments.h"
@@ -71,6 +72,8 @@ class tst_ObjectsHelper : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
+    void cleanup();
     void wiringSignatures();
     void drawOrder_data();
     void drawOrder();
@@ -87,6 +90,16 @@ private slots:
     void radarState();
     void rawPoints();
 };
+
+void tst_ObjectsHelper::initTestCase()
+{
+    ConnectWarnings::install();
+}
+
+void tst_ObjectsHelper::cleanup()
+{
+    QVERIFY2(ConnectWarnings::recorded().isEmpty(), qPrintable(ConnectWarnings::take()));
+}
 
 void tst_ObjectsHelper::wiringSignatures()
 {

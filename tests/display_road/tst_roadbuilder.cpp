@@ -1,3 +1,4 @@
+#include "connectwarnings.h"
 #include "roadbuilder.h"
 #include "roaddocuments.h"
 
@@ -121,6 +122,8 @@ class tst_RoadBuilder : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
+    void cleanup();
     void roadPartBorders_data();
     void roadPartBorders();
     void signalOrderAndSpyNames();
@@ -141,6 +144,16 @@ private slots:
     void damagedDocumentIsBounded();
     void rebuildReplacesEverything();
 };
+
+void tst_RoadBuilder::initTestCase()
+{
+    ConnectWarnings::install();
+}
+
+void tst_RoadBuilder::cleanup()
+{
+    QVERIFY2(ConnectWarnings::recorded().isEmpty(), qPrintable(ConnectWarnings::take()));
+}
 
 void tst_RoadBuilder::roadPartBorders_data()
 {

@@ -1,4 +1,5 @@
 #include "advancedcombobox.h"
+#include "connectwarnings.h"
 #include "roadbuilder.h"
 #include "roadconfigwidget.h"
 #include "roaddocuments.h"
@@ -99,6 +100,8 @@ class tst_RoadConfigWidget : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
+    void cleanup();
     void constructedFormWritesDefault();
     void emptyDocumentEmitsOnceAndEchoIsIgnored();
     void otherDocumentIsKeptForNextShow();
@@ -116,6 +119,16 @@ private slots:
     void emptyProfileGetsDefaultRoad();
     void buttonsAreSquare();
 };
+
+void tst_RoadConfigWidget::initTestCase()
+{
+    ConnectWarnings::install();
+}
+
+void tst_RoadConfigWidget::cleanup()
+{
+    QVERIFY2(ConnectWarnings::recorded().isEmpty(), qPrintable(ConnectWarnings::take()));
+}
 
 void tst_RoadConfigWidget::constructedFormWritesDefault()
 {

@@ -1,6 +1,7 @@
 // The self-diagnosis report: the box, its icon and its text for words with
 // and without the "functions normally" bit; every word gives a report.
 
+#include "connectwarnings.h"
 #include "selfdiagnosticsmessagebox.h"
 
 #include <QAbstractButton>
@@ -77,11 +78,23 @@ class TestSelfDiagnosticsMessageBox : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
+    void cleanup();
     void report_data();
     void report();
     void everyWordGivesAReport();
     void constructsAsPlainMessageBox();
 };
+
+void TestSelfDiagnosticsMessageBox::initTestCase()
+{
+    ConnectWarnings::install();
+}
+
+void TestSelfDiagnosticsMessageBox::cleanup()
+{
+    QVERIFY2(ConnectWarnings::recorded().isEmpty(), qPrintable(ConnectWarnings::take()));
+}
 
 void TestSelfDiagnosticsMessageBox::report_data()
 {

@@ -100,7 +100,7 @@ void tst_RadarTuningWidget::initTestCase()
 
 void tst_RadarTuningWidget::cleanup()
 {
-    QVERIFY2(ConnectWarnings::recorded().isEmpty(), qPrintable(ConnectWarnings::text()));
+    QVERIFY2(ConnectWarnings::recorded().isEmpty(), qPrintable(ConnectWarnings::take()));
 }
 
 void tst_RadarTuningWidget::formAtConstruction()

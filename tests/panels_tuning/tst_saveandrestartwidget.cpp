@@ -78,7 +78,7 @@ void tst_SaveAndRestartWidget::initTestCase()
 
 void tst_SaveAndRestartWidget::cleanup()
 {
-    QVERIFY2(ConnectWarnings::recorded().isEmpty(), qPrintable(ConnectWarnings::text()));
+    QVERIFY2(ConnectWarnings::recorded().isEmpty(), qPrintable(ConnectWarnings::take()));
 }
 
 void tst_SaveAndRestartWidget::form()

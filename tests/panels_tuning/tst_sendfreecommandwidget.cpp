@@ -179,7 +179,7 @@ void tst_SendFreeCommandWidget::initTestCase()
 
 void tst_SendFreeCommandWidget::cleanup()
 {
-    QVERIFY2(ConnectWarnings::recorded().isEmpty(), qPrintable(ConnectWarnings::text()));
+    QVERIFY2(ConnectWarnings::recorded().isEmpty(), qPrintable(ConnectWarnings::take()));
 }
 
 void tst_SendFreeCommandWidget::form()

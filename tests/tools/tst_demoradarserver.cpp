@@ -1,3 +1,4 @@
+#include "connectwarnings.h"
 #include "demoradarserver.h"
 #include "vexor17serialtkvprotocolclient.h"
 #include "vexor17serialwuxprotocolclient.h"
@@ -31,6 +32,7 @@ class TestDemoRadarServer : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -49,6 +51,11 @@ private:
     std::unique_ptr<Vexor17SerialTkvProtocolClient> m_client;
 };
 
+void TestDemoRadarServer::initTestCase()
+{
+    ConnectWarnings::install();
+}
+
 void TestDemoRadarServer::init()
 {
     m_server = std::make_unique<DemoRadarServer>();
@@ -61,6 +68,7 @@ void TestDemoRadarServer::cleanup()
 {
     m_client.reset();
     m_server.reset();
+    QVERIFY2(ConnectWarnings::recorded().isEmpty(), qPrintable(ConnectWarnings::take()));
 }
 
 bool TestDemoRadarServer::waitWorking(IVexor17Client *client)
