@@ -1,5 +1,6 @@
 #include "advancedcombobox.h"
 #include "connectwarnings.h"
+#include "modalanswerer.h"
 #include "roadbuilder.h"
 #include "roadconfigwidget.h"
 #include "roaddocuments.h"
@@ -16,6 +17,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
+
+#include <memory>
 
 namespace {
 
@@ -57,19 +60,11 @@ void expectMessageBoxWarning()
         QTest::ignoreMessage(QtWarningMsg, "This plugin does not support propagateSizeHints()");
 }
 
-// Answers the next question box with `answer`, checking its texts.
-void answerQuestion(QMessageBox::StandardButton answer, bool *asked)
+// Whether the box is the editor's question before unsaved changes are lost.
+bool isLossQuestion(const MessageBoxAnswerer &answerer)
 {
-    QTimer::singleShot(0, [answer, asked] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box) {
-            answerQuestion(answer, asked);
-            return;
-        }
-        *asked = box->windowTitle() == "Warning"
-                 && box->text() == "All unsaved data will be lost. Continue?";
-        box->button(answer)->click();
-    });
+    return answerer.answered() == 1 && answerer.last().title == "Warning"
+           && answerer.last().text == "All unsaved data will be lost. Continue?";
 }
 
 } // namespace
@@ -447,21 +442,19 @@ void tst_RoadConfigWidget::closeAsksWhenModified()
     width->setValue(4.25);
     QVERIFY(window.isModified());
 
-    bool asked = false;
     expectMessageBoxWarning();
-    answerQuestion(QMessageBox::No, &asked);
+    auto answerer = std::make_unique<MessageBoxAnswerer>(QMessageBox::No);
     clickBox(&window, QDialogButtonBox::Close);
-    QVERIFY(asked);
+    QVERIFY(isLossQuestion(*answerer));
     QVERIFY(window.isVisible());
     QCOMPARE(width->value(), 4.25);
     QVERIFY(window.isModified());
 
     QSignalSpy closing(&window, SIGNAL(aboutToClose()));
-    asked = false;
     expectMessageBoxWarning();
-    answerQuestion(QMessageBox::Yes, &asked);
+    answerer = std::make_unique<MessageBoxAnswerer>(QMessageBox::Yes);
     clickBox(&window, QDialogButtonBox::Close);
-    QVERIFY(asked);
+    QVERIFY(isLossQuestion(*answerer));
     QVERIFY(!window.isVisible());
     QCOMPARE(closing.count(), 1);
     QVERIFY(!window.isModified());
