@@ -6,7 +6,6 @@
 
 #include "collapsiblegroupbox.h"
 #include "datarecordingwidget.h"
-#include "iconpath.h"
 #include "ivexor17client.h"
 #include "multienabledproxybox.h"
 #include "radarstatewidget.h"
@@ -16,12 +15,11 @@
 #include "serverstatewidget.h"
 #include "setpositionwidget.h"
 #include "standalonewidget.h"
+#include "windowlook.h"
 
 #include <QAction>
 #include <QActionGroup>
-#include <QFont>
 #include <QHBoxLayout>
-#include <QIcon>
 #include <QLayoutItem>
 #include <QMenu>
 #include <QMenuBar>
@@ -31,7 +29,6 @@
 
 namespace {
 
-constexpr int kIconSize = 256;
 constexpr int kTabPageMargin = 8;
 constexpr int kSpacerFreeWidthOffset = 8;
 constexpr int kNoSizeLimit = 16777215;
@@ -56,10 +53,7 @@ MainWindow::MainWindow(QWidget *parent)
 
     createPolygonTabs();
 
-    setWindowIcon(QIcon(iconPath(QStringLiteral("tkv"), kIconSize, true)));
-    QFont windowFont = font();
-    windowFont.setFamily(QStringLiteral("Segoe UI"));
-    setFont(windowFont);
+    applyWindowLook(this);
 
     createMenus();
     updateDataRecordingAction(m_dataRecording);
@@ -97,7 +91,7 @@ MainWindow::~MainWindow()
 
 QString MainWindow::workProfileFileName()
 {
-    return QStringLiteral("./.vexor17-road-app-gui_config.json");
+    return WorkProfileHandler::defaultFileName();
 }
 
 void MainWindow::createPolygonTabs()
@@ -141,9 +135,6 @@ void MainWindow::createMenus()
     m_protocolGroup->setExclusive(true);
     m_protocolGroup->addAction(addDataAction(protocolMenu, tr("&0. Serial, type T (SerT)"), 0, true));
     m_protocolGroup->addAction(addDataAction(protocolMenu, tr("&1. Serial, type W (SerW)"), 1, true));
-    const QList<QAction *> protocolActions = protocolMenu->actions();
-    for (QAction *action : protocolActions)
-        m_protocolGroup->addAction(action);
     protocolMenu->addSeparator();
     a.protocolForcing = addMenuAction(protocolMenu, tr("&Force server to change protocol"), true);
 
