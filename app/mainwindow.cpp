@@ -6,7 +6,6 @@
 
 #include "collapsiblegroupbox.h"
 #include "datarecordingwidget.h"
-#include "iconpath.h"
 #include "ivexor17client.h"
 #include "multienabledproxybox.h"
 #include "radarstatewidget.h"
@@ -17,12 +16,11 @@
 #include "setpolygonwidget.h"
 #include "setpositionwidget.h"
 #include "standalonewidget.h"
+#include "windowlook.h"
 
 #include <QAction>
 #include <QActionGroup>
-#include <QFont>
 #include <QHBoxLayout>
-#include <QIcon>
 #include <QLayoutItem>
 #include <QMenu>
 #include <QMenuBar>
@@ -32,7 +30,6 @@
 
 namespace {
 
-constexpr int kIconSize = 256;
 constexpr int kTabPageMargin = 8;
 constexpr int kSpacerFreeWidthOffset = 8;
 constexpr int kNoSizeLimit = 16777215;
@@ -57,10 +54,7 @@ MainWindow::MainWindow(QWidget *parent)
 
     createPolygonTabs();
 
-    setWindowIcon(QIcon(iconPath(QStringLiteral("tkv"), kIconSize, true)));
-    QFont windowFont = font();
-    windowFont.setFamily(QStringLiteral("Segoe UI"));
-    setFont(windowFont);
+    applyWindowLook(this);
 
     m_store = m_workProfileWidget.profileHandler();
     createMenus();
@@ -99,7 +93,7 @@ MainWindow::~MainWindow()
 
 QString MainWindow::workProfileFileName()
 {
-    return QStringLiteral("./.vexor17-road-app-gui_config.json");
+    return WorkProfileHandler::defaultFileName();
 }
 
 void MainWindow::createPolygonTabs()
@@ -153,9 +147,6 @@ void MainWindow::createMenus()
     m_protocolGroup->setExclusive(true);
     m_protocolGroup->addAction(addDataAction(protocolMenu, tr("&0. Serial, type T (SerT)"), 0, true));
     m_protocolGroup->addAction(addDataAction(protocolMenu, tr("&1. Serial, type W (SerW)"), 1, true));
-    const QList<QAction *> protocolActions = protocolMenu->actions();
-    for (QAction *action : protocolActions)
-        m_protocolGroup->addAction(action);
     protocolMenu->addSeparator();
     a.protocolForcing = addMenuAction(protocolMenu, tr("&Force server to change protocol"), true);
 

@@ -35,6 +35,8 @@
 #include <QTabWidget>
 #include <QUrl>
 
+#include <type_traits>
+
 namespace {
 
 constexpr Qt::ConnectionType kAuto = Qt::AutoConnection;
@@ -186,14 +188,16 @@ void MainWindow::makeWindowConnections()
         { a.aboutProgram, SIGNAL(triggered()), this, SLOT(onAboutProgramTriggered()), kAuto },
     };
 
-    for (auto it = m_controls.cbegin(); it != m_controls.cend(); ++it) {
-        if (auto *box = qobject_cast<CollapsibleGroupBox *>(it.value()))
-            rows.append({ box, SIGNAL(clicked(bool)), this, SLOT(onControlCollapsedChanged(bool)), kAuto });
-    }
-    for (auto it = m_controls.cbegin(); it != m_controls.cend(); ++it) {
-        if (auto *window = qobject_cast<StandaloneWidget *>(it.value()))
-            rows.append({ window, SIGNAL(aboutToClose()), this, SLOT(onStandaloneWidgetClosed()), kAuto });
-    }
+    // A row for each control of one kind, in the order of the ids.
+    const auto appendControlRows = [this, &rows](auto *kind, const char *signal, const char *slot) {
+        using Kind = std::remove_pointer_t<decltype(kind)>;
+        for (QWidget *control : qAsConst(m_controls)) {
+            if (auto *sender = qobject_cast<Kind *>(control))
+                rows.append({ sender, signal, this, slot, kAuto });
+        }
+    };
+    appendControlRows(static_cast<CollapsibleGroupBox *>(nullptr), SIGNAL(clicked(bool)), SLOT(onControlCollapsedChanged(bool)));
+    appendControlRows(static_cast<StandaloneWidget *>(nullptr), SIGNAL(aboutToClose()), SLOT(onStandaloneWidgetClosed()));
 
     rows += {
         { store, SIGNAL(applyingProfileStarted(QString)), this, SLOT(doStartApplyingProfile(QString)), kDirect },

@@ -4,14 +4,14 @@
 // bounds), in each tracks mode. Prints the median milliseconds per paint.
 
 #include "roadbuilder.h"
+#include "roaddocuments.h"
 #include "roadobjectswidget.h"
+#include "schemetracks.h"
 #include "tracksdisplaymode.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
-#include <QJsonArray>
-#include <QJsonObject>
 #include <QTextStream>
 
 #include <algorithm>
@@ -23,27 +23,13 @@ namespace {
 constexpr int kWidth = 840;
 constexpr int kHeight = 408;
 constexpr int kObjects = 64;
-constexpr int kTrackPoints = RoadObjectsWidget::kMaxTrackPoints;
+constexpr int kTrackPoints = SchemeTracks::kMaxTrackPoints;
 constexpr int kRawPoints = 128;
 constexpr int kPolygons = 8;
 constexpr int kLaneBands = 20;
 constexpr int kPaints = 200;
 constexpr int kWarmUpPaints = 10;
 constexpr qint64 kFrameMs = 50;
-
-QJsonObject part(double width, bool isLane)
-{
-    return QJsonObject{{"width", width}, {"is_lane", isLane}};
-}
-
-QJsonObject defaultRoad()
-{
-    const QJsonObject parts{{"-2", part(2, false)}, {"-1", part(3.5, true)},
-                            {"0", part(0, false)},  {"1", part(3.5, true)},
-                            {"2", part(2, false)}};
-    const QJsonArray sections{QJsonObject{{"is_curved", false}, {"length", 100}, {"radius", 0}}};
-    return QJsonObject{{"origin_offset", 0}, {"parts", parts}, {"sections", sections}};
-}
 
 void applyRoad(RoadObjectsWidget &widget)
 {
@@ -62,7 +48,7 @@ void applyRoad(RoadObjectsWidget &widget)
                      SLOT(setRoadTanAngles(QMap<int,double>)));
     QObject::connect(&builder, SIGNAL(applyingRoadFinished()), &widget,
                      SLOT(finishApplyingRoad()));
-    builder.setRoadConfig(defaultRoad());
+    builder.setRoadConfig(RoadDocuments::defaultRoad());
 }
 
 void applyRadarData(RoadObjectsWidget &widget)

@@ -2,9 +2,11 @@
 // against the stand-in radar server, dialogs and closing. Each test runs in
 // its own temporary working directory, where the window keeps its profiles.
 
+#include "connectwarnings.h"
 #include "mainwindow.h"
 
 #include "fakeradarserver.h"
+#include "modalanswerer.h"
 #include "roadbuilder.h"
 #include "roadconfigwidget.h"
 #include "ivexor17client.h"
@@ -38,52 +40,6 @@ namespace {
 
 const QString kProfileFile = QStringLiteral(".vexor17-road-app-gui_config.json");
 const QString kEmDash = QStringLiteral("\u2014");
-
-QStringList g_connectWarnings;
-QtMessageHandler g_previousHandler = nullptr;
-
-// Any refused string-based connection shows up as a warning from
-// QObject::connect; the tests collect them and fail on every one.
-void recordConnectWarnings(QtMsgType type, const QMessageLogContext &context, const QString &msg)
-{
-    if ((type == QtWarningMsg || type == QtCriticalMsg)
-        && (msg.contains(QLatin1String("QObject::connect"))
-            || msg.contains(QLatin1String("connectSlotsByName"))))
-        g_connectWarnings.append(msg);
-    if (g_previousHandler)
-        g_previousHandler(type, context, msg);
-}
-
-// Answers the next modal dialog from the event loop: calls answer with it,
-// which must accept, reject or close it.
-class ModalAnswerer : public QObject
-{
-public:
-    explicit ModalAnswerer(std::function<void(QWidget *)> answer)
-        : m_answer(std::move(answer))
-    {
-        connect(&m_timer, &QTimer::timeout, this, &ModalAnswerer::poll);
-        m_timer.start(kPollMs);
-    }
-
-    int answered() const { return m_answered; }
-
-private:
-    static constexpr int kPollMs = 10;
-
-    void poll()
-    {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (!modal)
-            return;
-        ++m_answered;
-        m_answer(modal);
-    }
-
-    std::function<void(QWidget *)> m_answer;
-    QTimer m_timer;
-    int m_answered = 0;
-};
 
 QJsonObject controlsObject(const QMap<int, bool> &visible)
 {
@@ -225,13 +181,13 @@ private:
 
 void TestMainWindow::initTestCase()
 {
-    g_previousHandler = qInstallMessageHandler(recordConnectWarnings);
+    ConnectWarnings::install();
     m_startDir = QDir::currentPath();
 }
 
 void TestMainWindow::init()
 {
-    g_connectWarnings.clear();
+    ConnectWarnings::recorded().clear();
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     QVERIFY(QDir::setCurrent(m_dir->path()));
@@ -243,7 +199,7 @@ void TestMainWindow::cleanup()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QDir::setCurrent(m_startDir);
     m_dir.reset();
-    QVERIFY2(g_connectWarnings.isEmpty(), qPrintable(g_connectWarnings.join(QLatin1Char('\n'))));
+    QVERIFY2(ConnectWarnings::recorded().isEmpty(), qPrintable(ConnectWarnings::text()));
 }
 
 void TestMainWindow::startUpTitleAndControls()
@@ -368,7 +324,7 @@ void TestMainWindow::everyConnectionIsMade()
     // polygon panels and the control map included.
     QCOMPARE(window.windowConnectionCount(), 185);
     QCOMPARE(window.clientConnectionCount(), 295);
-    QVERIFY(g_connectWarnings.isEmpty());
+    QVERIFY2(ConnectWarnings::recorded().isEmpty(), qPrintable(ConnectWarnings::text()));
 }
 
 void TestMainWindow::columnArrangement_data()
@@ -825,25 +781,15 @@ void TestMainWindow::hardwareInfoBoxIsQueuedAndPlain()
     window.onRadarStateChanged(IVexor17Client::RadarWorking);
     window.onWindowedCommandRequested(1);
 
-    QString title;
-    QString text;
-    Qt::TextFormat format = Qt::AutoText;
-    ModalAnswerer answerer([&](QWidget *modal) {
-        if (auto *box = qobject_cast<QMessageBox *>(modal)) {
-            title = box->windowTitle();
-            text = box->text();
-            format = box->textFormat();
-        }
-        modal->close();
-    });
+    MessageBoxAnswerer answerer;
     const QString info = QStringLiteral("<b>Vexor</b> rev. <i>2</i>");
     emit window.client()->hardwareInfo(info);
     // Queued: no box yet inside the client's emission.
     QCOMPARE(answerer.answered(), 0);
     QTRY_COMPARE(answerer.answered(), 1);
-    QCOMPARE(title, QStringLiteral("Hardware info"));
-    QCOMPARE(text, info);
-    QCOMPARE(format, Qt::PlainText);
+    QCOMPARE(answerer.last().title, QStringLiteral("Hardware info"));
+    QCOMPARE(answerer.last().text, info);
+    QCOMPARE(answerer.last().textFormat, Qt::PlainText);
     QVERIFY(!window.isWaitingHardwareInfo());
 
     // A second answer for the same request shows nothing.
@@ -854,9 +800,9 @@ void TestMainWindow::hardwareInfoBoxIsQueuedAndPlain()
     window.onWindowedCommandRequested(2);
     emit window.client()->firmwareInfo(QStringLiteral("fw <u>1.2.3</u>"), 1, 2, 3);
     QTRY_COMPARE(answerer.answered(), 2);
-    QCOMPARE(title, QStringLiteral("Firmware info"));
-    QCOMPARE(text, QStringLiteral("fw <u>1.2.3</u>"));
-    QCOMPARE(format, Qt::PlainText);
+    QCOMPARE(answerer.last().title, QStringLiteral("Firmware info"));
+    QCOMPARE(answerer.last().text, QStringLiteral("fw <u>1.2.3</u>"));
+    QCOMPARE(answerer.last().textFormat, Qt::PlainText);
     QVERIFY(!window.isWaitingFirmwareInfo());
 }
 
@@ -1051,19 +997,11 @@ void TestMainWindow::freeCommandRefusedWhileNotReady()
     MainWindow window(nullptr);
     QAction *free = findAction(window.menuBar(), QStringLiteral("&Data"), QStringLiteral("&Send free command"));
     QVERIFY(free);
-    QString title;
-    QString text;
-    ModalAnswerer answerer([&](QWidget *modal) {
-        if (auto *box = qobject_cast<QMessageBox *>(modal)) {
-            title = box->windowTitle();
-            text = box->text();
-        }
-        modal->close();
-    });
+    MessageBoxAnswerer answerer;
     free->trigger();
     QCOMPARE(answerer.answered(), 1);
-    QCOMPARE(title, QStringLiteral("Error"));
-    QCOMPARE(text, QStringLiteral("Radar isn't ready yet."));
+    QCOMPARE(answerer.last().title, QStringLiteral("Error"));
+    QCOMPARE(answerer.last().text, QStringLiteral("Radar isn't ready yet."));
 
     window.onRadarStateChanged(IVexor17Client::RadarBusy);
     free->trigger();
@@ -1075,19 +1013,11 @@ void TestMainWindow::aboutBoxText()
     MainWindow window(nullptr);
     QAction *about = findAction(window.menuBar(), QStringLiteral("&Help"), QStringLiteral("&About this program"));
     QVERIFY(about);
-    QString title;
-    QString text;
-    ModalAnswerer answerer([&](QWidget *modal) {
-        if (auto *box = qobject_cast<QMessageBox *>(modal)) {
-            title = box->windowTitle();
-            text = box->text();
-        }
-        modal->close();
-    });
+    MessageBoxAnswerer answerer;
     about->trigger();
     QCOMPARE(answerer.answered(), 1);
-    QCOMPARE(title, QStringLiteral("About this program"));
-    const QStringList lines = text.split(QLatin1Char('\n'));
+    QCOMPARE(answerer.last().title, QStringLiteral("About this program"));
+    const QStringList lines = answerer.last().text.split(QLatin1Char('\n'));
     QCOMPARE(lines.size(), 3);
     QCOMPARE(lines.at(0), QStringLiteral("TKV Vexor-17 Road App"));
     QCOMPARE(lines.at(1), QStringLiteral("vexor17-road-app-gui"));
@@ -1145,17 +1075,11 @@ void TestMainWindow::closeWarnsWhenSaveFails()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
-    QString text;
-    ModalAnswerer answerer([&](QWidget *modal) {
-        if (auto *box = qobject_cast<QMessageBox *>(modal)) {
-            text = box->text();
-            QCOMPARE(box->icon(), QMessageBox::Warning);
-        }
-        modal->close();
-    });
+    MessageBoxAnswerer answerer;
     QVERIFY(window.close());
     QCOMPARE(answerer.answered(), 1);
-    QVERIFY(text.contains(MainWindow::workProfileFileName()));
+    QCOMPARE(answerer.last().icon, QMessageBox::Warning);
+    QVERIFY(answerer.last().text.contains(MainWindow::workProfileFileName()));
     QVERIFY(!window.isVisible());
     QVERIFY(!window.client());
 }

@@ -3,11 +3,13 @@
 // stand-in server, the self-diagnosis report, the objects mode and frames
 // reaching the table, and player-mode routing to the local displays.
 
+#include "connectwarnings.h"
 #include "mainwindow.h"
 
 #include "canmessage.h"
 #include "fakeradarserver.h"
 #include "ivexor17client.h"
+#include "modalanswerer.h"
 #include "objectpalettes.h"
 #include "objectstablewidget.h"
 #include "sendcommandswidget.h"
@@ -39,55 +41,6 @@
 namespace {
 
 const QString kProfileFile = QStringLiteral(".vexor17-road-app-gui_config.json");
-
-QStringList g_connectWarnings;
-QtMessageHandler g_previousHandler = nullptr;
-
-void recordConnectWarnings(QtMsgType type, const QMessageLogContext &context, const QString &msg)
-{
-    if ((type == QtWarningMsg || type == QtCriticalMsg)
-        && (msg.contains(QLatin1String("QObject::connect"))
-            || msg.contains(QLatin1String("connectSlotsByName"))))
-        g_connectWarnings.append(msg);
-    if (g_previousHandler)
-        g_previousHandler(type, context, msg);
-}
-
-// Answers every message box that opens while it lives: records its text and
-// clicks Ok.
-class BoxAnswerer : public QObject
-{
-public:
-    BoxAnswerer()
-    {
-        connect(&m_timer, &QTimer::timeout, this, &BoxAnswerer::poll);
-        m_timer.start(kPollMs);
-    }
-
-    QStringList texts;
-    QList<QMessageBox::Icon> icons;
-    std::function<void()> whileOpen;
-
-private:
-    static constexpr int kPollMs = 10;
-
-    void poll()
-    {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible())
-            return;
-        texts.append(box->text());
-        icons.append(box->icon());
-        if (whileOpen) {
-            const std::function<void()> once = whileOpen;
-            whileOpen = nullptr;
-            once();
-        }
-        box->button(QMessageBox::Ok)->click();
-    }
-
-    QTimer m_timer;
-};
 
 bool writeProfileFile(const QString &url, int protocol = 0)
 {
@@ -209,13 +162,13 @@ private:
 
 void TestMainWindowDevice::initTestCase()
 {
-    g_previousHandler = qInstallMessageHandler(recordConnectWarnings);
+    ConnectWarnings::install();
     m_startDir = QDir::currentPath();
 }
 
 void TestMainWindowDevice::init()
 {
-    g_connectWarnings.clear();
+    ConnectWarnings::recorded().clear();
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     QVERIFY(QDir::setCurrent(m_dir->path()));
@@ -226,7 +179,7 @@ void TestMainWindowDevice::cleanup()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QDir::setCurrent(m_startDir);
     m_dir.reset();
-    QVERIFY2(g_connectWarnings.isEmpty(), qPrintable(g_connectWarnings.join(QLatin1Char('\n'))));
+    QVERIFY2(ConnectWarnings::recorded().isEmpty(), qPrintable(ConnectWarnings::text()));
 }
 
 void TestMainWindowDevice::panelsStandInTheirBoxes()
@@ -286,13 +239,13 @@ void TestMainWindowDevice::selfDiagnosisRequestedAndReported()
     };
     QTRY_VERIFY(diagnosisSent());
 
-    BoxAnswerer answerer;
+    MessageBoxAnswerer answerer;
     emit window.client()->selfDiagnosticsResult(ushort(0x3C));
     // Queued: the report opens from the event loop, not inside the client.
-    QVERIFY(answerer.texts.isEmpty());
-    QTRY_COMPARE(answerer.texts.size(), 1);
-    QVERIFY(answerer.texts.constFirst().contains(QLatin1String("AMP1\tbad")));
-    QCOMPARE(answerer.icons.constFirst(), QMessageBox::Warning);
+    QCOMPARE(answerer.answered(), 0);
+    QTRY_COMPARE(answerer.answered(), 1);
+    QVERIFY(answerer.last().text.contains(QLatin1String("AMP1\tbad")));
+    QCOMPARE(answerer.last().icon, QMessageBox::Warning);
     QVERIFY(!window.isWaitingSelfDiagnostics());
 }
 
@@ -303,14 +256,14 @@ void TestMainWindowDevice::selfDiagnosisResultWithoutRequestShowsNothing()
     QVERIFY(writeProfileFile(server.url().toString()));
     MainWindow window(nullptr);
     QTRY_COMPARE(server.clientCount(), 1);
-    BoxAnswerer answerer;
+    MessageBoxAnswerer answerer;
     QSignalSpy results(window.client(), SIGNAL(selfDiagnosticsResult(ushort)));
     emit window.client()->selfDiagnosticsResult(ushort(0x3F));
     // Let the queued call run.
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     QCOMPARE(results.count(), 1);
-    QVERIFY(answerer.texts.isEmpty());
+    QCOMPARE(answerer.answered(), 0);
 }
 
 void TestMainWindowDevice::secondResultWhileReportOpenShowsNothing()
@@ -323,7 +276,7 @@ void TestMainWindowDevice::secondResultWhileReportOpenShowsNothing()
     window.onRadarStateChanged(IVexor17Client::RadarWorking);
     window.onWindowedCommandRequested(IVexor17Client::CmdSelfDiagnostics);
 
-    BoxAnswerer answerer;
+    MessageBoxAnswerer answerer;
     IVexor17Client *client = window.client();
     bool secondDelivered = false;
     answerer.whileOpen = [&]() {
@@ -333,10 +286,10 @@ void TestMainWindowDevice::secondResultWhileReportOpenShowsNothing()
     };
     emit client->selfDiagnosticsResult(ushort(0x01));
     QTRY_VERIFY(secondDelivered);
-    QTRY_COMPARE(answerer.texts.size(), 1);
+    QTRY_COMPARE(answerer.answered(), 1);
     QCoreApplication::processEvents();
-    QCOMPARE(answerer.texts.size(), 1);
-    QCOMPARE(answerer.icons.constFirst(), QMessageBox::Information);
+    QCOMPARE(answerer.answered(), 1);
+    QCOMPARE(answerer.last().icon, QMessageBox::Information);
 }
 
 void TestMainWindowDevice::requestArmsWaitBeforeQueueing()

@@ -177,8 +177,7 @@ void TestMainWindowPosition::cleanup()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QDir::setCurrent(m_startDir);
     m_dir.reset();
-    QVERIFY2(ConnectWarnings::recorded().isEmpty(),
-             qPrintable(ConnectWarnings::recorded().join(QLatin1Char('\n'))));
+    QVERIFY2(ConnectWarnings::recorded().isEmpty(), qPrintable(ConnectWarnings::text()));
 }
 
 bool TestMainWindowPosition::makeRadarWork(MainWindow &window)

@@ -2,6 +2,7 @@
 // by a signal: it closes its window as on a close from the window manager,
 // so the work profiles are saved.
 
+#include "connectwarnings.h"
 #include "fakeradarserver.h"
 
 #include <QDir>
@@ -64,9 +65,21 @@ class TestTerminationSignals : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
+    void cleanup();
     void signalSavesProfiles_data();
     void signalSavesProfiles();
 };
+
+void TestTerminationSignals::initTestCase()
+{
+    ConnectWarnings::install();
+}
+
+void TestTerminationSignals::cleanup()
+{
+    QVERIFY2(ConnectWarnings::recorded().isEmpty(), qPrintable(ConnectWarnings::text()));
+}
 
 void TestTerminationSignals::signalSavesProfiles_data()
 {

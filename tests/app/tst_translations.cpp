@@ -1,6 +1,7 @@
 // Installation of the translation catalogues: which ones load from a folder,
 // in which order, and that a missing catalogue is skipped.
 
+#include "connectwarnings.h"
 #include "translations.h"
 
 #include <QCoreApplication>
@@ -16,6 +17,7 @@ class TestTranslations : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
     void catalogueNames();
@@ -30,6 +32,11 @@ private:
 
     QList<QTranslator *> m_installed;
 };
+
+void TestTranslations::initTestCase()
+{
+    ConnectWarnings::install();
+}
 
 namespace {
 
@@ -53,6 +60,7 @@ void TestTranslations::cleanup()
 {
     removeInstalled();
     QLocale::setDefault(QLocale::c());
+    QVERIFY2(ConnectWarnings::recorded().isEmpty(), qPrintable(ConnectWarnings::text()));
 }
 
 void TestTranslations::removeInstalled()

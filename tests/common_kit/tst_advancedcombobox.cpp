@@ -1,4 +1,5 @@
 #include "advancedcombobox.h"
+#include "connectwarnings.h"
 
 #include <QtTest>
 
@@ -7,10 +8,22 @@ class TestAdvancedComboBox : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
+    void cleanup();
     void setCurrentIndexByData_data();
     void setCurrentIndexByData();
     void otherRoleIsSearched();
 };
+
+void TestAdvancedComboBox::initTestCase()
+{
+    ConnectWarnings::install();
+}
+
+void TestAdvancedComboBox::cleanup()
+{
+    QVERIFY2(ConnectWarnings::recorded().isEmpty(), qPrintable(ConnectWarnings::text()));
+}
 
 void TestAdvancedComboBox::setCurrentIndexByData_data()
 {

@@ -1,3 +1,4 @@
+#include "connectwarnings.h"
 #include "groupedwidget.h"
 #include "multienabledproxybox.h"
 
@@ -9,6 +10,8 @@ class TestEnabling : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
+    void cleanup();
     void findsGroupBox_data();
     void findsGroupBox();
     void withoutBoxEnablesOnlyItself();
@@ -21,6 +24,16 @@ private slots:
     void directSetEnabledOverridesUntilNextVote();
     void proxyBoxFindsItsGroupBox();
 };
+
+void TestEnabling::initTestCase()
+{
+    ConnectWarnings::install();
+}
+
+void TestEnabling::cleanup()
+{
+    QVERIFY2(ConnectWarnings::recorded().isEmpty(), qPrintable(ConnectWarnings::text()));
+}
 
 void TestEnabling::findsGroupBox_data()
 {

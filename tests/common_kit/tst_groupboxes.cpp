@@ -1,5 +1,6 @@
 #include "backlightedgroupbox.h"
 #include "collapsiblegroupbox.h"
+#include "connectwarnings.h"
 #include "ui_collapsibleform.h"
 
 #include <QHBoxLayout>
@@ -70,6 +71,8 @@ class TestGroupBoxes : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
+    void cleanup();
     void backlightColor_data();
     void backlightColor();
     void backlightOnEnterAndLeave();
@@ -89,6 +92,16 @@ private slots:
     void clicksThatDoNothing_data();
     void clicksThatDoNothing();
 };
+
+void TestGroupBoxes::initTestCase()
+{
+    ConnectWarnings::install();
+}
+
+void TestGroupBoxes::cleanup()
+{
+    QVERIFY2(ConnectWarnings::recorded().isEmpty(), qPrintable(ConnectWarnings::text()));
+}
 
 void TestGroupBoxes::backlightColor_data()
 {

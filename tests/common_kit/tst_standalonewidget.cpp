@@ -1,3 +1,4 @@
+#include "connectwarnings.h"
 #include "iconpath.h"
 #include "standalonewidget.h"
 
@@ -10,12 +11,24 @@ class TestStandaloneWidget : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
+    void cleanup();
     void iconAndFont();
     void aboutToCloseOnClose();
     void showNonModal();
     void showModalOverLargerParent();
     void showModalOverSmallerParent();
 };
+
+void TestStandaloneWidget::initTestCase()
+{
+    ConnectWarnings::install();
+}
+
+void TestStandaloneWidget::cleanup()
+{
+    QVERIFY2(ConnectWarnings::recorded().isEmpty(), qPrintable(ConnectWarnings::text()));
+}
 
 namespace {
 

@@ -1,3 +1,4 @@
+#include "connectwarnings.h"
 #include "workprofilehandler.h"
 
 #include <QDir>
@@ -208,6 +209,7 @@ class TestWorkProfileHandler : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -256,6 +258,11 @@ private:
     QString m_oldCurrent;
 };
 
+void TestWorkProfileHandler::initTestCase()
+{
+    ConnectWarnings::install();
+}
+
 void TestWorkProfileHandler::init()
 {
     m_oldCurrent = QDir::currentPath();
@@ -269,6 +276,7 @@ void TestWorkProfileHandler::cleanup()
     QDir::setCurrent(m_oldCurrent);
     delete m_dir;
     m_dir = nullptr;
+    QVERIFY2(ConnectWarnings::recorded().isEmpty(), qPrintable(ConnectWarnings::text()));
 }
 
 void TestWorkProfileHandler::load_data()

@@ -1,5 +1,6 @@
 #include "cmdhandler.h"
 #include "cmdstatelabel.h"
+#include "connectwarnings.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -42,6 +43,8 @@ class tst_CmdHandler : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
+    void cleanup();
     void hideTimerSetup();
     void showCommandState_data();
     void showCommandState();
@@ -65,6 +68,16 @@ private slots:
     void createLabelWithoutParent();
     void fitMinimumWidth();
 };
+
+void tst_CmdHandler::initTestCase()
+{
+    ConnectWarnings::install();
+}
+
+void tst_CmdHandler::cleanup()
+{
+    QVERIFY2(ConnectWarnings::recorded().isEmpty(), qPrintable(ConnectWarnings::text()));
+}
 
 void tst_CmdHandler::hideTimerSetup()
 {

@@ -1,3 +1,4 @@
+#include "connectwarnings.h"
 #include "parhandler.h"
 #include "parstatelabel.h"
 
@@ -53,6 +54,8 @@ class tst_ParHandler : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
+    void cleanup();
     void timerSetup();
     void showCommandState_data();
     void showCommandState();
@@ -76,6 +79,16 @@ private slots:
     void radarNotWorkingClearsPending();
     void radarWorkingKeepsLabels();
 };
+
+void tst_ParHandler::initTestCase()
+{
+    ConnectWarnings::install();
+}
+
+void tst_ParHandler::cleanup()
+{
+    QVERIFY2(ConnectWarnings::recorded().isEmpty(), qPrintable(ConnectWarnings::text()));
+}
 
 void tst_ParHandler::timerSetup()
 {

@@ -1,4 +1,5 @@
 #include "cmdstatelabel.h"
+#include "connectwarnings.h"
 #include "parstatelabel.h"
 #include "statelabel.h"
 
@@ -26,6 +27,8 @@ class tst_StateLabels : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
+    void cleanup();
     void setTextColorSetsSixColours();
     void setTextColorLeavesEqualPaletteAlone();
     void setTextColorChangesPartlyEqualPalette();
@@ -37,6 +40,16 @@ private slots:
     void parStateLabel_data();
     void parStateLabel();
 };
+
+void tst_StateLabels::initTestCase()
+{
+    ConnectWarnings::install();
+}
+
+void tst_StateLabels::cleanup()
+{
+    QVERIFY2(ConnectWarnings::recorded().isEmpty(), qPrintable(ConnectWarnings::text()));
+}
 
 void tst_StateLabels::setTextColorSetsSixColours()
 {

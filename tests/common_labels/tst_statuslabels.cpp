@@ -1,3 +1,4 @@
+#include "connectwarnings.h"
 #include "datarecordingwidget.h"
 #include "radarstatewidget.h"
 #include "serverconnectionwidget.h"
@@ -57,6 +58,8 @@ class tst_StatusLabels : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
+    void cleanup();
     void slotSignatures_data();
     void slotSignatures();
     void initialState();
@@ -98,6 +101,16 @@ private slots:
 
     void statusBarKeepsHiddenLabelsHidden();
 };
+
+void tst_StatusLabels::initTestCase()
+{
+    ConnectWarnings::install();
+}
+
+void tst_StatusLabels::cleanup()
+{
+    QVERIFY2(ConnectWarnings::recorded().isEmpty(), qPrintable(ConnectWarnings::text()));
+}
 
 void tst_StatusLabels::slotSignatures_data()
 {

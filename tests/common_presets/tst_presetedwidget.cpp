@@ -163,8 +163,7 @@ void TestPresetedWidget::initTestCase()
 
 void TestPresetedWidget::cleanup()
 {
-    QVERIFY2(ConnectWarnings::recorded().isEmpty(),
-             qPrintable(ConnectWarnings::recorded().join(QLatin1Char('\n'))));
+    QVERIFY2(ConnectWarnings::recorded().isEmpty(), qPrintable(ConnectWarnings::text()));
 }
 
 void TestPresetedWidget::cleansPresets_data()

@@ -1,6 +1,7 @@
 // The objects table: cell texts, row reuse across frames, selection by
 // object id, the tables shown for each objects-issuing mode and radar state.
 
+#include "connectwarnings.h"
 #include "objectpalettes.h"
 #include "objectstablewidget.h"
 
@@ -15,19 +16,6 @@
 #include <cmath>
 
 namespace {
-
-QStringList g_connectWarnings;
-QtMessageHandler g_previousHandler = nullptr;
-
-void recordConnectWarnings(QtMsgType type, const QMessageLogContext &context, const QString &msg)
-{
-    if ((type == QtWarningMsg || type == QtCriticalMsg)
-        && (msg.contains(QLatin1String("QObject::connect"))
-            || msg.contains(QLatin1String("connectSlotsByName"))))
-        g_connectWarnings.append(msg);
-    if (g_previousHandler)
-        g_previousHandler(type, context, msg);
-}
 
 const QDateTime kFrameTime = QDateTime::fromMSecsSinceEpoch(1700000000123, Qt::UTC);
 
@@ -106,12 +94,12 @@ private slots:
 
 void TestObjectsTableWidget::initTestCase()
 {
-    g_previousHandler = qInstallMessageHandler(recordConnectWarnings);
+    ConnectWarnings::install();
 }
 
 void TestObjectsTableWidget::cleanup()
 {
-    QVERIFY2(g_connectWarnings.isEmpty(), qPrintable(g_connectWarnings.join(QLatin1Char('\n'))));
+    QVERIFY2(ConnectWarnings::recorded().isEmpty(), qPrintable(ConnectWarnings::text()));
 }
 
 void TestObjectsTableWidget::construction()

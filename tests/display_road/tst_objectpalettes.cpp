@@ -1,3 +1,4 @@
+#include "connectwarnings.h"
 #include "objectpalettes.h"
 
 #include <QtTest>
@@ -7,10 +8,22 @@ class tst_ObjectPalettes : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
+    void cleanup();
     void lookUp_data();
     void lookUp();
     void palettesAreOpaqueAndComplete();
 };
+
+void tst_ObjectPalettes::initTestCase()
+{
+    ConnectWarnings::install();
+}
+
+void tst_ObjectPalettes::cleanup()
+{
+    QVERIFY2(ConnectWarnings::recorded().isEmpty(), qPrintable(ConnectWarnings::text()));
+}
 
 void tst_ObjectPalettes::lookUp_data()
 {

@@ -1,5 +1,7 @@
+#include "connectwarnings.h"
 #include "objectshelper.h"
 #include "roadbuilder.h"
+#include "roaddocuments.h"
 
 #include <QJsonArray>
 #include <QSignalSpy>
@@ -14,24 +16,6 @@ constexpr int kStateWrong = -1;
 constexpr int kStateNone = 0;
 constexpr int kStateBusy = 1;
 constexpr int kStateWorking = 2;
-
-QJsonObject part(double width, bool isLane)
-{
-    return QJsonObject{{"width", width}, {"is_lane", isLane}};
-}
-
-// The road editor's default: one 3.5 m lane each side, 100 m straight.
-QJsonObject defaultRoad()
-{
-    return QJsonObject{{"origin_offset", 0},
-                       {"parts", QJsonObject{{"-2", part(2, false)},
-                                             {"-1", part(3.5, true)},
-                                             {"0", part(0, false)},
-                                             {"1", part(3.5, true)},
-                                             {"2", part(2, false)}}},
-                       {"sections", QJsonArray{QJsonObject{
-                                        {"is_curved", false}, {"radius", 0}, {"length", 100}}}}};
-}
 
 RoadObject object(uchar id, double speedX, double rangeX, double rangeY,
                   const QDateTime &updated = kFrameTime)
@@ -50,7 +34,7 @@ struct Fixture
                          SLOT(setLaneCenterLines(QMap<int,QPolygonF>)));
         QObject::connect(&builder, SIGNAL(applyingRoadFinished()), &helper,
                          SLOT(finishApplyingRoad()));
-        builder.setRoadConfig(defaultRoad());
+        builder.setRoadConfig(RoadDocuments::defaultRoad());
     }
 
     // One frame of the client: the objects, then the frame end.
@@ -88,6 +72,8 @@ class tst_ObjectsHelper : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
+    void cleanup();
     void wiringSignatures();
     void drawOrder_data();
     void drawOrder();
@@ -104,6 +90,16 @@ private slots:
     void radarState();
     void rawPoints();
 };
+
+void tst_ObjectsHelper::initTestCase()
+{
+    ConnectWarnings::install();
+}
+
+void tst_ObjectsHelper::cleanup()
+{
+    QVERIFY2(ConnectWarnings::recorded().isEmpty(), qPrintable(ConnectWarnings::text()));
+}
 
 void tst_ObjectsHelper::wiringSignatures()
 {
@@ -178,7 +174,7 @@ void tst_ObjectsHelper::resetAndSmoothing()
                      SLOT(setLaneCenterLines(QMap<int,QPolygonF>)));
     QObject::connect(&builder, SIGNAL(applyingRoadFinished()), &helper,
                      SLOT(finishApplyingRoad()));
-    builder.setRoadConfig(defaultRoad());
+    builder.setRoadConfig(RoadDocuments::defaultRoad());
 
     QCOMPARE(spy.count(), 1);
     const auto tracks = spy.at(0).at(0).value<QMap<int, QPolygonF>>();

@@ -1,4 +1,6 @@
+#include "connectwarnings.h"
 #include "roadbuilder.h"
+#include "roaddocuments.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -73,31 +75,16 @@ RoadOutput build(const QJsonObject &config, RoadBuilder *reuse = nullptr)
     return out;
 }
 
-QJsonObject part(double width, bool isLane)
-{
-    return QJsonObject{{"width", width}, {"is_lane", isLane}};
-}
+using RoadDocuments::part;
 
 QJsonObject straight(double length)
 {
-    return QJsonObject{{"is_curved", false}, {"radius", 0}, {"length", length}};
+    return RoadDocuments::section(false, 0, length);
 }
 
 QJsonObject arc(double radius, double length)
 {
-    return QJsonObject{{"is_curved", true}, {"radius", radius}, {"length", length}};
-}
-
-// What the road editor writes for its constructed form.
-QJsonObject editorDefaultRoad()
-{
-    return QJsonObject{{"origin_offset", 0},
-                       {"parts", QJsonObject{{"-2", part(2, false)},
-                                             {"-1", part(3.5, true)},
-                                             {"0", part(0, false)},
-                                             {"1", part(3.5, true)},
-                                             {"2", part(2, false)}}},
-                       {"sections", QJsonArray{straight(100)}}};
+    return RoadDocuments::section(true, radius, length);
 }
 
 bool fuzzyEqual(const QPointF &a, const QPointF &b, double epsilon = kEpsilon)
@@ -135,6 +122,8 @@ class tst_RoadBuilder : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
+    void cleanup();
     void roadPartBorders_data();
     void roadPartBorders();
     void signalOrderAndSpyNames();
@@ -155,6 +144,16 @@ private slots:
     void damagedDocumentIsBounded();
     void rebuildReplacesEverything();
 };
+
+void tst_RoadBuilder::initTestCase()
+{
+    ConnectWarnings::install();
+}
+
+void tst_RoadBuilder::cleanup()
+{
+    QVERIFY2(ConnectWarnings::recorded().isEmpty(), qPrintable(ConnectWarnings::text()));
+}
 
 void tst_RoadBuilder::roadPartBorders_data()
 {
@@ -206,7 +205,7 @@ void tst_RoadBuilder::signalOrderAndSpyNames()
          {&started, &axis, &laneBorders, &roadBorders, &centres, &distances, &angles, &finished})
         QVERIFY(spy->isValid());
 
-    const RoadOutput out = build(editorDefaultRoad(), &builder);
+    const RoadOutput out = build(RoadDocuments::defaultRoad(), &builder);
     QCOMPARE(out.order, (QStringList{"started", "axis", "laneBorders", "roadBorders", "centres",
                                      "distances", "angles", "finished"}));
     for (const QSignalSpy *spy :
@@ -253,7 +252,7 @@ void tst_RoadBuilder::defaultRoad_data()
 void tst_RoadBuilder::defaultRoad()
 {
     QFETCH(double, originOffset);
-    QJsonObject config = editorDefaultRoad();
+    QJsonObject config = RoadDocuments::defaultRoad();
     config["origin_offset"] = originOffset;
 
     RoadBuilder builder;
@@ -531,7 +530,7 @@ void tst_RoadBuilder::damagedDocumentIsBounded()
 void tst_RoadBuilder::rebuildReplacesEverything()
 {
     RoadBuilder builder;
-    build(editorDefaultRoad(), &builder);
+    build(RoadDocuments::defaultRoad(), &builder);
     const RoadOutput out = build(QJsonObject(), &builder);
     QCOMPARE(builder.parts().keys(), (QList<int>{0}));
     QCOMPARE(out.axis.size(), 5);

@@ -1,6 +1,9 @@
 #include "advancedcombobox.h"
+#include "connectwarnings.h"
+#include "modalanswerer.h"
 #include "roadbuilder.h"
 #include "roadconfigwidget.h"
+#include "roaddocuments.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -15,28 +18,13 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <memory>
+
 namespace {
 
-QJsonObject part(double width, bool isLane)
-{
-    return QJsonObject{{"is_lane", isLane}, {"width", width}};
-}
-
-QJsonObject section(bool isCurved, double radius, double length)
-{
-    return QJsonObject{{"is_curved", isCurved}, {"radius", radius}, {"length", length}};
-}
-
-QJsonObject defaultRoad()
-{
-    return QJsonObject{{"origin_offset", 0},
-                       {"parts", QJsonObject{{"-2", part(2, false)},
-                                             {"-1", part(3.5, true)},
-                                             {"0", part(0, false)},
-                                             {"1", part(3.5, true)},
-                                             {"2", part(2, false)}}},
-                       {"sections", QJsonArray{section(false, 0, 100)}}};
-}
+using RoadDocuments::defaultRoad;
+using RoadDocuments::part;
+using RoadDocuments::section;
 
 QJsonArray straights(int count)
 {
@@ -72,19 +60,11 @@ void expectMessageBoxWarning()
         QTest::ignoreMessage(QtWarningMsg, "This plugin does not support propagateSizeHints()");
 }
 
-// Answers the next question box with `answer`, checking its texts.
-void answerQuestion(QMessageBox::StandardButton answer, bool *asked)
+// Whether the box is the editor's question before unsaved changes are lost.
+bool isLossQuestion(const MessageBoxAnswerer &answerer)
 {
-    QTimer::singleShot(0, [answer, asked] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box) {
-            answerQuestion(answer, asked);
-            return;
-        }
-        *asked = box->windowTitle() == "Warning"
-                 && box->text() == "All unsaved data will be lost. Continue?";
-        box->button(answer)->click();
-    });
+    return answerer.answered() == 1 && answerer.last().title == "Warning"
+           && answerer.last().text == "All unsaved data will be lost. Continue?";
 }
 
 } // namespace
@@ -115,6 +95,8 @@ class tst_RoadConfigWidget : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
+    void cleanup();
     void constructedFormWritesDefault();
     void emptyDocumentEmitsOnceAndEchoIsIgnored();
     void otherDocumentIsKeptForNextShow();
@@ -132,6 +114,16 @@ private slots:
     void emptyProfileGetsDefaultRoad();
     void buttonsAreSquare();
 };
+
+void tst_RoadConfigWidget::initTestCase()
+{
+    ConnectWarnings::install();
+}
+
+void tst_RoadConfigWidget::cleanup()
+{
+    QVERIFY2(ConnectWarnings::recorded().isEmpty(), qPrintable(ConnectWarnings::text()));
+}
 
 void tst_RoadConfigWidget::constructedFormWritesDefault()
 {
@@ -450,21 +442,19 @@ void tst_RoadConfigWidget::closeAsksWhenModified()
     width->setValue(4.25);
     QVERIFY(window.isModified());
 
-    bool asked = false;
     expectMessageBoxWarning();
-    answerQuestion(QMessageBox::No, &asked);
+    auto answerer = std::make_unique<MessageBoxAnswerer>(QMessageBox::No);
     clickBox(&window, QDialogButtonBox::Close);
-    QVERIFY(asked);
+    QVERIFY(isLossQuestion(*answerer));
     QVERIFY(window.isVisible());
     QCOMPARE(width->value(), 4.25);
     QVERIFY(window.isModified());
 
     QSignalSpy closing(&window, SIGNAL(aboutToClose()));
-    asked = false;
     expectMessageBoxWarning();
-    answerQuestion(QMessageBox::Yes, &asked);
+    answerer = std::make_unique<MessageBoxAnswerer>(QMessageBox::Yes);
     clickBox(&window, QDialogButtonBox::Close);
-    QVERIFY(asked);
+    QVERIFY(isLossQuestion(*answerer));
     QVERIFY(!window.isVisible());
     QCOMPARE(closing.count(), 1);
     QVERIFY(!window.isModified());

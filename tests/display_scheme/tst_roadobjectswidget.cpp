@@ -1,13 +1,12 @@
+#include "builtlayout.h"
+#include "connectwarnings.h"
 #include "objectpalettes.h"
 #include "objectshelper.h"
-#include "roadbuilder.h"
 #include "roadobjectswidget.h"
 #include "tracksdisplaymode.h"
 
 #include <QFontMetrics>
 #include <QImage>
-#include <QJsonArray>
-#include <QJsonObject>
 #include <QtTest>
 
 #include <cmath>
@@ -15,34 +14,15 @@
 
 namespace {
 
-constexpr int kWidth = 840;
-constexpr int kHeight = 408;
 const QColor kUntouched(12, 34, 56);
+const QColor kRadarColor(255, 0, 255);
+const QColor kSightLineColor(0, 191, 191);
+const QColor kAverageTrackColor(255, 0, 0);
+const QDateTime kT0 = QDateTime::fromMSecsSinceEpoch(1000000, Qt::UTC);
 
 QPolygonF polygonF(std::initializer_list<QPointF> points)
 {
     return QPolygonF(QVector<QPointF>(points));
-}
-
-QPolygon polygon(std::initializer_list<QPoint> points)
-{
-    return QPolygon(QVector<QPoint>(points));
-}
-
-QJsonObject part(double width, bool isLane)
-{
-    return QJsonObject{{"width", width}, {"is_lane", isLane}};
-}
-
-// The road configuration editor's default road: one 3.5-m lane each side,
-// 2-m roadsides, no median strip, one straight section of 100 m.
-QJsonObject defaultRoad()
-{
-    const QJsonObject parts{{"-2", part(2, false)}, {"-1", part(3.5, true)},
-                            {"0", part(0, false)},  {"1", part(3.5, true)},
-                            {"2", part(2, false)}};
-    const QJsonArray sections{QJsonObject{{"is_curved", false}, {"length", 100}, {"radius", 0}}};
-    return QJsonObject{{"origin_offset", 0}, {"parts", parts}, {"sections", sections}};
 }
 
 void connectBuilder(RoadBuilder *builder, RoadObjectsWidget *widget)
@@ -88,38 +68,43 @@ bool isColor(const QImage &image, const QPoint &point, const QColor &color, int 
            && std::abs(actual.blue() - color.blue()) <= tolerance;
 }
 
-} // namespace
+bool anyColor(const QImage &image, const QRect &area, const QColor &color, int tolerance = 8)
+{
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (isColor(image, QPoint(x, y), color, tolerance))
+                return true;
+        }
+    }
+    return false;
+}
 
-Q_DECLARE_METATYPE(LabelAnchor)
+// The faint yellow of a departed object's track in the long exposure.
+bool isExposed(const QColor &color)
+{
+    return color.red() > 5 && color.red() == color.green() && color.blue() == 0;
+}
+
+} // namespace
 
 class tst_RoadObjectsWidget : public QObject
 {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
-    void workedLayout();
-    void layoutVariants_data();
-    void layoutVariants();
+    void shownLayout();
     void smallWidgetPaintsNothing_data();
     void smallWidgetPaintsNothing();
     void nothingBeforeFirstRoad();
-    void emptyRoadExtents();
-    void lateralTicksAndLabels();
-    void distanceTicksAndLabels();
-    void distanceTicksPointOutward_data();
-    void distanceTicksPointOutward();
-    void radarAngleKeepsQuadrant();
-    void polygonRectsAndAnchors_data();
-    void polygonRectsAndAnchors();
+    void emptyRoadIsLaidOut();
     void polygonBoundSteps();
-    void laneBoundsRects();
+    void laneBoundsColours();
     void tracksMode_data();
     void tracksMode();
-    void trackPointsOnlyForFreshObjects();
-    void trackCapAndRemoval();
     void objectBoxSize_data();
     void objectBoxSize();
     void speedLabel_data();
@@ -142,10 +127,18 @@ private:
     void showWidget(int width = kWidth, int height = kHeight);
     void applyDefaultRoad();
     void frame(const QDateTime &time, const QList<RoadObject> &objects);
+    QPoint exposeTrack();
+    QColor exposure();
 
     std::unique_ptr<RoadObjectsWidget> m_widget;
     std::unique_ptr<RoadBuilder> m_builder;
+    QDateTime m_exposureTime = kT0;
 };
+
+void tst_RoadObjectsWidget::initTestCase()
+{
+    ConnectWarnings::install();
+}
 
 void tst_RoadObjectsWidget::init()
 {
@@ -158,6 +151,7 @@ void tst_RoadObjectsWidget::cleanup()
 {
     m_widget.reset();
     m_builder.reset();
+    QVERIFY2(ConnectWarnings::recorded().isEmpty(), qPrintable(ConnectWarnings::text()));
 }
 
 void tst_RoadObjectsWidget::showWidget(int width, int height)
@@ -170,7 +164,7 @@ void tst_RoadObjectsWidget::showWidget(int width, int height)
 
 void tst_RoadObjectsWidget::applyDefaultRoad()
 {
-    m_builder->setRoadConfig(defaultRoad());
+    m_builder->setRoadConfig(RoadDocuments::defaultRoad());
 }
 
 void tst_RoadObjectsWidget::frame(const QDateTime &time, const QList<RoadObject> &objects)
@@ -185,79 +179,49 @@ void tst_RoadObjectsWidget::frame(const QDateTime &time, const QList<RoadObject>
     m_widget->finishFilling(order);
 }
 
-void tst_RoadObjectsWidget::workedLayout()
+// Lets an object go in Statistical mode, so that its track is drawn once into
+// the cached picture, and forgets the track with the next frame: what the
+// picture then shows at the returned point stays until the picture is redrawn.
+QPoint tst_RoadObjectsWidget::exposeTrack()
+{
+    m_widget->setTracksDisplayMode(int(TracksDisplayMode::Statistical));
+    m_widget->showRadarState(2);
+    const QDateTime t0 = m_exposureTime;
+    m_exposureTime = m_exposureTime.addSecs(1);
+    frame(t0, {makeObject(3, 40, -1.75, 5, 4, t0)});
+    frame(t0.addMSecs(100), {makeObject(3, 42, -1.75, 5, 4, t0.addMSecs(100))});
+    frame(t0.addMSecs(200), {});
+    render(*m_widget);
+    frame(t0.addMSecs(300), {});
+    const QPoint onTrack(364, 217);
+    const QColor exposed = render(*m_widget).pixelColor(onTrack);
+    if (!isExposed(exposed))
+        qWarning("no exposure at %d,%d", onTrack.x(), onTrack.y());
+    return onTrack;
+}
+
+// The colour of the exposed track after a repaint: black once the picture was redrawn.
+QColor tst_RoadObjectsWidget::exposure()
+{
+    return render(*m_widget).pixelColor(364, 217);
+}
+
+void tst_RoadObjectsWidget::shownLayout()
 {
     showWidget();
     applyDefaultRoad();
-    QVERIFY(m_widget->layoutValid());
-    QCOMPARE(m_widget->roadMinX(), 0.0);
-    QCOMPARE(m_widget->roadMinY(), -5.5);
-    QCOMPARE(m_widget->roadSpanX(), 100.0);
-    QCOMPARE(m_widget->roadSpanY(), 11.0);
-    QCOMPARE(m_widget->mapping().scaleX(), 8.0);
-    QCOMPARE(m_widget->mapping().scaleY(), 8.0);
-    QCOMPARE(m_widget->scaleRatio(), 1.0);
-    QCOMPARE(m_widget->mapping().originX(), 36);
-    QCOMPARE(m_widget->mapping().originY(), 203);
-    QCOMPARE(m_widget->alongAxisLine(), QLine(36, 203, 836, 203));
-    QCOMPARE(m_widget->lateralAxisLine(), QLine(36, 4, 36, 404));
-    // The road borders at Y -3.5, 0, 0, 3.5 from X 0 to 100.
-    QCOMPARE(m_widget->mappedRoadBorders().size(), 4);
-    QCOMPARE(m_widget->mappedRoadBorders().first().first(), QPoint(36, 231));
-    QCOMPARE(m_widget->mappedRoadBorders().last().last(), QPoint(836, 175));
-    QCOMPARE(m_widget->mappedAxis().size(), 105);
-    QCOMPARE(m_widget->mappedAxis().first(), QPoint(20, 203));
-    QCOMPARE(m_widget->mappedDistanceLines().size(), 10);
     // Shown, the scheme writes in 12-px bold.
     QCOMPARE(m_widget->font().pixelSize(), 12);
     QVERIFY(m_widget->font().bold());
-}
-
-void tst_RoadObjectsWidget::layoutVariants_data()
-{
-    QTest::addColumn<bool>("vertical");
-    QTest::addColumn<bool>("keepAspectRatio");
-    QTest::addColumn<double>("scaleX");
-    QTest::addColumn<double>("scaleY");
-    QTest::addColumn<QPoint>("origin");
-    QTest::addColumn<QPointF>("road");
-    QTest::addColumn<QPoint>("widget");
-
-    QTest::newRow("horizontal, free ratio")
-        << false << false << 8.0 << 400.0 / 11 << QPoint(36, 203) << QPointF(10, 1)
-        << QPoint(116, 167);
-    QTest::newRow("vertical, kept ratio")
-        << true << true << 3.68 << 3.68 << QPoint(419, 372) << QPointF(10, 1) << QPoint(415, 335);
-    QTest::newRow("vertical, free ratio")
-        << true << false << 3.68 << 832.0 / 11 << QPoint(419, 372) << QPointF(10, 1)
-        << QPoint(343, 335);
-}
-
-void tst_RoadObjectsWidget::layoutVariants()
-{
-    QFETCH(bool, vertical);
-    QFETCH(bool, keepAspectRatio);
-    QFETCH(double, scaleX);
-    QFETCH(double, scaleY);
-    QFETCH(QPoint, origin);
-    QFETCH(QPointF, road);
-    QFETCH(QPoint, widget);
-
-    showWidget();
-    applyDefaultRoad();
-    m_widget->setDrawVertical(vertical);
-    m_widget->setKeepAspectRatio(keepAspectRatio);
-    QVERIFY(m_widget->layoutValid());
-    QVERIFY(qFuzzyCompare(m_widget->mapping().scaleX(), scaleX));
-    QVERIFY(qFuzzyCompare(m_widget->mapping().scaleY(), scaleY));
-    QVERIFY(qFuzzyCompare(m_widget->scaleRatio(), scaleY / scaleX));
-    QCOMPARE(QPoint(m_widget->mapping().originX(), m_widget->mapping().originY()), origin);
-    QCOMPARE(m_widget->mapping().mapPoint(road), widget);
-    if (vertical) {
-        // Distance 0 lies 36 px above the bottom edge, the lateral axis spans the width.
-        QCOMPARE(m_widget->alongAxisLine(), QLine(origin.x(), 372, origin.x(), 4));
-        QCOMPARE(m_widget->lateralAxisLine(), QLine(4, 372, 836, 372));
-    }
+    // The worked layout: 8 px/m, distance 0 at (36, 203), the lateral axis
+    // from y 4 to y 404 and the road borders at Y 3.5 and -3.5.
+    const QImage image = render(*m_widget);
+    QVERIFY(isColor(image, QPoint(36, 4), QColor(127, 127, 127), 0));
+    QVERIFY(isColor(image, QPoint(36, 404), QColor(127, 127, 127), 0));
+    QVERIFY(isColor(image, QPoint(36, 2), Qt::black, 0));
+    QVERIFY(isColor(image, QPoint(600, 175), Qt::white, 0));
+    QVERIFY(isColor(image, QPoint(600, 231), Qt::white, 0));
+    QVERIFY(isColor(image, QPoint(600, 177), Qt::black, 0));
 }
 
 void tst_RoadObjectsWidget::smallWidgetPaintsNothing_data()
@@ -276,262 +240,82 @@ void tst_RoadObjectsWidget::smallWidgetPaintsNothing()
     QFETCH(bool, valid);
     showWidget(size.width(), size.height());
     applyDefaultRoad();
-    QCOMPARE(m_widget->layoutValid(), valid);
     const QImage image = render(*m_widget);
     QCOMPARE(isColor(image, QPoint(size.width() - 1, 0), kUntouched, 0), !valid);
-    if (valid) {
-        // The along size is 0: everything along the road collapses onto distance 0.
-        QCOMPARE(m_widget->mapping().scaleX(), 0.0);
-        QCOMPARE(m_widget->scaleRatio(), 1.0);
-        QCOMPARE(m_widget->alongAxisLine().p1(), m_widget->alongAxisLine().p2());
-    }
 }
 
 void tst_RoadObjectsWidget::nothingBeforeFirstRoad()
 {
     showWidget();
-    QVERIFY(!m_widget->layoutValid());
+    m_widget->setTracksDisplayMode(0);
+    m_widget->setShowCurrentTracks(true);
+    m_widget->setPaintObjects(true);
     m_widget->showRadarState(2);
     m_widget->showPosition(RadarPosition(1, 1, 5, 10, 0, 0, true));
-    const QDateTime t0 = QDateTime::fromMSecsSinceEpoch(1000000, Qt::UTC);
-    frame(t0, {makeObject(1, 10, 1, 5, 4, t0)});
-    QVERIFY(!m_widget->layoutValid());
-    QCOMPARE(m_widget->roadTracks().value(1).size(), 1);
-    QVERIFY(m_widget->widgetTracks().value(1).isEmpty());
+    frame(kT0, {makeObject(1, 10, 1, 5, 4, kT0)});
     QImage image = render(*m_widget);
     QVERIFY(isColor(image, QPoint(100, 100), kUntouched, 0));
 
     applyDefaultRoad();
-    QVERIFY(m_widget->layoutValid());
     image = render(*m_widget);
     QVERIFY(isColor(image, QPoint(800, 30), Qt::black, 0));
-    // The next frame maps the whole track.
-    const QDateTime later = t0.addMSecs(100);
+    // The next frame maps the whole track, the point from before the road included:
+    // it runs from (116, 195) to the object at (124, 195).
+    const QDateTime later = kT0.addMSecs(100);
     frame(later, {makeObject(1, 11, 1, 5, 4, later)});
-    QCOMPARE(m_widget->widgetTracks().value(1), polygon({{116, 195}, {124, 195}}));
+    image = render(*m_widget);
+    QVERIFY(isColor(image, QPoint(119, 195), objectColor(1), 0));
+    QVERIFY(isColor(image, QPoint(119, 199), Qt::black, 0));
 }
 
-void tst_RoadObjectsWidget::emptyRoadExtents()
+void tst_RoadObjectsWidget::emptyRoadIsLaidOut()
 {
     showWidget();
     m_builder->setRoadConfig(QJsonObject());
-    QCOMPARE(m_widget->roadMinX(), 0.0);
-    QCOMPARE(m_widget->roadSpanX(), 5.0);
-    QCOMPARE(m_widget->roadMinY(), -2.0);
-    QCOMPARE(m_widget->roadSpanY(), 4.0);
-    QVERIFY(m_widget->layoutValid());
-    // A road starting before 0 keeps its lead-in inside the along size.
-    m_widget->startApplyingRoad(QRectF(-3, -1, 10, 8));
-    QCOMPARE(m_widget->roadMinX(), -3.0);
-    QCOMPARE(m_widget->roadSpanX(), 10.0);
-    QCOMPARE(m_widget->roadMinY(), -2.0);
-    QCOMPARE(m_widget->roadSpanY(), 9.0);
-    // Extents of no finite size are not taken.
-    m_widget->startApplyingRoad(QRectF(0, 1e308, 10, 1e308));
-    m_widget->startApplyingRoad(QRectF(std::nan(""), 0, 10, 10));
-    QCOMPARE(m_widget->roadMinX(), -3.0);
-    QCOMPARE(m_widget->roadSpanX(), 10.0);
-    QCOMPARE(m_widget->roadSpanY(), 9.0);
-}
-
-void tst_RoadObjectsWidget::lateralTicksAndLabels()
-{
-    showWidget();
-    applyDefaultRoad();
-    const QMap<int, QLine> &ticks = m_widget->lateralTicks();
-    QCOMPARE(ticks.firstKey(), -6);
-    QCOMPARE(ticks.lastKey(), 5);
-    QCOMPARE(ticks.size(), 12);
-    QCOMPARE(ticks.value(-5), QLine(36, 243, 28, 243));
-    QCOMPARE(ticks.value(1), QLine(36, 195, 32, 195));
-    QCOMPARE(m_widget->lateralLabels().keys(), QList<int>({-5, 0, 5}));
-    const LabelAnchor zero = m_widget->lateralLabels().value(0);
-    QCOMPARE(zero.point, QPoint(26, 203));
-    QCOMPARE(zero.boxX, -96);
-    QCOMPARE(zero.boxY, -24);
-    QCOMPARE(zero.alignment, int(Qt::AlignRight | Qt::AlignVCenter));
-
-    m_widget->setDrawVertical(true);
-    const LabelAnchor vertical = m_widget->lateralLabels().value(5);
-    QCOMPARE(vertical.boxX, -48);
-    QCOMPARE(vertical.boxY, 0);
-    QCOMPARE(vertical.alignment, int(Qt::AlignHCenter | Qt::AlignTop));
-}
-
-void tst_RoadObjectsWidget::distanceTicksAndLabels()
-{
-    showWidget();
-    applyDefaultRoad();
-    QCOMPARE(m_widget->firstDistanceTicks().keys(),
-             QList<int>({10, 20, 30, 40, 50, 60, 70, 80, 90, 100}));
-    QCOMPARE(m_widget->firstDistanceTicks().value(20), QLine(196, 231, 196, 239));
-    QCOMPARE(m_widget->lastDistanceTicks().value(20), QLine(196, 175, 196, 167));
-    QCOMPARE(m_widget->firstDistanceTicks().value(30), QLine(276, 231, 276, 235));
-    QCOMPARE(m_widget->firstDistanceLabels().keys(), QList<int>({20, 40, 60, 80, 100}));
-    const LabelAnchor first = m_widget->firstDistanceLabels().value(20);
-    const LabelAnchor last = m_widget->lastDistanceLabels().value(20);
-    QCOMPARE(first, (LabelAnchor{QPoint(196, 241), 0.0, -48, 0,
-                                 int(Qt::AlignHCenter | Qt::AlignTop)}));
-    QCOMPARE(last, (LabelAnchor{QPoint(196, 165), 0.0, -48, -48,
-                                int(Qt::AlignHCenter | Qt::AlignBottom)}));
-}
-
-void tst_RoadObjectsWidget::distanceTicksPointOutward_data()
-{
-    QTest::addColumn<double>("headingDeg");
-    QTest::addColumn<bool>("keepAspectRatio");
-    QTest::addColumn<bool>("vertical");
-
-    for (const bool keep : {true, false}) {
-        for (const bool vertical : {false, true}) {
-            for (const double heading : {0.0, 60.0, 120.0, 150.0, 180.0, -100.0, -150.0}) {
-                const QString name = QStringLiteral("%1 deg, %2, %3")
-                                         .arg(heading)
-                                         .arg(keep ? "kept ratio" : "free ratio")
-                                         .arg(vertical ? "vertical" : "horizontal");
-                QTest::newRow(qPrintable(name)) << heading << keep << vertical;
-            }
-        }
-    }
-}
-
-void tst_RoadObjectsWidget::distanceTicksPointOutward()
-{
-    QFETCH(double, headingDeg);
-    QFETCH(bool, keepAspectRatio);
-    QFETCH(bool, vertical);
-
-    showWidget();
-    m_widget->setKeepAspectRatio(keepAspectRatio);
-    m_widget->setDrawVertical(vertical);
-    // One cross line at distance 20 through (30, 10), 6 m wide, across the heading.
-    const double a = qDegreesToRadians(headingDeg);
-    const QPointF centre(30, 10);
-    const QPointF right(std::sin(a) * 3, -std::cos(a) * 3);
-    m_widget->startApplyingRoad(QRectF(0, -20, 60, 40));
-    m_widget->setDistanceLines({{20, polygonF({centre + right, centre - right})}});
-    m_widget->setRoadTanAngles({{20, a}});
-    m_widget->finishApplyingRoad();
-
-    QCOMPARE(m_widget->firstDistanceTicks().size(), 1);
-    const QLine first = m_widget->firstDistanceTicks().value(20);
-    const QLine last = m_widget->lastDistanceTicks().value(20);
-    // Each tick starts at its end of the cross line and runs on away from the other end.
-    const QPoint across = first.p1() - last.p1();
-    const QPoint firstDirection = first.p2() - first.p1();
-    const QPoint lastDirection = last.p2() - last.p1();
-    QVERIFY2(QPoint::dotProduct(firstDirection, across) > 0, qPrintable(QString::number(
-                 QPoint::dotProduct(firstDirection, across))));
-    QVERIFY(QPoint::dotProduct(lastDirection, across) < 0);
-    // The labels lie beyond the ticks' ends, on the same sides.
-    const LabelAnchor firstLabel = m_widget->firstDistanceLabels().value(20);
-    const LabelAnchor lastLabel = m_widget->lastDistanceLabels().value(20);
-    QVERIFY(QPoint::dotProduct(firstLabel.point - first.p1(), across) > 0);
-    QVERIFY(QPoint::dotProduct(lastLabel.point - last.p1(), across) < 0);
-    // Labels are never drawn upside down.
-    QVERIFY(std::abs(std::remainder(firstLabel.angle, 360.0)) <= 90.0 + 1e-9);
-}
-
-void tst_RoadObjectsWidget::radarAngleKeepsQuadrant()
-{
-    showWidget();
-    applyDefaultRoad();
-    m_widget->showPosition(RadarPosition(0, 0, 5, 135, 0, 0, true));
-    QVERIFY(qFuzzyCompare(m_widget->radarAngle(), 135.0));
-    m_widget->setKeepAspectRatio(false);
-    m_widget->showPosition(RadarPosition(0, 0, 5, 135, 0, 0, true));
-    const double expected = qRadiansToDegrees(std::atan2(m_widget->scaleRatio(), -1.0));
-    QVERIFY(m_widget->radarAngle() > 90.0);
-    QVERIFY(qFuzzyCompare(m_widget->radarAngle(), expected));
-}
-
-void tst_RoadObjectsWidget::polygonRectsAndAnchors_data()
-{
-    QTest::addColumn<bool>("vertical");
-    QTest::addColumn<QRect>("rect");
-    QTest::addColumn<LabelAnchor>("outgoing");
-    QTest::addColumn<LabelAnchor>("oncoming");
-
-    // Polygon X 10 .. 30, Y -3 .. 3.
-    const QRect horizontal(QPoint(116, 179), QPoint(276, 227));
-    QTest::newRow("horizontal")
-        << false << horizontal
-        << LabelAnchor{QPoint(284, 227), 0.0, 0, -48, int(Qt::AlignLeft | Qt::AlignBottom)}
-        << LabelAnchor{QPoint(108, 179), 0.0, -96, 0, int(Qt::AlignRight | Qt::AlignTop)};
-    // Vertical drawing at 3.68 px/m with the origin at (419, 372).
-    const QRect vertical(QPoint(408, 262), QPoint(430, 335));
-    QTest::newRow("vertical")
-        << true << vertical
-        << LabelAnchor{QPoint(430, 254), 0.0, -96, -48, int(Qt::AlignRight | Qt::AlignBottom)}
-        << LabelAnchor{QPoint(408, 343), 0.0, 0, 0, int(Qt::AlignLeft | Qt::AlignTop)};
-}
-
-void tst_RoadObjectsWidget::polygonRectsAndAnchors()
-{
-    QFETCH(bool, vertical);
-    QFETCH(QRect, rect);
-    QFETCH(LabelAnchor, outgoing);
-    QFETCH(LabelAnchor, oncoming);
-
-    showWidget();
-    applyDefaultRoad();
-    m_widget->setDrawVertical(vertical);
-    m_widget->showPolygonPointParam(3, 0, 10);
-    m_widget->showPolygonPointParam(3, 2, 30);
-    m_widget->showPolygonPointParam(3, 9, -3);
-    m_widget->showPolygonPointParam(3, 11, 3);
-    QCOMPARE(m_widget->polygonRects().value(3), rect);
-    QCOMPARE(m_widget->polygonAnchors().value(3).outgoing, outgoing);
-    QCOMPARE(m_widget->polygonAnchors().value(3).oncoming, oncoming);
+    // X 0 .. 5 m and Y -2 .. 2 m: 400 / 4 = 100 px/m across, 160 px/m along,
+    // so 100 px/m; the lateral ticks at every metre, Y 1 at y 103.
+    const QImage image = render(*m_widget);
+    QVERIFY(isColor(image, QPoint(800, 30), Qt::black, 0));
+    QVERIFY(isColor(image, QPoint(34, 103), QColor(127, 127, 127), 0));
+    QVERIFY(isColor(image, QPoint(34, 153), Qt::black, 0));
 }
 
 void tst_RoadObjectsWidget::polygonBoundSteps()
 {
     showWidget();
     applyDefaultRoad();
-    m_widget->showRadarState(2);
-    render(*m_widget);
-    QVERIFY(!m_widget->pictureDirty());
 
-    // The first bound of a new polygon moves it from 0.
+    // The first bound of a new polygon moves it from 0 and redraws the picture.
+    exposeTrack();
+    QVERIFY(isExposed(exposure()));
     m_widget->showPolygonPointParam(1, 2, 20);
-    QVERIFY(m_widget->pictureDirty());
-    render(*m_widget);
+    QCOMPARE(exposure(), QColor(Qt::black));
+    // Moves under 0.1 m and parameters that are no bound leave it.
+    exposeTrack();
+    const QColor exposed = exposure();
     m_widget->showPolygonPointParam(1, 2, 20.05);
-    QVERIFY(!m_widget->pictureDirty());
-    QCOMPARE(m_widget->polygonBounds().value(1).xMax, 20.05);
     m_widget->showPolygonPointParam(1, 5, 99);
-    QVERIFY(!m_widget->pictureDirty());
+    QCOMPARE(exposure(), exposed);
     m_widget->showPolygonPointParam(1, 0, 5);
-    QVERIFY(m_widget->pictureDirty());
-    const RoadObjectsWidget::PolygonBounds bounds = m_widget->polygonBounds().value(1);
-    QCOMPARE(bounds.xMin, 5.0);
-    QCOMPARE(bounds.xMax, 20.05);
-    QCOMPARE(bounds.yMin, 0.0);
-    QCOMPARE(bounds.yMax, 0.0);
+    QCOMPARE(exposure(), QColor(Qt::black));
 
-    render(*m_widget);
+    // A repeated polygon usage leaves the picture, a new one redraws it.
+    exposeTrack();
     m_widget->showPolygonUsage(0);
-    QVERIFY(!m_widget->pictureDirty());
+    QVERIFY(isExposed(exposure()));
     m_widget->showPolygonUsage(2);
-    QVERIFY(m_widget->pictureDirty());
+    QCOMPARE(exposure(), QColor(Qt::black));
 }
 
-void tst_RoadObjectsWidget::laneBoundsRects()
+void tst_RoadObjectsWidget::laneBoundsColours()
 {
     showWidget();
     applyDefaultRoad();
     LanesBoundsData data(20);
     data[0].insert(1, LaneBounds{-3.5, 0.0});
     data[1].insert(1, LaneBounds{-3.5, 0.0});
-    data[1].insert(12, LaneBounds{0.0, 3.5});
     m_widget->setLanesBounds(data);
-    const QMap<int, QVector<QRect>> &rects = m_widget->laneBoundsRects();
-    QCOMPARE(rects.keys(), QList<int>({1, 12}));
-    QCOMPARE(rects.value(1).size(), 2);
-    QCOMPARE(rects.value(1).at(0), QRect(QPoint(36, 203), QPoint(75, 230)));
-    QCOMPARE(rects.value(1).at(1), QRect(QPoint(76, 203), QPoint(115, 230)));
-    QCOMPARE(rects.value(12).at(0), QRect(QPoint(76, 175), QPoint(115, 202)));
+    QVERIFY(isColor(render(*m_widget), QPoint(60, 215), Qt::black, 0));
 
     // Lane bounds are drawn in their lane's colour whatever the object colours say.
     m_widget->setShowLaneBounds(true);
@@ -540,6 +324,7 @@ void tst_RoadObjectsWidget::laneBoundsRects()
     const QColor expected(lane1.red() * 63 / 255, lane1.green() * 63 / 255,
                           lane1.blue() * 63 / 255);
     QVERIFY(isColor(image, QPoint(60, 215), expected, 3));
+    QVERIFY(isColor(image, QPoint(60, 190), Qt::black, 0));
 }
 
 void tst_RoadObjectsWidget::tracksMode_data()
@@ -567,85 +352,51 @@ void tst_RoadObjectsWidget::tracksMode()
 
     showWidget();
     applyDefaultRoad();
+    m_widget->setPaintObjects(true);
+    m_widget->showRadarState(2);
+    // Object 1 from 40 to 45 m at Y 1.75: its box from x 395 on, its track
+    // from x 356 along y 189.
+    frame(kT0, {makeObject(1, 40, 1.75, 10, 4.5, kT0)});
+    frame(kT0.addMSecs(100), {makeObject(1, 45, 1.75, 10, 4.5, kT0.addMSecs(100))});
+    const QPoint onObject(405, 189);
+    const QPoint onTrack(370, 189);
+    const QColor colour = objectColor(1);
+
     // Nothing of the objects is shown until the first mode arrives.
-    QVERIFY(!m_widget->showObjects());
-    QVERIFY(!m_widget->showLiveTracks());
-    QVERIFY(!m_widget->accumulateTracks());
+    QImage image = render(*m_widget);
+    QVERIFY(isColor(image, onObject, Qt::black, 0));
+    QVERIFY(isColor(image, onTrack, Qt::black, 0));
 
     m_widget->setShowCurrentTracks(showCurrentTracks);
     m_widget->setTracksDisplayMode(mode);
-    render(*m_widget);
-    QVERIFY(!m_widget->pictureDirty());
-    QCOMPARE(m_widget->showObjects(), objects);
-    QCOMPARE(m_widget->showLiveTracks(), liveTracks);
-    QCOMPARE(m_widget->accumulateTracks(), accumulate);
+    image = render(*m_widget);
+    QCOMPARE(isColor(image, onObject, colour), objects);
+    QCOMPARE(isColor(image, onTrack, colour, 0), liveTracks);
 
-    // An unknown mode changes nothing and keeps the picture.
+    // An unknown mode changes nothing.
     m_widget->setTracksDisplayMode(3);
-    QCOMPARE(m_widget->tracksDisplayMode(), 3);
-    QCOMPARE(m_widget->showObjects(), objects);
-    QCOMPARE(m_widget->showLiveTracks(), liveTracks);
-    QCOMPARE(m_widget->accumulateTracks(), accumulate);
-    QVERIFY(!m_widget->pictureDirty());
+    image = render(*m_widget);
+    QCOMPARE(isColor(image, onObject, colour), objects);
+    QCOMPARE(isColor(image, onTrack, colour, 0), liveTracks);
 
-    // Switching accumulation on or off clears the picture.
-    m_widget->setTracksDisplayMode(accumulate ? int(TracksDisplayMode::Normal)
-                                              : int(TracksDisplayMode::Statistical));
-    QVERIFY(m_widget->pictureDirty());
-}
+    // The object goes: its track accumulates in the picture, or not.
+    frame(kT0.addMSecs(200), {});
+    const QColor once = render(*m_widget).pixelColor(onTrack);
+    QCOMPARE(isExposed(once), accumulate);
+    QCOMPARE(once == QColor(Qt::black), !accumulate);
+    // An unknown mode keeps the picture: a repaint adds to the exposure.
+    m_widget->setTracksDisplayMode(3);
+    const QColor twice = render(*m_widget).pixelColor(onTrack);
+    if (accumulate)
+        QVERIFY(twice.red() > once.red());
+    else
+        QCOMPARE(twice, QColor(Qt::black));
 
-void tst_RoadObjectsWidget::trackPointsOnlyForFreshObjects()
-{
-    showWidget();
-    applyDefaultRoad();
-    const QDateTime t0 = QDateTime::fromMSecsSinceEpoch(1000000, Qt::UTC);
-    const QDateTime t1 = t0.addMSecs(100);
-    const QDateTime t2 = t1.addMSecs(100);
-    frame(t0, {makeObject(4, 10, 1, 5, 4, t0)});
-    frame(t1, {makeObject(4, 11, 1, 5, 4, t1), makeObject(9, 20, -1, -5, 4, t1)});
-    // Object 4 is repeated from the cache with its older time.
-    frame(t2, {makeObject(4, 11, 1, 5, 4, t1), makeObject(9, 19, -1, -5, 4, t2)});
-
-    QCOMPARE(m_widget->roadTracks().value(4), polygonF({QPointF(10, 1), QPointF(11, 1)}));
-    QCOMPARE(m_widget->roadTracks().value(9), polygonF({QPointF(20, -1), QPointF(19, -1)}));
-    QCOMPARE(m_widget->widgetTracks().value(4), polygon({QPoint(116, 195), QPoint(124, 195)}));
-    QCOMPARE(m_widget->currentObjects().keys(), QList<quint8>({4, 9}));
-    QCOMPARE(m_widget->drawOrder(), QVector<quint8>({4, 9}));
-
-    // A layout change remaps the whole track at the next frame.
-    m_widget->setDrawVertical(true);
-    QVERIFY(m_widget->widgetTracks().value(4).isEmpty());
-    const QDateTime t3 = t2.addMSecs(100);
-    frame(t3, {makeObject(4, 12, 1, 5, 4, t3)});
-    const QPolygonF road = m_widget->roadTracks().value(4);
-    QCOMPARE(road.size(), 3);
-    QCOMPARE(m_widget->widgetTracks().value(4), m_widget->mapping().mapPolygon(road));
-}
-
-void tst_RoadObjectsWidget::trackCapAndRemoval()
-{
-    showWidget();
-    applyDefaultRoad();
-    QDateTime time = QDateTime::fromMSecsSinceEpoch(1000000, Qt::UTC);
-    for (int i = 0; i < RoadObjectsWidget::kMaxTrackPoints + 5; ++i) {
-        time = time.addMSecs(50);
-        frame(time, {makeObject(2, i * 0.05, 0, 1, 4, time)});
+    // Switching accumulation off clears the picture.
+    if (accumulate) {
+        m_widget->setTracksDisplayMode(int(TracksDisplayMode::Normal));
+        QCOMPARE(render(*m_widget).pixelColor(onTrack), QColor(Qt::black));
     }
-    const QPolygonF road = m_widget->roadTracks().value(2);
-    QCOMPARE(road.size(), RoadObjectsWidget::kMaxTrackPoints);
-    QCOMPARE(road.first(), QPointF(5 * 0.05, 0));
-    QCOMPARE(road.last(), QPointF((RoadObjectsWidget::kMaxTrackPoints + 4) * 0.05, 0));
-    QCOMPARE(m_widget->widgetTracks().value(2), m_widget->mapping().mapPolygon(road));
-
-    // The track outlives its object by one frame.
-    time = time.addMSecs(50);
-    frame(time, {});
-    QVERIFY(m_widget->roadTracks().contains(2));
-    QCOMPARE(m_widget->previousObjects().keys(), QList<quint8>({2}));
-    time = time.addMSecs(50);
-    frame(time, {});
-    QVERIFY(!m_widget->roadTracks().contains(2));
-    QVERIFY(!m_widget->widgetTracks().contains(2));
 }
 
 void tst_RoadObjectsWidget::objectBoxSize_data()
@@ -753,54 +504,82 @@ void tst_RoadObjectsWidget::radarStateResets()
     showWidget();
     applyDefaultRoad();
     QVERIFY(!m_widget->isEnabled());
-    m_widget->setTracksDisplayMode(1);
+    m_widget->setTracksDisplayMode(2);
+    m_widget->setShowCurrentTracks(true);
+    m_widget->setShowSightLine(true);
+    m_widget->setShowAverageTracks(true);
+    m_widget->setPaintObjects(true);
     m_widget->showRadarState(2);
     QVERIFY(m_widget->isEnabled());
-    m_widget->showPosition(RadarPosition(2, 1, 5, 10, 0, 0, true));
+    // The radar at (20, 4) m: its marker left of (196, 171).
+    m_widget->showPosition(RadarPosition(20, 4, 5, 0, 0, 0, true));
+    // The sight line along the road's axis, y 203, from x 36 to x 276.
     m_widget->setSight(QPointF(0, 0), QPointF(30, 0), polygonF({QPointF(10, -5), QPointF(50, 5)}));
+    // Polygon 0 from (116, 179) to (276, 227).
     m_widget->showPolygonUsage(1);
-    m_widget->showPolygonPointParam(0, 2, 20);
+    m_widget->showPolygonPointParam(0, 0, 10);
+    m_widget->showPolygonPointParam(0, 2, 30);
+    m_widget->showPolygonPointParam(0, 9, -3);
+    m_widget->showPolygonPointParam(0, 11, 3);
+    // An average track from (56, 189) to (96, 189).
     m_widget->setAverageTracks({{1, polygonF({QPointF(2.5, 1.75), QPointF(7.5, 1.75)})}});
-    const QDateTime t0 = QDateTime::fromMSecsSinceEpoch(1000000, Qt::UTC);
-    frame(t0, {makeObject(1, 10, 1, 5, 4, t0)});
-    frame(t0.addMSecs(100), {makeObject(1, 11, 1, 5, 4, t0.addMSecs(100))});
-    QCOMPARE(m_widget->mappedSightLine().size(), 2);
-    QCOMPARE(m_widget->mappedAverageTracks().size(), 1);
-    render(*m_widget);
-    QVERIFY(!m_widget->pictureDirty());
+    // Object 1 stays, its box from x 131 on and its track from x 116 along
+    // y 195; object 2 goes, and its track is exposed along y 217.
+    frame(kT0, {makeObject(1, 10, 1, 5, 4, kT0), makeObject(2, 40, -1.75, 5, 4, kT0)});
+    const QDateTime t1 = kT0.addMSecs(100);
+    frame(t1, {makeObject(1, 11, 1, 5, 4, t1), makeObject(2, 42, -1.75, 5, 4, t1)});
+    const QDateTime t2 = t1.addMSecs(100);
+    frame(t2, {makeObject(1, 12, 1, 5, 4, t2)});
 
-    // Busy keeps everything, the picture included.
+    const QPoint radar(193, 168);
+    const QPoint sight(60, 203);
+    const QPoint polygon(210, 220);
+    const QPoint object(135, 192);
+    const QPoint track(119, 195);
+    const QPoint exposed(364, 217);
+    const QRect averageTrack(QPoint(56, 187), QPoint(96, 191));
+    QImage image = render(*m_widget);
+    QVERIFY(isColor(image, radar, kRadarColor));
+    QVERIFY(isColor(image, sight, kSightLineColor));
+    QVERIFY(image.pixelColor(polygon).blue() > 60);
+    QVERIFY(isColor(image, object, objectColor(1)));
+    QVERIFY(isColor(image, track, objectColor(1), 0));
+    QVERIFY(anyColor(image, averageTrack, kAverageTrackColor));
+    const QColor once = image.pixelColor(exposed);
+    QVERIFY(isExposed(once));
+
+    // Busy keeps everything, the picture included, and adds no exposure.
     m_widget->showRadarState(1);
     QVERIFY(m_widget->isEnabled());
-    QVERIFY(!m_widget->pictureDirty());
-    QVERIFY(m_widget->radarReady());
-    QVERIFY(!m_widget->radarWorking());
-    QCOMPARE(m_widget->roadTracks().size(), 1);
+    image = render(*m_widget);
+    QCOMPARE(image.pixelColor(exposed), once);
+    QVERIFY(isColor(image, radar, kRadarColor));
+    QVERIFY(isColor(image, object, objectColor(1)));
 
-    // Working again clears the picture only.
+    // Working again redraws the picture only: the exposure starts afresh.
     m_widget->showRadarState(2);
-    QVERIFY(m_widget->pictureDirty());
-    QCOMPARE(m_widget->roadTracks().size(), 1);
-    QCOMPARE(m_widget->polygonUsage(), quint8(1));
+    image = render(*m_widget);
+    QCOMPARE(image.pixelColor(exposed), once);
+    QVERIFY(isColor(image, track, objectColor(1), 0));
+    QVERIFY(image.pixelColor(polygon).blue() > 60);
 
     // Losing the radar drops everything that came from it.
     m_widget->showRadarState(0);
     QVERIFY(!m_widget->isEnabled());
-    QCOMPARE(m_widget->radarPoint(), QPoint(36, 203));
-    QVERIFY(m_widget->mappedSightLine().isEmpty());
-    QVERIFY(m_widget->mappedSightArea().isEmpty());
-    QCOMPARE(m_widget->polygonUsage(), quint8(0));
-    QVERIFY(m_widget->polygonBounds().isEmpty());
-    QVERIFY(m_widget->polygonRects().isEmpty());
-    QVERIFY(m_widget->roadTracks().isEmpty());
-    QVERIFY(m_widget->widgetTracks().isEmpty());
-    QVERIFY(m_widget->currentObjects().isEmpty());
-    QVERIFY(m_widget->previousObjects().isEmpty());
-    QVERIFY(m_widget->mappedAverageTracks().isEmpty());
+    m_widget->showRadarState(2);
+    image = render(*m_widget);
+    QVERIFY(!isColor(image, radar, kRadarColor));
+    QVERIFY(isColor(image, QPoint(33, 200), kRadarColor));
+    QVERIFY(!isColor(image, sight, kSightLineColor));
+    QVERIFY(isColor(image, polygon, Qt::black, 0));
+    QVERIFY(isColor(image, object, Qt::black, 0));
+    QVERIFY(isColor(image, track, Qt::black, 0));
+    QVERIFY(isColor(image, exposed, Qt::black, 0));
+    QVERIFY(!anyColor(image, averageTrack, kAverageTrackColor));
     // The road and the settings remain.
-    QVERIFY(m_widget->layoutValid());
-    QCOMPARE(m_widget->mappedRoadBorders().size(), 4);
-    QCOMPARE(m_widget->tracksDisplayMode(), 1);
+    QVERIFY(isColor(image, QPoint(600, 175), Qt::white, 0));
+    frame(t2.addMSecs(100), {makeObject(1, 12, 1, 5, 4, t2.addMSecs(100))});
+    QVERIFY(isColor(render(*m_widget), object, objectColor(1)));
 }
 
 void tst_RoadObjectsWidget::renderProbes()
@@ -900,34 +679,28 @@ void tst_RoadObjectsWidget::longExposure()
     applyDefaultRoad();
     m_widget->setTracksDisplayMode(1);
     m_widget->showRadarState(2);
-    const QDateTime t0 = QDateTime::fromMSecsSinceEpoch(1000000, Qt::UTC);
-    frame(t0, {makeObject(3, 40, -1.75, 5, 4, t0)});
-    frame(t0.addMSecs(100), {makeObject(3, 42, -1.75, 5, 4, t0.addMSecs(100))});
+    frame(kT0, {makeObject(3, 40, -1.75, 5, 4, kT0)});
+    frame(kT0.addMSecs(100), {makeObject(3, 42, -1.75, 5, 4, kT0.addMSecs(100))});
     const QPoint onTrack(364, 217);
-    render(*m_widget);
-    QCOMPARE(m_widget->picture().toImage().pixelColor(onTrack), QColor(Qt::black));
+    QCOMPARE(render(*m_widget).pixelColor(onTrack), QColor(Qt::black));
 
     // Object 3 has gone: its track shows faintly yellow, more with every repaint.
-    frame(t0.addMSecs(200), {});
-    render(*m_widget);
-    const QColor once = m_widget->picture().toImage().pixelColor(onTrack);
+    frame(kT0.addMSecs(200), {});
+    const QColor once = render(*m_widget).pixelColor(onTrack);
     QVERIFY(once.red() > 5 && once.red() < 30);
     QCOMPARE(once.red(), once.green());
     QCOMPARE(once.blue(), 0);
-    render(*m_widget);
-    const QColor twice = m_widget->picture().toImage().pixelColor(onTrack);
+    const QColor twice = render(*m_widget).pixelColor(onTrack);
     QVERIFY(twice.red() > once.red());
 
     // The next frame forgets the track, but the picture keeps the exposure ...
-    frame(t0.addMSecs(300), {});
-    QVERIFY(m_widget->roadTracks().isEmpty());
-    render(*m_widget);
-    QCOMPARE(m_widget->picture().toImage().pixelColor(onTrack), twice);
+    frame(kT0.addMSecs(300), {});
+    QCOMPARE(render(*m_widget).pixelColor(onTrack), twice);
+    QCOMPARE(render(*m_widget).pixelColor(onTrack), twice);
     // ... until a resize clears it.
     m_widget->resize(kWidth, kHeight + 1);
     QTRY_COMPARE(m_widget->height(), kHeight + 1);
-    render(*m_widget);
-    QCOMPARE(m_widget->picture().toImage().pixelColor(onTrack), QColor(Qt::black));
+    QCOMPARE(render(*m_widget).pixelColor(onTrack), QColor(Qt::black));
 }
 
 void tst_RoadObjectsWidget::farAndInvalidDataPaintSafely()
@@ -991,20 +764,17 @@ void tst_RoadObjectsWidget::rawPointsWithoutPositionAreNotDrawn()
     // No radar position yet: the point has no place on the road, and nothing
     // is drawn at the road's origin (36, 203) in its stead.
     QImage image = rawFrame(t0);
-    QVERIFY(m_widget->rawObjects().isEmpty());
     QVERIFY(!isColor(image, QPoint(37, 201), rawColor, 0));
 
     // Once the position is known the point is drawn 20 m down the road.
     helper.setPosition(RadarPosition());
     image = rawFrame(t0.addMSecs(100));
-    QCOMPARE(m_widget->rawObjects().size(), 1);
     QVERIFY(isColor(image, QPoint(197, 201), rawColor, 0));
 
     // A busy radar forgets the position again.
     helper.setRadarState(1);
     m_widget->showRadarState(1);
     image = rawFrame(t0.addMSecs(200));
-    QVERIFY(m_widget->rawObjects().isEmpty());
     QVERIFY(!isColor(image, QPoint(37, 201), rawColor, 0));
     QVERIFY(!isColor(image, QPoint(197, 201), rawColor, 0));
 }
@@ -1022,20 +792,26 @@ void tst_RoadObjectsWidget::scaleLabelsStayWhole()
     showWidget();
     m_widget->setDrawVertical(vertical);
     applyDefaultRoad();
-    const QImage picture = (render(*m_widget), m_widget->picture().toImage());
+    // Without the radar only the picture shows.
+    const QImage picture = render(*m_widget);
     const QRect area = m_widget->rect();
     // The picture is drawn in the widget's font at normal weight.
     QFont font = m_widget->font();
     font.setWeight(QFont::Normal);
     const QFontMetrics metrics(font);
+    // The same road laid out for the same size gives the labels' anchors.
+    BuiltLayout built;
+    built.layout.setDrawVertical(vertical);
+    built.apply();
+    const SchemeLayout &layout = built.layout;
 
     // The far distance labels, at 100 m, are laid out across the widget's edge.
-    const LabelAnchor far = m_widget->lastDistanceLabels().value(100);
+    const LabelAnchor far = layout.lastDistanceLabels().value(100);
     QVERIFY(!area.contains(RoadObjectsWidget::labelRect(far, QStringLiteral("100"), metrics)));
 
-    const QList<QMap<int, LabelAnchor>> groups{ m_widget->lateralLabels(),
-                                                m_widget->firstDistanceLabels(),
-                                                m_widget->lastDistanceLabels() };
+    const QList<QMap<int, LabelAnchor>> groups{layout.lateralLabels(),
+                                               layout.firstDistanceLabels(),
+                                               layout.lastDistanceLabels()};
     for (const QMap<int, LabelAnchor> &labels : groups) {
         for (auto it = labels.cbegin(); it != labels.cend(); ++it) {
             LabelAnchor anchor = it.value();

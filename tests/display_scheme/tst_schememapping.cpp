@@ -1,3 +1,4 @@
+#include "connectwarnings.h"
 #include "schememapping.h"
 
 #include <QtTest>
@@ -10,6 +11,8 @@ class tst_SchemeMapping : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
+    void cleanup();
     void roundToInt_data();
     void roundToInt();
     void toWidget_data();
@@ -18,6 +21,16 @@ private slots:
     void saturatedSums();
     void appendMappedAddsOnlyNewPoints();
 };
+
+void tst_SchemeMapping::initTestCase()
+{
+    ConnectWarnings::install();
+}
+
+void tst_SchemeMapping::cleanup()
+{
+    QVERIFY2(ConnectWarnings::recorded().isEmpty(), qPrintable(ConnectWarnings::text()));
+}
 
 void tst_SchemeMapping::roundToInt_data()
 {

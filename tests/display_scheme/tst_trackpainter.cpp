@@ -1,3 +1,4 @@
+#include "connectwarnings.h"
 #include "trackpainter.h"
 
 #include <QImage>
@@ -88,6 +89,8 @@ class tst_TrackPainter : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
+    void cleanup();
     void essentialPoints_data();
     void essentialPoints();
     void marks_data();
@@ -99,6 +102,16 @@ private slots:
     void translucentLineKeepsPen();
     void farDiagonalStaysCheap();
 };
+
+void tst_TrackPainter::initTestCase()
+{
+    ConnectWarnings::install();
+}
+
+void tst_TrackPainter::cleanup()
+{
+    QVERIFY2(ConnectWarnings::recorded().isEmpty(), qPrintable(ConnectWarnings::text()));
+}
 
 void tst_TrackPainter::essentialPoints_data()
 {

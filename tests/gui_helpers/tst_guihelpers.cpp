@@ -1,3 +1,4 @@
+#include "connectwarnings.h"
 #include "iconpath.h"
 #include "windowcentering.h"
 
@@ -32,6 +33,8 @@ class TestGuiHelpers : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
+    void cleanup();
     void iconThemeIsDefaultBeforeMain();
     void iconPathByPrefix_data();
     void iconPathByPrefix();
@@ -48,6 +51,16 @@ private slots:
     void positionInsideAvailableArea_data();
     void positionInsideAvailableArea();
 };
+
+void TestGuiHelpers::initTestCase()
+{
+    ConnectWarnings::install();
+}
+
+void TestGuiHelpers::cleanup()
+{
+    QVERIFY2(ConnectWarnings::recorded().isEmpty(), qPrintable(ConnectWarnings::text()));
+}
 
 void TestGuiHelpers::iconThemeIsDefaultBeforeMain()
 {

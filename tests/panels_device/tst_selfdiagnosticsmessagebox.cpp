@@ -1,6 +1,8 @@
 // The self-diagnosis report: the box, its icon and its text for words with
 // and without the "functions normally" bit; every word gives a report.
 
+#include "connectwarnings.h"
+#include "modalanswerer.h"
 #include "selfdiagnosticsmessagebox.h"
 
 #include <QAbstractButton>
@@ -11,53 +13,6 @@
 #include <QtTest>
 
 namespace {
-
-// What a report box showed before the test closed it with its Ok button.
-struct ShownBox
-{
-    bool seen = false;
-    QString title;
-    QString text;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    QMessageBox::StandardButtons buttons;
-    QPointer<QWidget> parent;
-};
-
-// Answers the next message box from the event loop: records it and clicks Ok.
-class BoxAnswerer : public QObject
-{
-public:
-    explicit BoxAnswerer(ShownBox *shown)
-        : m_shown(shown)
-    {
-        connect(&m_timer, &QTimer::timeout, this, &BoxAnswerer::poll);
-        m_timer.start(kPollMs);
-    }
-
-private:
-    static constexpr int kPollMs = 10;
-
-    void poll()
-    {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box)
-            return;
-        m_shown->seen = true;
-        m_shown->title = box->windowTitle();
-        m_shown->text = box->text();
-        m_shown->icon = box->icon();
-        m_shown->buttons = box->standardButtons();
-        m_shown->parent = box->parentWidget();
-        QAbstractButton *ok = box->button(QMessageBox::Ok);
-        if (ok)
-            ok->click();
-        else
-            box->reject();
-    }
-
-    ShownBox *m_shown;
-    QTimer m_timer;
-};
 
 const QString kNormal = QStringLiteral("Self-diagnosis completed.\nRadar is functioning normally.\n");
 const QString kWrong = QStringLiteral("Self-diagnosis completed.\nRadar is functioning wrong.\n");
@@ -77,11 +32,23 @@ class TestSelfDiagnosticsMessageBox : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
+    void cleanup();
     void report_data();
     void report();
     void everyWordGivesAReport();
     void constructsAsPlainMessageBox();
 };
+
+void TestSelfDiagnosticsMessageBox::initTestCase()
+{
+    ConnectWarnings::install();
+}
+
+void TestSelfDiagnosticsMessageBox::cleanup()
+{
+    QVERIFY2(ConnectWarnings::recorded().isEmpty(), qPrintable(ConnectWarnings::text()));
+}
 
 void TestSelfDiagnosticsMessageBox::report_data()
 {
@@ -107,10 +74,10 @@ void TestSelfDiagnosticsMessageBox::report()
     QFETCH(QString, text);
 
     QWidget window;
-    ShownBox shown;
-    BoxAnswerer answerer(&shown);
+    MessageBoxAnswerer answerer;
     SelfDiagnosticsMessageBox::showResult(&window, ushort(data));
-    QVERIFY(shown.seen);
+    QCOMPARE(answerer.answered(), 1);
+    const ShownMessageBox shown = answerer.last();
     QCOMPARE(shown.title, QStringLiteral("Radar self-diagnosis"));
     QCOMPARE(shown.text, text);
     QCOMPARE(shown.icon, normal ? QMessageBox::Information : QMessageBox::Warning);

@@ -3,6 +3,7 @@
 // states and the return of a failed switch, player-mode routing, and the
 // objects-mode check mark of a choice that is not sent.
 
+#include "connectwarnings.h"
 #include "sendcommandswidget.h"
 
 #include "canmessage.h"
@@ -26,19 +27,6 @@
 #include <functional>
 
 namespace {
-
-QStringList g_connectWarnings;
-QtMessageHandler g_previousHandler = nullptr;
-
-void recordConnectWarnings(QtMsgType type, const QMessageLogContext &context, const QString &msg)
-{
-    if ((type == QtWarningMsg || type == QtCriticalMsg)
-        && (msg.contains(QLatin1String("QObject::connect"))
-            || msg.contains(QLatin1String("connectSlotsByName"))))
-        g_connectWarnings.append(msg);
-    if (g_previousHandler)
-        g_previousHandler(type, context, msg);
-}
 
 // Acts on the next popup menu from the event loop (the menus run modally).
 class PopupAnswerer : public QObject
@@ -171,12 +159,12 @@ private slots:
 
 void TestSendCommandsWidget::initTestCase()
 {
-    g_previousHandler = qInstallMessageHandler(recordConnectWarnings);
+    ConnectWarnings::install();
 }
 
 void TestSendCommandsWidget::cleanup()
 {
-    QVERIFY2(g_connectWarnings.isEmpty(), qPrintable(g_connectWarnings.join(QLatin1Char('\n'))));
+    QVERIFY2(ConnectWarnings::recorded().isEmpty(), qPrintable(ConnectWarnings::text()));
 }
 
 void TestSendCommandsWidget::construction()

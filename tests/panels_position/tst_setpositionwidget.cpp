@@ -165,8 +165,7 @@ void TestSetPositionWidget::initTestCase()
 
 void TestSetPositionWidget::cleanup()
 {
-    QVERIFY2(ConnectWarnings::recorded().isEmpty(),
-             qPrintable(ConnectWarnings::recorded().join(QLatin1Char('\n'))));
+    QVERIFY2(ConnectWarnings::recorded().isEmpty(), qPrintable(ConnectWarnings::text()));
 }
 
 void TestSetPositionWidget::construction()

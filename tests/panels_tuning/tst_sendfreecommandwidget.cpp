@@ -3,6 +3,7 @@
 // last (fed directly and through the real client and the stand-in server),
 // when it clears and bounds the list, and values at the limits of int.
 
+#include "modalanswerer.h"
 #include "sendfreecommandwidget.h"
 
 #include "backlightedgroupbox.h"
@@ -50,28 +51,6 @@ QString value(int v)
 {
     return QStringLiteral("VALUE:\t") + QString::number(v);
 }
-
-// Closes every message box that opens while it lives, counting them.
-class BoxCloser : public QObject
-{
-public:
-    BoxCloser()
-    {
-        connect(&m_timer, &QTimer::timeout, this, [this]() {
-            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-                texts.append(box->text());
-                formats.append(box->textFormat());
-                box->accept();
-            }
-        });
-        m_timer.start(10);
-    }
-    QStringList texts;
-    QList<Qt::TextFormat> formats;
-
-private:
-    QTimer m_timer;
-};
 
 struct Fixture
 {
@@ -602,13 +581,13 @@ void tst_SendFreeCommandWidget::unfinishedValueIsRefused()
     QTest::keyClicks(edit, QStringLiteral("-"));
     QCOMPARE(spin->text(), QStringLiteral("-"));
 
-    BoxCloser closer;
+    MessageBoxAnswerer answerer;
     f.click("setValueButton");
     QCOMPARE(f.spy.count(), 0);
-    QCOMPARE(closer.texts.size(), 1);
-    QVERIFY(closer.texts.constFirst().contains(QLatin1String("-2147483648")));
-    QVERIFY(closer.texts.constFirst().contains(QLatin1String("Value")));
-    QCOMPARE(closer.formats.constFirst(), Qt::PlainText);
+    QCOMPARE(answerer.answered(), 1);
+    QVERIFY(answerer.last().text.contains(QLatin1String("-2147483648")));
+    QVERIFY(answerer.last().text.contains(QLatin1String("Value")));
+    QCOMPARE(answerer.last().textFormat, Qt::PlainText);
 
     // Finished, the value goes.
     QTest::keyClicks(edit, QStringLiteral("9"));

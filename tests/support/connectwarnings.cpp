@@ -14,10 +14,6 @@ void record(QtMsgType type, const QMessageLogContext &context, const QString &me
         && (message.contains(QLatin1String("QObject::connect"))
             || message.contains(QLatin1String("connectSlotsByName"))))
         g_warnings.append(message);
-    // The offscreen platform's notices about what it cannot do say nothing
-    // about the code under test.
-    if (message.startsWith(QLatin1String("This plugin does not support")))
-        return;
     if (g_previous)
         g_previous(type, context, message);
 }

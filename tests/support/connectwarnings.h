@@ -5,8 +5,8 @@
 
 // Collects the warnings of refused string-based connections (QObject::connect
 // and connectSlotsByName) while installed, so that a test can fail on any of
-// them. Other messages pass on to the previous handler, except the offscreen
-// platform's notices of what it does not support. A test installs it in
+// them. Every message passes on to the previous handler (so QTest's
+// ignoreMessage still sees it). A test installs it in
 // initTestCase and checks recorded() (or take()) in cleanup.
 namespace ConnectWarnings {
 

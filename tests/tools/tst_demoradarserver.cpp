@@ -1,3 +1,4 @@
+#include "connectwarnings.h"
 #include "demoradarserver.h"
 #include "vexor17serialtkvprotocolclient.h"
 #include "vexor17serialwuxprotocolclient.h"
@@ -25,20 +26,6 @@ constexpr double kRawMargin = 0.5;
 QUrl urlOf(const DemoRadarServer &server)
 {
     return QUrl(QStringLiteral("ws://127.0.0.1:%1/").arg(server.port()));
-}
-
-QStringList g_connectWarnings;
-QtMessageHandler g_previousHandler = nullptr;
-
-// Any refused connection shows up as a warning from QObject::connect; the
-// tests collect them and fail on every one.
-void recordConnectWarnings(QtMsgType type, const QMessageLogContext &context, const QString &msg)
-{
-    if ((type == QtWarningMsg || type == QtCriticalMsg)
-        && msg.contains(QLatin1String("QObject::connect")))
-        g_connectWarnings.append(msg);
-    if (g_previousHandler)
-        g_previousHandler(type, context, msg);
 }
 
 // What one frame brought: objects updated in it, raw points, polygon statistics.
@@ -104,12 +91,12 @@ private:
 
 void TestDemoRadarServer::initTestCase()
 {
-    g_previousHandler = qInstallMessageHandler(recordConnectWarnings);
+    ConnectWarnings::install();
 }
 
 void TestDemoRadarServer::init()
 {
-    g_connectWarnings.clear();
+    ConnectWarnings::recorded().clear();
     m_server = std::make_unique<DemoRadarServer>();
     QVERIFY(m_server->listen(0));
     QVERIFY(m_server->port() != 0);
@@ -120,7 +107,7 @@ void TestDemoRadarServer::cleanup()
 {
     m_client.reset();
     m_server.reset();
-    QVERIFY2(g_connectWarnings.isEmpty(), qPrintable(g_connectWarnings.join(QLatin1Char('\n'))));
+    QVERIFY2(ConnectWarnings::recorded().isEmpty(), qPrintable(ConnectWarnings::text()));
 }
 
 bool TestDemoRadarServer::waitWorking(IVexor17Client *client)

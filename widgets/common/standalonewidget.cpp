@@ -1,16 +1,13 @@
 #include "standalonewidget.h"
 
-#include "iconpath.h"
 #include "windowcentering.h"
+#include "windowlook.h"
 
 #include <QCloseEvent>
-#include <QIcon>
+#include <QFont>
 
 namespace {
 
-constexpr char kAppIconName[] = "tkv";
-constexpr int kAppIconSize = 256;
-constexpr char kFontFamily[] = "Segoe UI";
 constexpr int kFontPointSize = 10;
 
 } // namespace
@@ -18,9 +15,8 @@ constexpr int kFontPointSize = 10;
 StandaloneWidget::StandaloneWidget(QWidget *parent, Qt::WindowFlags flags)
     : QWidget(parent, flags)
 {
-    setWindowIcon(QIcon(iconPath(QString::fromLatin1(kAppIconName), kAppIconSize, true)));
+    applyWindowLook(this);
     QFont windowFont = font();
-    windowFont.setFamily(QString::fromLatin1(kFontFamily));
     windowFont.setPointSize(kFontPointSize);
     setFont(windowFont);
 }

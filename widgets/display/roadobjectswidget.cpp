@@ -6,70 +6,14 @@
 #include <QFont>
 #include <QResizeEvent>
 #include <QShowEvent>
-#include <QtMath>
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
 
-constexpr double kMinRoadSpanX = 5.0; // m: the scheme always shows X 0 .. 5
-constexpr double kMinRoadHalfY = 2.0; // m: and Y -2 .. 2
-constexpr int kAlongMargin = 40;      // px: lateral scale labels and far-end room
-constexpr int kAcrossMargin = 8;      // px
-constexpr int kOriginInset = 36;      // px from the left (bottom) edge to distance 0
-constexpr int kAcrossCentreShift = 3; // px
-constexpr int kLateralAxisInset = 4;  // px short of both edges
-constexpr double kMinScaleForRatio = 0.001;
-constexpr int kMinorTickLength = 4;
-constexpr int kMajorTickLength = 8;
-constexpr int kLateralLabelGap = 10;
-constexpr int kDistanceLabelGap = 10;
-constexpr int kMajorLateralStep = 5;   // m
-constexpr int kDistanceLineStep = 10;  // m
-constexpr int kDistanceLabelStep = 20; // m
-// Lateral ticks are left out for an absurdly wide road instead of looping for long.
-constexpr double kMaxLateralTicks = 10000.0;
-constexpr int kPolygonLabelGap = 8;
-constexpr int kLaneBandLength = 5; // m
-constexpr int kLaneCount = 9;
-constexpr double kPolygonBoundStep = 0.1; // m: smaller moves are ignored
 constexpr int kPolygonCount = 8;
 constexpr int kFontPixelSize = 12;
-constexpr int kRawRadiusBase = 4;
-constexpr int kRawAmplitudeDivisor = 10000;
-constexpr int kMaxRawRadius = 1 << 12;
-constexpr int kMaxObjectPixels = 1 << 14;
-constexpr double kUnscaledPixelsPerMetre = 16.0;
-constexpr double kShortObjectLength = 2.0; // m: shorter objects are drawn narrow
-constexpr double kMpsToKmh = 3.6;
-
-// Polygon bound parameters of the polygon panel.
-constexpr uchar kParamXMin = 0;
-constexpr uchar kParamXMax = 2;
-constexpr uchar kParamYMin = 9;
-constexpr uchar kParamYMax = 11;
-
-int halfAwayFromZero(double value)
-{
-    return SchemeMapping::roundToInt(value);
-}
-
-// Pixel size of an object box edge: never negative, never absurdly large.
-int boxPixels(double value)
-{
-    if (!std::isfinite(value) || value <= 0.0)
-        return 0;
-    if (value >= kMaxObjectPixels)
-        return kMaxObjectPixels;
-    return static_cast<int>(std::round(value));
-}
-
-bool fitsInt(double value)
-{
-    return value >= -2147483648.0 && value <= 2147483647.0;
-}
-
 } // namespace
 
 RoadObjectsWidget::RoadObjectsWidget(QWidget *parent)
@@ -80,63 +24,15 @@ RoadObjectsWidget::RoadObjectsWidget(QWidget *parent)
 
 RoadObjectsWidget::~RoadObjectsWidget() = default;
 
-QSize RoadObjectsWidget::objectBoxSize(double length, bool keepAspectRatio, double scaleX,
-                                       double scaleY)
-{
-    const bool hasLength = length > 0.0;
-    const bool isShort = length < kShortObjectLength;
-    if (keepAspectRatio) {
-        if (hasLength)
-            return QSize(boxPixels(length * scaleX),
-                         boxPixels((isShort ? 1.0 : 2.0) * scaleY));
-        return QSize(boxPixels(scaleX), boxPixels(scaleY));
-    }
-    const int unit = static_cast<int>(kUnscaledPixelsPerMetre);
-    if (hasLength)
-        return QSize(boxPixels(length * kUnscaledPixelsPerMetre), isShort ? unit : 2 * unit);
-    return QSize(unit, unit);
-}
-
-int RoadObjectsWidget::rawPointRadius(int rawObjectsGrowth, int amplitude)
-{
-    const qint64 grown = static_cast<qint64>(rawObjectsGrowth) * amplitude / kRawAmplitudeDivisor
-                         + kRawRadiusBase;
-    return static_cast<int>(std::clamp<qint64>(grown, 0, kMaxRawRadius));
-}
-
-QString RoadObjectsWidget::outgoingStatsText(const PolygonDirectionStats &stats,
-                                             bool drawVertical)
-{
-    const QChar arrow(drawVertical ? 0x2BC5 : 0x2BC8);
-    return QStringLiteral("%2 / %3 %1\n%4 km/h")
-        .arg(QString(arrow), QString::number(stats.present), QString::number(stats.passed),
-             QString::number(stats.avgSpeed * kMpsToKmh, 'f', 1));
-}
-
-QString RoadObjectsWidget::oncomingStatsText(const PolygonDirectionStats &stats,
-                                             bool drawVertical)
-{
-    const QChar arrow(drawVertical ? 0x2BC6 : 0x2BC7);
-    return QStringLiteral("%1 %2 / %3\n%4 km/h")
-        .arg(QString(arrow), QString::number(stats.present), QString::number(stats.passed),
-             QString::number(stats.avgSpeed * kMpsToKmh, 'f', 1));
-}
-
-double RoadObjectsWidget::stretchedAngle(double angle, double ratio)
-{
-    // The two-argument form keeps headings beyond +-90 degrees in their quadrant.
-    return std::atan2(std::sin(angle) * ratio, std::cos(angle));
-}
-
 void RoadObjectsWidget::setDrawVertical(bool value)
 {
-    m_drawVertical = value;
+    m_layout.setDrawVertical(value);
     layoutPass();
 }
 
 void RoadObjectsWidget::setKeepAspectRatio(bool value)
 {
-    m_keepAspectRatio = value;
+    m_layout.setKeepAspectRatio(value);
     layoutPass();
 }
 
@@ -197,70 +93,55 @@ void RoadObjectsWidget::setActivePolygonId(uchar polygonId)
 
 void RoadObjectsWidget::startApplyingRoad(QRectF dimensions)
 {
-    const double x = dimensions.x();
-    const double leadX = x < 0.0 ? x : 0.0;
-    const double minY = std::min(dimensions.y(), -kMinRoadHalfY);
-    const double spanX = std::max(x + dimensions.width(), kMinRoadSpanX) - leadX;
-    const double spanY = std::max(dimensions.y() + dimensions.height(), kMinRoadHalfY) - minY;
-    // Extents without a finite size would leave the scales undefined: such a road is not taken.
-    if (!std::isfinite(leadX) || !std::isfinite(minY) || !std::isfinite(spanX)
-        || !std::isfinite(spanY))
-        return;
-    m_roadMinX = leadX;
-    m_roadMinY = minY;
-    m_roadSpanX = spanX;
-    m_roadSpanY = spanY;
-    m_roadApplied = true;
+    m_layout.setRoadExtents(dimensions);
 }
 
 void RoadObjectsWidget::setRoadAxisLine(QPolygonF line)
 {
-    m_roadAxis = line;
+    m_layout.setRoadAxis(line);
 }
 
 void RoadObjectsWidget::setLaneBorderLines(QList<QPolygonF> lines)
 {
-    m_laneBorders = lines;
+    m_layout.setLaneBorders(lines);
 }
 
 void RoadObjectsWidget::setRoadBorderLines(QList<QPolygonF> lines)
 {
-    m_roadBorders = lines;
+    m_layout.setRoadBorders(lines);
 }
 
 void RoadObjectsWidget::setDistanceLines(QMap<int, QPolygonF> lines)
 {
-    m_distanceLines = lines;
+    m_layout.setDistanceLines(lines);
 }
 
 void RoadObjectsWidget::setRoadTanAngles(QMap<int, double> angles)
 {
-    m_roadHeadings = angles;
+    m_layout.setRoadHeadings(angles);
 }
 
 void RoadObjectsWidget::finishApplyingRoad()
 {
     resetPicture();
     recalculateLayout(width(), height());
-    mapRoadLines();
-    layoutLaneBounds();
+    m_layout.mapRoadLines();
+    m_layout.layoutLaneBounds();
     update();
 }
 
 void RoadObjectsWidget::setLanesBounds(LanesBoundsData lanesBoundsData)
 {
-    m_lanesBounds = lanesBoundsData;
+    m_layout.setLanesBounds(lanesBoundsData);
     resetPicture();
     recalculateLayout(width(), height());
-    layoutLaneBounds();
+    m_layout.layoutLaneBounds();
     update();
 }
 
 void RoadObjectsWidget::setSight(QPointF cameraPoint, QPointF sightCenter, QPolygonF sightArea)
 {
-    m_cameraPoint = cameraPoint;
-    m_sightCenter = sightCenter;
-    m_sightArea = sightArea;
+    m_layout.setSight(cameraPoint, sightCenter, sightArea);
     recalculateLayout(width(), height());
 }
 
@@ -275,20 +156,12 @@ void RoadObjectsWidget::showRadarState(int state)
     }
     resetPicture();
     if (!m_radarReady) {
-        m_radarXOffset = 0.0;
-        m_radarYOffset = 0.0;
-        m_radarAzimuth = 0.0;
-        m_cameraPoint = QPointF();
-        m_sightCenter = QPointF();
-        m_sightArea.clear();
+        m_layout.clearRadarData();
         m_polygonUsage = 0;
-        m_polygonBounds.clear();
-        m_roadTracks.clear();
-        m_widgetTracks.clear();
+        m_tracks.clear();
         clearFrameData(true);
         recalculateLayout(width(), height());
-        m_averageTracks.clear();
-        mapAverageTracks();
+        m_layout.mapAverageTracks();
     }
     GroupedWidget::setEnabled(m_radarReady);
     update();
@@ -332,9 +205,7 @@ void RoadObjectsWidget::finishFilling(QVector<quint8> sortedObjectIds)
 
 void RoadObjectsWidget::showPosition(RadarPosition position)
 {
-    m_radarXOffset = position.xOffset;
-    m_radarYOffset = position.yOffset;
-    m_radarAzimuth = position.azimuth;
+    m_layout.setRadarPosition(position.xOffset, position.yOffset, position.azimuth);
     recalculateLayout(width(), height());
 }
 
@@ -348,27 +219,7 @@ void RoadObjectsWidget::showPolygonUsage(uchar mask)
 
 void RoadObjectsWidget::showPolygonPointParam(uchar id, uchar param, double value)
 {
-    PolygonBounds &bounds = m_polygonBounds[id];
-    double *bound = nullptr;
-    switch (param) {
-    case kParamXMin:
-        bound = &bounds.xMin;
-        break;
-    case kParamXMax:
-        bound = &bounds.xMax;
-        break;
-    case kParamYMin:
-        bound = &bounds.yMin;
-        break;
-    case kParamYMax:
-        bound = &bounds.yMax;
-        break;
-    default:
-        return;
-    }
-    const double old = *bound;
-    *bound = value;
-    if (std::abs(value - old) < kPolygonBoundStep)
+    if (!m_layout.setPolygonBound(id, param, value))
         return;
     resetPicture();
     recalculateLayout(width(), height());
@@ -376,8 +227,8 @@ void RoadObjectsWidget::showPolygonPointParam(uchar id, uchar param, double valu
 
 void RoadObjectsWidget::setAverageTracks(QMap<int, QPolygonF> tracks)
 {
-    m_averageTracks = tracks;
-    mapAverageTracks();
+    m_layout.setAverageTracks(tracks);
+    m_layout.mapAverageTracks();
 }
 
 void RoadObjectsWidget::resizeEvent(QResizeEvent *event)
@@ -385,9 +236,9 @@ void RoadObjectsWidget::resizeEvent(QResizeEvent *event)
     GroupedWidget::resizeEvent(event);
     resetPicture();
     recalculateLayout(event->size().width(), event->size().height());
-    mapRoadLines();
-    layoutLaneBounds();
-    mapAverageTracks();
+    m_layout.mapRoadLines();
+    m_layout.layoutLaneBounds();
+    m_layout.mapAverageTracks();
     update();
 }
 
@@ -404,240 +255,17 @@ void RoadObjectsWidget::layoutPass()
 {
     resetPicture();
     recalculateLayout(width(), height());
-    mapRoadLines();
-    layoutLaneBounds();
-    mapAverageTracks();
+    m_layout.mapRoadLines();
+    m_layout.layoutLaneBounds();
+    m_layout.mapAverageTracks();
     update();
 }
 
 void RoadObjectsWidget::recalculateLayout(int width, int height)
 {
-    m_layoutValid = false;
-    for (QPolygon &track : m_widgetTracks)
-        track.clear();
-    if (width < kMinLayoutSize || height < kMinLayoutSize || !m_roadApplied)
-        return;
-
-    const int along = (m_drawVertical ? height : width) - kAlongMargin;
-    const int across = (m_drawVertical ? width : height) - kAcrossMargin;
-    const int fullAcross = m_drawVertical ? width : height;
-
-    double scaleX = along / (m_roadMinX + m_roadSpanX);
-    double scaleY = across / m_roadSpanY;
-    if (m_keepAspectRatio)
-        scaleX = scaleY = std::min(scaleX, scaleY);
-    m_scaleRatio = scaleX > kMinScaleForRatio ? scaleY / scaleX : 1.0;
-
-    const int negativeSide = halfAwayFromZero(std::abs(m_roadMinY) * scaleY);
-    const int positiveSide = halfAwayFromZero(std::abs(m_roadMinY + m_roadSpanY) * scaleY);
-    const int centre = positiveSide + (across - negativeSide - positiveSide) / 2
-                       + kAcrossCentreShift;
-    if (m_drawVertical)
-        m_mapping = SchemeMapping(true, scaleX, scaleY, centre, height - kOriginInset);
-    else
-        m_mapping = SchemeMapping(false, scaleX, scaleY, kOriginInset, centre);
-
-    m_alongAxisLine = QLine(m_mapping.toWidget(0, 0), m_mapping.toWidget(along, 0));
-    m_lateralAxisLine = QLine(m_mapping.toWidget(0, centre - kLateralAxisInset),
-                              m_mapping.toWidget(0, centre + kLateralAxisInset - fullAcross));
-
-    m_radarPoint = m_mapping.mapPoint(m_radarXOffset, m_radarYOffset);
-    const double radarAngle = m_keepAspectRatio
-                                  ? m_radarAzimuth
-                                  : stretchedAngle(m_radarAzimuth, m_scaleRatio);
-    m_radarAngle = qRadiansToDegrees(radarAngle);
-
-    m_mappedSightLine.clear();
-    if (m_cameraPoint != m_sightCenter) {
-        m_mappedSightLine.append(m_mapping.mapPoint(m_cameraPoint));
-        m_mappedSightLine.append(m_mapping.mapPoint(m_sightCenter));
-    }
-    m_mappedSightArea = m_mapping.mapPolygon(m_sightArea);
-
-    m_polygonRects.clear();
-    m_polygonAnchors.clear();
-    for (auto it = m_polygonBounds.cbegin(); it != m_polygonBounds.cend(); ++it) {
-        const PolygonBounds &bounds = it.value();
-        const QRect rect = QRect(m_mapping.mapPoint(bounds.xMin, bounds.yMax),
-                                 m_mapping.mapPoint(bounds.xMax, bounds.yMin))
-                               .normalized();
-        m_polygonRects.insert(it.key(), rect);
-        PolygonAnchors anchors;
-        if (m_drawVertical) {
-            anchors.outgoing = {QPoint(rect.right(), rect.top() - kPolygonLabelGap), 0.0,
-                                -LabelAnchor::kBoxWidth, -LabelAnchor::kBoxHeight,
-                                Qt::AlignRight | Qt::AlignBottom};
-            anchors.oncoming = {QPoint(rect.left(), rect.bottom() + kPolygonLabelGap), 0.0, 0, 0,
-                                Qt::AlignLeft | Qt::AlignTop};
-        } else {
-            anchors.outgoing = {QPoint(rect.right() + kPolygonLabelGap, rect.bottom()), 0.0, 0,
-                                -LabelAnchor::kBoxHeight, Qt::AlignLeft | Qt::AlignBottom};
-            anchors.oncoming = {QPoint(rect.left() - kPolygonLabelGap, rect.top()), 0.0,
-                                -LabelAnchor::kBoxWidth, 0, Qt::AlignRight | Qt::AlignTop};
-        }
-        m_polygonAnchors.insert(it.key(), anchors);
-    }
-
-    m_layoutValid = true;
-}
-
-void RoadObjectsWidget::mapRoadLines()
-{
-    if (!m_layoutValid)
-        return;
-
-    m_mappedAxis = m_mapping.mapPolygon(m_roadAxis);
-
-    const auto mapLines = [this](const QList<QPolygonF> &lines) {
-        QList<QPolygon> mapped;
-        for (const QPolygonF &line : lines) {
-            QPolygon polygon = m_mapping.mapPolygon(line);
-            if (polygon.size() > 1)
-                mapped.append(polygon);
-        }
-        return mapped;
-    };
-    m_mappedLaneBorders = mapLines(m_laneBorders);
-    m_mappedRoadBorders = mapLines(m_roadBorders);
-
-    m_mappedDistanceLines.clear();
-    for (auto it = m_distanceLines.cbegin(); it != m_distanceLines.cend(); ++it) {
-        if (it.key() <= 0 || it.key() % kDistanceLineStep != 0)
-            continue;
-        QPolygon polygon = m_mapping.mapPolygon(it.value());
-        if (polygon.size() > 1)
-            m_mappedDistanceLines.append(polygon);
-    }
-
-    m_lateralTicks.clear();
-    m_lateralLabels.clear();
-    const double firstMetre = std::floor(m_roadMinY);
-    const double lastMetre = std::floor(m_roadMinY + m_roadSpanY);
-    if (lastMetre - firstMetre <= kMaxLateralTicks && fitsInt(firstMetre) && fitsInt(lastMetre)) {
-        for (int m = static_cast<int>(firstMetre); m <= static_cast<int>(lastMetre); ++m) {
-            const int py = m_mapping.scalePoint(0.0, m).y();
-            const bool major = m % kMajorLateralStep == 0;
-            const int len = major ? kMajorTickLength : kMinorTickLength;
-            m_lateralTicks.insert(m, QLine(m_mapping.toWidget(0, py),
-                                           m_mapping.toWidget(-len, py)));
-            if (!major)
-                continue;
-            LabelAnchor anchor;
-            anchor.point = m_mapping.toWidget(-kLateralLabelGap, py);
-            if (m_mapping.drawVertical()) {
-                anchor.boxX = -LabelAnchor::kBoxWidth / 2;
-                anchor.boxY = 0;
-                anchor.alignment = Qt::AlignHCenter | Qt::AlignTop;
-            } else {
-                anchor.boxX = -LabelAnchor::kBoxWidth;
-                anchor.boxY = -LabelAnchor::kBoxHeight / 2;
-                anchor.alignment = Qt::AlignRight | Qt::AlignVCenter;
-            }
-            m_lateralLabels.insert(m, anchor);
-        }
-    }
-
-    m_firstDistanceTicks.clear();
-    m_lastDistanceTicks.clear();
-    m_firstDistanceLabels.clear();
-    m_lastDistanceLabels.clear();
-    for (auto it = m_distanceLines.cbegin(); it != m_distanceLines.cend(); ++it) {
-        const int d = it.key();
-        const QPolygonF &line = it.value();
-        if (line.isEmpty() || d <= 0 || d % kDistanceLineStep != 0 || !m_roadHeadings.contains(d))
-            continue;
-        double a = m_roadHeadings.value(d);
-        if (!std::isfinite(a))
-            continue;
-        // The cross line's direction (sin a, -cos a) has its Y pixels stretched by the
-        // scale ratio; the two-argument form keeps the quadrant of the heading.
-        if (!m_keepAspectRatio)
-            a = std::atan2(std::sin(a), std::cos(a) * m_scaleRatio);
-        const bool labelled = d % kDistanceLabelStep == 0;
-        const int len = labelled ? kMajorTickLength : kMinorTickLength;
-        const QPoint first = m_mapping.scalePoint(line.first());
-        const QPoint last = m_mapping.scalePoint(line.last());
-        const int sl = halfAwayFromZero(std::sin(a) * len);
-        const int cl = halfAwayFromZero(std::cos(a) * len);
-        using M = SchemeMapping;
-        m_firstDistanceTicks.insert(
-            d, QLine(m_mapping.toWidget(first),
-                     m_mapping.toWidget(M::addSaturated(first.x(), sl),
-                                        M::subSaturated(first.y(), cl))));
-        m_lastDistanceTicks.insert(
-            d, QLine(m_mapping.toWidget(last),
-                     m_mapping.toWidget(M::subSaturated(last.x(), sl),
-                                        M::addSaturated(last.y(), cl))));
-        if (!labelled)
-            continue;
-        const int s10 = halfAwayFromZero(std::sin(a) * kDistanceLabelGap);
-        const int c10 = halfAwayFromZero(std::cos(a) * kDistanceLabelGap);
-        LabelAnchor firstAnchor;
-        LabelAnchor lastAnchor;
-        firstAnchor.point = m_mapping.toWidget(M::addSaturated(first.x(), s10),
-                                               M::subSaturated(first.y(), c10));
-        lastAnchor.point = m_mapping.toWidget(M::subSaturated(last.x(), s10),
-                                              M::addSaturated(last.y(), c10));
-        const bool turned = std::abs(a) > M_PI_2;
-        if (turned)
-            a += M_PI;
-        firstAnchor.angle = lastAnchor.angle = qRadiansToDegrees(a);
-        constexpr int w = LabelAnchor::kBoxWidth;
-        constexpr int h = LabelAnchor::kBoxHeight;
-        const int topOrLeft = m_mapping.drawVertical() ? Qt::AlignLeft | Qt::AlignVCenter
-                                                       : Qt::AlignHCenter | Qt::AlignTop;
-        const int bottomOrRight = m_mapping.drawVertical() ? Qt::AlignRight | Qt::AlignVCenter
-                                                           : Qt::AlignHCenter | Qt::AlignBottom;
-        const QPoint topOrLeftBox = m_mapping.drawVertical() ? QPoint(0, -h / 2)
-                                                             : QPoint(-w / 2, 0);
-        const QPoint bottomOrRightBox = m_mapping.drawVertical() ? QPoint(-w, -h / 2)
-                                                                 : QPoint(-w / 2, -h);
-        const QPoint firstBox = turned ? bottomOrRightBox : topOrLeftBox;
-        const QPoint lastBox = turned ? topOrLeftBox : bottomOrRightBox;
-        firstAnchor.boxX = firstBox.x();
-        firstAnchor.boxY = firstBox.y();
-        firstAnchor.alignment = turned ? bottomOrRight : topOrLeft;
-        lastAnchor.boxX = lastBox.x();
-        lastAnchor.boxY = lastBox.y();
-        lastAnchor.alignment = turned ? topOrLeft : bottomOrRight;
-        m_firstDistanceLabels.insert(d, firstAnchor);
-        m_lastDistanceLabels.insert(d, lastAnchor);
-    }
-}
-
-void RoadObjectsWidget::layoutLaneBounds()
-{
-    m_laneBoundsRects.clear();
-    if (!m_layoutValid)
-        return;
-    for (int lane = 0; lane < kLaneCount; ++lane)
-        m_laneBoundsRects[lane].reserve(m_lanesBounds.size());
-    for (int band = 0; band < m_lanesBounds.size(); ++band) {
-        const LanesBoundsOnMark &mark = m_lanesBounds.at(band);
-        for (auto it = mark.cbegin(); it != mark.cend(); ++it) {
-            QRect rect = QRect(m_mapping.mapPoint(band * kLaneBandLength, it.value().yMin),
-                               m_mapping.mapPoint((band + 1) * kLaneBandLength, it.value().yMax))
-                             .normalized();
-            rect.setRight(rect.right() - 1);
-            rect.setBottom(rect.bottom() - 1);
-            m_laneBoundsRects[it.key()].append(rect);
-        }
-    }
-    for (auto it = m_laneBoundsRects.begin(); it != m_laneBoundsRects.end();) {
-        if (it.value().isEmpty())
-            it = m_laneBoundsRects.erase(it);
-        else
-            ++it;
-    }
-}
-
-void RoadObjectsWidget::mapAverageTracks()
-{
-    m_mappedAverageTracks.clear();
-    if (!m_layoutValid)
-        return;
-    for (const QPolygonF &track : qAsConst(m_averageTracks))
-        m_mappedAverageTracks.append(m_mapping.mapPolygon(track));
+    // A new layout maps every track afresh at the next frame.
+    m_tracks.clearMapped();
+    m_layout.recalculate(width, height);
 }
 
 void RoadObjectsWidget::resetPicture()
@@ -686,34 +314,10 @@ void RoadObjectsWidget::clearFrameData(bool withPrevious)
 
 void RoadObjectsWidget::updateTracks()
 {
-    for (auto it = m_roadTracks.begin(); it != m_roadTracks.end();) {
-        if (m_previousObjects.contains(it.key()))
-            ++it;
-        else
-            it = m_roadTracks.erase(it);
-    }
-    for (auto it = m_widgetTracks.begin(); it != m_widgetTracks.end();) {
-        if (m_previousObjects.contains(it.key()))
-            ++it;
-        else
-            it = m_widgetTracks.erase(it);
-    }
-    for (auto it = m_currentObjects.cbegin(); it != m_currentObjects.cend(); ++it) {
-        const RoadObject &object = it.value();
-        QPolygonF &roadTrack = m_roadTracks[it.key()];
-        QPolygon &widgetTrack = m_widgetTracks[it.key()];
-        if (object.updated == m_frameDateTime)
-            roadTrack.append(QPointF(object.rangeX, object.rangeY));
-        // Without a layout there is nothing to map to: the widget track stays
-        // empty until the next layout, after which it is mapped whole.
-        if (m_layoutValid)
-            m_mapping.appendMapped(roadTrack, widgetTrack);
-        while (roadTrack.size() > kMaxTrackPoints) {
-            roadTrack.removeFirst();
-            if (!widgetTrack.isEmpty())
-                widgetTrack.removeFirst();
-        }
-    }
+    // Without a layout there is nothing to map to: the widget tracks stay
+    // empty until the next layout, after which they are mapped whole.
+    m_tracks.update(m_previousObjects, m_currentObjects, m_frameDateTime,
+                    m_layout.isValid() ? &m_layout.mapping() : nullptr);
 }
 
 bool RoadObjectsWidget::isPolygonUsed(quint8 id) const

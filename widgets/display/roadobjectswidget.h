@@ -2,7 +2,8 @@
 
 #include "groupedwidget.h"
 #include "labelanchor.h"
-#include "schememapping.h"
+#include "schemelayout.h"
+#include "schemetracks.h"
 
 #include "lanebounds.h"
 #include "polygonstats.h"
@@ -11,13 +12,11 @@
 #include "roadobject.h"
 
 #include <QDateTime>
-#include <QLine>
 #include <QList>
 #include <QMap>
 #include <QPen>
 #include <QPixmap>
 #include <QPointF>
-#include <QPolygon>
 #include <QPolygonF>
 #include <QRect>
 #include <QRectF>
@@ -32,36 +31,16 @@ class QPainter;
 // lines, with the radar's detection polygons, the lane boundaries read from
 // the radar, the camera's sight, the radar marker and every frame's objects,
 // raw points and tracks. The main window makes every connection; the widget
-// connects nothing itself. Static layers are drawn into a cached picture that
-// is redrawn only when something it shows has changed; a repaint copies it
-// and draws the frame's layers on top.
+// connects nothing itself. Its pixel geometry is a SchemeLayout, recalculated
+// only when an input changes; the static layers are drawn from it into a
+// cached picture that is redrawn only when something it shows has changed; a
+// repaint copies it and draws the frame's layers on top.
 class RoadObjectsWidget : public GroupedWidget
 {
     Q_OBJECT
     Q_DISABLE_COPY(RoadObjectsWidget)
 
 public:
-    // The smallest width and height that is laid out and painted, px.
-    static constexpr int kMinLayoutSize = 40;
-    // The most points a track keeps; the oldest go first.
-    static constexpr int kMaxTrackPoints = 1000;
-
-    // The four bounds of one detection polygon, metres.
-    struct PolygonBounds
-    {
-        double xMin = 0.0;
-        double xMax = 0.0;
-        double yMin = 0.0;
-        double yMax = 0.0;
-    };
-
-    // The two statistics labels of one polygon.
-    struct PolygonAnchors
-    {
-        LabelAnchor outgoing;
-        LabelAnchor oncoming;
-    };
-
     explicit RoadObjectsWidget(QWidget *parent = nullptr);
     ~RoadObjectsWidget() override;
 
@@ -77,9 +56,6 @@ public:
     // The texts of the outgoing and the oncoming statistics labels.
     static QString outgoingStatsText(const PolygonDirectionStats &stats, bool drawVertical);
     static QString oncomingStatsText(const PolygonDirectionStats &stats, bool drawVertical);
-    // A heading turned by the unequal scales: X pixels stay, Y pixels are
-    // multiplied by ratio. Keeps the quadrant.
-    static double stretchedAngle(double angle, double ratio);
     // The widget pixels that a label covers (its text and its box), drawn
     // with the given metrics.
     static QRect labelRect(const LabelAnchor &anchor, const QString &text,
@@ -88,55 +64,6 @@ public:
     // the label is larger than the area and cannot be drawn whole.
     static bool keepLabelInside(LabelAnchor &anchor, const QString &text,
                                 const QFontMetrics &metrics, const QRect &area);
-
-    // Read-only view of the state, for the displays' tests and benchmarks.
-    bool drawVertical() const { return m_drawVertical; }
-    bool keepAspectRatio() const { return m_keepAspectRatio; }
-    bool showObjects() const { return m_showObjects; }
-    bool showLiveTracks() const { return m_showLiveTracks; }
-    bool accumulateTracks() const { return m_accumulateTracks; }
-    int tracksDisplayMode() const { return m_tracksDisplayMode; }
-    int rawObjectsGrowth() const { return m_rawObjectsGrowth; }
-    bool radarReady() const { return m_radarReady; }
-    bool radarWorking() const { return m_radarWorking; }
-    bool layoutValid() const { return m_layoutValid; }
-    bool pictureDirty() const { return m_pictureDirty; }
-    const QPixmap &picture() const { return m_picture; }
-    double roadMinX() const { return m_roadMinX; }
-    double roadMinY() const { return m_roadMinY; }
-    double roadSpanX() const { return m_roadSpanX; }
-    double roadSpanY() const { return m_roadSpanY; }
-    const SchemeMapping &mapping() const { return m_mapping; }
-    double scaleRatio() const { return m_scaleRatio; }
-    QLine alongAxisLine() const { return m_alongAxisLine; }
-    QLine lateralAxisLine() const { return m_lateralAxisLine; }
-    QPoint radarPoint() const { return m_radarPoint; }
-    double radarAngle() const { return m_radarAngle; }
-    const QPolygon &mappedSightLine() const { return m_mappedSightLine; }
-    const QPolygon &mappedSightArea() const { return m_mappedSightArea; }
-    quint8 polygonUsage() const { return m_polygonUsage; }
-    const QMap<quint8, PolygonBounds> &polygonBounds() const { return m_polygonBounds; }
-    const QMap<quint8, QRect> &polygonRects() const { return m_polygonRects; }
-    const QMap<quint8, PolygonAnchors> &polygonAnchors() const { return m_polygonAnchors; }
-    const QPolygon &mappedAxis() const { return m_mappedAxis; }
-    const QList<QPolygon> &mappedLaneBorders() const { return m_mappedLaneBorders; }
-    const QList<QPolygon> &mappedRoadBorders() const { return m_mappedRoadBorders; }
-    const QList<QPolygon> &mappedDistanceLines() const { return m_mappedDistanceLines; }
-    const QMap<int, QLine> &lateralTicks() const { return m_lateralTicks; }
-    const QMap<int, LabelAnchor> &lateralLabels() const { return m_lateralLabels; }
-    const QMap<int, QLine> &firstDistanceTicks() const { return m_firstDistanceTicks; }
-    const QMap<int, QLine> &lastDistanceTicks() const { return m_lastDistanceTicks; }
-    const QMap<int, LabelAnchor> &firstDistanceLabels() const { return m_firstDistanceLabels; }
-    const QMap<int, LabelAnchor> &lastDistanceLabels() const { return m_lastDistanceLabels; }
-    const QMap<int, QVector<QRect>> &laneBoundsRects() const { return m_laneBoundsRects; }
-    const QList<QPolygon> &mappedAverageTracks() const { return m_mappedAverageTracks; }
-    const QMap<quint8, RoadObject> &currentObjects() const { return m_currentObjects; }
-    const QMap<quint8, RoadObject> &previousObjects() const { return m_previousObjects; }
-    const QVector<quint8> &drawOrder() const { return m_drawOrder; }
-    const QList<RawRoadObject> &rawObjects() const { return m_rawObjects; }
-    const QMap<quint8, PolygonStats> &polygonStats() const { return m_polygonStats; }
-    const QMap<quint8, QPolygonF> &roadTracks() const { return m_roadTracks; }
-    const QMap<quint8, QPolygon> &widgetTracks() const { return m_widgetTracks; }
 
 public slots:
     void setDrawVertical(bool value);
@@ -178,12 +105,9 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    // Layout and mapping (roadobjectswidget.cpp).
+    // State and layout passes (roadobjectswidget.cpp).
     void layoutPass();
     void recalculateLayout(int width, int height);
-    void mapRoadLines();
-    void layoutLaneBounds();
-    void mapAverageTracks();
     void resetPicture();
     void applyTracksMode();
     void clearFrameData(bool withPrevious);
@@ -214,9 +138,7 @@ private:
     static void drawLabel(QPainter &painter, const LabelAnchor &anchor, const QString &text,
                           const QPen &boxPen, const QPen &textPen);
 
-    // Settings.
-    bool m_drawVertical = false;
-    bool m_keepAspectRatio = true;
+    // Settings (the drawing direction and the aspect ratio are the layout's).
     bool m_showSightLine = false;
     bool m_showSightArea = false;
     bool m_showLaneBounds = false;
@@ -231,54 +153,9 @@ private:
     bool m_showLiveTracks = false;
     bool m_accumulateTracks = false;
 
-    // Road.
-    bool m_roadApplied = false;
-    double m_roadMinX = 0.0;
-    double m_roadMinY = 0.0;
-    double m_roadSpanX = 0.0;
-    double m_roadSpanY = 0.0;
-    QPolygonF m_roadAxis;
-    QList<QPolygonF> m_laneBorders;
-    QList<QPolygonF> m_roadBorders;
-    QMap<int, QPolygonF> m_distanceLines;
-    QMap<int, double> m_roadHeadings;
-    LanesBoundsData m_lanesBounds;
-
-    // Radar, camera and polygons.
-    double m_radarXOffset = 0.0;
-    double m_radarYOffset = 0.0;
-    double m_radarAzimuth = 0.0;
-    QPointF m_cameraPoint;
-    QPointF m_sightCenter;
-    QPolygonF m_sightArea;
+    // Geometry: the road, the radar data and their pixels.
+    SchemeLayout m_layout;
     quint8 m_polygonUsage = 0;
-    QMap<quint8, PolygonBounds> m_polygonBounds;
-
-    // Layout.
-    bool m_layoutValid = false;
-    SchemeMapping m_mapping;
-    double m_scaleRatio = 1.0;
-    QLine m_alongAxisLine;
-    QLine m_lateralAxisLine;
-    QPoint m_radarPoint;
-    double m_radarAngle = 0.0;
-    QPolygon m_mappedSightLine;
-    QPolygon m_mappedSightArea;
-    QMap<quint8, QRect> m_polygonRects;
-    QMap<quint8, PolygonAnchors> m_polygonAnchors;
-
-    // Mapped road.
-    QPolygon m_mappedAxis;
-    QList<QPolygon> m_mappedLaneBorders;
-    QList<QPolygon> m_mappedRoadBorders;
-    QList<QPolygon> m_mappedDistanceLines;
-    QMap<int, QLine> m_lateralTicks;
-    QMap<int, LabelAnchor> m_lateralLabels;
-    QMap<int, QLine> m_firstDistanceTicks;
-    QMap<int, QLine> m_lastDistanceTicks;
-    QMap<int, LabelAnchor> m_firstDistanceLabels;
-    QMap<int, LabelAnchor> m_lastDistanceLabels;
-    QMap<int, QVector<QRect>> m_laneBoundsRects;
 
     // Cached picture of the static layers.
     QPixmap m_picture;
@@ -295,10 +172,5 @@ private:
     QList<RawRoadObject> m_rawObjects;
     QMap<quint8, PolygonStats> m_polygonStats;
     QDateTime m_frameDateTime;
-
-    // Tracks.
-    QMap<quint8, QPolygonF> m_roadTracks;
-    QMap<quint8, QPolygon> m_widgetTracks;
-    QMap<int, QPolygonF> m_averageTracks;
-    QList<QPolygon> m_mappedAverageTracks;
+    SchemeTracks m_tracks;
 };

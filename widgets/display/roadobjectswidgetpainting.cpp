@@ -40,6 +40,12 @@ constexpr int kNormalWeight = 50;
 constexpr double kMinLabelTurn = 1.0; // degrees
 constexpr int kObjectIdMinSize = 15;  // px: smaller boxes carry the id in the label
 constexpr double kMpsToKmh = 3.6;
+constexpr int kRawRadiusBase = 4;
+constexpr int kRawAmplitudeDivisor = 10000;
+constexpr int kMaxRawRadius = 1 << 12;
+constexpr int kMaxObjectPixels = 1 << 14;
+constexpr double kUnscaledPixelsPerMetre = 16.0;
+constexpr double kShortObjectLength = 2.0; // m: shorter objects are drawn narrow
 
 QPen schemePen(const QColor &color, int width, Qt::PenStyle style = Qt::SolidLine)
 {
@@ -69,12 +75,69 @@ QPoint objectPoint(const SchemeMapping &mapping, double x, double y)
     return mapping.toWidget(SchemeMapping::subSaturated(offsets.x(), 1), offsets.y());
 }
 
+// Pixel size of an object box edge: never negative, never absurdly large.
+int boxPixels(double value)
+{
+    if (!std::isfinite(value) || value <= 0.0)
+        return 0;
+    if (value >= kMaxObjectPixels)
+        return kMaxObjectPixels;
+    return static_cast<int>(std::round(value));
+}
+
+// A statistics label: %1 the arrow, %2 the objects present, %3 those passed,
+// %4 the average speed in km/h.
+QString statsText(const QString &format, ushort arrow, const PolygonDirectionStats &stats)
+{
+    return format.arg(QString(QChar(arrow)), QString::number(stats.present),
+                      QString::number(stats.passed),
+                      QString::number(stats.avgSpeed * kMpsToKmh, 'f', 1));
+}
+
 } // namespace
+
+QSize RoadObjectsWidget::objectBoxSize(double length, bool keepAspectRatio, double scaleX,
+                                       double scaleY)
+{
+    const bool hasLength = length > 0.0;
+    const bool isShort = length < kShortObjectLength;
+    if (keepAspectRatio) {
+        if (hasLength)
+            return QSize(boxPixels(length * scaleX),
+                         boxPixels((isShort ? 1.0 : 2.0) * scaleY));
+        return QSize(boxPixels(scaleX), boxPixels(scaleY));
+    }
+    const int unit = static_cast<int>(kUnscaledPixelsPerMetre);
+    if (hasLength)
+        return QSize(boxPixels(length * kUnscaledPixelsPerMetre), isShort ? unit : 2 * unit);
+    return QSize(unit, unit);
+}
+
+int RoadObjectsWidget::rawPointRadius(int rawObjectsGrowth, int amplitude)
+{
+    const qint64 grown = static_cast<qint64>(rawObjectsGrowth) * amplitude / kRawAmplitudeDivisor
+                         + kRawRadiusBase;
+    return static_cast<int>(std::clamp<qint64>(grown, 0, kMaxRawRadius));
+}
+
+QString RoadObjectsWidget::outgoingStatsText(const PolygonDirectionStats &stats,
+                                             bool drawVertical)
+{
+    return statsText(QStringLiteral("%2 / %3 %1\n%4 km/h"), drawVertical ? 0x2BC5 : 0x2BC8,
+                     stats);
+}
+
+QString RoadObjectsWidget::oncomingStatsText(const PolygonDirectionStats &stats,
+                                             bool drawVertical)
+{
+    return statsText(QStringLiteral("%1 %2 / %3\n%4 km/h"), drawVertical ? 0x2BC6 : 0x2BC7,
+                     stats);
+}
 
 void RoadObjectsWidget::paintEvent(QPaintEvent *event)
 {
     Q_UNUSED(event)
-    if (!m_layoutValid)
+    if (!m_layout.isValid())
         return;
     if (m_picture.size() != size())
         resetPicture();
@@ -132,12 +195,13 @@ void RoadObjectsWidget::drawPicture(QPainter &painter)
 void RoadObjectsWidget::drawPolygons(QPainter &painter) const
 {
     const auto isDrawn = [](const QRect &rect) { return rect.width() != 0 && rect.height() != 0; };
-    for (auto it = m_polygonRects.cbegin(); it != m_polygonRects.cend(); ++it) {
+    const QMap<quint8, QRect> &rects = m_layout.polygonRects();
+    for (auto it = rects.cbegin(); it != rects.cend(); ++it) {
         if (it.key() != m_activePolygonId && isDrawn(it.value()))
             drawPolygon(painter, it.key(), it.value());
     }
-    const auto active = m_polygonRects.constFind(m_activePolygonId);
-    if (active != m_polygonRects.cend() && isDrawn(active.value()))
+    const auto active = rects.constFind(m_activePolygonId);
+    if (active != rects.cend() && isDrawn(active.value()))
         drawPolygon(painter, active.key(), active.value());
 }
 
@@ -159,7 +223,8 @@ void RoadObjectsWidget::drawPolygon(QPainter &painter, quint8 id, const QRect &r
 void RoadObjectsWidget::drawLaneBounds(QPainter &painter) const
 {
     painter.setPen(Qt::NoPen);
-    for (auto it = m_laneBoundsRects.cbegin(); it != m_laneBoundsRects.cend(); ++it) {
+    const QMap<int, QVector<QRect>> &rects = m_layout.laneBoundsRects();
+    for (auto it = rects.cbegin(); it != rects.cend(); ++it) {
         painter.setBrush(withAlpha(objectColor(static_cast<quint8>(it.key())), kLaneBoundsAlpha));
         painter.drawRects(it.value());
     }
@@ -168,16 +233,16 @@ void RoadObjectsWidget::drawLaneBounds(QPainter &painter) const
 void RoadObjectsWidget::drawAxes(QPainter &painter) const
 {
     painter.setPen(dashedPen(kRoadGreyColor, {16, 7, 2, 7}, 3));
-    painter.drawPolyline(m_mappedAxis);
-    painter.drawLine(m_alongAxisLine);
+    painter.drawPolyline(m_layout.mappedAxis());
+    painter.drawLine(m_layout.alongAxisLine());
     painter.setPen(schemePen(kRoadGreyColor, 1));
-    painter.drawLine(m_lateralAxisLine);
+    painter.drawLine(m_layout.lateralAxisLine());
 }
 
 void RoadObjectsWidget::drawDistanceLines(QPainter &painter) const
 {
     painter.setPen(schemePen(kRoadGreyColor, 1, Qt::DotLine));
-    for (const QPolygon &line : m_mappedDistanceLines)
+    for (const QPolygon &line : m_layout.mappedDistanceLines())
         painter.drawPolyline(line);
 }
 
@@ -185,13 +250,13 @@ void RoadObjectsWidget::drawTicks(QPainter &painter) const
 {
     painter.setPen(schemePen(kRoadGreyColor, 1));
     QVector<QLine> ticks;
-    ticks.reserve(m_lateralTicks.size() + m_firstDistanceTicks.size()
-                  + m_lastDistanceTicks.size());
-    for (const QLine &tick : m_lateralTicks)
+    ticks.reserve(m_layout.lateralTicks().size() + m_layout.firstDistanceTicks().size()
+                  + m_layout.lastDistanceTicks().size());
+    for (const QLine &tick : m_layout.lateralTicks())
         ticks.append(tick);
-    for (const QLine &tick : m_firstDistanceTicks)
+    for (const QLine &tick : m_layout.firstDistanceTicks())
         ticks.append(tick);
-    for (const QLine &tick : m_lastDistanceTicks)
+    for (const QLine &tick : m_layout.lastDistanceTicks())
         ticks.append(tick);
     painter.drawLines(ticks);
 }
@@ -199,10 +264,10 @@ void RoadObjectsWidget::drawTicks(QPainter &painter) const
 void RoadObjectsWidget::drawBorders(QPainter &painter) const
 {
     painter.setPen(dashedPen(kBorderWhiteColor, {16, 32}, 6));
-    for (const QPolygon &line : m_mappedLaneBorders)
+    for (const QPolygon &line : m_layout.mappedLaneBorders())
         painter.drawPolyline(line);
     painter.setPen(schemePen(kBorderWhiteColor, 1));
-    for (const QPolygon &line : m_mappedRoadBorders)
+    for (const QPolygon &line : m_layout.mappedRoadBorders())
         painter.drawPolyline(line);
 }
 
@@ -220,12 +285,12 @@ void RoadObjectsWidget::drawScaleLabels(QPainter &painter) const
         if (keepLabelInside(anchor, text, metrics, area))
             drawLabel(painter, anchor, text, boxPen, textPen);
     };
-    for (auto it = m_lateralLabels.cbegin(); it != m_lateralLabels.cend(); ++it)
-        drawScaleLabel(it.value(), it.key());
-    for (auto it = m_firstDistanceLabels.cbegin(); it != m_firstDistanceLabels.cend(); ++it)
-        drawScaleLabel(it.value(), it.key());
-    for (auto it = m_lastDistanceLabels.cbegin(); it != m_lastDistanceLabels.cend(); ++it)
-        drawScaleLabel(it.value(), it.key());
+    for (const QMap<int, LabelAnchor> *labels :
+         {&m_layout.lateralLabels(), &m_layout.firstDistanceLabels(),
+          &m_layout.lastDistanceLabels()}) {
+        for (auto it = labels->cbegin(); it != labels->cend(); ++it)
+            drawScaleLabel(it.value(), it.key());
+    }
 }
 
 QRect RoadObjectsWidget::labelRect(const LabelAnchor &anchor, const QString &text,
@@ -285,17 +350,17 @@ void RoadObjectsWidget::drawSightArea(QPainter &painter) const
 {
     painter.setPen(Qt::NoPen);
     painter.setBrush(kSightAreaColor);
-    painter.drawPolygon(m_mappedSightArea, Qt::OddEvenFill);
+    painter.drawPolygon(m_layout.mappedSightArea(), Qt::OddEvenFill);
 }
 
 void RoadObjectsWidget::drawSightLine(QPainter &painter) const
 {
-    if (m_mappedSightLine.isEmpty())
+    if (m_layout.mappedSightLine().isEmpty())
         return;
     painter.setBrush(kSightLineColor);
     painter.setPen(schemePen(kSightLineColor, kSightPenWidth));
-    painter.drawPolyline(m_mappedSightLine);
-    const QPoint centre = m_mappedSightLine.last();
+    painter.drawPolyline(m_layout.mappedSightLine());
+    const QPoint centre = m_layout.mappedSightLine().last();
     painter.drawEllipse(QRect(QPoint(centre.x() - 3, centre.y() - 3),
                               QPoint(centre.x() + 1, centre.y() + 1)));
 }
@@ -303,7 +368,7 @@ void RoadObjectsWidget::drawSightLine(QPainter &painter) const
 void RoadObjectsWidget::drawAverageTracks(QPainter &painter) const
 {
     painter.setPen(schemePen(kAverageTrackColor, kAveragePenWidth, Qt::DashLine));
-    for (const QPolygon &track : m_mappedAverageTracks)
+    for (const QPolygon &track : m_layout.mappedAverageTracks())
         painter.drawPolyline(track);
 }
 
@@ -322,8 +387,8 @@ void RoadObjectsWidget::drawTracks(QPainter &painter, bool finished) const
 
 void RoadObjectsWidget::drawTrack(QPainter &painter, quint8 id, bool finished) const
 {
-    const auto found = m_widgetTracks.constFind(id);
-    if (found == m_widgetTracks.cend() || found.value().size() < 2)
+    const auto found = m_tracks.widgetTracks().constFind(id);
+    if (found == m_tracks.widgetTracks().cend() || found.value().size() < 2)
         return;
     const QPolygon &track = found.value();
     const QColor color = finished ? kFinishedTrackColor : objectColor(paletteIndex(id));
@@ -353,24 +418,26 @@ void RoadObjectsWidget::drawObject(QPainter &painter, quint8 id) const
     const QColor &fillColor = objectColor(paletteIndex(id));
     const QColor &textColor = objectTextColor(paletteIndex(id));
 
-    const QSize size = objectBoxSize(object.length, m_keepAspectRatio, m_mapping.scaleX(),
-                                     m_mapping.scaleY());
+    const SchemeMapping &mapping = m_layout.mapping();
+    const bool vertical = m_layout.drawVertical();
+    const QSize size = objectBoxSize(object.length, m_layout.keepAspectRatio(), mapping.scaleX(),
+                                     mapping.scaleY());
     const int lpx = size.width();
     const int w = size.height();
     const int h = w / 2;
-    QRect box = m_drawVertical ? QRect(QPoint(-h, -lpx), QPoint(w - h - 2, -2))
-                               : QRect(QPoint(0, -h), QPoint(lpx - 2, w - h - 2));
+    QRect box = vertical ? QRect(QPoint(-h, -lpx), QPoint(w - h - 2, -2))
+                         : QRect(QPoint(0, -h), QPoint(lpx - 2, w - h - 2));
 
     double a = object.heading();
     if (object.speedX < 0)
         a += M_PI;
-    if (!m_keepAspectRatio)
-        a = stretchedAngle(a, m_scaleRatio);
+    if (!m_layout.keepAspectRatio())
+        a = SchemeLayout::stretchedAngle(a, m_layout.scaleRatio());
     // Speeds that are not numbers give no direction: the box lies along the road.
     if (!std::isfinite(a))
         a = 0.0;
 
-    const QPoint m = objectPoint(m_mapping, object.rangeX, object.rangeY);
+    const QPoint m = objectPoint(mapping, object.rangeX, object.rangeY);
 
     painter.save();
     painter.translate(m);
@@ -390,19 +457,19 @@ void RoadObjectsWidget::drawObject(QPainter &painter, quint8 id) const
     const int wh = SchemeMapping::roundToInt(w * c * 0.5);
     const int lh = SchemeMapping::roundToInt(lpx * c * 0.5);
     const int e = s * lpx > 0.0 ? SchemeMapping::roundToInt(s * lpx) : 0;
-    const QPoint anchor = m_drawVertical ? QPoint(m.x() + wh + e + 2, m.y() - lh)
-                                         : QPoint(m.x() + lh, m.y() + wh + e + 2);
+    const QPoint anchor = vertical ? QPoint(m.x() + wh + e + 2, m.y() - lh)
+                                   : QPoint(m.x() + lh, m.y() + wh + e + 2);
     const QString text = speedLabelText(id, object.speedX, size);
 
     painter.save();
     painter.translate(anchor);
-    const QRect textBox = m_drawVertical
+    const QRect textBox = vertical
                               ? QRect(0, -LabelAnchor::kBoxHeight / 2, LabelAnchor::kBoxWidth,
                                       LabelAnchor::kBoxHeight)
                               : QRect(-LabelAnchor::kBoxWidth / 2, 0, LabelAnchor::kBoxWidth,
                                       LabelAnchor::kBoxHeight);
-    const int alignment = m_drawVertical ? Qt::AlignLeft | Qt::AlignVCenter
-                                         : Qt::AlignHCenter | Qt::AlignTop;
+    const int alignment = vertical ? Qt::AlignLeft | Qt::AlignVCenter
+                                   : Qt::AlignHCenter | Qt::AlignTop;
     painter.setPen(schemePen(kLabelBoxColor, 1));
     // The text is drawn once, over its box: the box's bounds come from the layout alone.
     const QRect bounds = painter.boundingRect(textBox, alignment, text);
@@ -424,7 +491,7 @@ QString RoadObjectsWidget::speedLabelText(quint8 id, double speedX, const QSize 
 void RoadObjectsWidget::drawRawObjects(QPainter &painter) const
 {
     for (const RawRoadObject &object : m_rawObjects) {
-        const QPoint c = objectPoint(m_mapping, object.rangeX, object.rangeY);
+        const QPoint c = objectPoint(m_layout.mapping(), object.rangeX, object.rangeY);
         const int r = rawPointRadius(m_rawObjectsGrowth, object.amplitude);
         const int index = paletteIndex(object.id);
         painter.setBrush(objectColor(index));
@@ -437,9 +504,9 @@ void RoadObjectsWidget::drawRadar(QPainter &painter) const
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.translate(m_radarPoint);
-    painter.rotate(-m_radarAngle);
-    if (m_drawVertical)
+    painter.translate(m_layout.radarPoint());
+    painter.rotate(-m_layout.radarAngle());
+    if (m_layout.drawVertical())
         painter.rotate(-90.0);
     painter.setBrush(kRadarColor);
     painter.setPen(schemePen(kRadarColor, 1));
@@ -451,18 +518,21 @@ void RoadObjectsWidget::drawPolygonStats(QPainter &painter) const
 {
     if (!isPolygonUsed(m_activePolygonId))
         return;
-    const auto rect = m_polygonRects.constFind(m_activePolygonId);
-    if (rect == m_polygonRects.cend() || rect.value().width() == 0 || rect.value().height() == 0)
+    const QMap<quint8, QRect> &rects = m_layout.polygonRects();
+    const auto rect = rects.constFind(m_activePolygonId);
+    if (rect == rects.cend() || rect.value().width() == 0 || rect.value().height() == 0)
         return;
     const auto stats = m_polygonStats.constFind(m_activePolygonId);
     if (stats == m_polygonStats.cend())
         return;
-    const PolygonAnchors anchors = m_polygonAnchors.value(m_activePolygonId);
+    const SchemeLayout::PolygonAnchors anchors =
+        m_layout.polygonAnchors().value(m_activePolygonId);
     const QPen boxPen = schemePen(kLabelBoxColor, 1);
     const QPen textPen = schemePen(kPolygonTextColor, 1);
     painter.setBrush(kLabelBoxColor);
-    drawLabel(painter, anchors.outgoing, outgoingStatsText(stats.value().outgoing, m_drawVertical),
+    const bool vertical = m_layout.drawVertical();
+    drawLabel(painter, anchors.outgoing, outgoingStatsText(stats.value().outgoing, vertical),
               boxPen, textPen);
-    drawLabel(painter, anchors.oncoming, oncomingStatsText(stats.value().oncoming, m_drawVertical),
+    drawLabel(painter, anchors.oncoming, oncomingStatsText(stats.value().oncoming, vertical),
               boxPen, textPen);
 }
