@@ -906,11 +906,11 @@
     <name>ServerProtocolWidget</name>
     <message>
         <source>[SerT]</source>
-        <translation type="unfinished"></translation>
+        <translation>[SerT]</translation>
     </message>
     <message>
         <source>[SerW]</source>
-        <translation type="unfinished"></translation>
+        <translation>[SerW]</translation>
     </message>
 </context>
 <context>
