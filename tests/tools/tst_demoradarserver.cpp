@@ -69,6 +69,7 @@ private slots:
     void keepsThePolygonParameters();
     void polygonUsageDecidesTheStatistics();
     void restartKeepsOnlyWhatWasSaved();
+    void saveToFlashRestartsWithTheSavedValues();
     void lanesFollowTheAppliedConfiguration();
     void lanesAutoDetectionAndClear();
     void fullLoadFrames();
@@ -627,6 +628,25 @@ void TestDemoRadarServer::restartKeepsOnlyWhatWasSaved()
     m_client->sendCmdGetFrequencyIndex();
     QTRY_COMPARE_WITH_TIMEOUT(frequencies.size(), 1, kWaitMs);
     QCOMPARE(frequencies.at(0).at(0).toInt(), 9);
+}
+
+void TestDemoRadarServer::saveToFlashRestartsWithTheSavedValues()
+{
+    m_server->setRestartDuration(kTestRestartMs);
+    QVERIFY(waitSettled());
+    QSignalSpy states(m_client.get(), &IVexor17Client::radarStateChanged);
+    QSignalSpy frequencies(m_client.get(), &IVexor17Client::frequencyIndex);
+
+    m_client->sendCmdSetFrequencyIndex(7);
+    m_client->sendCmdSaveToFlash();
+    // Saving restarts the radar: busy for a while, then working again.
+    QTRY_COMPARE_WITH_TIMEOUT(states.size(), 2, kWaitMs);
+    QCOMPARE(states.at(0).at(0).toInt(), kBusy);
+    QCOMPARE(states.at(1).at(0).toInt(), kWorking);
+
+    m_client->sendCmdGetFrequencyIndex();
+    QTRY_COMPARE_WITH_TIMEOUT(frequencies.size(), 1, kWaitMs);
+    QCOMPARE(frequencies.at(0).at(0).toInt(), 7);
 }
 
 void TestDemoRadarServer::lanesFollowTheAppliedConfiguration()

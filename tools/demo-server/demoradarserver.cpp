@@ -532,8 +532,10 @@ void DemoRadarServer::handleParamCommand(Peer *peer, quint64 word)
 bool DemoRadarServer::runAction(uchar action, uchar number, qint32 value)
 {
     if (action == kActionSaveToFlash) {
+        // The radar stores its parameters and restarts with them.
         m_flashParams = m_params;
         m_flashPosition = m_position;
+        startRestart();
         return true;
     }
     if (action == kActionRestart) {
