@@ -62,6 +62,7 @@ private slots:
     void hiddenViewChangesNothing();
     void busyRadarDisablesAndShowsNoData();
     void clearEmptiesTheLabels();
+    void largeSpeedDoesNotWidenTheView();
 };
 
 void TestImitatorObjectWidget::initTestCase()
@@ -188,6 +189,19 @@ void TestImitatorObjectWidget::clearEmptiesTheLabels()
     QVERIFY(label(view, "rangeLabel")->text().isEmpty());
     QVERIFY(label(view, "angleLabel")->text().isEmpty());
     QCOMPARE(label(view, "speedLabel")->font().pointSize(), 96);
+}
+
+
+void TestImitatorObjectWidget::largeSpeedDoesNotWidenTheView()
+{
+    ImitatorObjectWidget view(nullptr);
+    view.setDrawVertical(false);
+    view.showRadarState(2);
+    view.show();
+    const int before = view.minimumSizeHint().width();
+    frame(view, { object(-16.5, kFrame) }, {});
+    QVERIFY(!label(view, "speedLabel")->text().isEmpty());
+    QVERIFY(view.minimumSizeHint().width() <= before);
 }
 
 QTEST_MAIN(TestImitatorObjectWidget)

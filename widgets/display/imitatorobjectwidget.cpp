@@ -31,7 +31,9 @@ ImitatorObjectWidget::ImitatorObjectWidget(QWidget *parent)
 
     m_speedLabel = new StateLabel(this);
     m_speedLabel->setObjectName(QStringLiteral("speedLabel"));
-    m_speedLabel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    // The speed is shown in 96 to 144 points: its width must never force the
+    // main window wider than the screen, so the label takes what it is given.
+    m_speedLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
     m_speedLabel->setTextFormat(Qt::RichText);
     m_speedLabel->setAlignment(Qt::AlignCenter);
     m_layout->addWidget(m_speedLabel);
