@@ -28,6 +28,7 @@
 #include <QPushButton>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -127,6 +128,8 @@ private slots:
     void viewsInTheirBoxes();
     void toolWindowsInTheControlMap_data();
     void toolWindowsInTheControlMap();
+    void toolWindowsStayWindowsOfTheirOwn_data();
+    void toolWindowsStayWindowsOfTheirOwn();
     void switchProfileOpensTheWorkProfileWindow();
     void storeLivesInTheWorkProfileWindow();
     void closeClosesHistoryThenStatistics();
@@ -238,6 +241,56 @@ void TestMainWindowPeriphery::toolWindowsInTheControlMap()
     QVERIFY(!tool->isVisible());
     QVERIFY(!storeControlVisible(window, id));
     QVERIFY(!action->isChecked());
+}
+
+void TestMainWindowPeriphery::toolWindowsStayWindowsOfTheirOwn_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("modal");
+    QTest::newRow("work profiles") << "workProfile" << true;
+    QTest::newRow("road editor") << "roadConfig" << true;
+    QTest::newRow("camera editor") << "xoltConfig" << true;
+    QTest::newRow("free command") << "sendFreeCommand" << false;
+    QTest::newRow("lane configuration") << "lanesConfig" << true;
+    QTest::newRow("lane boundaries") << "lanesBounds" << true;
+    QTest::newRow("history") << "historyTable" << false;
+    QTest::newRow("polygon statistics") << "polygonStats" << false;
+    QTest::newRow("projection") << "projection" << false;
+}
+
+// The windows opened modal on the main window have it as parent from the start, the others
+// none; all are windows of their own, which showing the main window does not show, and all
+// go with the main window.
+void TestMainWindowPeriphery::toolWindowsStayWindowsOfTheirOwn()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, modal);
+
+    QVERIFY(writeProfileFile(QString()));
+    QPointer<QWidget> tool;
+    {
+        MainWindow window(nullptr);
+        const QMap<QString, QWidget *> tools{
+            { "workProfile", window.workProfileWidget() },
+            { "roadConfig", window.roadConfigWidget() },
+            { "xoltConfig", window.xoltConfigWidget() },
+            { "sendFreeCommand", window.sendFreeCommandWidget() },
+            { "lanesConfig", window.lanesConfigWidget() },
+            { "lanesBounds", window.lanesBoundsWidget() },
+            { "historyTable", window.historyTableWidget() },
+            { "polygonStats", window.polygonStatsWidget() },
+            { "projection", window.projectionWidget() },
+        };
+        tool = tools.value(name);
+        QVERIFY(tool);
+        QVERIFY(tool->isWindow());
+        QCOMPARE(tool->parentWidget(), modal ? &window : nullptr);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(!tool->isVisible());
+        QVERIFY(!window.isAncestorOf(tool));
+    }
+    QVERIFY(tool.isNull());
 }
 
 void TestMainWindowPeriphery::switchProfileOpensTheWorkProfileWindow()
