@@ -148,7 +148,8 @@ signals:
     void switchServerDataRecording(bool isRecording);
     void resetClientStatistics();
 
-public slots:
+private slots:
+    // The reactions: reached through the form, the menus and the connection tables.
     void on_setPolygonTabWidget_currentChanged(int index);
     void onSwitchProfileTriggered();
     void onProtocolVersionTriggered(QAction *action);

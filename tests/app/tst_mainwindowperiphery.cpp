@@ -108,6 +108,32 @@ QAction *controlAction(MainWindow &window, int id)
     return nullptr;
 }
 
+QAction *menuAction(MainWindow &window, const QString &menuTitle, const QString &text)
+{
+    const QList<QMenu *> menus = window.menuBar()->findChildren<QMenu *>();
+    for (QMenu *menu : menus) {
+        if (menu->title() != menuTitle)
+            continue;
+        const QList<QAction *> actions = menu->actions();
+        for (QAction *action : actions) {
+            if (action->text() == text)
+                return action;
+        }
+    }
+    return nullptr;
+}
+
+// Opens the work-profile window as its menu entry does.
+bool switchProfileFromMenu(MainWindow &window)
+{
+    QAction *action =
+        menuAction(window, QStringLiteral("&File"), QStringLiteral("&Switch work profile"));
+    if (!action)
+        return false;
+    action->trigger();
+    return true;
+}
+
 template<typename T>
 T *child(QObject *parent, const char *name)
 {
@@ -300,7 +326,7 @@ void TestMainWindowPeriphery::switchProfileOpensTheWorkProfileWindow()
     window.show();
     WorkProfileWidget *profiles = window.workProfileWidget();
     QVERIFY(!profiles->isVisible());
-    window.onSwitchProfileTriggered();
+    QVERIFY(switchProfileFromMenu(window));
     QVERIFY(profiles->isVisible());
     QCOMPARE(profiles->windowTitle(), QStringLiteral("Switch work profile"));
     QCOMPARE(profiles->parentWidget(), &window);
@@ -322,7 +348,7 @@ void TestMainWindowPeriphery::storeLivesInTheWorkProfileWindow()
     WorkProfileHandler *store = window.profileHandler();
     const int copy = store->appendProfile(0);
     store->renameProfile(copy, QStringLiteral("Bench"));
-    window.onSwitchProfileTriggered();
+    QVERIFY(switchProfileFromMenu(window));
     WorkProfileWidget *profiles = window.workProfileWidget();
     child<QListWidget>(profiles, "allProfilesList")->setCurrentRow(copy);
     child<QDialogButtonBox>(profiles, "applyProfileButtonBox")
