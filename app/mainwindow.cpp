@@ -35,28 +35,53 @@ constexpr int kSpacerFreeWidthOffset = 8;
 constexpr int kNoSizeLimit = 16777215;
 constexpr int kCollapsedMetaSize = 32;
 
+// A tool window that opens modal on the main window: a window of its own (the flag) whose
+// parent is the main window from the start, so opening it never changes its parent.
+template <typename Window>
+std::unique_ptr<Window> makeModalToolWindow(QWidget *mainWindow)
+{
+    auto window = std::make_unique<Window>(mainWindow);
+    window->setWindowFlags(window->windowFlags() | Qt::Window);
+    return window;
+}
+
+// A tool window that opens as an independent window, without parent.
+template <typename Window>
+std::unique_ptr<Window> makeIndependentToolWindow()
+{
+    return std::make_unique<Window>(nullptr);
+}
+
 } // namespace
 
 MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent)
     , m_programTitle(tr("TKV Vexor-17 Road App"))
+    , m_workProfileWidget(makeModalToolWindow<WorkProfileWidget>(this))
+    , m_roadConfigWidget(makeModalToolWindow<RoadConfigWidget>(this))
+    , m_xoltConfigWidget(makeModalToolWindow<XoltConfigWidget>(this))
+    , m_sendFreeCommandWidget(makeIndependentToolWindow<SendFreeCommandWidget>())
+    , m_lanesConfigWidget(makeModalToolWindow<LanesConfigWidget>(this))
+    , m_lanesBoundsWidget(makeModalToolWindow<LanesBoundsWidget>(this))
+    , m_historyTableWidget(makeIndependentToolWindow<HistoryTableWidget>())
+    , m_polygonStatsWidget(makeIndependentToolWindow<PolygonStatsWidget>())
+    , m_projectionWidget(makeIndependentToolWindow<ProjectionWidget>())
+    , m_ui(std::make_unique<Ui::MainWindow>())
 {
-    m_serverPingWidget = new ServerPingWidget(nullptr);
-    m_serverConnectionWidget = new ServerConnectionWidget(nullptr);
-    m_serverStateWidget = new ServerStateWidget(nullptr);
-    m_serverProtocolWidget = new ServerProtocolWidget(nullptr);
-    m_radarStateWidget = new RadarStateWidget(nullptr);
-    m_dataRecordingWidget = new DataRecordingWidget(nullptr);
-
-    ui = new Ui::MainWindow;
-    ui->setupUi(this);
-    ui->setPositionWidget->setCopyTag(0);
+    m_ui->setupUi(this);
+    m_serverPingWidget = new ServerPingWidget(m_ui->statusBar);
+    m_serverConnectionWidget = new ServerConnectionWidget(m_ui->statusBar);
+    m_serverStateWidget = new ServerStateWidget(m_ui->statusBar);
+    m_serverProtocolWidget = new ServerProtocolWidget(m_ui->statusBar);
+    m_radarStateWidget = new RadarStateWidget(m_ui->statusBar);
+    m_dataRecordingWidget = new DataRecordingWidget(m_ui->statusBar);
+    m_ui->setPositionWidget->setCopyTag(0);
 
     createPolygonTabs();
 
     applyWindowLook(this);
 
-    m_store = m_workProfileWidget.profileHandler();
+    m_store = m_workProfileWidget->profileHandler();
     createMenus();
     updateDataRecordingAction(m_dataRecording);
     setGroupBoxTitles();
@@ -65,12 +90,12 @@ MainWindow::MainWindow(QWidget *parent)
     for (auto it = m_controls.cbegin(); it != m_controls.cend(); ++it)
         m_controlVisible[it.key()] = false;
 
-    ui->statusBar->addPermanentWidget(m_serverPingWidget);
-    ui->statusBar->addPermanentWidget(m_serverConnectionWidget);
-    ui->statusBar->addPermanentWidget(m_serverStateWidget);
-    ui->statusBar->addPermanentWidget(m_serverProtocolWidget);
-    ui->statusBar->addPermanentWidget(m_radarStateWidget);
-    ui->statusBar->addPermanentWidget(m_dataRecordingWidget);
+    m_ui->statusBar->addPermanentWidget(m_serverPingWidget);
+    m_ui->statusBar->addPermanentWidget(m_serverConnectionWidget);
+    m_ui->statusBar->addPermanentWidget(m_serverStateWidget);
+    m_ui->statusBar->addPermanentWidget(m_serverProtocolWidget);
+    m_ui->statusBar->addPermanentWidget(m_radarStateWidget);
+    m_ui->statusBar->addPermanentWidget(m_dataRecordingWidget);
 
     makeWindowConnections();
     runStartUpSequence();
@@ -88,7 +113,6 @@ MainWindow::~MainWindow()
         delete client;
     }
     m_client = nullptr;
-    delete ui;
 }
 
 QString MainWindow::workProfileFileName()
@@ -105,18 +129,18 @@ void MainWindow::createPolygonTabs()
         layout->setContentsMargins(kTabPageMargin, kTabPageMargin, kTabPageMargin,
                                    kTabPageMargin);
         auto *panel = new SetPolygonWidget(page);
-        panel->setProxyBox(ui->setPolygonProxy);
+        panel->setProxyBox(m_ui->setPolygonProxy);
         panel->setCopyTag(i);
         layout->addWidget(panel);
         m_polygonPanels.append(panel);
         const QString title = i == kPolygonTabCount - 1 ? tr("Global") : tr("Polygon %1").arg(i);
-        ui->setPolygonTabWidget->addTab(page, title);
+        m_ui->setPolygonTabWidget->addTab(page, title);
     }
 }
 
 QTabWidget *MainWindow::polygonTabWidget() const
 {
-    return ui->setPolygonTabWidget;
+    return m_ui->setPolygonTabWidget;
 }
 
 QAction *MainWindow::addMenuAction(QMenu *menu, const QString &text, bool checkable)
@@ -137,12 +161,12 @@ void MainWindow::createMenus()
 {
     MenuActions &a = m_actions;
 
-    QMenu *fileMenu = ui->menuBar->addMenu(tr("&File"));
+    QMenu *fileMenu = m_ui->menuBar->addMenu(tr("&File"));
     a.switchProfile = addMenuAction(fileMenu, tr("&Switch work profile"));
     fileMenu->addSeparator();
     a.exit = addMenuAction(fileMenu, tr("&Exit"));
 
-    QMenu *protocolMenu = ui->menuBar->addMenu(tr("&Protocol"));
+    QMenu *protocolMenu = m_ui->menuBar->addMenu(tr("&Protocol"));
     m_protocolGroup = new QActionGroup(protocolMenu);
     m_protocolGroup->setExclusive(true);
     m_protocolGroup->addAction(addDataAction(protocolMenu, tr("&0. Serial, type T (SerT)"), 0, true));
@@ -150,7 +174,7 @@ void MainWindow::createMenus()
     protocolMenu->addSeparator();
     a.protocolForcing = addMenuAction(protocolMenu, tr("&Force server to change protocol"), true);
 
-    QMenu *viewMenu = ui->menuBar->addMenu(tr("&View"));
+    QMenu *viewMenu = m_ui->menuBar->addMenu(tr("&View"));
     QMenu *controlsMenu = viewMenu->addMenu(tr("Visible &controls"));
     addDataAction(controlsMenu, tr("&Traffic scheme / Speed generated with imitator"),
                   ControlScheme, true);
@@ -210,7 +234,7 @@ void MainWindow::createMenus()
     viewMenu->addSeparator();
     a.paintObjects = addMenuAction(viewMenu, tr("&Paint objects in different colors"), true);
 
-    QMenu *dataMenu = ui->menuBar->addMenu(tr("&Data"));
+    QMenu *dataMenu = m_ui->menuBar->addMenu(tr("&Data"));
     a.autoGetData =
         addMenuAction(dataMenu, tr("&Automatically get data when radar starts working"), true);
     dataMenu->addSeparator();
@@ -229,44 +253,44 @@ void MainWindow::createMenus()
     dataMenu->addSeparator();
     a.resetAverageTracks = addMenuAction(dataMenu, tr("&Reset average tracks"));
 
-    QMenu *serverMenu = ui->menuBar->addMenu(tr("&Server"));
+    QMenu *serverMenu = m_ui->menuBar->addMenu(tr("&Server"));
     a.chooseServer = addMenuAction(serverMenu, tr("&Choose radar server"));
     m_dataRecordingAction = addMenuAction(serverMenu, QString());
 
-    QMenu *helpMenu = ui->menuBar->addMenu(tr("&Help"));
+    QMenu *helpMenu = m_ui->menuBar->addMenu(tr("&Help"));
     a.aboutProgram = addMenuAction(helpMenu, tr("&About this program"));
 }
 
 void MainWindow::setGroupBoxTitles()
 {
-    ui->roadObjectsBox->setTitle(tr(" Traffic scheme   "));
-    ui->objectsTableBox->setTitle(tr(" Objects table   "));
-    ui->generalInfoBox->setTitle(tr("General info   "));
-    ui->sendCommandsBox->setTitle(tr("Send commands   "));
-    ui->setPolygonBox->setTitle(tr("Configure limitations   "));
-    ui->setPolygonTabWidget->setTabText(0, tr("Polygon 0"));
-    ui->setPolygonTabWidget->setTabText(1, tr("Polygon 1"));
-    ui->radarTuningBox->setTitle(tr("Fine tuning   "));
-    ui->setPositionBox->setTitle(tr("Set radar position   "));
-    ui->saveAndRestartBox->setTitle(tr("Save params and restart   "));
-    ui->generalInfoBox->setBacklighted(false);
+    m_ui->roadObjectsBox->setTitle(tr(" Traffic scheme   "));
+    m_ui->objectsTableBox->setTitle(tr(" Objects table   "));
+    m_ui->generalInfoBox->setTitle(tr("General info   "));
+    m_ui->sendCommandsBox->setTitle(tr("Send commands   "));
+    m_ui->setPolygonBox->setTitle(tr("Configure limitations   "));
+    m_ui->setPolygonTabWidget->setTabText(0, tr("Polygon 0"));
+    m_ui->setPolygonTabWidget->setTabText(1, tr("Polygon 1"));
+    m_ui->radarTuningBox->setTitle(tr("Fine tuning   "));
+    m_ui->setPositionBox->setTitle(tr("Set radar position   "));
+    m_ui->saveAndRestartBox->setTitle(tr("Save params and restart   "));
+    m_ui->generalInfoBox->setBacklighted(false);
 }
 
 void MainWindow::fillControlMap()
 {
-    m_controls.insert(ControlScheme, ui->objectsMetaWidget);
-    m_controls.insert(ControlRoadObjects, ui->roadObjectsBox);
-    m_controls.insert(ControlImitator, ui->imitatorObjectBox);
-    m_controls.insert(ControlObjectsTable, ui->objectsTableBox);
-    m_controls.insert(ControlGeneralInfo, ui->generalInfoBox);
-    m_controls.insert(ControlSendCommands, ui->sendCommandsBox);
-    m_controls.insert(ControlSetPolygon, ui->setPolygonBox);
-    m_controls.insert(ControlRadarTuning, ui->radarTuningBox);
-    m_controls.insert(ControlSetPosition, ui->setPositionBox);
-    m_controls.insert(ControlSaveAndRestart, ui->saveAndRestartBox);
-    m_controls.insert(ControlHistory, &m_historyTableWidget);
-    m_controls.insert(ControlPolygonStats, &m_polygonStatsWidget);
-    m_controls.insert(ControlProjection, &m_projectionWidget);
+    m_controls.insert(ControlScheme, m_ui->objectsMetaWidget);
+    m_controls.insert(ControlRoadObjects, m_ui->roadObjectsBox);
+    m_controls.insert(ControlImitator, m_ui->imitatorObjectBox);
+    m_controls.insert(ControlObjectsTable, m_ui->objectsTableBox);
+    m_controls.insert(ControlGeneralInfo, m_ui->generalInfoBox);
+    m_controls.insert(ControlSendCommands, m_ui->sendCommandsBox);
+    m_controls.insert(ControlSetPolygon, m_ui->setPolygonBox);
+    m_controls.insert(ControlRadarTuning, m_ui->radarTuningBox);
+    m_controls.insert(ControlSetPosition, m_ui->setPositionBox);
+    m_controls.insert(ControlSaveAndRestart, m_ui->saveAndRestartBox);
+    m_controls.insert(ControlHistory, m_historyTableWidget.get());
+    m_controls.insert(ControlPolygonStats, m_polygonStatsWidget.get());
+    m_controls.insert(ControlProjection, m_projectionWidget.get());
     // A tool window that is not part of the build has no entry in the map;
     // its menu entry would only toggle a check mark.
     const QList<QAction *> actions = m_controlsGroup->actions();
@@ -312,9 +336,9 @@ void MainWindow::prepareRelayoutFor(int id)
 
 void MainWindow::prepareRelayout()
 {
-    ui->imitatorObjectWidget->clear();
-    ui->objectsMetaWidget->hide();
-    ui->objectsMetaWidget->setMaximumSize(kCollapsedMetaSize, kCollapsedMetaSize);
+    m_ui->imitatorObjectWidget->clear();
+    m_ui->objectsMetaWidget->hide();
+    m_ui->objectsMetaWidget->setMaximumSize(kCollapsedMetaSize, kCollapsedMetaSize);
     arrangeControlColumns(m_drawVertical, m_controlVisible[ControlObjectsTable], true);
 }
 
@@ -325,10 +349,10 @@ void MainWindow::relayout()
     setControlsSizing(m_drawVertical, schemeVisible, tableVisible);
     QTimer::singleShot(kRelayoutDelayMs, this, [this, schemeVisible, tableVisible]() {
         arrangeControlColumns(m_drawVertical, tableVisible, false);
-        ui->imitatorObjectWidget->clear();
-        ui->objectsMetaWidget->setVisible(schemeVisible);
+        m_ui->imitatorObjectWidget->clear();
+        m_ui->objectsMetaWidget->setVisible(schemeVisible);
         QTimer::singleShot(kRelayoutDelayMs, this, [this]() {
-            ui->objectsMetaWidget->setMaximumSize(kNoSizeLimit, kNoSizeLimit);
+            m_ui->objectsMetaWidget->setMaximumSize(kNoSizeLimit, kNoSizeLimit);
         });
     });
 }
@@ -357,20 +381,20 @@ MainWindow::chooseColumnArrangement(bool drawVertical, bool tableVisible, bool f
 void MainWindow::arrangeControlColumns(bool drawVertical, bool tableVisible, bool force)
 {
     QVector<int> column2Widths;
-    for (int i = 0; i < ui->controls2Layout->count(); ++i) {
-        QWidget *widget = ui->controls2Layout->itemAt(i)->widget();
+    for (int i = 0; i < m_ui->controls2Layout->count(); ++i) {
+        QWidget *widget = m_ui->controls2Layout->itemAt(i)->widget();
         if (widget && widget->isVisible())
             column2Widths.append(widget->width());
     }
     const ColumnArrangement arrangement = chooseColumnArrangement(
-        drawVertical, tableVisible, force, ui->spacer1Widget->geometry().width(),
-        ui->controls2Layout->count(), column2Widths, ui->controls1Layout->spacing());
+        drawVertical, tableVisible, force, m_ui->spacer1Widget->geometry().width(),
+        m_ui->controls2Layout->count(), column2Widths, m_ui->controls1Layout->spacing());
     if (arrangement == ColumnArrangement::Unchanged)
         return;
 
     setUpdatesEnabled(false);
-    QVBoxLayout *const columns[] = { ui->controls1Layout, ui->controls2Layout,
-                                     ui->controls3Layout };
+    QVBoxLayout *const columns[] = { m_ui->controls1Layout, m_ui->controls2Layout,
+                                     m_ui->controls3Layout };
     for (QVBoxLayout *column : columns) {
         while (column->count() > 0)
             delete column->takeAt(0);
@@ -378,28 +402,28 @@ void MainWindow::arrangeControlColumns(bool drawVertical, bool tableVisible, boo
 
     switch (arrangement) {
     case ColumnArrangement::ThreeColumns:
-        ui->controls1Layout->addWidget(ui->generalInfoBox);
-        ui->controls1Layout->addWidget(ui->sendCommandsBox);
-        ui->controls1Layout->addWidget(ui->radarTuningBox);
-        ui->controls2Layout->addWidget(ui->setPolygonBox);
-        ui->controls3Layout->addWidget(ui->setPositionBox);
-        ui->controls3Layout->addWidget(ui->saveAndRestartBox);
+        m_ui->controls1Layout->addWidget(m_ui->generalInfoBox);
+        m_ui->controls1Layout->addWidget(m_ui->sendCommandsBox);
+        m_ui->controls1Layout->addWidget(m_ui->radarTuningBox);
+        m_ui->controls2Layout->addWidget(m_ui->setPolygonBox);
+        m_ui->controls3Layout->addWidget(m_ui->setPositionBox);
+        m_ui->controls3Layout->addWidget(m_ui->saveAndRestartBox);
         break;
     case ColumnArrangement::TwoColumns:
-        ui->controls1Layout->addWidget(ui->sendCommandsBox);
-        ui->controls1Layout->addWidget(ui->setPolygonBox);
-        ui->controls2Layout->addWidget(ui->radarTuningBox);
-        ui->controls2Layout->addWidget(ui->setPositionBox);
-        ui->controls2Layout->addWidget(ui->saveAndRestartBox);
-        ui->controls2Layout->addWidget(ui->generalInfoBox);
+        m_ui->controls1Layout->addWidget(m_ui->sendCommandsBox);
+        m_ui->controls1Layout->addWidget(m_ui->setPolygonBox);
+        m_ui->controls2Layout->addWidget(m_ui->radarTuningBox);
+        m_ui->controls2Layout->addWidget(m_ui->setPositionBox);
+        m_ui->controls2Layout->addWidget(m_ui->saveAndRestartBox);
+        m_ui->controls2Layout->addWidget(m_ui->generalInfoBox);
         break;
     case ColumnArrangement::OneColumn:
-        ui->controls1Layout->addWidget(ui->sendCommandsBox);
-        ui->controls1Layout->addWidget(ui->setPolygonBox);
-        ui->controls1Layout->addWidget(ui->radarTuningBox);
-        ui->controls1Layout->addWidget(ui->setPositionBox);
-        ui->controls1Layout->addWidget(ui->saveAndRestartBox);
-        ui->controls1Layout->addWidget(ui->generalInfoBox);
+        m_ui->controls1Layout->addWidget(m_ui->sendCommandsBox);
+        m_ui->controls1Layout->addWidget(m_ui->setPolygonBox);
+        m_ui->controls1Layout->addWidget(m_ui->radarTuningBox);
+        m_ui->controls1Layout->addWidget(m_ui->setPositionBox);
+        m_ui->controls1Layout->addWidget(m_ui->saveAndRestartBox);
+        m_ui->controls1Layout->addWidget(m_ui->generalInfoBox);
         break;
     case ColumnArrangement::Unchanged:
         break;
@@ -413,17 +437,17 @@ void MainWindow::arrangeControlColumns(bool drawVertical, bool tableVisible, boo
         }
         return false;
     };
-    const bool used1 = columnUsed(ui->controls1Layout);
-    const bool used2 = columnUsed(ui->controls2Layout);
-    const bool used3 = columnUsed(ui->controls3Layout);
-    ui->column1Widget->setVisible(used1);
-    ui->column2Widget->setVisible(used2);
-    ui->column3Widget->setVisible(used3);
+    const bool used1 = columnUsed(m_ui->controls1Layout);
+    const bool used2 = columnUsed(m_ui->controls2Layout);
+    const bool used3 = columnUsed(m_ui->controls3Layout);
+    m_ui->column1Widget->setVisible(used1);
+    m_ui->column2Widget->setVisible(used2);
+    m_ui->column3Widget->setVisible(used3);
     if (used1 || used2 || used3) {
-        ui->controlsWidget->setVisible(true);
+        m_ui->controlsWidget->setVisible(true);
     } else {
-        ui->controlsWidget->hide();
-        ui->spacer0Widget->hide();
+        m_ui->controlsWidget->hide();
+        m_ui->spacer0Widget->hide();
     }
     setUpdatesEnabled(true);
 }
@@ -436,24 +460,24 @@ void MainWindow::setControlsSizing(bool drawVertical, bool schemeVisible, bool t
                        verticalMaximum ? QSizePolicy::Maximum : QSizePolicy::Expanding);
     policy.setHorizontalStretch(0);
     policy.setVerticalStretch(0);
-    ui->controlsWidget->setSizePolicy(policy);
-    ui->spacer0Widget->setVisible((drawVertical && (tableVisible || !schemeVisible))
+    m_ui->controlsWidget->setSizePolicy(policy);
+    m_ui->spacer0Widget->setVisible((drawVertical && (tableVisible || !schemeVisible))
                                   || (!drawVertical && !tableVisible));
 }
 
 void MainWindow::placeRoadOrientation()
 {
     setUpdatesEnabled(false);
-    ui->horzRoadLayout->removeWidget(ui->objectsMetaWidget);
-    ui->vertRoadLayout->removeWidget(ui->objectsMetaWidget);
-    ui->horzCtrlsLayout->removeWidget(ui->objectsTableBox);
-    ui->vertCtrlsLayout->removeWidget(ui->objectsTableBox);
+    m_ui->horzRoadLayout->removeWidget(m_ui->objectsMetaWidget);
+    m_ui->vertRoadLayout->removeWidget(m_ui->objectsMetaWidget);
+    m_ui->horzCtrlsLayout->removeWidget(m_ui->objectsTableBox);
+    m_ui->vertCtrlsLayout->removeWidget(m_ui->objectsTableBox);
     if (m_drawVertical) {
-        ui->vertRoadLayout->insertWidget(0, ui->objectsMetaWidget);
-        ui->vertCtrlsLayout->insertWidget(0, ui->objectsTableBox);
+        m_ui->vertRoadLayout->insertWidget(0, m_ui->objectsMetaWidget);
+        m_ui->vertCtrlsLayout->insertWidget(0, m_ui->objectsTableBox);
     } else {
-        ui->horzRoadLayout->insertWidget(0, ui->objectsMetaWidget);
-        ui->horzCtrlsLayout->insertWidget(0, ui->objectsTableBox);
+        m_ui->horzRoadLayout->insertWidget(0, m_ui->objectsMetaWidget);
+        m_ui->horzCtrlsLayout->insertWidget(0, m_ui->objectsTableBox);
     }
     setUpdatesEnabled(true);
     if (canRelayout())

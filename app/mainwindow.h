@@ -20,6 +20,8 @@
 #include <QString>
 #include <QVector>
 
+#include <memory>
+
 class DataRecordingWidget;
 class IVexor17Client;
 class QAction;
@@ -101,17 +103,17 @@ public:
     // Read access to the window's state, for tests and diagnostics.
     IVexor17Client *client() const { return m_client; }
     WorkProfileHandler *profileHandler() { return m_store; }
-    WorkProfileWidget *workProfileWidget() { return &m_workProfileWidget; }
+    WorkProfileWidget *workProfileWidget() { return m_workProfileWidget.get(); }
     RoadBuilder *roadBuilder() { return &m_roadBuilder; }
     ObjectsHelper *objectsHelper() { return &m_objectsHelper; }
-    RoadConfigWidget *roadConfigWidget() { return &m_roadConfigWidget; }
-    XoltConfigWidget *xoltConfigWidget() { return &m_xoltConfigWidget; }
-    SendFreeCommandWidget *sendFreeCommandWidget() { return &m_sendFreeCommandWidget; }
-    LanesConfigWidget *lanesConfigWidget() { return &m_lanesConfigWidget; }
-    LanesBoundsWidget *lanesBoundsWidget() { return &m_lanesBoundsWidget; }
-    ProjectionWidget *projectionWidget() { return &m_projectionWidget; }
-    HistoryTableWidget *historyTableWidget() { return &m_historyTableWidget; }
-    PolygonStatsWidget *polygonStatsWidget() { return &m_polygonStatsWidget; }
+    RoadConfigWidget *roadConfigWidget() { return m_roadConfigWidget.get(); }
+    XoltConfigWidget *xoltConfigWidget() { return m_xoltConfigWidget.get(); }
+    SendFreeCommandWidget *sendFreeCommandWidget() { return m_sendFreeCommandWidget.get(); }
+    LanesConfigWidget *lanesConfigWidget() { return m_lanesConfigWidget.get(); }
+    LanesBoundsWidget *lanesBoundsWidget() { return m_lanesBoundsWidget.get(); }
+    ProjectionWidget *projectionWidget() { return m_projectionWidget.get(); }
+    HistoryTableWidget *historyTableWidget() { return m_historyTableWidget.get(); }
+    PolygonStatsWidget *polygonStatsWidget() { return m_polygonStatsWidget.get(); }
     ServerConnectionWidget *serverConnectionWidget() const { return m_serverConnectionWidget; }
     bool isControlVisible(int id) const { return m_controlVisible.value(id, false); }
     QWidget *controlWidget(int id) const { return m_controls.value(id, nullptr); }
@@ -146,7 +148,8 @@ signals:
     void switchServerDataRecording(bool isRecording);
     void resetClientStatistics();
 
-public slots:
+private slots:
+    // The reactions: reached through the form, the menus and the connection tables.
     void on_setPolygonTabWidget_currentChanged(int index);
     void onSwitchProfileTriggered();
     void onProtocolVersionTriggered(QAction *action);
@@ -303,23 +306,27 @@ private:
     QAction *m_dataRecordingAction = nullptr;
     QMap<int, QWidget *> m_controls;
     QMap<int, bool> m_controlVisible;
+    // The tool windows, owned here alone and destroyed in reverse order, before the
+    // QMainWindow base (so before Qt would delete any child). Those shown modal on this
+    // window are its windows from the start; the others are independent windows.
     // The work-profile window owns the store that every setting goes through.
-    WorkProfileWidget m_workProfileWidget;
-    RoadConfigWidget m_roadConfigWidget;
-    XoltConfigWidget m_xoltConfigWidget;
-    SendFreeCommandWidget m_sendFreeCommandWidget;
-    LanesConfigWidget m_lanesConfigWidget;
-    LanesBoundsWidget m_lanesBoundsWidget;
-    HistoryTableWidget m_historyTableWidget;
-    PolygonStatsWidget m_polygonStatsWidget;
-    ProjectionWidget m_projectionWidget;
+    const std::unique_ptr<WorkProfileWidget> m_workProfileWidget;
+    const std::unique_ptr<RoadConfigWidget> m_roadConfigWidget;
+    const std::unique_ptr<XoltConfigWidget> m_xoltConfigWidget;
+    const std::unique_ptr<SendFreeCommandWidget> m_sendFreeCommandWidget;
+    const std::unique_ptr<LanesConfigWidget> m_lanesConfigWidget;
+    const std::unique_ptr<LanesBoundsWidget> m_lanesBoundsWidget;
+    const std::unique_ptr<HistoryTableWidget> m_historyTableWidget;
+    const std::unique_ptr<PolygonStatsWidget> m_polygonStatsWidget;
+    const std::unique_ptr<ProjectionWidget> m_projectionWidget;
+    // The status-bar labels, children of the status bar.
     ServerPingWidget *m_serverPingWidget = nullptr;
     ServerConnectionWidget *m_serverConnectionWidget = nullptr;
     ServerStateWidget *m_serverStateWidget = nullptr;
     ServerProtocolWidget *m_serverProtocolWidget = nullptr;
     RadarStateWidget *m_radarStateWidget = nullptr;
     DataRecordingWidget *m_dataRecordingWidget = nullptr;
-    Ui::MainWindow *ui = nullptr;
+    const std::unique_ptr<Ui::MainWindow> m_ui;
     // The store of the work-profile window, taken once at construction.
     WorkProfileHandler *m_store = nullptr;
     MenuActions m_actions;

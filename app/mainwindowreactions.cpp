@@ -93,7 +93,7 @@ void MainWindow::on_setPolygonTabWidget_currentChanged(int index)
 
 void MainWindow::onSwitchProfileTriggered()
 {
-    m_workProfileWidget.showStandalone(true, this, tr("Switch work profile"));
+    m_workProfileWidget->showStandalone(true, this, tr("Switch work profile"));
 }
 
 void MainWindow::onProtocolVersionTriggered(QAction *action)
@@ -146,13 +146,13 @@ void MainWindow::onRawObjectsGrowthTriggeded(bool isChecked)
 
 void MainWindow::onConfigureRoadTriggered()
 {
-    m_roadConfigWidget.showStandalone(true, this,
+    m_roadConfigWidget->showStandalone(true, this,
                                       windowTitleFor(tr("Traffic scheme customization")));
 }
 
 void MainWindow::onConfigureXoltTriggered()
 {
-    m_xoltConfigWidget.showStandalone(true, this,
+    m_xoltConfigWidget->showStandalone(true, this,
                                       windowTitleFor(tr("Projecting to video customization")));
 }
 
@@ -160,12 +160,12 @@ void MainWindow::onSendFreeCommandTriggered()
 {
     if (!checkRadarState(false, true))
         return;
-    m_sendFreeCommandWidget.showStandalone(false, nullptr, tr("Sending free command"));
+    m_sendFreeCommandWidget->showStandalone(false, nullptr, tr("Sending free command"));
 }
 
 void MainWindow::onSetLanesConfigTriggered()
 {
-    m_lanesConfigWidget.showStandalone(true, this,
+    m_lanesConfigWidget->showStandalone(true, this,
                                        windowTitleFor(tr("Setting lane configuration data")));
 }
 
@@ -176,7 +176,7 @@ void MainWindow::onGetLanesBoundsTriggered()
         QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton);
     if (answer != QMessageBox::Yes)
         return;
-    m_lanesBoundsWidget.showStandalone(true, this,
+    m_lanesBoundsWidget->showStandalone(true, this,
                                        windowTitleFor(tr("Getting lane boundaries data")));
 }
 
@@ -187,7 +187,7 @@ void MainWindow::onPickupParametersTriggered()
         return;
     if (!m_controlVisible[ControlProjection])
         emit controlVisibleChanged(ControlProjection, true);
-    m_projectionWidget.pickupParameters(action->data().toInt());
+    m_projectionWidget->pickupParameters(action->data().toInt());
 }
 
 void MainWindow::onChooseRadarServerTriggered()
@@ -423,14 +423,14 @@ void MainWindow::updateImitatorTitle(quint8 mode)
         suffix = tr(", type 1");
     else if (mode == kImitatorType2 || mode == kImitatorType2Accurate)
         suffix = tr(", type 2");
-    ui->imitatorObjectBox->setTitle(tr(" Speed generated with imitator") + suffix
+    m_ui->imitatorObjectBox->setTitle(tr(" Speed generated with imitator") + suffix
                                     + QStringLiteral("  "));
 }
 
 void MainWindow::showImitatorBox(bool show)
 {
-    ui->imitatorObjectBox->setVisible(show);
-    ui->roadObjectsBox->setVisible(!show);
+    m_ui->imitatorObjectBox->setVisible(show);
+    m_ui->roadObjectsBox->setVisible(!show);
 }
 
 void MainWindow::updateDataRecordingAction(bool recording)
@@ -453,10 +453,10 @@ void MainWindow::closeEvent(QCloseEvent *event)
     deleteClient();
     // Each tool window reports its close, after the file was saved, so the
     // file keeps them marked open for the next start.
-    m_historyTableWidget.close();
-    m_polygonStatsWidget.close();
-    m_projectionWidget.close();
-    m_sendFreeCommandWidget.close();
+    m_historyTableWidget->close();
+    m_polygonStatsWidget->close();
+    m_projectionWidget->close();
+    m_sendFreeCommandWidget->close();
     QMainWindow::closeEvent(event);
 }
 

@@ -81,7 +81,7 @@ void MainWindow::appendPerPanel(QVector<Connection> *rows, bool panelSends, QObj
 void MainWindow::collectPolygonPanels()
 {
     m_polygonPanels.clear();
-    QTabWidget *tabs = ui->setPolygonTabWidget;
+    QTabWidget *tabs = m_ui->setPolygonTabWidget;
     for (int i = 0; i < tabs->count(); ++i) {
         QWidget *page = tabs->widget(i);
         if (!page || !page->layout() || page->layout()->isEmpty())
@@ -96,18 +96,18 @@ void MainWindow::makeWindowConnections()
 {
     const MenuActions &a = m_actions;
     WorkProfileHandler *store = m_store;
-    RoadObjectsWidget *scheme = ui->roadObjectsWidget;
+    RoadObjectsWidget *scheme = m_ui->roadObjectsWidget;
     RoadBuilder *road = &m_roadBuilder;
-    ObjectsTableWidget *table = ui->objectsTableWidget;
-    SendCommandsWidget *device = ui->sendCommandsWidget;
+    ObjectsTableWidget *table = m_ui->objectsTableWidget;
+    SendCommandsWidget *device = m_ui->sendCommandsWidget;
     ObjectsHelper *helper = &m_objectsHelper;
-    SetPositionWidget *position = ui->setPositionWidget;
-    RadarTuningWidget *tuning = ui->radarTuningWidget;
-    LanesBoundsGetter *getter = m_lanesBoundsWidget.getter();
-    LanesConfigSetter *setter = m_lanesConfigWidget.setter();
-    ProjectionDrawer *drawer = m_projectionWidget.drawer();
-    ImitatorObjectWidget *imitator = ui->imitatorObjectWidget;
-    HistoryTableWidget *history = &m_historyTableWidget;
+    SetPositionWidget *position = m_ui->setPositionWidget;
+    RadarTuningWidget *tuning = m_ui->radarTuningWidget;
+    LanesBoundsGetter *getter = m_lanesBoundsWidget->getter();
+    LanesConfigSetter *setter = m_lanesConfigWidget->setter();
+    ProjectionDrawer *drawer = m_projectionWidget->drawer();
+    ImitatorObjectWidget *imitator = m_ui->imitatorObjectWidget;
+    HistoryTableWidget *history = m_historyTableWidget.get();
 
     QVector<Connection> rows = {
         { a.switchProfile, SIGNAL(triggered()), this, SLOT(onSwitchProfileTriggered()), kAuto },
@@ -217,12 +217,12 @@ void MainWindow::makeWindowConnections()
         { store, SIGNAL(rawObjectsGrowthChanged(int)), scheme, SLOT(setRawObjectsGrowth(int)), kDirect },
         { store, SIGNAL(rawObjectsGrowthChanged(int)), this, SLOT(doSetRawObjectsGrowth(int)), kDirect },
         { this, SIGNAL(showSightAreaChanged(bool)), scheme, SLOT(setShowSightArea(bool)), kDirect },
-        { &m_roadConfigWidget, SIGNAL(roadConfigChanged(QJsonObject)), store, SLOT(setRoadConfig(QJsonObject)), kDirect },
+        { m_roadConfigWidget.get(), SIGNAL(roadConfigChanged(QJsonObject)), store, SLOT(setRoadConfig(QJsonObject)), kDirect },
         { store, SIGNAL(roadConfigChanged(QJsonObject)), road, SLOT(setRoadConfig(QJsonObject)), kDirect },
-        { store, SIGNAL(roadConfigChanged(QJsonObject)), &m_roadConfigWidget, SLOT(setRoadConfig(QJsonObject)), kDirect },
-        { &m_xoltConfigWidget, SIGNAL(xoltConfigChanged(QJsonObject)), store, SLOT(setXoltConfig(QJsonObject)), kDirect },
+        { store, SIGNAL(roadConfigChanged(QJsonObject)), m_roadConfigWidget.get(), SLOT(setRoadConfig(QJsonObject)), kDirect },
+        { m_xoltConfigWidget.get(), SIGNAL(xoltConfigChanged(QJsonObject)), store, SLOT(setXoltConfig(QJsonObject)), kDirect },
         { store, SIGNAL(xoltConfigChanged(QJsonObject)), drawer, SLOT(setXoltConfig(QJsonObject)), kDirect },
-        { store, SIGNAL(xoltConfigChanged(QJsonObject)), &m_xoltConfigWidget, SLOT(setXoltConfig(QJsonObject)), kDirect },
+        { store, SIGNAL(xoltConfigChanged(QJsonObject)), m_xoltConfigWidget.get(), SLOT(setXoltConfig(QJsonObject)), kDirect },
         { getter, SIGNAL(lanesBoundsChanged(QJsonObject)), store, SLOT(setLanesBounds(QJsonObject)), kDirect },
         { store, SIGNAL(lanesBoundsChanged(QJsonObject)), getter, SLOT(setLanesBounds(QJsonObject)), kDirect },
         { position, SIGNAL(presetsChanged(QJsonArray,int)), store, SLOT(setPositionPresets(QJsonArray,int)), kDirect },
@@ -234,7 +234,7 @@ void MainWindow::makeWindowConnections()
     rows += {
         { store, SIGNAL(applyingProfileFinished()), this, SLOT(doFinishApplyingProfile()), kDirect },
     };
-    appendPerPanel(&rows, true, ui->setPolygonTabWidget, SIGNAL(activateTab(int)), SLOT(setCurrentIndex(int)), kAuto);
+    appendPerPanel(&rows, true, m_ui->setPolygonTabWidget, SIGNAL(activateTab(int)), SLOT(setCurrentIndex(int)), kAuto);
 
     rows += {
         { this, SIGNAL(activePolygonIdChanged(quint8)), scheme, SLOT(setActivePolygonId(uchar)), kAuto },
@@ -285,27 +285,27 @@ void MainWindow::makeWindowConnections()
 void MainWindow::makeClientConnections()
 {
     IVexor17Client *client = m_client;
-    RoadObjectsWidget *scheme = ui->roadObjectsWidget;
+    RoadObjectsWidget *scheme = m_ui->roadObjectsWidget;
     ObjectsHelper *helper = &m_objectsHelper;
-    ObjectsTableWidget *table = ui->objectsTableWidget;
-    SendCommandsWidget *device = ui->sendCommandsWidget;
-    ProjectionDrawer *drawer = m_projectionWidget.drawer();
+    ObjectsTableWidget *table = m_ui->objectsTableWidget;
+    SendCommandsWidget *device = m_ui->sendCommandsWidget;
+    ProjectionDrawer *drawer = m_projectionWidget->drawer();
     ServerPingWidget *ping = m_serverPingWidget;
     ServerConnectionWidget *connection = m_serverConnectionWidget;
     ServerStateWidget *serverState = m_serverStateWidget;
     ServerProtocolWidget *protocol = m_serverProtocolWidget;
     RadarStateWidget *radarState = m_radarStateWidget;
     DataRecordingWidget *recording = m_dataRecordingWidget;
-    SetPositionWidget *position = ui->setPositionWidget;
-    SaveAndRestartWidget *saveAndRestart = ui->saveAndRestartWidget;
-    RadarTuningWidget *tuning = ui->radarTuningWidget;
-    SendFreeCommandWidget *freeCommand = &m_sendFreeCommandWidget;
-    LanesBoundsGetter *getter = m_lanesBoundsWidget.getter();
-    LanesConfigSetter *setter = m_lanesConfigWidget.setter();
-    ImitatorObjectWidget *imitator = ui->imitatorObjectWidget;
-    GeneralInfoWidget *generalInfo = ui->generalInfoWidget;
-    HistoryTableWidget *history = &m_historyTableWidget;
-    PolygonStatsWidget *polygonStats = &m_polygonStatsWidget;
+    SetPositionWidget *position = m_ui->setPositionWidget;
+    SaveAndRestartWidget *saveAndRestart = m_ui->saveAndRestartWidget;
+    RadarTuningWidget *tuning = m_ui->radarTuningWidget;
+    SendFreeCommandWidget *freeCommand = m_sendFreeCommandWidget.get();
+    LanesBoundsGetter *getter = m_lanesBoundsWidget->getter();
+    LanesConfigSetter *setter = m_lanesConfigWidget->setter();
+    ImitatorObjectWidget *imitator = m_ui->imitatorObjectWidget;
+    GeneralInfoWidget *generalInfo = m_ui->generalInfoWidget;
+    HistoryTableWidget *history = m_historyTableWidget.get();
+    PolygonStatsWidget *polygonStats = m_polygonStatsWidget.get();
 
     QVector<Connection> rows = {
         { client, SIGNAL(connecting()), ping, SLOT(showConnecting()), kAuto },
@@ -512,7 +512,7 @@ void MainWindow::reconnectClient(const QString &url)
         m_client->disconnectFromServer();
         int error = 0;
         if (m_client->connectToServer(QUrl(url, QUrl::TolerantMode), kReconnectDelayMs, &error)) {
-            ui->statusBar->clearMessage();
+            m_ui->statusBar->clearMessage();
             return;
         }
         if (error == IVexor17Client::ErrorInvalidUrl && url.trimmed().isEmpty())
@@ -533,5 +533,5 @@ void MainWindow::reconnectClient(const QString &url)
     m_serverProtocolWidget->showNotConnected();
     m_dataRecordingWidget->showNotConnected();
     // The status bar shows its message as plain text.
-    ui->statusBar->showMessage(reason);
+    m_ui->statusBar->showMessage(reason);
 }

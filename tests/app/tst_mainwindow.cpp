@@ -11,6 +11,7 @@
 #include "roadconfigwidget.h"
 #include "ivexor17client.h"
 #include "radarstatewidget.h"
+#include "sendcommandswidget.h"
 #include "serverconnectionwidget.h"
 
 #include <QAction>
@@ -40,6 +41,11 @@ namespace {
 
 const QString kProfileFile = QStringLiteral(".vexor17-road-app-gui_config.json");
 const QString kEmDash = QStringLiteral("\u2014");
+
+SendCommandsWidget *devicePanel(MainWindow &window)
+{
+    return window.findChild<SendCommandsWidget *>(QStringLiteral("sendCommandsWidget"));
+}
 
 QJsonObject controlsObject(const QMap<int, bool> &visible)
 {
@@ -763,11 +769,14 @@ void TestMainWindow::waitFlags()
     QFETCH(bool, diagnostics);
 
     MainWindow window(nullptr);
-    window.onRadarStateChanged(IVexor17Client::RadarWorking);
+    IVexor17Client *client = window.client();
+    SendCommandsWidget *device = devicePanel(window);
+    QVERIFY(client && device);
+    emit client->radarStateChanged(IVexor17Client::RadarWorking);
     QVERIFY(window.isRadarReady());
     QVERIFY(window.isRadarWorking());
-    window.onWindowedCommandRequested(command);
-    window.onRadarStateChanged(stateAfter);
+    emit device->commandWithNoArgs(command);
+    emit client->radarStateChanged(stateAfter);
     QCOMPARE(window.isWaitingHardwareInfo(), hardware);
     QCOMPARE(window.isWaitingFirmwareInfo(), firmware);
     QCOMPARE(window.isWaitingSelfDiagnostics(), diagnostics);
@@ -777,9 +786,11 @@ void TestMainWindow::hardwareInfoBoxIsQueuedAndPlain()
 {
     QVERIFY(writeProfileFile(profile(QStringLiteral("T"), 0, QString(), kDefaultVisible)));
     MainWindow window(nullptr);
-    QVERIFY(window.client());
-    window.onRadarStateChanged(IVexor17Client::RadarWorking);
-    window.onWindowedCommandRequested(1);
+    IVexor17Client *client = window.client();
+    SendCommandsWidget *device = devicePanel(window);
+    QVERIFY(client && device);
+    emit client->radarStateChanged(IVexor17Client::RadarWorking);
+    emit device->commandWithNoArgs(IVexor17Client::CmdGetHardwareInfo);
 
     MessageBoxAnswerer answerer;
     const QString info = QStringLiteral("<b>Vexor</b> rev. <i>2</i>");
@@ -797,7 +808,7 @@ void TestMainWindow::hardwareInfoBoxIsQueuedAndPlain()
     QCoreApplication::sendPostedEvents();
     QCOMPARE(answerer.answered(), 1);
 
-    window.onWindowedCommandRequested(2);
+    emit device->commandWithNoArgs(IVexor17Client::CmdGetFirmwareInfo);
     emit window.client()->firmwareInfo(QStringLiteral("fw <u>1.2.3</u>"), 1, 2, 3);
     QTRY_COMPARE(answerer.answered(), 2);
     QCOMPARE(answerer.last().title, QStringLiteral("Firmware info"));
@@ -809,12 +820,16 @@ void TestMainWindow::hardwareInfoBoxIsQueuedAndPlain()
 void TestMainWindow::resultWithoutRequestShowsNoBox()
 {
     MainWindow window(nullptr);
-    window.onRadarStateChanged(IVexor17Client::RadarWorking);
+    IVexor17Client *client = window.client();
+    QVERIFY(client);
+    emit client->radarStateChanged(IVexor17Client::RadarWorking);
     ModalAnswerer answerer([](QWidget *modal) { modal->close(); });
-    window.onHardwareInfoResult(QStringLiteral("hw"));
-    window.onFirmwareInfoResult(QStringLiteral("fw"), 1, 0, 0);
-    window.onSelfDiagnosticsResult(1);
-    // A box would have blocked until the answerer closed it.
+    emit client->hardwareInfo(QStringLiteral("hw"));
+    emit client->firmwareInfo(QStringLiteral("fw"), 1, 0, 0);
+    emit client->selfDiagnosticsResult(ushort(1));
+    // The results reach the window queued; a box would have blocked until the
+    // answerer closed it.
+    QCoreApplication::sendPostedEvents();
     QCOMPARE(answerer.answered(), 0);
 }
 
@@ -839,8 +854,10 @@ void TestMainWindow::imitatorTitle()
     QFETCH(bool, imitatorShown);
 
     MainWindow window(nullptr);
-    window.onRadarStateChanged(IVexor17Client::RadarWorking);
-    window.onImitatorModeChanged(static_cast<quint8>(mode));
+    IVexor17Client *client = window.client();
+    QVERIFY(client);
+    emit client->radarStateChanged(IVexor17Client::RadarWorking);
+    emit client->imitatorModeChanged(static_cast<uchar>(mode));
     auto *imitator = qobject_cast<QGroupBox *>(window.controlWidget(MainWindow::ControlImitator));
     QVERIFY(imitator);
     QCOMPARE(imitator->title(), title);
@@ -849,7 +866,7 @@ void TestMainWindow::imitatorTitle()
     QCOMPARE(int(window.imitatorMode()), mode);
 
     // A radar that is not ready drops the imitator view.
-    window.onRadarStateChanged(IVexor17Client::RadarNoMessages);
+    emit client->radarStateChanged(IVexor17Client::RadarNoMessages);
     QVERIFY(imitator->isHidden());
     QCOMPARE(int(window.imitatorMode()), 0);
 }
@@ -859,9 +876,10 @@ void TestMainWindow::dataRecordingActionText()
     MainWindow window(nullptr);
     QAction *on = findAction(window.menuBar(), QStringLiteral("&Server"), QStringLiteral("Switch raw data &recording on"));
     QVERIFY(on);
-    window.onDataRecordingChanged(true);
+    QVERIFY(window.client());
+    emit window.client()->dataRecordingChanged(true);
     QCOMPARE(on->text(), QStringLiteral("Switch raw data &recording off"));
-    window.onDataRecordingChanged(false);
+    emit window.client()->dataRecordingChanged(false);
     QCOMPARE(on->text(), QStringLiteral("Switch raw data &recording on"));
 }
 
@@ -1003,7 +1021,8 @@ void TestMainWindow::freeCommandRefusedWhileNotReady()
     QCOMPARE(answerer.last().title, QStringLiteral("Error"));
     QCOMPARE(answerer.last().text, QStringLiteral("Radar isn't ready yet."));
 
-    window.onRadarStateChanged(IVexor17Client::RadarBusy);
+    QVERIFY(window.client());
+    emit window.client()->radarStateChanged(IVexor17Client::RadarBusy);
     free->trigger();
     QCOMPARE(answerer.answered(), 1);
 }

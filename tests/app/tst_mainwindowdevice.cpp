@@ -273,11 +273,14 @@ void TestMainWindowDevice::secondResultWhileReportOpenShowsNothing()
     QVERIFY(writeProfileFile(server.url().toString()));
     MainWindow window(nullptr);
     QTRY_COMPARE(server.clientCount(), 1);
-    window.onRadarStateChanged(IVexor17Client::RadarWorking);
-    window.onWindowedCommandRequested(IVexor17Client::CmdSelfDiagnostics);
+    IVexor17Client *client = window.client();
+    auto *panel = window.findChild<SendCommandsWidget *>(QStringLiteral("sendCommandsWidget"));
+    QVERIFY(panel);
+    emit client->radarStateChanged(IVexor17Client::RadarWorking);
+    emit panel->commandWithNoArgs(IVexor17Client::CmdSelfDiagnostics);
+    QVERIFY(window.isWaitingSelfDiagnostics());
 
     MessageBoxAnswerer answerer;
-    IVexor17Client *client = window.client();
     bool secondDelivered = false;
     answerer.whileOpen = [&]() {
         emit client->selfDiagnosticsResult(ushort(0x01));

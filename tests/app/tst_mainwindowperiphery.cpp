@@ -28,6 +28,7 @@
 #include <QPushButton>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -107,6 +108,32 @@ QAction *controlAction(MainWindow &window, int id)
     return nullptr;
 }
 
+QAction *menuAction(MainWindow &window, const QString &menuTitle, const QString &text)
+{
+    const QList<QMenu *> menus = window.menuBar()->findChildren<QMenu *>();
+    for (QMenu *menu : menus) {
+        if (menu->title() != menuTitle)
+            continue;
+        const QList<QAction *> actions = menu->actions();
+        for (QAction *action : actions) {
+            if (action->text() == text)
+                return action;
+        }
+    }
+    return nullptr;
+}
+
+// Opens the work-profile window as its menu entry does.
+bool switchProfileFromMenu(MainWindow &window)
+{
+    QAction *action =
+        menuAction(window, QStringLiteral("&File"), QStringLiteral("&Switch work profile"));
+    if (!action)
+        return false;
+    action->trigger();
+    return true;
+}
+
 template<typename T>
 T *child(QObject *parent, const char *name)
 {
@@ -127,6 +154,8 @@ private slots:
     void viewsInTheirBoxes();
     void toolWindowsInTheControlMap_data();
     void toolWindowsInTheControlMap();
+    void toolWindowsStayWindowsOfTheirOwn_data();
+    void toolWindowsStayWindowsOfTheirOwn();
     void switchProfileOpensTheWorkProfileWindow();
     void storeLivesInTheWorkProfileWindow();
     void closeClosesHistoryThenStatistics();
@@ -240,6 +269,56 @@ void TestMainWindowPeriphery::toolWindowsInTheControlMap()
     QVERIFY(!action->isChecked());
 }
 
+void TestMainWindowPeriphery::toolWindowsStayWindowsOfTheirOwn_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("modal");
+    QTest::newRow("work profiles") << "workProfile" << true;
+    QTest::newRow("road editor") << "roadConfig" << true;
+    QTest::newRow("camera editor") << "xoltConfig" << true;
+    QTest::newRow("free command") << "sendFreeCommand" << false;
+    QTest::newRow("lane configuration") << "lanesConfig" << true;
+    QTest::newRow("lane boundaries") << "lanesBounds" << true;
+    QTest::newRow("history") << "historyTable" << false;
+    QTest::newRow("polygon statistics") << "polygonStats" << false;
+    QTest::newRow("projection") << "projection" << false;
+}
+
+// The windows opened modal on the main window have it as parent from the start, the others
+// none; all are windows of their own, which showing the main window does not show, and all
+// go with the main window.
+void TestMainWindowPeriphery::toolWindowsStayWindowsOfTheirOwn()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, modal);
+
+    QVERIFY(writeProfileFile(QString()));
+    QPointer<QWidget> tool;
+    {
+        MainWindow window(nullptr);
+        const QMap<QString, QWidget *> tools{
+            { "workProfile", window.workProfileWidget() },
+            { "roadConfig", window.roadConfigWidget() },
+            { "xoltConfig", window.xoltConfigWidget() },
+            { "sendFreeCommand", window.sendFreeCommandWidget() },
+            { "lanesConfig", window.lanesConfigWidget() },
+            { "lanesBounds", window.lanesBoundsWidget() },
+            { "historyTable", window.historyTableWidget() },
+            { "polygonStats", window.polygonStatsWidget() },
+            { "projection", window.projectionWidget() },
+        };
+        tool = tools.value(name);
+        QVERIFY(tool);
+        QVERIFY(tool->isWindow());
+        QCOMPARE(tool->parentWidget(), modal ? &window : nullptr);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(!tool->isVisible());
+        QVERIFY(!window.isAncestorOf(tool));
+    }
+    QVERIFY(tool.isNull());
+}
+
 void TestMainWindowPeriphery::switchProfileOpensTheWorkProfileWindow()
 {
     QVERIFY(writeProfileFile(QString()));
@@ -247,7 +326,7 @@ void TestMainWindowPeriphery::switchProfileOpensTheWorkProfileWindow()
     window.show();
     WorkProfileWidget *profiles = window.workProfileWidget();
     QVERIFY(!profiles->isVisible());
-    window.onSwitchProfileTriggered();
+    QVERIFY(switchProfileFromMenu(window));
     QVERIFY(profiles->isVisible());
     QCOMPARE(profiles->windowTitle(), QStringLiteral("Switch work profile"));
     QCOMPARE(profiles->parentWidget(), &window);
@@ -269,7 +348,7 @@ void TestMainWindowPeriphery::storeLivesInTheWorkProfileWindow()
     WorkProfileHandler *store = window.profileHandler();
     const int copy = store->appendProfile(0);
     store->renameProfile(copy, QStringLiteral("Bench"));
-    window.onSwitchProfileTriggered();
+    QVERIFY(switchProfileFromMenu(window));
     WorkProfileWidget *profiles = window.workProfileWidget();
     child<QListWidget>(profiles, "allProfilesList")->setCurrentRow(copy);
     child<QDialogButtonBox>(profiles, "applyProfileButtonBox")
