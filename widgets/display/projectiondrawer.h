@@ -110,18 +110,30 @@ public:
 
     // The current UTC time; replaceable for tests.
     using Clock = std::function<QDateTime()>;
+    // Draws what lies under the projection on its picture (the projection
+    // window's frame); it may depend on the picture's size only.
+    using Underlay = std::function<void(QPainter &painter)>;
 
     // device is the picture that the model fits and paint draws on.
     explicit ProjectionDrawer(QPaintDevice *device, QObject *parent = nullptr);
     ~ProjectionDrawer() override;
 
     void setClock(Clock clock);
+    void setUnderlay(Underlay underlay);
 
     // Recomputes the model for the device's current size, reports the
     // sight, re-projects the road, lane bounds and average tracks and asks
     // for a repaint.
     void refresh();
+    // Paints the underlay and the projection on a transparent picture. The
+    // layers that change only with the model, the road, the lane bounds, the
+    // average tracks, a display flag or the picture's size (underlay, centre
+    // cross, lane bounds, lane and distance lines, average tracks) come from
+    // a cached picture; tracks, objects and raw points are drawn over it.
     void paint(QPainter &painter) const;
+    // The same picture, every layer drawn shape by shape without any cache:
+    // the reference that paint matches pixel for pixel.
+    void paintUncached(QPainter &painter) const;
     void setLabelScale(double scale);
 
     // Road point to picture pixel; false when the point is not visible.
@@ -226,9 +238,22 @@ private:
     void showFrame(ProjectionFrame &frame);
     void updateTracks();
     QColor fillColor(quint8 id) const;
-    void drawObject(QPainter &painter, const RoadObject &object) const;
+    void invalidateStaticLayers();
+    void setStaticFlag(bool *flag, bool value);
+    // The cross and the layers that the cache holds, without the underlay.
+    void drawStaticLayers(QPainter &painter) const;
+    // Tracks, objects and raw points. Pre-drawn pictures of badges and raw
+    // points and filled label boxes are used when fast; shapes are drawn
+    // one by one otherwise. fastArea is where a label box may be filled.
+    void drawMovingLayers(QPainter &painter, bool fast, const QRect &fastArea) const;
+    void drawObject(QPainter &painter, const RoadObject &object, bool fast,
+                    const QRect &fastArea) const;
     void drawTracks(QPainter &painter) const;
-    void drawRawObjects(QPainter &painter) const;
+    void drawRawObjects(QPainter &painter, bool fast) const;
+    void drawBadge(QPainter &painter, const QRect &badge, quint8 id, const QColor &fill,
+                   const QColor &text) const;
+    static void drawRawPoint(QPainter &painter, const QRect &square, const QColor &fill,
+                             const QColor &text);
     QImage badgeSprite(quint8 id, const QColor &fill, const QColor &text) const;
     static QImage rawSprite(const QColor &fill, const QColor &text);
 
@@ -238,6 +263,11 @@ private:
 
     QPaintDevice *m_device = nullptr;
     Clock m_clock;
+    Underlay m_underlay;
+    // The underlay and the static layers as last drawn; redrawn at the next
+    // paint when dirty or when the picture's size changed.
+    mutable QImage m_staticLayers;
+    mutable bool m_staticLayersDirty = true;
 
     // Display flags.
     bool m_showLaneBounds = false;
