@@ -43,3 +43,16 @@ QString DisplayTable::fixed(double value, int decimals)
 {
     return QString::number(value, 'f', decimals);
 }
+
+QString DisplayTable::TimeTexts::text(const QDateTime &dateTime)
+{
+    if (!dateTime.isValid())
+        return timeText(dateTime);
+    const qint64 key = dateTime.toMSecsSinceEpoch();
+    const auto found = m_texts.constFind(key);
+    if (found != m_texts.cend())
+        return found.value();
+    if (m_texts.size() >= kMaxTexts)
+        m_texts.clear();
+    return m_texts.insert(key, timeText(dateTime)).value();
+}

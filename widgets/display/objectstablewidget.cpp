@@ -33,11 +33,6 @@ QString fixed(double value, int decimals)
     return QString::number(value, 'f', decimals);
 }
 
-QString localTime(const QDateTime &time)
-{
-    return time.toLocalTime().toString(QStringLiteral("hh:mm:ss.zzz"));
-}
-
 } // namespace
 
 ObjectsTableWidget::ObjectsTableWidget(QWidget *parent)
@@ -80,6 +75,16 @@ ObjectsTableWidget::~ObjectsTableWidget() = default;
 
 QStringList ObjectsTableWidget::objectTexts(const RoadObject &object)
 {
+    return objectTexts(object, DisplayTable::timeText(object.updated));
+}
+
+QStringList ObjectsTableWidget::rawObjectTexts(const RawRoadObject &object)
+{
+    return rawObjectTexts(object, DisplayTable::timeText(object.updated));
+}
+
+QStringList ObjectsTableWidget::objectTexts(const RoadObject &object, const QString &timeText)
+{
     return { QString::number(object.id),
              fixed(object.speedX * kMsToKmh, kSpeedDecimals),
              fixed(object.speedY * kMsToKmh, kSpeedDecimals),
@@ -87,17 +92,18 @@ QStringList ObjectsTableWidget::objectTexts(const RoadObject &object)
              fixed(object.rangeY, kRangeDecimals),
              fixed(object.length, kLengthDecimals),
              QString::number(object.lane),
-             localTime(object.updated) };
+             timeText };
 }
 
-QStringList ObjectsTableWidget::rawObjectTexts(const RawRoadObject &object)
+QStringList ObjectsTableWidget::rawObjectTexts(const RawRoadObject &object,
+                                               const QString &timeText)
 {
     return { QString::number(object.id),
              fixed(object.radialSpeed * kMsToKmh, kRadialSpeedDecimals),
              fixed(object.range, kRangeDecimals),
              fixed(object.azimuth * kRadToDeg, kAzimuthDecimals),
              QString::number(object.amplitude),
-             localTime(object.updated) };
+             timeText };
 }
 
 bool ObjectsTableWidget::showsObjects(uchar mode)
@@ -176,7 +182,6 @@ void ObjectsTableWidget::showRadarState(int state)
             m_objectsTable->setVisible(true);
             m_rawObjectsTable->setVisible(false);
         }
-        setUpdatesEnabled(false);
         m_objectRows = 0;
         m_rawRows = 0;
         m_selectionSeen = false;
@@ -187,7 +192,9 @@ void ObjectsTableWidget::showRadarState(int state)
 
 void ObjectsTableWidget::startFilling()
 {
-    setUpdatesEnabled(false);
+    // The frame's changes are painted together once the event loop runs
+    // again: each changed cell marks only its own part of the view, and a
+    // frame that changes nothing paints nothing.
     m_objectRows = 0;
     m_rawRows = 0;
     m_selectionSeen = false;
@@ -198,7 +205,8 @@ void ObjectsTableWidget::addObject(const RoadObject &object)
     const int row = m_objectRows;
     ++m_objectRows;
     prepareRow(m_objectsTable, m_objectRows, row);
-    fillRow(m_objectsTable, row, objectTexts(object), object.id);
+    fillRow(m_objectsTable, row, objectTexts(object, m_timeTexts.text(object.updated)),
+            object.id);
     if (int(object.id) == m_selectedObjectId) {
         m_selectionSeen = true;
         m_objectsTable->selectRow(row);
@@ -210,7 +218,8 @@ void ObjectsTableWidget::addRawObject(const RawRoadObject &object)
     const int row = m_rawRows;
     ++m_rawRows;
     prepareRow(m_rawObjectsTable, m_rawRows, row);
-    fillRow(m_rawObjectsTable, row, rawObjectTexts(object), object.id);
+    fillRow(m_rawObjectsTable, row, rawObjectTexts(object, m_timeTexts.text(object.updated)),
+            object.id);
 }
 
 void ObjectsTableWidget::finishFilling()
@@ -225,7 +234,6 @@ void ObjectsTableWidget::finishFilling()
     // A frame without raw points keeps the rows of the last one that had some.
     if (m_rawRows > 0)
         m_rawObjectsTable->setRowCount(m_rawRows);
-    setUpdatesEnabled(true);
 }
 
 void ObjectsTableWidget::showObjectsMode(uchar mode)
