@@ -1,5 +1,7 @@
 #include "displaytable.h"
 
+#include "displaytabledelegate.h"
+
 #include <QAbstractItemView>
 #include <QHeaderView>
 #include <QTableWidget>
@@ -23,6 +25,7 @@ void DisplayTable::setUp(QTableWidget *table)
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    table->setItemDelegate(new DisplayTableDelegate(table));
 }
 
 QTableWidgetItem *DisplayTable::newItem(int column)

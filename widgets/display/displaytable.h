@@ -10,7 +10,8 @@ class QTableWidgetItem;
 // The setup shared by the tables of the traffic display (history, polygon
 // statistics): header sections stretched except the first, which fits its
 // contents; sections neither movable nor clickable; no vertical header, no
-// editing, single selection of whole rows, no horizontal scroll bar.
+// editing, single selection of whole rows, no horizontal scroll bar, and
+// the tables' delegate (DisplayTableDelegate).
 class DisplayTable
 {
 public:

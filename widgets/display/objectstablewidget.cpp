@@ -1,5 +1,6 @@
 #include "objectstablewidget.h"
 
+#include "displaytabledelegate.h"
 #include "ivexor17client.h"
 #include "objectpalettes.h"
 
@@ -135,6 +136,7 @@ void ObjectsTableWidget::setUpTable(QTableWidget *table, const QStringList &head
                                        : QAbstractItemView::NoSelection);
     table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    table->setItemDelegate(new DisplayTableDelegate(table));
 }
 
 void ObjectsTableWidget::prepareRow(QTableWidget *table, int rows, int row)
