@@ -679,6 +679,10 @@ void ProjectionDrawer::paint(QPainter &painter) const
     const bool fast = painter.transform().isIdentity()
                       && !painter.testRenderHint(QPainter::Antialiasing) && ratio == 1.0;
     painter.save();
+    // Clipped to the picture, which changes no pixel, the raster engine
+    // strokes 1-px outlines as runs instead of pixel by pixel.
+    if (fast && !painter.hasClipping())
+        painter.setClipRect(QRect(QPoint(0, 0), size));
     drawMovingLayers(painter, fast, fastArea);
     painter.restore();
 }
