@@ -15,6 +15,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -171,6 +172,8 @@ void sceneFrame(Fixture &f, int step)
 // The first pixel where two pictures differ, for the failure message.
 QByteArray firstDifference(const QImage &a, const QImage &b)
 {
+    if (a == b)
+        return QByteArray();
     if (a.size() != b.size())
         return "sizes differ";
     for (int y = 0; y < a.height(); ++y) {
@@ -222,6 +225,7 @@ private slots:
     void cachedPaintMatchesUncached_data();
     void cachedPaintMatchesUncached();
     void staticLayersRedrawnOnlyOnChange();
+    void longTracksMatchUncached();
 };
 
 void tst_ProjectionDrawer::initTestCase()
@@ -934,6 +938,78 @@ void tst_ProjectionDrawer::staticLayersRedrawnOnlyOnChange()
     f.drawer.setEnabled(false);
     paintOnce();
     QCOMPARE(underlays, expected);
+}
+
+// Tracks at their 1000-point cap that loop over their own pixels, crawl
+// (repeating points) or run straight, through a camera change: the cached
+// track shapes give the same pixels as the tracks drawn whole.
+void tst_ProjectionDrawer::longTracksMatchUncached()
+{
+    Fixture f(640, 360);
+    f.ready(camera(40.0), mounting(6.0, 10.0));
+    f.drawer.setShowCurrentTracks(true);
+    f.drawer.setPaintObjects(true);
+    constexpr int kSteps = 1300;
+    int compared = 0;
+    for (int step = 0; step < kSteps; ++step) {
+        const QDateTime time = f.clock.now.addMSecs(50 * step);
+        f.drawer.startFilling();
+        f.drawer.setFrameDateTimeUtc(time);
+        QVector<quint8> order;
+        for (int id = 0; id < 18; ++id) {
+            double x = 0.0;
+            double y = 0.0;
+            if (id < 6) {
+                // Circles, each loop over the pixels of the one before.
+                const double t = step * (0.03 + 0.01 * id);
+                x = 30.0 + id * 6.0 + (3.0 + id) * std::cos(t);
+                y = -6.0 + id * 2.0 + 2.5 * std::sin(t);
+            } else if (id < 9) {
+                // Crawling: many points on one pixel.
+                x = 25.0 + id * 4.0 + step * 0.002 * id;
+                y = -4.0 + (id - 6) * 3.0 + 0.3 * std::sin(step * 0.01);
+            } else if (id >= 12) {
+                // Straight on at walking pace: long runs of repeats that
+                // move on by one pixel, and no pixel visited twice.
+                x = 12.0 + step * (0.01 + 0.008 * (id - 12));
+                y = -9.0 + (id - 12) * 3.1 + step * 0.0007 * (id - 14);
+            } else {
+                // Straight on, back and forth.
+                const double phase = std::fmod(step * 0.05 * (id - 7), 60.0);
+                x = 15.0 + (phase < 30.0 ? phase : 60.0 - phase) * 2.0;
+                y = -7.0 + (id - 9) * 5.0;
+            }
+            f.drawer.addObject(RoadObject(quint8(id), 5.0, 0.0, x, y, 4.0, time));
+            order.append(quint8(id));
+        }
+        // The draw order changes from frame to frame.
+        std::rotate(order.begin(), order.begin() + step % order.size(), order.end());
+        f.drawer.finishFilling(order);
+        if (step == 1150)
+            f.drawer.showPosition(mounting(6.5, 11.0, 1.0));
+        // Painted after every frame, as the window is.
+        QImage cached(f.image.size(), QImage::Format_ARGB32_Premultiplied);
+        cached.fill(Qt::transparent);
+        QPainter painter(&cached);
+        f.drawer.paint(painter);
+        painter.end();
+        if (step % 100 != 99 && step != 1150 && step != kSteps - 1)
+            continue;
+        QImage uncached(f.image.size(), QImage::Format_ARGB32_Premultiplied);
+        uncached.fill(Qt::transparent);
+        painter.begin(&uncached);
+        f.drawer.paintUncached(painter);
+        painter.end();
+        const QByteArray difference = firstDifference(cached, uncached);
+        QVERIFY2(difference.isEmpty(), QByteArray("step " + QByteArray::number(step) + ", "
+                                                  + difference).constData());
+        ++compared;
+    }
+    QCOMPARE(compared, 14);
+    int capped = 0;
+    for (const QPolygon &track : f.drawer.screenTracks())
+        capped += track.size() == ProjectionDrawer::kMaxTrackPoints ? 1 : 0;
+    QVERIFY(capped >= 12);
 }
 
 QTEST_MAIN(tst_ProjectionDrawer)

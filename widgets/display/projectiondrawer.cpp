@@ -299,6 +299,7 @@ void ProjectionDrawer::clearScreenTracks()
         return;
     for (QPolygon &track : m_screenTracks)
         track.clear();
+    m_trackShapes.clear();
     m_screenTracksEmpty = true;
 }
 
@@ -395,6 +396,7 @@ void ProjectionDrawer::dropFrames()
 {
     m_roadTracks.clear();
     m_screenTracks.clear();
+    m_trackShapes.clear();
     m_screenTracksEmpty = true;
     m_shownFrame = ProjectionFrame();
     m_previousObjects.clear();
@@ -579,16 +581,19 @@ void ProjectionDrawer::updateTracks()
             it = m_roadTracks.erase(it);
     }
     for (auto it = m_screenTracks.begin(); it != m_screenTracks.end();) {
-        if (m_previousObjects.contains(it.key()))
+        if (m_previousObjects.contains(it.key())) {
             ++it;
-        else
+        } else {
+            m_trackShapes.remove(it.key());
             it = m_screenTracks.erase(it);
+        }
     }
     const QMap<quint8, RoadObject> &objects = m_shownFrame.objects;
     for (auto it = objects.cbegin(); it != objects.cend(); ++it) {
         const RoadObject &object = it.value();
         QPolygonF &roadTrack = m_roadTracks[it.key()];
         QPolygon &screenTrack = m_screenTracks[it.key()];
+        TrackShape &shape = m_trackShapes[it.key()];
         const QPointF point(object.rangeX, object.rangeY);
         if (object.updated == m_shownFrame.time && mapToScreen(point, nullptr))
             roadTrack.append(point);
@@ -596,6 +601,7 @@ void ProjectionDrawer::updateTracks()
         for (int i = screenTrack.size(); i < roadTrack.size();) {
             if (mapToScreen(roadTrack.at(i), &screen)) {
                 screenTrack.append(screen);
+                shape.appended(screenTrack);
                 ++i;
             } else {
                 roadTrack.remove(i);
@@ -603,8 +609,11 @@ void ProjectionDrawer::updateTracks()
         }
         if (roadTrack.size() > kMaxTrackPoints)
             roadTrack.remove(0, roadTrack.size() - kMaxTrackPoints);
-        if (screenTrack.size() > kMaxTrackPoints)
-            screenTrack.remove(0, screenTrack.size() - kMaxTrackPoints);
+        if (screenTrack.size() > kMaxTrackPoints) {
+            const int excess = screenTrack.size() - kMaxTrackPoints;
+            shape.trimming(screenTrack, excess);
+            screenTrack.remove(0, excess);
+        }
         if (!screenTrack.isEmpty())
             m_screenTracksEmpty = false;
     }
@@ -757,7 +766,7 @@ void ProjectionDrawer::drawStaticLayers(QPainter &painter) const
 void ProjectionDrawer::drawMovingLayers(QPainter &painter, bool fast, const QRect &fastArea) const
 {
     if (m_showCurrentTracks)
-        drawTracks(painter);
+        drawTracks(painter, fast);
 
     for (quint8 id : m_shownFrame.drawOrder) {
         const auto found = m_shownFrame.objects.constFind(id);
@@ -768,7 +777,7 @@ void ProjectionDrawer::drawMovingLayers(QPainter &painter, bool fast, const QRec
     drawRawObjects(painter, fast);
 }
 
-void ProjectionDrawer::drawTracks(QPainter &painter) const
+void ProjectionDrawer::drawTracks(QPainter &painter, bool fast) const
 {
     for (quint8 id : m_shownFrame.drawOrder) {
         const auto found = m_screenTracks.constFind(id);
@@ -777,11 +786,107 @@ void ProjectionDrawer::drawTracks(QPainter &painter) const
         const QPolygon &track = found.value();
         const QColor color = fillColor(id);
         painter.setBrush(color);
-        TrackPainter::drawLine(painter, track, color, kTrackWidth);
+        const auto shape = m_trackShapes.find(id);
+        // Marks in chunks cover the same pixels as the marks of the whole
+        // track, where overlaps are painted over in the same opaque colour.
+        if (!fast || color.alpha() != 255 || shape == m_trackShapes.end()) {
+            TrackPainter::drawLine(painter, track, color, kTrackWidth);
+            painter.setPen(Qt::NoPen);
+            painter.drawRects(TrackPainter::marks(track));
+            continue;
+        }
+        // The outline of the essential points is the track's outline.
+        TrackPainter::drawLine(painter, shape->essential, color, kTrackWidth);
         painter.setPen(Qt::NoPen);
-        painter.drawRects(TrackPainter::marks(track));
+        shape->updateMarks(track);
+        for (const TrackShape::Chunk &chunk : qAsConst(shape->chunks))
+            painter.drawRects(chunk.marks);
     }
     painter.setBrush(Qt::NoBrush);
+}
+
+void ProjectionDrawer::TrackShape::appended(const QPolygon &track)
+{
+    const QPoint point = track.last();
+    const int size = track.size();
+    // The streaming rule of TrackPainter::essentialPoints: a repeat adds
+    // nothing; a point straight on beyond the last two replaces the last.
+    if (essential.isEmpty() || essential.last() != point) {
+        bool onward = false;
+        if (essential.size() >= 2) {
+            const QPoint a = essential.at(essential.size() - 2);
+            const QPoint b = essential.last();
+            const qint64 abx = qint64(b.x()) - a.x();
+            const qint64 aby = qint64(b.y()) - a.y();
+            const qint64 bcx = qint64(point.x()) - b.x();
+            const qint64 bcy = qint64(point.y()) - b.y();
+            onward = abx * bcy == aby * bcx && abx * bcx + aby * bcy > 0;
+        }
+        if (onward)
+            essential.last() = point;
+        else
+            essential.append(point);
+    }
+
+    // Marks: the chunk of the new point changes; when the last point moved,
+    // so do the chunks with a point equal to the old or the new last point
+    // (a track's marks leave out the points equal to its last).
+    const qint64 number = first + size - 1;
+    const qint64 chunk = number / kChunkPoints;
+    if (chunks.isEmpty())
+        firstChunk = chunk;
+    while (firstChunk + chunks.size() <= chunk)
+        chunks.append(Chunk());
+    Chunk &last = chunks.last();
+    last.bounds = last.bounds.isNull() ? QRect(point, point) : last.bounds.united(QRect(point, point));
+    last.dirty = true;
+    if (size >= 2 && track.at(size - 2) != point) {
+        const QPoint previous = track.at(size - 2);
+        for (Chunk &c : chunks) {
+            if (c.bounds.contains(previous) || c.bounds.contains(point))
+                c.dirty = true;
+        }
+    }
+}
+
+void ProjectionDrawer::TrackShape::trimming(const QPolygon &track, int count)
+{
+    for (int i = 0; i < count && i + 1 < track.size(); ++i) {
+        // The essential polyline of the points from i + 1 on: its second
+        // point lies on, or straight beyond, the first two essential points,
+        // so only its start changes.
+        const QPoint next = track.at(i + 1);
+        if (essential.isEmpty() || next == essential.first())
+            continue;
+        if (essential.size() >= 2 && next == essential.at(1))
+            essential.removeFirst();
+        else
+            essential.first() = next;
+    }
+    first += count;
+    const qint64 newFirstChunk = first / kChunkPoints;
+    const int dropped = int(std::min<qint64>(newFirstChunk - firstChunk, chunks.size()));
+    chunks.remove(0, dropped);
+    firstChunk += dropped;
+    if (!chunks.isEmpty())
+        chunks.first().dirty = true;
+}
+
+void ProjectionDrawer::TrackShape::updateMarks(const QPolygon &track)
+{
+    for (int c = 0; c < chunks.size(); ++c) {
+        Chunk &chunk = chunks[c];
+        if (!chunk.dirty)
+            continue;
+        const qint64 begin = std::max<qint64>(0, (firstChunk + c) * kChunkPoints - first);
+        const qint64 end = std::min<qint64>(track.size(), (firstChunk + c + 1) * kChunkPoints - first);
+        // The chunk's points and the track's last, which leaves out the
+        // points equal to it as the whole track's marks do.
+        QPolygon points = track.mid(int(begin), int(end - begin));
+        points.append(track.last());
+        chunk.marks = TrackPainter::marks(points);
+        chunk.dirty = false;
+    }
 }
 
 void ProjectionDrawer::drawObject(QPainter &painter, const RoadObject &object, bool fast,

@@ -227,6 +227,37 @@ private:
     };
     class CandidateIndex;
 
+    // The drawn form of one current track, kept in step with its screen
+    // track as points are added and the oldest dropped: the polyline without
+    // the points that change nothing of its outline, and the marks of the
+    // track's points in chunks of consecutive points, each chunk's marks made
+    // again only when its points or the track's last point change.
+    struct TrackShape
+    {
+        static constexpr int kChunkPoints = 64;
+        struct Chunk
+        {
+            QVector<QRect> marks;
+            // Holds every point of the chunk (and maybe more).
+            QRect bounds;
+            bool dirty = true;
+        };
+        QPolygon essential;
+        // Sequence numbers of the screen track's first point and of the
+        // first chunk; chunk c holds the points numbered c * kChunkPoints
+        // to (c + 1) * kChunkPoints - 1.
+        qint64 first = 0;
+        qint64 firstChunk = 0;
+        QVector<Chunk> chunks;
+
+        // After `track` got its last point.
+        void appended(const QPolygon &track);
+        // Before the first `count` points of `track` are removed.
+        void trimming(const QPolygon &track, int count);
+        // Makes the marks of the dirty chunks.
+        void updateMarks(const QPolygon &track);
+    };
+
     void readXoltConfig(const QJsonObject &config);
     void computeCamera(int width, int height, bool emitSight);
     void clearScreenTracks();
@@ -248,7 +279,7 @@ private:
     void drawMovingLayers(QPainter &painter, bool fast, const QRect &fastArea) const;
     void drawObject(QPainter &painter, const RoadObject &object, bool fast,
                     const QRect &fastArea) const;
-    void drawTracks(QPainter &painter) const;
+    void drawTracks(QPainter &painter, bool fast) const;
     void drawRawObjects(QPainter &painter, bool fast) const;
     void drawBadge(QPainter &painter, const QRect &badge, quint8 id, const QColor &fill,
                    const QColor &text) const;
@@ -314,6 +345,8 @@ private:
     QMap<quint8, QPolygonF> m_roadTracks;
     QMap<quint8, QPolygon> m_screenTracks;
     bool m_screenTracksEmpty = true;
+    // Drawn forms of the screen tracks; their marks are made when painted.
+    mutable QMap<quint8, TrackShape> m_trackShapes;
 
     bool m_enabled = false;
 
