@@ -19,6 +19,7 @@
 #include <QPointF>
 #include <QPolygon>
 #include <QPolygonF>
+#include <QRect>
 #include <QRectF>
 #include <QVector>
 
