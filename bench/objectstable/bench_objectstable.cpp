@@ -1,90 +1,100 @@
+// Frame benchmark of the objects table: the panel shown at 900 x 700 px in
+// both-tables mode, fed frames of 64 tracked objects and 128 raw points as
+// the client and the object helper deliver them (rows reused from the frame
+// before, every text changing), and frames that repeat the one before
+// (nothing changes). Times the frame's work (frame start to frame end) and,
+// apart, the repaint that the event loop runs after it; prints the medians
+// in milliseconds.
+
 #include "objectstablewidget.h"
 
 #include "ivexor17client.h"
 
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QTableWidget>
-#include <QtTest>
+#include <QTextStream>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
 // The most the radar reports in one frame.
 constexpr int kObjectsPerFrame = 64;
 constexpr int kRawPointsPerFrame = 128;
+constexpr int kFrames = 200;
+constexpr int kWarmUpFrames = 20;
+constexpr qint64 kFrameMs = 50;
+constexpr int kWidth = 900;
+constexpr int kHeight = 700;
 
-QVector<RoadObject> objects(const QDateTime &time, int frame)
+void frame(ObjectsTableWidget &table, const QDateTime &time, int index)
 {
-    QVector<RoadObject> result;
+    table.startFilling();
     for (int i = 0; i < kObjectsPerFrame; ++i) {
-        RoadObject o(uchar(i), 15.0 + 0.1 * frame, 0.2 * std::sin(i), 10.0 + 3.0 * i + frame,
+        RoadObject o(uchar(i), 15.0 + 0.1 * index, 0.2 * std::sin(i), 10.0 + 3.0 * i + index,
                      -5.0 + 0.15 * i, 4.5, time);
         o.setLane(uchar(i % 4));
-        result.append(o);
+        table.addObject(o);
     }
-    return result;
+    for (int i = 0; i < kRawPointsPerFrame; ++i)
+        table.addRawObject(RawRoadObject(uchar(i), -12.0 - 0.01 * index, 20.0 + i,
+                                         -10.0 + 0.15 * i, 200 + i, time));
+    table.finishFilling();
 }
 
-QVector<RawRoadObject> rawPoints(const QDateTime &time, int frame)
+QString median(std::vector<double> values)
 {
-    QVector<RawRoadObject> result;
-    for (int i = 0; i < kRawPointsPerFrame; ++i)
-        result.append(RawRoadObject(uchar(i), -12.0 - 0.01 * frame, 20.0 + i, -10.0 + 0.15 * i,
-                                    200 + i, time));
-    return result;
+    std::sort(values.begin(), values.end());
+    return QString::number(values[values.size() / 2], 'f', 3);
 }
 
 } // namespace
 
-class bench_ObjectsTable : public QObject
+int main(int argc, char *argv[])
 {
-    Q_OBJECT
-
-private slots:
-    void fullFrameRowsReused();
-};
-
-// One frame as the client and the object helper deliver it, into a shown
-// table whose rows exist from the frame before: every text changes, no row
-// is added or removed.
-void bench_ObjectsTable::fullFrameRowsReused()
-{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     ObjectsTableWidget table(nullptr);
-    table.resize(900, 700);
+    table.resize(kWidth, kHeight);
     table.setPaintObjects(true);
     table.showRadarState(IVexor17Client::RadarWorking);
     table.showObjectsMode(2);
     table.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&table));
+    QCoreApplication::processEvents();
 
-    constexpr int kFrames = 2;
-    QVector<QVector<RoadObject>> objectFrames;
-    QVector<QVector<RawRoadObject>> rawFrames;
     const QDateTime start = QDateTime::currentDateTimeUtc();
-    for (int f = 0; f < kFrames; ++f) {
-        const QDateTime time = start.addMSecs(50 * f);
-        objectFrames.append(objects(time, f));
-        rawFrames.append(rawPoints(time, f));
+    int index = 0;
+    for (; index < kWarmUpFrames; ++index) {
+        frame(table, start.addMSecs(index * kFrameMs), index);
+        QCoreApplication::processEvents();
     }
 
-    int frame = 0;
-    const auto fill = [&]() {
-        const int f = frame++ % kFrames;
-        table.startFilling();
-        for (const RoadObject &o : qAsConst(objectFrames[f]))
-            table.addObject(o);
-        for (const RawRoadObject &p : qAsConst(rawFrames[f]))
-            table.addRawObject(p);
-        table.finishFilling();
-    };
-    fill();
-    QCOMPARE(table.objectsTable()->rowCount(), kObjectsPerFrame);
-    QCOMPARE(table.rawObjectsTable()->rowCount(), kRawPointsPerFrame);
-
-    QBENCHMARK {
-        fill();
+    // changed: every frame new; repeated: the same frame again.
+    std::vector<double> frameMs[2];
+    std::vector<double> paintMs[2];
+    QElapsedTimer timer;
+    for (int i = 0; i < kFrames; ++i) {
+        const bool repeat = i % 2 == 1;
+        if (!repeat)
+            ++index;
+        timer.start();
+        frame(table, start.addMSecs(index * kFrameMs), index);
+        const qint64 framed = timer.nsecsElapsed();
+        QCoreApplication::processEvents();
+        frameMs[repeat].push_back(framed / 1e6);
+        paintMs[repeat].push_back((timer.nsecsElapsed() - framed) / 1e6);
     }
+    QTextStream out(stdout);
+    out << "objects table, " << kObjectsPerFrame << " objects and " << kRawPointsPerFrame
+        << " raw points a frame, " << kWidth << " x " << kHeight << " px (medians of "
+        << kFrames / 2 << "):\n"
+        << "  new frame: frame " << median(frameMs[0]) << " ms, repaint after it "
+        << median(paintMs[0]) << " ms\n"
+        << "  repeated frame: frame " << median(frameMs[1]) << " ms, repaint after it "
+        << median(paintMs[1]) << " ms\n";
+    return 0;
 }
-
-QTEST_MAIN(bench_ObjectsTable)
-#include "bench_objectstable.moc"

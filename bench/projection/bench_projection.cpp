@@ -1,7 +1,8 @@
 // Paint benchmark of the camera projection: the drawer painting a 1280 x 720
 // px picture with every layer on (the editor's default road, 64 objects with
 // 1000-point tracks and dimensions, average tracks, lane bounds of 20 marks
-// for 9 lanes, 128 raw points). Prints the median milliseconds per paint.
+// for 9 lanes, 128 raw points). Prints the median milliseconds of a paint
+// after each new frame, of the frame's work, and of a repaint without one.
 
 #include "ivexor17client.h"
 #include "projectiondrawer.h"
@@ -136,24 +137,45 @@ int main(int argc, char *argv[])
     for (const QPolygon &track : drawer.screenTracks())
         longest = std::max(longest, int(track.size()));
 
-    std::vector<double> times;
-    times.reserve(kPaints);
-    for (int i = 0; i < kWarmUpPaints + kPaints; ++i) {
+    // A repaint without a new frame (an expose), a paint after each new
+    // frame as at 20 frames a second, and the frame's own work before it.
+    auto paintMs = [&]() {
         picture.fill(Qt::transparent);
         QElapsedTimer timer;
         timer.start();
         QPainter painter(&picture);
         drawer.paint(painter);
         painter.end();
-        const double ms = timer.nsecsElapsed() / 1e6;
-        if (i >= kWarmUpPaints)
-            times.push_back(ms);
+        return timer.nsecsElapsed() / 1e6;
+    };
+    std::vector<double> repaints;
+    std::vector<double> framePaints;
+    std::vector<double> frames;
+    int step = kTrackPoints;
+    for (int i = 0; i < kWarmUpPaints + kPaints; ++i) {
+        const double repaint = paintMs();
+        time = time.addMSecs(kFrameMs);
+        QElapsedTimer timer;
+        timer.start();
+        sendFrame(drawer, time, step++);
+        const double frame = timer.nsecsElapsed() / 1e6;
+        const double framePaint = paintMs();
+        if (i >= kWarmUpPaints) {
+            repaints.push_back(repaint);
+            framePaints.push_back(framePaint);
+            frames.push_back(frame);
+        }
     }
-    std::sort(times.begin(), times.end());
+    auto median = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        return QString::number(values.at(values.size() / 2), 'f', 3);
+    };
     out << "camera projection " << kWidth << " x " << kHeight << " px, " << kObjects
         << " objects with tracks of up to " << longest << " points, " << kLaneMarks
         << " lane-bounds marks for " << kLanes << " lanes, " << kRawPoints
-        << " raw points: " << QString::number(times.at(times.size() / 2), 'f', 3)
-        << " ms per paint (median of " << kPaints << ")\n";
+        << " raw points (medians of " << kPaints << "):\n"
+        << "  paint after a new frame " << median(framePaints) << " ms (the frame's work before it "
+        << median(frames) << " ms)\n"
+        << "  repaint without a new frame " << median(repaints) << " ms\n";
     return 0;
 }

@@ -15,8 +15,11 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -90,6 +93,101 @@ public:
     ProjectionDrawer drawer;
 };
 
+// Every layer's inputs: the default road, lane bounds of 20 marks for 9
+// lanes, two average tracks; the window's translucent frame as underlay.
+void fullScene(Fixture &f, RoadBuilder &builder)
+{
+    QVERIFY(QObject::connect(&builder, SIGNAL(laneBorderLines(QList<QPolygonF>)), &f.drawer,
+                             SLOT(setLaneBorderLines(QList<QPolygonF>))));
+    QVERIFY(QObject::connect(&builder, SIGNAL(roadBorderLines(QList<QPolygonF>)), &f.drawer,
+                             SLOT(setRoadBorderLines(QList<QPolygonF>))));
+    QVERIFY(QObject::connect(&builder, SIGNAL(distanceLines(QMap<int,QPolygonF>)), &f.drawer,
+                             SLOT(setDistanceLines(QMap<int,QPolygonF>))));
+    QVERIFY(QObject::connect(&builder, SIGNAL(applyingRoadFinished()), &f.drawer,
+                             SLOT(finishApplyingRoad())));
+    f.drawer.setUnderlay([&f](QPainter &painter) {
+        painter.setBrush(QColor(255, 255, 255, 31));
+        painter.setPen(QPen(QColor(255, 255, 0), 1, Qt::DashLine));
+        painter.drawRect(QRect(QPoint(0, 0), QPoint(f.image.width() - 2, f.image.height() - 2)));
+    });
+    f.ready(camera(40.0), mounting(6.0, 10.0));
+    builder.setRoadConfig(TestDocuments::defaultRoad());
+    LanesBoundsData bounds(20);
+    for (int mark = 0; mark < 20; ++mark) {
+        for (int lane = 0; lane < 9; ++lane) {
+            const double y = -15.75 + lane * 3.5;
+            bounds[mark].insert(lane, LaneBounds{y + 0.1, y + 3.4});
+        }
+    }
+    f.drawer.setLanesBounds(bounds);
+    QMap<int, QPolygonF> average;
+    for (const int lane : {-1, 1}) {
+        QPolygonF track;
+        for (int bin = 0; bin < 20; ++bin)
+            track.append(QPointF(bin * 5 + 2.5, lane * 1.75 + 0.2 * std::sin(bin)));
+        average.insert(lane, track);
+    }
+    f.drawer.setAverageTracks(average);
+}
+
+// Frame `step` of a scene whose objects spread across the picture and past
+// its edges (so that labels are cut by them), with raw points.
+void sceneFrame(Fixture &f, int step)
+{
+    const QDateTime time = f.clock.now.addMSecs(50 * step);
+    f.drawer.startFilling();
+    f.drawer.setFrameDateTimeUtc(time);
+    QVector<quint8> order;
+    for (int id = 0; id < 40; ++id) {
+        const double x = 12.0 + (id % 10) * 9.0 + step * 0.3 * (id % 2 == 0 ? 1 : -1);
+        const double y = -26.0 + (id / 10) * 13.0 + (id % 7) * 0.9 + 0.4 * std::sin(step * 0.3 + id);
+        RoadObject o(quint8(id), id % 2 == 0 ? 12.0 : -9.5, 0.2, x, y, 2.0 + id % 9, time);
+        o.setLane(quint8(id % 4 == 0 ? RoadObject::kNoLane : id % 9));
+        f.drawer.addObject(o);
+        order.append(quint8(id));
+    }
+    // Objects whose labels the picture's edges cut.
+    const int w = f.image.width();
+    const int h = f.image.height();
+    const QPoint edges[] = {{-40, h / 2}, {-25, h / 3}, {w - 50, h / 2}, {w - 12, 2 * h / 3},
+                            {w / 3, 12}, {w / 2, h - 4}};
+    quint8 edgeId = 40;
+    for (const QPoint &edge : edges) {
+        QPointF road;
+        if (f.drawer.mapToGround(edge + QPoint(step % 4, 0), &road)) {
+            f.drawer.addObject(RoadObject(edgeId, 8.0, 0.0, road.x(), road.y(), 4.0, time));
+            order.append(edgeId);
+        }
+        ++edgeId;
+    }
+    for (int id = 0; id < 64; ++id) {
+        RawRoadObject raw(quint8(id), 0, 0, 0, 0, time);
+        raw.rangeX = 10 + id * 1.3;
+        raw.rangeY = std::sin(id * 0.7 + step) * 12;
+        f.drawer.addRawObject(raw);
+    }
+    f.drawer.finishFilling(order);
+}
+
+// The first pixel where two pictures differ, for the failure message.
+QByteArray firstDifference(const QImage &a, const QImage &b)
+{
+    if (a == b)
+        return QByteArray();
+    if (a.size() != b.size())
+        return "sizes differ";
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            if (a.pixel(x, y) != b.pixel(x, y)) {
+                return QStringLiteral("(%1, %2): %3 cached, %4 uncached")
+                    .arg(x).arg(y).arg(a.pixel(x, y), 8, 16).arg(b.pixel(x, y), 8, 16)
+                    .toLatin1();
+            }
+        }
+    }
+    return QByteArray();
+}
+
 } // namespace
 
 class tst_ProjectionDrawer : public QObject
@@ -124,6 +222,10 @@ private slots:
     void remappedLayers();
     void radarNotReadyResets();
     void paintLayers();
+    void cachedPaintMatchesUncached_data();
+    void cachedPaintMatchesUncached();
+    void staticLayersRedrawnOnlyOnChange();
+    void longTracksMatchUncached();
 };
 
 void tst_ProjectionDrawer::initTestCase()
@@ -710,6 +812,204 @@ void tst_ProjectionDrawer::paintLayers()
     f.drawer.paint(painter);
     painter.end();
     QCOMPARE(f.image.pixelColor(640, 360).alpha(), 0);
+}
+
+void tst_ProjectionDrawer::cachedPaintMatchesUncached_data()
+{
+    QTest::addColumn<bool>("staticLayers");
+    QTest::addColumn<bool>("movingLayers");
+    QTest::addColumn<bool>("paintObjects");
+    QTest::newRow("every layer") << true << true << true;
+    QTest::newRow("every layer, one palette entry") << true << true << false;
+    QTest::newRow("static layers only") << true << false << true;
+    QTest::newRow("objects and tracks only") << false << true << true;
+    QTest::newRow("no optional layer") << false << false << false;
+}
+
+// The cached picture against every shape drawn anew, for the same frames,
+// across flag changes, a camera change and a new picture size.
+void tst_ProjectionDrawer::cachedPaintMatchesUncached()
+{
+    QFETCH(bool, staticLayers);
+    QFETCH(bool, movingLayers);
+    QFETCH(bool, paintObjects);
+    Fixture f;
+    RoadBuilder builder(nullptr);
+    fullScene(f, builder);
+    f.drawer.setShowLaneBounds(staticLayers);
+    f.drawer.setShowLaneLines(staticLayers);
+    f.drawer.setShowDistLines(staticLayers);
+    f.drawer.setShowAverageTracks(staticLayers);
+    f.drawer.setShowCurrentTracks(movingLayers);
+    f.drawer.setShowObjectDimensions(movingLayers);
+    f.drawer.setPaintObjects(paintObjects);
+
+    int compared = 0;
+    for (int step = 0; step < 36; ++step) {
+        sceneFrame(f, step);
+        if (step == 12)
+            f.drawer.setShowLaneLines(!staticLayers);
+        if (step == 18)
+            f.drawer.setShowAverageTracks(!staticLayers);
+        if (step == 24)
+            f.drawer.showPosition(mounting(7.0, 12.0, 3.0, 0.5));
+        if (step == 30) {
+            f.image = QImage(977, 541, QImage::Format_ARGB32_Premultiplied);
+            f.drawer.refresh();
+        }
+        if (step % 3 != 0)
+            continue;
+        QImage cached(f.image.size(), QImage::Format_ARGB32_Premultiplied);
+        QImage uncached = cached;
+        cached.fill(Qt::transparent);
+        uncached.fill(Qt::transparent);
+        QPainter painter(&cached);
+        f.drawer.paint(painter);
+        painter.end();
+        painter.begin(&uncached);
+        f.drawer.paintUncached(painter);
+        painter.end();
+        const QByteArray difference = firstDifference(cached, uncached);
+        QVERIFY2(difference.isEmpty(), QByteArray("step " + QByteArray::number(step) + ", "
+                                                  + difference).constData());
+        ++compared;
+    }
+    QCOMPARE(compared, 12);
+    // The frames had labels cut by the left and the right picture edge.
+    int cutLeft = 0;
+    int cutRight = 0;
+    for (const RoadObject &o : f.drawer.shownFrame().objects) {
+        QPoint p;
+        if (!f.drawer.mapToScreen(QPointF(o.rangeX, o.rangeY), &p))
+            continue;
+        cutLeft += p.x() + 18 < 0 && p.x() + 60 > 0 ? 1 : 0;
+        cutRight += p.x() + 18 < f.image.width() && p.x() + 60 > f.image.width() ? 1 : 0;
+    }
+    QVERIFY(cutLeft > 0);
+    QVERIFY(cutRight > 0);
+}
+
+// The cached layers are drawn again only when what they show changes.
+void tst_ProjectionDrawer::staticLayersRedrawnOnlyOnChange()
+{
+    Fixture f;
+    RoadBuilder builder(nullptr);
+    fullScene(f, builder);
+    int underlays = 0;
+    f.drawer.setUnderlay([&underlays](QPainter &) { ++underlays; });
+    f.drawer.setShowLaneLines(true);
+    auto paintOnce = [&f]() {
+        QPainter painter(&f.image);
+        f.drawer.paint(painter);
+    };
+    paintOnce();
+    QCOMPARE(underlays, 1);
+    // Frames, object flags and repeated values of the layer flags keep it.
+    for (int step = 0; step < 3; ++step) {
+        sceneFrame(f, step);
+        paintOnce();
+    }
+    f.drawer.setShowLaneLines(true);
+    f.drawer.setShowCurrentTracks(true);
+    f.drawer.setShowObjectDimensions(true);
+    f.drawer.setPaintObjects(true);
+    paintOnce();
+    QCOMPARE(underlays, 1);
+
+    // A layer flag, the road, the lane bounds, the average tracks, the
+    // camera and the picture size each draw it again, once.
+    const std::vector<std::function<void()>> changes{
+        [&f] { f.drawer.setShowDistLines(true); },
+        [&builder] { builder.setRoadConfig(TestDocuments::defaultRoad()); },
+        [&f] { f.drawer.setLanesBounds(LanesBoundsData(3)); },
+        [&f] { f.drawer.setAverageTracks({}); },
+        [&f] { f.drawer.setXoltConfig(camera(35.0)); },
+        [&f] { f.drawer.showPosition(mounting(6.5)); },
+        [&f] { f.image = QImage(800, 600, QImage::Format_ARGB32_Premultiplied); },
+    };
+    int expected = 1;
+    for (const auto &change : changes) {
+        change();
+        paintOnce();
+        paintOnce();
+        QCOMPARE(underlays, ++expected);
+    }
+    // Disabled, nothing is painted and the cache is let go.
+    f.drawer.setEnabled(false);
+    paintOnce();
+    QCOMPARE(underlays, expected);
+}
+
+// Tracks at their 1000-point cap that loop over their own pixels, crawl
+// (repeating points) or run straight, through a camera change: the cached
+// track shapes give the same pixels as the tracks drawn whole.
+void tst_ProjectionDrawer::longTracksMatchUncached()
+{
+    Fixture f(640, 360);
+    f.ready(camera(40.0), mounting(6.0, 10.0));
+    f.drawer.setShowCurrentTracks(true);
+    f.drawer.setPaintObjects(true);
+    constexpr int kSteps = 1300;
+    int compared = 0;
+    for (int step = 0; step < kSteps; ++step) {
+        const QDateTime time = f.clock.now.addMSecs(50 * step);
+        f.drawer.startFilling();
+        f.drawer.setFrameDateTimeUtc(time);
+        QVector<quint8> order;
+        for (int id = 0; id < 18; ++id) {
+            double x = 0.0;
+            double y = 0.0;
+            if (id < 6) {
+                // Circles, each loop over the pixels of the one before.
+                const double t = step * (0.03 + 0.01 * id);
+                x = 30.0 + id * 6.0 + (3.0 + id) * std::cos(t);
+                y = -6.0 + id * 2.0 + 2.5 * std::sin(t);
+            } else if (id < 9) {
+                // Crawling: many points on one pixel.
+                x = 25.0 + id * 4.0 + step * 0.002 * id;
+                y = -4.0 + (id - 6) * 3.0 + 0.3 * std::sin(step * 0.01);
+            } else if (id >= 12) {
+                // Straight on at walking pace: long runs of repeats that
+                // move on by one pixel, and no pixel visited twice.
+                x = 12.0 + step * (0.01 + 0.008 * (id - 12));
+                y = -9.0 + (id - 12) * 3.1 + step * 0.0007 * (id - 14);
+            } else {
+                // Straight on, back and forth.
+                const double phase = std::fmod(step * 0.05 * (id - 7), 60.0);
+                x = 15.0 + (phase < 30.0 ? phase : 60.0 - phase) * 2.0;
+                y = -7.0 + (id - 9) * 5.0;
+            }
+            f.drawer.addObject(RoadObject(quint8(id), 5.0, 0.0, x, y, 4.0, time));
+            order.append(quint8(id));
+        }
+        // The draw order changes from frame to frame.
+        std::rotate(order.begin(), order.begin() + step % order.size(), order.end());
+        f.drawer.finishFilling(order);
+        if (step == 1150)
+            f.drawer.showPosition(mounting(6.5, 11.0, 1.0));
+        // Painted after every frame, as the window is.
+        QImage cached(f.image.size(), QImage::Format_ARGB32_Premultiplied);
+        cached.fill(Qt::transparent);
+        QPainter painter(&cached);
+        f.drawer.paint(painter);
+        painter.end();
+        if (step % 100 != 99 && step != 1150 && step != kSteps - 1)
+            continue;
+        QImage uncached(f.image.size(), QImage::Format_ARGB32_Premultiplied);
+        uncached.fill(Qt::transparent);
+        painter.begin(&uncached);
+        f.drawer.paintUncached(painter);
+        painter.end();
+        const QByteArray difference = firstDifference(cached, uncached);
+        QVERIFY2(difference.isEmpty(), QByteArray("step " + QByteArray::number(step) + ", "
+                                                  + difference).constData());
+        ++compared;
+    }
+    QCOMPARE(compared, 14);
+    int capped = 0;
+    for (const QPolygon &track : f.drawer.screenTracks())
+        capped += track.size() == ProjectionDrawer::kMaxTrackPoints ? 1 : 0;
+    QVERIFY(capped >= 12);
 }
 
 QTEST_MAIN(tst_ProjectionDrawer)

@@ -15,6 +15,7 @@
 #include <QJsonObject>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTimer>
@@ -630,6 +631,24 @@ void tst_ProjectionWidget::paintPerState()
         yellow += image.pixelColor(0, y) == QColor(255, 255, 0) ? 1 : 0;
     QVERIFY(yellow > 0 && yellow < 20);
     QCOMPARE(image.pixelColor(100, 100).alpha(), 31);
+    // The window's cached picture is the frame and the projection drawn
+    // shape by shape, also after a layer flag changed.
+    auto uncached = [&window]() {
+        QImage reference(window.size(), QImage::Format_ARGB32_Premultiplied);
+        reference.fill(Qt::transparent);
+        QPainter painter(&reference);
+        window.drawer()->paintUncached(painter);
+        return reference;
+    };
+    QVERIFY(image == uncached());
+    window.drawer()->setShowLaneBounds(true);
+    LanesBoundsData bounds(10);
+    for (int mark = 0; mark < 10; ++mark)
+        bounds[mark].insert(mark % 9, LaneBounds{-3.5, 3.5});
+    window.drawer()->setLanesBounds(bounds);
+    QVERIFY(!window.drawer()->screenLanesBounds().isEmpty());
+    image = render(window);
+    QVERIFY(image == uncached());
 
     // Marking: only the checkpoints.
     DialogScript script;

@@ -1,5 +1,7 @@
 #include "displaytable.h"
 
+#include "displaytabledelegate.h"
+
 #include <QAbstractItemView>
 #include <QHeaderView>
 #include <QTableWidget>
@@ -23,6 +25,7 @@ void DisplayTable::setUp(QTableWidget *table)
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    table->setItemDelegate(new DisplayTableDelegate(table));
 }
 
 QTableWidgetItem *DisplayTable::newItem(int column)
@@ -42,4 +45,17 @@ QString DisplayTable::timeText(const QDateTime &dateTime)
 QString DisplayTable::fixed(double value, int decimals)
 {
     return QString::number(value, 'f', decimals);
+}
+
+QString DisplayTable::TimeTexts::text(const QDateTime &dateTime)
+{
+    if (!dateTime.isValid())
+        return timeText(dateTime);
+    const qint64 key = dateTime.toMSecsSinceEpoch();
+    const auto found = m_texts.constFind(key);
+    if (found != m_texts.cend())
+        return found.value();
+    if (m_texts.size() >= kMaxTexts)
+        m_texts.clear();
+    return m_texts.insert(key, timeText(dateTime)).value();
 }

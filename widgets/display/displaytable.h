@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 
 class QTableWidget;
@@ -9,7 +10,8 @@ class QTableWidgetItem;
 // The setup shared by the tables of the traffic display (history, polygon
 // statistics): header sections stretched except the first, which fits its
 // contents; sections neither movable nor clickable; no vertical header, no
-// editing, single selection of whole rows, no horizontal scroll bar.
+// editing, single selection of whole rows, no horizontal scroll bar, and
+// the tables' delegate (DisplayTableDelegate).
 class DisplayTable
 {
 public:
@@ -21,4 +23,17 @@ public:
     static QString timeText(const QDateTime &dateTime);
     // A number in fixed notation with the given decimals.
     static QString fixed(double value, int decimals);
+
+    // The time texts of the last frames by their instant: the objects of a
+    // frame share a few times, and the local-time conversion is costly.
+    class TimeTexts
+    {
+    public:
+        QString text(const QDateTime &dateTime);
+
+    private:
+        // More distinct times than the client keeps in its caches.
+        static constexpr int kMaxTexts = 256;
+        QHash<qint64, QString> m_texts;
+    };
 };

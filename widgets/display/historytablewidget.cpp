@@ -104,9 +104,10 @@ void HistoryTableWidget::setPaintObjects(bool value)
 
 void HistoryTableWidget::startFilling()
 {
+    // The frame's changes are painted together once the event loop runs
+    // again: each changed cell and row marks only its own part of the view.
     if (m_paused)
         return;
-    m_table->setUpdatesEnabled(false);
     m_followTail = m_table->currentRow() == m_table->rowCount() - 1;
     m_frameIds.clear();
 }
@@ -149,7 +150,7 @@ void HistoryTableWidget::fillRow(int row, const RoadObject &object)
         DisplayTable::fixed(object.rangeY, 2),
         DisplayTable::fixed(object.length, 1),
         QString::number(object.lane),
-        DisplayTable::timeText(object.updated),
+        m_timeTexts.text(object.updated),
     };
     for (int column = 0; column < kColumnCount; ++column) {
         QTableWidgetItem *item = DisplayTable::newItem(column);
@@ -188,11 +189,12 @@ void HistoryTableWidget::finishFilling()
         m_table->model()->removeRows(0, excess);
     }
 
-    if (m_followTail && m_table->rowCount() > 0) {
-        m_table->setCurrentCell(m_table->rowCount() - 1, 0);
+    const int lastRow = m_table->rowCount() - 1;
+    if (m_followTail && lastRow >= 0) {
+        if (m_table->currentRow() != lastRow || m_table->currentColumn() != 0)
+            m_table->setCurrentCell(lastRow, 0);
         m_table->scrollToBottom();
     }
-    m_table->setUpdatesEnabled(true);
 }
 
 void HistoryTableWidget::on_clearTableButton_clicked()
@@ -210,7 +212,6 @@ void HistoryTableWidget::on_pauseWorkButton_toggled(bool isChecked)
         m_paused = false;
     }
     m_pauseWorkButton->setText(isChecked ? tr("Continue") : tr("Pause"));
-    m_table->setUpdatesEnabled(true);
 }
 
 void HistoryTableWidget::on_saveToFileButton_clicked()
@@ -296,5 +297,4 @@ void HistoryTableWidget::hideEvent(QHideEvent *event)
         return;
     on_clearTableButton_clicked();
     m_paused = true;
-    m_table->setUpdatesEnabled(true);
 }

@@ -2,6 +2,7 @@
 
 #include "standalonewidget.h"
 
+#include "displaytable.h"
 #include "roadobject.h"
 
 #include <QDateTime>
@@ -71,6 +72,7 @@ private:
 
     bool m_paintObjects = false;
     QDateTime m_frameTime;
+    DisplayTable::TimeTexts m_timeTexts;
     QMap<quint8, int> m_lastRowById;
     QList<quint8> m_frameIds;
     bool m_paused = true;

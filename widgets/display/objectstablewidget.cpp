@@ -1,5 +1,6 @@
 #include "objectstablewidget.h"
 
+#include "displaytabledelegate.h"
 #include "ivexor17client.h"
 #include "objectpalettes.h"
 
@@ -31,11 +32,6 @@ constexpr uchar kBothMode = 2;
 QString fixed(double value, int decimals)
 {
     return QString::number(value, 'f', decimals);
-}
-
-QString localTime(const QDateTime &time)
-{
-    return time.toLocalTime().toString(QStringLiteral("hh:mm:ss.zzz"));
 }
 
 } // namespace
@@ -80,6 +76,16 @@ ObjectsTableWidget::~ObjectsTableWidget() = default;
 
 QStringList ObjectsTableWidget::objectTexts(const RoadObject &object)
 {
+    return objectTexts(object, DisplayTable::timeText(object.updated));
+}
+
+QStringList ObjectsTableWidget::rawObjectTexts(const RawRoadObject &object)
+{
+    return rawObjectTexts(object, DisplayTable::timeText(object.updated));
+}
+
+QStringList ObjectsTableWidget::objectTexts(const RoadObject &object, const QString &timeText)
+{
     return { QString::number(object.id),
              fixed(object.speedX * kMsToKmh, kSpeedDecimals),
              fixed(object.speedY * kMsToKmh, kSpeedDecimals),
@@ -87,17 +93,18 @@ QStringList ObjectsTableWidget::objectTexts(const RoadObject &object)
              fixed(object.rangeY, kRangeDecimals),
              fixed(object.length, kLengthDecimals),
              QString::number(object.lane),
-             localTime(object.updated) };
+             timeText };
 }
 
-QStringList ObjectsTableWidget::rawObjectTexts(const RawRoadObject &object)
+QStringList ObjectsTableWidget::rawObjectTexts(const RawRoadObject &object,
+                                               const QString &timeText)
 {
     return { QString::number(object.id),
              fixed(object.radialSpeed * kMsToKmh, kRadialSpeedDecimals),
              fixed(object.range, kRangeDecimals),
              fixed(object.azimuth * kRadToDeg, kAzimuthDecimals),
              QString::number(object.amplitude),
-             localTime(object.updated) };
+             timeText };
 }
 
 bool ObjectsTableWidget::showsObjects(uchar mode)
@@ -129,6 +136,7 @@ void ObjectsTableWidget::setUpTable(QTableWidget *table, const QStringList &head
                                        : QAbstractItemView::NoSelection);
     table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    table->setItemDelegate(new DisplayTableDelegate(table));
 }
 
 void ObjectsTableWidget::prepareRow(QTableWidget *table, int rows, int row)
@@ -176,7 +184,6 @@ void ObjectsTableWidget::showRadarState(int state)
             m_objectsTable->setVisible(true);
             m_rawObjectsTable->setVisible(false);
         }
-        setUpdatesEnabled(false);
         m_objectRows = 0;
         m_rawRows = 0;
         m_selectionSeen = false;
@@ -187,7 +194,9 @@ void ObjectsTableWidget::showRadarState(int state)
 
 void ObjectsTableWidget::startFilling()
 {
-    setUpdatesEnabled(false);
+    // The frame's changes are painted together once the event loop runs
+    // again: each changed cell marks only its own part of the view, and a
+    // frame that changes nothing paints nothing.
     m_objectRows = 0;
     m_rawRows = 0;
     m_selectionSeen = false;
@@ -198,7 +207,8 @@ void ObjectsTableWidget::addObject(const RoadObject &object)
     const int row = m_objectRows;
     ++m_objectRows;
     prepareRow(m_objectsTable, m_objectRows, row);
-    fillRow(m_objectsTable, row, objectTexts(object), object.id);
+    fillRow(m_objectsTable, row, objectTexts(object, m_timeTexts.text(object.updated)),
+            object.id);
     if (int(object.id) == m_selectedObjectId) {
         m_selectionSeen = true;
         m_objectsTable->selectRow(row);
@@ -210,7 +220,8 @@ void ObjectsTableWidget::addRawObject(const RawRoadObject &object)
     const int row = m_rawRows;
     ++m_rawRows;
     prepareRow(m_rawObjectsTable, m_rawRows, row);
-    fillRow(m_rawObjectsTable, row, rawObjectTexts(object), object.id);
+    fillRow(m_rawObjectsTable, row, rawObjectTexts(object, m_timeTexts.text(object.updated)),
+            object.id);
 }
 
 void ObjectsTableWidget::finishFilling()
@@ -225,7 +236,6 @@ void ObjectsTableWidget::finishFilling()
     // A frame without raw points keeps the rows of the last one that had some.
     if (m_rawRows > 0)
         m_rawObjectsTable->setRowCount(m_rawRows);
-    setUpdatesEnabled(true);
 }
 
 void ObjectsTableWidget::showObjectsMode(uchar mode)

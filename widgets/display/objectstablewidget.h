@@ -2,6 +2,7 @@
 
 #include "groupedwidget.h"
 
+#include "displaytable.h"
 #include "rawroadobject.h"
 #include "roadobject.h"
 
@@ -40,6 +41,9 @@ public:
     // time as "hh:mm:ss.zzz".
     static QStringList objectTexts(const RoadObject &object);
     static QStringList rawObjectTexts(const RawRoadObject &object);
+    // The same with the time text given.
+    static QStringList objectTexts(const RoadObject &object, const QString &timeText);
+    static QStringList rawObjectTexts(const RawRoadObject &object, const QString &timeText);
     // The objects-issuing modes that show each table: 0 and 2 the tracked
     // table, 1 and 2 the raw table; any other mode shows neither.
     static bool showsObjects(uchar mode);
@@ -69,6 +73,7 @@ private:
     int m_rawRows = 0;
     int m_selectedObjectId = -1;
     bool m_selectionSeen = false;
+    DisplayTable::TimeTexts m_timeTexts;
     QVBoxLayout *m_layout = nullptr;
     QTableWidget *m_objectsTable = nullptr;
     QTableWidget *m_rawObjectsTable = nullptr;

@@ -57,7 +57,9 @@ PolygonStatsWidget::~PolygonStatsWidget() = default;
 
 void PolygonStatsWidget::beginFrame()
 {
-    setUpdatesEnabled(false);
+    // The frame's changes are painted together once the event loop runs
+    // again: each changed cell marks only its own part of the view, and a
+    // frame that changes nothing paints nothing.
     m_statsRows = 0;
     m_selectionSeen = false;
 }
@@ -69,7 +71,6 @@ void PolygonStatsWidget::applyFrame()
         m_table->clearSelection();
     }
     m_table->setRowCount(m_statsRows);
-    setUpdatesEnabled(true);
 }
 
 void PolygonStatsWidget::showRadarState(int state)
@@ -103,7 +104,7 @@ void PolygonStatsWidget::setPolygonStats(PolygonStats stats)
         QString::number(stats.oncoming.present),
         QString::number(stats.oncoming.passed),
         DisplayTable::fixed(stats.oncoming.avgSpeed * kMpsToKmh, 1),
-        DisplayTable::timeText(stats.updated),
+        m_timeTexts.text(stats.updated),
     };
     for (int column = 0; column < kColumnCount; ++column) {
         QTableWidgetItem *item = m_table->item(row, column);

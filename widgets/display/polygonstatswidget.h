@@ -2,6 +2,7 @@
 
 #include "standalonewidget.h"
 
+#include "displaytable.h"
 #include "polygonstats.h"
 
 class QTableWidget;
@@ -39,6 +40,7 @@ private:
     int m_statsRows = 0;
     int m_selectedPolygonId = -1;
     bool m_selectionSeen = false;
+    DisplayTable::TimeTexts m_timeTexts;
     QVBoxLayout *m_layout = nullptr;
     QTableWidget *m_table = nullptr;
 };

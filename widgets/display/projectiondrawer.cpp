@@ -6,6 +6,7 @@
 #include "xoltconfigkeys.h"
 
 #include <QPaintDevice>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPen>
 
@@ -97,6 +98,12 @@ void ProjectionDrawer::setClock(Clock clock)
     m_clock = clock ? std::move(clock) : Clock(systemClock);
 }
 
+void ProjectionDrawer::setUnderlay(Underlay underlay)
+{
+    m_underlay = std::move(underlay);
+    invalidateStaticLayers();
+}
+
 void ProjectionDrawer::setLabelScale(double scale)
 {
     m_badgeOffset = int(scale * kBadgeOffset);
@@ -140,6 +147,7 @@ void ProjectionDrawer::computeCamera(int width, int height, bool emitSight)
     CameraModel &m = m_camera;
     m.valid = false;
     clearScreenTracks();
+    invalidateStaticLayers();
 
     m.nearEdge = 0.0;
     m.farEdge = 0.0;
@@ -291,6 +299,7 @@ void ProjectionDrawer::clearScreenTracks()
         return;
     for (QPolygon &track : m_screenTracks)
         track.clear();
+    m_trackShapes.clear();
     m_screenTracksEmpty = true;
 }
 
@@ -300,6 +309,7 @@ void ProjectionDrawer::remapRoadLines()
     m_screenLaneBorders.clear();
     m_screenRoadBorders.clear();
     m_screenDistanceLines.clear();
+    invalidateStaticLayers();
     if (!m_camera.valid)
         return;
     m_screenAxis = mapPolygonToScreen(m_roadAxis);
@@ -324,6 +334,7 @@ void ProjectionDrawer::remapRoadLines()
 void ProjectionDrawer::remapLanesBounds()
 {
     m_screenLanesBounds.clear();
+    invalidateStaticLayers();
     for (int lane = 0; lane < kLaneCount; ++lane)
         m_screenLanesBounds.insert(lane, {});
     for (int i = 0; i < m_lanesBounds.size(); ++i) {
@@ -352,6 +363,7 @@ void ProjectionDrawer::remapLanesBounds()
 void ProjectionDrawer::remapAverageTracks()
 {
     m_screenAverageTracks.clear();
+    invalidateStaticLayers();
     for (const QPolygonF &track : qAsConst(m_averageTracks))
         m_screenAverageTracks.append(mapPolygonToScreen(track));
 }
@@ -372,8 +384,11 @@ void ProjectionDrawer::refresh()
 
 void ProjectionDrawer::setEnabled(bool value)
 {
-    if (!value)
+    if (!value) {
         dropFrames();
+        m_staticLayers = QImage();
+    }
+    invalidateStaticLayers();
     m_enabled = value;
 }
 
@@ -381,6 +396,7 @@ void ProjectionDrawer::dropFrames()
 {
     m_roadTracks.clear();
     m_screenTracks.clear();
+    m_trackShapes.clear();
     m_screenTracksEmpty = true;
     m_shownFrame = ProjectionFrame();
     m_previousObjects.clear();
@@ -389,17 +405,17 @@ void ProjectionDrawer::dropFrames()
 
 void ProjectionDrawer::setShowLaneBounds(bool value)
 {
-    m_showLaneBounds = value;
+    setStaticFlag(&m_showLaneBounds, value);
 }
 
 void ProjectionDrawer::setShowLaneLines(bool value)
 {
-    m_showLaneLines = value;
+    setStaticFlag(&m_showLaneLines, value);
 }
 
 void ProjectionDrawer::setShowDistLines(bool value)
 {
-    m_showDistLines = value;
+    setStaticFlag(&m_showDistLines, value);
 }
 
 void ProjectionDrawer::setShowObjectDimensions(bool value)
@@ -414,7 +430,7 @@ void ProjectionDrawer::setShowCurrentTracks(bool value)
 
 void ProjectionDrawer::setShowAverageTracks(bool value)
 {
-    m_showAverageTracks = value;
+    setStaticFlag(&m_showAverageTracks, value);
 }
 
 void ProjectionDrawer::setPaintObjects(bool value)
@@ -565,16 +581,19 @@ void ProjectionDrawer::updateTracks()
             it = m_roadTracks.erase(it);
     }
     for (auto it = m_screenTracks.begin(); it != m_screenTracks.end();) {
-        if (m_previousObjects.contains(it.key()))
+        if (m_previousObjects.contains(it.key())) {
             ++it;
-        else
+        } else {
+            m_trackShapes.remove(it.key());
             it = m_screenTracks.erase(it);
+        }
     }
     const QMap<quint8, RoadObject> &objects = m_shownFrame.objects;
     for (auto it = objects.cbegin(); it != objects.cend(); ++it) {
         const RoadObject &object = it.value();
         QPolygonF &roadTrack = m_roadTracks[it.key()];
         QPolygon &screenTrack = m_screenTracks[it.key()];
+        TrackShape &shape = m_trackShapes[it.key()];
         const QPointF point(object.rangeX, object.rangeY);
         if (object.updated == m_shownFrame.time && mapToScreen(point, nullptr))
             roadTrack.append(point);
@@ -582,6 +601,7 @@ void ProjectionDrawer::updateTracks()
         for (int i = screenTrack.size(); i < roadTrack.size();) {
             if (mapToScreen(roadTrack.at(i), &screen)) {
                 screenTrack.append(screen);
+                shape.appended(screenTrack);
                 ++i;
             } else {
                 roadTrack.remove(i);
@@ -589,8 +609,11 @@ void ProjectionDrawer::updateTracks()
         }
         if (roadTrack.size() > kMaxTrackPoints)
             roadTrack.remove(0, roadTrack.size() - kMaxTrackPoints);
-        if (screenTrack.size() > kMaxTrackPoints)
-            screenTrack.remove(0, screenTrack.size() - kMaxTrackPoints);
+        if (screenTrack.size() > kMaxTrackPoints) {
+            const int excess = screenTrack.size() - kMaxTrackPoints;
+            shape.trimming(screenTrack, excess);
+            screenTrack.remove(0, excess);
+        }
         if (!screenTrack.isEmpty())
             m_screenTracksEmpty = false;
     }
@@ -614,10 +637,81 @@ QString ProjectionDrawer::labelText(const RoadObject &object)
     return text;
 }
 
+void ProjectionDrawer::invalidateStaticLayers()
+{
+    m_staticLayersDirty = true;
+}
+
+void ProjectionDrawer::setStaticFlag(bool *flag, bool value)
+{
+    if (*flag == value)
+        return;
+    *flag = value;
+    invalidateStaticLayers();
+}
+
 void ProjectionDrawer::paint(QPainter &painter) const
 {
     if (!m_enabled)
         return;
+    const qreal ratio = m_device->devicePixelRatioF();
+    const QSize size(m_device->width(), m_device->height());
+    const QSize pixels = (QSizeF(size) * ratio).toSize();
+    if (m_staticLayersDirty || m_staticLayers.size() != pixels
+        || m_staticLayers.devicePixelRatio() != ratio) {
+        if (m_staticLayers.size() != pixels)
+            m_staticLayers = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        m_staticLayers.setDevicePixelRatio(ratio);
+        m_staticLayers.fill(Qt::transparent);
+        QPainter layers(&m_staticLayers);
+        if (m_underlay)
+            m_underlay(layers);
+        drawStaticLayers(layers);
+        layers.end();
+        m_staticLayersDirty = false;
+    }
+    painter.drawImage(QPoint(0, 0), m_staticLayers);
+    if (!m_camera.valid)
+        return;
+
+    // A label box is filled as rectangles only where the painter's 1-px
+    // outline would not be clipped, since a clipped outline loses a corner.
+    QRect fastArea(QPoint(0, 0), size);
+    if (const QPaintEngine *engine = painter.paintEngine()) {
+        const QRegion system = engine->systemClip();
+        if (!system.isEmpty())
+            fastArea &= system.boundingRect().translated(-painter.deviceTransform().dx(),
+                                                         -painter.deviceTransform().dy());
+    }
+    if (painter.hasClipping())
+        fastArea &= painter.clipBoundingRect().toAlignedRect();
+    const bool fast = painter.transform().isIdentity()
+                      && !painter.testRenderHint(QPainter::Antialiasing) && ratio == 1.0;
+    painter.save();
+    // Clipped to the picture, which changes no pixel, the raster engine
+    // strokes 1-px outlines as runs instead of pixel by pixel.
+    if (fast && !painter.hasClipping())
+        painter.setClipRect(QRect(QPoint(0, 0), size));
+    drawMovingLayers(painter, fast, fastArea);
+    painter.restore();
+}
+
+void ProjectionDrawer::paintUncached(QPainter &painter) const
+{
+    if (!m_enabled)
+        return;
+    if (m_underlay)
+        m_underlay(painter);
+    drawStaticLayers(painter);
+    if (!m_camera.valid)
+        return;
+    painter.save();
+    drawMovingLayers(painter, false, QRect());
+    painter.restore();
+}
+
+void ProjectionDrawer::drawStaticLayers(QPainter &painter) const
+{
     const CameraModel &m = m_camera;
     painter.save();
 
@@ -666,21 +760,24 @@ void ProjectionDrawer::paint(QPainter &painter) const
         for (const QPolygon &track : m_screenAverageTracks)
             painter.drawPolyline(track);
     }
+    painter.restore();
+}
 
+void ProjectionDrawer::drawMovingLayers(QPainter &painter, bool fast, const QRect &fastArea) const
+{
     if (m_showCurrentTracks)
-        drawTracks(painter);
+        drawTracks(painter, fast);
 
     for (quint8 id : m_shownFrame.drawOrder) {
         const auto found = m_shownFrame.objects.constFind(id);
         if (found != m_shownFrame.objects.cend())
-            drawObject(painter, found.value());
+            drawObject(painter, found.value(), fast, fastArea);
     }
 
-    drawRawObjects(painter);
-    painter.restore();
+    drawRawObjects(painter, fast);
 }
 
-void ProjectionDrawer::drawTracks(QPainter &painter) const
+void ProjectionDrawer::drawTracks(QPainter &painter, bool fast) const
 {
     for (quint8 id : m_shownFrame.drawOrder) {
         const auto found = m_screenTracks.constFind(id);
@@ -689,14 +786,111 @@ void ProjectionDrawer::drawTracks(QPainter &painter) const
         const QPolygon &track = found.value();
         const QColor color = fillColor(id);
         painter.setBrush(color);
-        TrackPainter::drawLine(painter, track, color, kTrackWidth);
+        const auto shape = m_trackShapes.find(id);
+        // Marks in chunks cover the same pixels as the marks of the whole
+        // track, where overlaps are painted over in the same opaque colour.
+        if (!fast || color.alpha() != 255 || shape == m_trackShapes.end()) {
+            TrackPainter::drawLine(painter, track, color, kTrackWidth);
+            painter.setPen(Qt::NoPen);
+            painter.drawRects(TrackPainter::marks(track));
+            continue;
+        }
+        // The outline of the essential points is the track's outline.
+        TrackPainter::drawLine(painter, shape->essential, color, kTrackWidth);
         painter.setPen(Qt::NoPen);
-        painter.drawRects(TrackPainter::marks(track));
+        shape->updateMarks(track);
+        for (const TrackShape::Chunk &chunk : qAsConst(shape->chunks))
+            painter.drawRects(chunk.marks);
     }
     painter.setBrush(Qt::NoBrush);
 }
 
-void ProjectionDrawer::drawObject(QPainter &painter, const RoadObject &object) const
+void ProjectionDrawer::TrackShape::appended(const QPolygon &track)
+{
+    const QPoint point = track.last();
+    const int size = track.size();
+    // The streaming rule of TrackPainter::essentialPoints: a repeat adds
+    // nothing; a point straight on beyond the last two replaces the last.
+    if (essential.isEmpty() || essential.last() != point) {
+        bool onward = false;
+        if (essential.size() >= 2) {
+            const QPoint a = essential.at(essential.size() - 2);
+            const QPoint b = essential.last();
+            const qint64 abx = qint64(b.x()) - a.x();
+            const qint64 aby = qint64(b.y()) - a.y();
+            const qint64 bcx = qint64(point.x()) - b.x();
+            const qint64 bcy = qint64(point.y()) - b.y();
+            onward = abx * bcy == aby * bcx && abx * bcx + aby * bcy > 0;
+        }
+        if (onward)
+            essential.last() = point;
+        else
+            essential.append(point);
+    }
+
+    // Marks: the chunk of the new point changes; when the last point moved,
+    // so do the chunks with a point equal to the old or the new last point
+    // (a track's marks leave out the points equal to its last).
+    const qint64 number = first + size - 1;
+    const qint64 chunk = number / kChunkPoints;
+    if (chunks.isEmpty())
+        firstChunk = chunk;
+    while (firstChunk + chunks.size() <= chunk)
+        chunks.append(Chunk());
+    Chunk &last = chunks.last();
+    last.bounds = last.bounds.isNull() ? QRect(point, point) : last.bounds.united(QRect(point, point));
+    last.dirty = true;
+    if (size >= 2 && track.at(size - 2) != point) {
+        const QPoint previous = track.at(size - 2);
+        for (Chunk &c : chunks) {
+            if (c.bounds.contains(previous) || c.bounds.contains(point))
+                c.dirty = true;
+        }
+    }
+}
+
+void ProjectionDrawer::TrackShape::trimming(const QPolygon &track, int count)
+{
+    for (int i = 0; i < count && i + 1 < track.size(); ++i) {
+        // The essential polyline of the points from i + 1 on: its second
+        // point lies on, or straight beyond, the first two essential points,
+        // so only its start changes.
+        const QPoint next = track.at(i + 1);
+        if (essential.isEmpty() || next == essential.first())
+            continue;
+        if (essential.size() >= 2 && next == essential.at(1))
+            essential.removeFirst();
+        else
+            essential.first() = next;
+    }
+    first += count;
+    const qint64 newFirstChunk = first / kChunkPoints;
+    const int dropped = int(std::min<qint64>(newFirstChunk - firstChunk, chunks.size()));
+    chunks.remove(0, dropped);
+    firstChunk += dropped;
+    if (!chunks.isEmpty())
+        chunks.first().dirty = true;
+}
+
+void ProjectionDrawer::TrackShape::updateMarks(const QPolygon &track)
+{
+    for (int c = 0; c < chunks.size(); ++c) {
+        Chunk &chunk = chunks[c];
+        if (!chunk.dirty)
+            continue;
+        const qint64 begin = std::max<qint64>(0, (firstChunk + c) * kChunkPoints - first);
+        const qint64 end = std::min<qint64>(track.size(), (firstChunk + c + 1) * kChunkPoints - first);
+        // The chunk's points and the track's last, which leaves out the
+        // points equal to it as the whole track's marks do.
+        QPolygon points = track.mid(int(begin), int(end - begin));
+        points.append(track.last());
+        chunk.marks = TrackPainter::marks(points);
+        chunk.dirty = false;
+    }
+}
+
+void ProjectionDrawer::drawObject(QPainter &painter, const RoadObject &object, bool fast,
+                                  const QRect &fastArea) const
 {
     QPoint p;
     if (!mapToScreen(QPointF(object.rangeX, object.rangeY), &p))
@@ -717,14 +911,19 @@ void ProjectionDrawer::drawObject(QPainter &painter, const RoadObject &object) c
         }
     }
 
-    // The badge with the id looks the same every frame: it is drawn once
-    // into a picture and copied from there.
-    const quint32 key = (quint32(object.id) << 8) | palette;
-    auto found = m_badgeSprites.constFind(key);
-    if (found == m_badgeSprites.cend())
-        found = m_badgeSprites.insert(key, badgeSprite(object.id, fill, text));
-    painter.drawImage(p - QPoint(m_badgeOffset + kSpriteMargin, m_badgeOffset + kSpriteMargin),
-                      found.value());
+    const int side = m_badgeSize - 1;
+    const QRect badge(p.x() - m_badgeOffset, p.y() - m_badgeOffset, side, side);
+    if (fast) {
+        // The badge with the id looks the same every frame: it is drawn
+        // once into a picture and copied from there.
+        const quint32 key = (quint32(object.id) << 8) | palette;
+        auto found = m_badgeSprites.constFind(key);
+        if (found == m_badgeSprites.cend())
+            found = m_badgeSprites.insert(key, badgeSprite(object.id, fill, text));
+        painter.drawImage(badge.topLeft() - QPoint(kSpriteMargin, kSpriteMargin), found.value());
+    } else {
+        drawBadge(painter, badge, object.id, fill, text);
+    }
 
     // The label: the text vertically centred in its box, on a filled
     // rectangle a little larger than the text.
@@ -732,13 +931,52 @@ void ProjectionDrawer::drawObject(QPainter &painter, const RoadObject &object) c
     const int textWidth = m_textMetrics.horizontalAdvance(label);
     const int left = p.x() + m_badgeSize - 2;
     const int top = p.y() - m_textBoxRaise + (m_textBoxHeight - m_textMetrics.height()) / 2;
-    painter.setPen(QPen(text, 1, Qt::SolidLine));
-    painter.setBrush(fill);
-    painter.drawRect(QRect(QPoint(left - kTextPaddingX, top - kTextPaddingTop),
-                           QPoint(left + textWidth - 1 + kTextPaddingX,
-                                  top + m_textMetrics.height() - 1)));
+    const QRect box(QPoint(left - kTextPaddingX, top - kTextPaddingTop),
+                    QPoint(left + textWidth - 1 + kTextPaddingX, top + m_textMetrics.height() - 1));
+    // The 1-px outline covers the box's right column and bottom row plus
+    // one; where all of it is in view, the box and its outline are filled as
+    // rectangles, the same pixels far faster than the outline is stroked.
+    const QRect outlined(box.topLeft(), box.bottomRight() + QPoint(1, 1));
+    if (fast && box.width() > 1 && fastArea.contains(outlined)) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(fill);
+        painter.drawRect(box);
+        const QRect edges[] = {
+            QRect(outlined.topLeft(), outlined.topRight()),
+            QRect(outlined.bottomLeft(), outlined.bottomRight()),
+            QRect(QPoint(outlined.left(), outlined.top() + 1),
+                  QPoint(outlined.left(), outlined.bottom() - 1)),
+            QRect(QPoint(outlined.right(), outlined.top() + 1),
+                  QPoint(outlined.right(), outlined.bottom() - 1)),
+        };
+        painter.setBrush(text);
+        painter.drawRects(edges, outlined.height() > 2 ? 4 : 2);
+        painter.setPen(QPen(text, 1, Qt::SolidLine));
+    } else {
+        painter.setPen(QPen(text, 1, Qt::SolidLine));
+        painter.setBrush(fill);
+        painter.drawRect(box);
+    }
     painter.setFont(m_textFont);
     painter.drawText(QPoint(left, top + m_textMetrics.ascent()), label);
+}
+
+void ProjectionDrawer::drawBadge(QPainter &painter, const QRect &badge, quint8 id,
+                                 const QColor &fill, const QColor &text) const
+{
+    painter.setPen(QPen(text, 1, Qt::SolidLine));
+    painter.setBrush(fill);
+    painter.drawEllipse(badge);
+    painter.setFont(m_badgeFont);
+    painter.drawText(badge, Qt::AlignCenter, QString::number(id));
+}
+
+void ProjectionDrawer::drawRawPoint(QPainter &painter, const QRect &square, const QColor &fill,
+                                    const QColor &text)
+{
+    painter.setPen(QPen(text, 1, Qt::SolidLine));
+    painter.setBrush(fill);
+    painter.drawEllipse(square);
 }
 
 QImage ProjectionDrawer::badgeSprite(quint8 id, const QColor &fill, const QColor &text) const
@@ -750,12 +988,7 @@ QImage ProjectionDrawer::badgeSprite(quint8 id, const QColor &fill, const QColor
                   QImage::Format_ARGB32_Premultiplied);
     sprite.fill(Qt::transparent);
     QPainter painter(&sprite);
-    const QRect badge(kSpriteMargin, kSpriteMargin, side, side);
-    painter.setPen(QPen(text, 1, Qt::SolidLine));
-    painter.setBrush(fill);
-    painter.drawEllipse(badge);
-    painter.setFont(m_badgeFont);
-    painter.drawText(badge, Qt::AlignCenter, QString::number(id));
+    drawBadge(painter, QRect(kSpriteMargin, kSpriteMargin, side, side), id, fill, text);
     return sprite;
 }
 
@@ -766,19 +999,23 @@ QImage ProjectionDrawer::rawSprite(const QColor &fill, const QColor &text)
                   QImage::Format_ARGB32_Premultiplied);
     sprite.fill(Qt::transparent);
     QPainter painter(&sprite);
-    painter.setPen(QPen(text, 1, Qt::SolidLine));
-    painter.setBrush(fill);
-    painter.drawEllipse(QRect(kSpriteMargin, kSpriteMargin, side, side));
+    drawRawPoint(painter, QRect(kSpriteMargin, kSpriteMargin, side, side), fill, text);
     return sprite;
 }
 
-void ProjectionDrawer::drawRawObjects(QPainter &painter) const
+void ProjectionDrawer::drawRawObjects(QPainter &painter, bool fast) const
 {
     QPoint p;
     for (const RawRoadObject &raw : m_shownFrame.rawObjects) {
         if (!mapToScreen(QPointF(raw.rangeX, raw.rangeY), &p))
             continue;
         const quint8 palette = quint8((m_paintObjects ? raw.id : 0) % kObjectPaletteSize);
+        if (!fast) {
+            drawRawPoint(painter, QRect(p.x() - kRawHalf, p.y() - kRawHalf, 2 * kRawHalf,
+                                        2 * kRawHalf),
+                         objectColor(palette), objectTextColor(palette));
+            continue;
+        }
         auto found = m_rawSprites.constFind(palette);
         if (found == m_rawSprites.cend())
             found = m_rawSprites.insert(palette, rawSprite(objectColor(palette),

@@ -19,6 +19,7 @@
 #include <QPointF>
 #include <QPolygon>
 #include <QPolygonF>
+#include <QRect>
 #include <QRectF>
 #include <QVector>
 
@@ -110,18 +111,30 @@ public:
 
     // The current UTC time; replaceable for tests.
     using Clock = std::function<QDateTime()>;
+    // Draws what lies under the projection on its picture (the projection
+    // window's frame); it may depend on the picture's size only.
+    using Underlay = std::function<void(QPainter &painter)>;
 
     // device is the picture that the model fits and paint draws on.
     explicit ProjectionDrawer(QPaintDevice *device, QObject *parent = nullptr);
     ~ProjectionDrawer() override;
 
     void setClock(Clock clock);
+    void setUnderlay(Underlay underlay);
 
     // Recomputes the model for the device's current size, reports the
     // sight, re-projects the road, lane bounds and average tracks and asks
     // for a repaint.
     void refresh();
+    // Paints the underlay and the projection on a transparent picture. The
+    // layers that change only with the model, the road, the lane bounds, the
+    // average tracks, a display flag or the picture's size (underlay, centre
+    // cross, lane bounds, lane and distance lines, average tracks) come from
+    // a cached picture; tracks, objects and raw points are drawn over it.
     void paint(QPainter &painter) const;
+    // The same picture, every layer drawn shape by shape without any cache:
+    // the reference that paint matches pixel for pixel.
+    void paintUncached(QPainter &painter) const;
     void setLabelScale(double scale);
 
     // Road point to picture pixel; false when the point is not visible.
@@ -215,6 +228,37 @@ private:
     };
     class CandidateIndex;
 
+    // The drawn form of one current track, kept in step with its screen
+    // track as points are added and the oldest dropped: the polyline without
+    // the points that change nothing of its outline, and the marks of the
+    // track's points in chunks of consecutive points, each chunk's marks made
+    // again only when its points or the track's last point change.
+    struct TrackShape
+    {
+        static constexpr int kChunkPoints = 64;
+        struct Chunk
+        {
+            QVector<QRect> marks;
+            // Holds every point of the chunk (and maybe more).
+            QRect bounds;
+            bool dirty = true;
+        };
+        QPolygon essential;
+        // Sequence numbers of the screen track's first point and of the
+        // first chunk; chunk c holds the points numbered c * kChunkPoints
+        // to (c + 1) * kChunkPoints - 1.
+        qint64 first = 0;
+        qint64 firstChunk = 0;
+        QVector<Chunk> chunks;
+
+        // After `track` got its last point.
+        void appended(const QPolygon &track);
+        // Before the first `count` points of `track` are removed.
+        void trimming(const QPolygon &track, int count);
+        // Makes the marks of the dirty chunks.
+        void updateMarks(const QPolygon &track);
+    };
+
     void readXoltConfig(const QJsonObject &config);
     void computeCamera(int width, int height, bool emitSight);
     void clearScreenTracks();
@@ -226,9 +270,22 @@ private:
     void showFrame(ProjectionFrame &frame);
     void updateTracks();
     QColor fillColor(quint8 id) const;
-    void drawObject(QPainter &painter, const RoadObject &object) const;
-    void drawTracks(QPainter &painter) const;
-    void drawRawObjects(QPainter &painter) const;
+    void invalidateStaticLayers();
+    void setStaticFlag(bool *flag, bool value);
+    // The cross and the layers that the cache holds, without the underlay.
+    void drawStaticLayers(QPainter &painter) const;
+    // Tracks, objects and raw points. Pre-drawn pictures of badges and raw
+    // points and filled label boxes are used when fast; shapes are drawn
+    // one by one otherwise. fastArea is where a label box may be filled.
+    void drawMovingLayers(QPainter &painter, bool fast, const QRect &fastArea) const;
+    void drawObject(QPainter &painter, const RoadObject &object, bool fast,
+                    const QRect &fastArea) const;
+    void drawTracks(QPainter &painter, bool fast) const;
+    void drawRawObjects(QPainter &painter, bool fast) const;
+    void drawBadge(QPainter &painter, const QRect &badge, quint8 id, const QColor &fill,
+                   const QColor &text) const;
+    static void drawRawPoint(QPainter &painter, const QRect &square, const QColor &fill,
+                             const QColor &text);
     QImage badgeSprite(quint8 id, const QColor &fill, const QColor &text) const;
     static QImage rawSprite(const QColor &fill, const QColor &text);
 
@@ -238,6 +295,11 @@ private:
 
     QPaintDevice *m_device = nullptr;
     Clock m_clock;
+    Underlay m_underlay;
+    // The underlay and the static layers as last drawn; redrawn at the next
+    // paint when dirty or when the picture's size changed.
+    mutable QImage m_staticLayers;
+    mutable bool m_staticLayersDirty = true;
 
     // Display flags.
     bool m_showLaneBounds = false;
@@ -284,6 +346,8 @@ private:
     QMap<quint8, QPolygonF> m_roadTracks;
     QMap<quint8, QPolygon> m_screenTracks;
     bool m_screenTracksEmpty = true;
+    // Drawn forms of the screen tracks; their marks are made when painted.
+    mutable QMap<quint8, TrackShape> m_trackShapes;
 
     bool m_enabled = false;
 

@@ -54,6 +54,8 @@ ProjectionWidget::ProjectionWidget(QWidget *parent)
       m_ui(new Ui::ProjectionWidget)
 {
     m_drawer.setLabelScale(1.0);
+    // The frame lies under the projection and goes into its cached picture.
+    m_drawer.setUnderlay([this](QPainter &painter) { drawFrame(painter); });
     m_ui->setupUi(this);
     if (parent)
         m_ui->projectionWidgetLayout->setContentsMargins(0, 0, 0, 0);
@@ -307,14 +309,17 @@ void ProjectionWidget::paintEvent(QPaintEvent *event)
 {
     Q_UNUSED(event)
     QPainter painter(this);
+    if (!m_busy && !m_marking && m_drawer.isEnabled()) {
+        // The drawer paints the frame under the projection itself.
+        m_drawer.paint(painter);
+        return;
+    }
     drawFrame(painter);
     if (m_busy) {
         drawAnimation(painter);
         drawCheckpoints(painter);
     } else if (m_marking) {
         drawCheckpoints(painter);
-    } else {
-        m_drawer.paint(painter);
     }
 }
 
