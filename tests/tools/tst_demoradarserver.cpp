@@ -270,6 +270,7 @@ void TestDemoRadarServer::answersInformationAndPosition()
     QCOMPARE(position.yOffset, -4.5);
     QCOMPARE(position.height, 6.0);
     QCOMPARE(position.azimuth, 0.0);
+    QVERIFY(qAbs(qRadiansToDegrees(position.altitude) - 5.0) < 1e-6);
 
     // Acknowledged on the first attempt: done, never failed.
     for (const QList<QVariant> &args : qAsConst(commands)) {

@@ -75,14 +75,16 @@ private:
     };
 
     // The radar position in the steps the radar uses: centimetres and
-    // hundredths of a degree (angles 0 .. 359.99).
+    // hundredths of a degree (angles 0 .. 359.99). The radar starts tilted
+    // down by 5 degrees, so that a camera on it sees the road and the
+    // projection onto the video has something to show.
     struct Position
     {
         int xOffset = 0;
         int yOffset = -450;
         int height = 600;
         int azimuth = 0;
-        int altitude = 0;
+        int altitude = 500;
         int roll = 0;
     };
 
