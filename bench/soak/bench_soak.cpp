@@ -5,8 +5,9 @@
 // scheme (840 x 408 px, painted after every frame, tracks and average tracks
 // on) and the objects table take them, as in the main window.
 // Usage: bench_soak [seconds, default 60] [report interval in seconds, default 10]
-// Prints the resident memory at the start and at every interval; it should
-// stay flat once the tracks are full (after the first minute).
+// Prints the resident memory and the heap in use (glibc's count of the bytes
+// handed out by malloc) at the start and at every interval; they should stay
+// flat once the tracks are full (after the first minute).
 
 #include "displaychain.h"
 #include "fakeradarserver.h"
@@ -21,6 +22,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <malloc.h>
 #include <unistd.h>
 
 namespace {
@@ -44,6 +46,11 @@ long residentKiB()
     if (fields.size() < 2)
         return -1;
     return fields.at(1).toLong() * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+long heapInUseKiB()
+{
+    return long(mallinfo2().uordblks / 1024);
 }
 
 } // namespace
@@ -88,6 +95,10 @@ int main(int argc, char **argv)
     QObject::connect(&pump, &QTimer::timeout, &server, [&] {
         if (server.clientCount() == 0)
             return;
+        // The stand-in server records what the client sends, and every
+        // recorded message keeps the socket's whole read chunk alive: a
+        // recorder that would grow by about 16 KiB a second, not the client.
+        server.clearReceived();
         server.sendBinary(LoadFrames::sceneFrame(++frames, QDateTime::currentDateTimeUtc(),
                                                  kObjects, kRawPoints, kPolygons));
         // Frames are answered by the client in the same event loop; the
@@ -99,15 +110,17 @@ int main(int argc, char **argv)
 
     QElapsedTimer clock;
     clock.start();
-    std::printf("%8s %12s %10s %10s\n", "seconds", "resident KiB", "frames", "objects");
-    std::printf("%8d %12ld %10u %10d\n", 0, residentKiB(), frames,
+    std::printf("%8s %12s %10s %10s %10s\n", "seconds", "resident KiB", "heap KiB", "frames",
+                "objects");
+    std::printf("%8d %12ld %10ld %10u %10d\n", 0, residentKiB(), heapInUseKiB(), frames,
                 int(chain.scheme()->currentObjects().size()));
     std::fflush(stdout);
     QTimer report;
     report.setInterval(interval * 1000);
     QObject::connect(&report, &QTimer::timeout, &application, [&] {
         const qint64 elapsed = clock.elapsed() / 1000;
-        std::printf("%8lld %12ld %10u %10d\n", elapsed, residentKiB(), frames,
+        std::printf("%8lld %12ld %10ld %10u %10d\n", elapsed, residentKiB(), heapInUseKiB(),
+                    frames,
                     int(chain.scheme()->currentObjects().size()));
         std::fflush(stdout);
         if (elapsed >= seconds)
