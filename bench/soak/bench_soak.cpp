@@ -12,6 +12,7 @@
 #include "displaychain.h"
 #include "fakeradarserver.h"
 #include "loadframes.h"
+#include "radarposition.h"
 #include "roadobjectswidget.h"
 #include "vexor17serialtkvprotocolclient.h"
 
@@ -81,6 +82,8 @@ int main(int argc, char **argv)
     chain.applyRoad(DisplayChain::defaultRoad());
     Vexor17SerialTkvProtocolClient client(nullptr);
     chain.attach(&client);
+    // Where the radar stands on the road, so that raw points are drawn too.
+    chain.showPosition(RadarPosition(0.0, -4.5, 6.0, 0.0, 0.0, 0.0, true));
     if (chain.failedConnections() != 0) {
         std::fprintf(stderr, "%d display connections failed\n", chain.failedConnections());
         return 1;
@@ -110,18 +113,19 @@ int main(int argc, char **argv)
 
     QElapsedTimer clock;
     clock.start();
-    std::printf("%8s %12s %10s %10s %10s\n", "seconds", "resident KiB", "heap KiB", "frames",
-                "objects");
-    std::printf("%8d %12ld %10ld %10u %10d\n", 0, residentKiB(), heapInUseKiB(), frames,
-                int(chain.scheme()->currentObjects().size()));
+    std::printf("%8s %12s %10s %10s %10s %10s\n", "seconds", "resident KiB", "heap KiB",
+                "frames", "objects", "raw points");
+    std::printf("%8d %12ld %10ld %10u %10d %10d\n", 0, residentKiB(), heapInUseKiB(), frames,
+                int(chain.scheme()->currentObjects().size()),
+                int(chain.scheme()->rawObjects().size()));
     std::fflush(stdout);
     QTimer report;
     report.setInterval(interval * 1000);
     QObject::connect(&report, &QTimer::timeout, &application, [&] {
         const qint64 elapsed = clock.elapsed() / 1000;
-        std::printf("%8lld %12ld %10ld %10u %10d\n", elapsed, residentKiB(), heapInUseKiB(),
-                    frames,
-                    int(chain.scheme()->currentObjects().size()));
+        std::printf("%8lld %12ld %10ld %10u %10d %10d\n", elapsed, residentKiB(),
+                    heapInUseKiB(), frames, int(chain.scheme()->currentObjects().size()),
+                    int(chain.scheme()->rawObjects().size()));
         std::fflush(stdout);
         if (elapsed >= seconds)
             application.quit();

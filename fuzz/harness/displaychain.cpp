@@ -3,6 +3,7 @@
 #include "ivexor17client.h"
 #include "objectshelper.h"
 #include "objectstablewidget.h"
+#include "radarposition.h"
 #include "roadbuilder.h"
 #include "roadobjectswidget.h"
 
@@ -118,6 +119,12 @@ void DisplayChain::attach(IVexor17Client *client)
     connectRow(client, SIGNAL(radarPosition(RadarPosition)), helper, SLOT(setPosition(RadarPosition)));
     connectRow(client, SIGNAL(polygonUsage(uchar)), scheme, SLOT(showPolygonUsage(uchar)));
     connectRow(client, SIGNAL(polygonPointParam(uchar,uchar,double)), scheme, SLOT(showPolygonPointParam(uchar,uchar,double)));
+}
+
+void DisplayChain::showPosition(const RadarPosition &position)
+{
+    m_scheme->showPosition(position);
+    m_objectsHelper->setPosition(position);
 }
 
 QImage DisplayChain::paint()

@@ -6,6 +6,7 @@
 #include <memory>
 
 class IVexor17Client;
+class RadarPosition;
 class ObjectsHelper;
 class ObjectsTableWidget;
 class RoadBuilder;
@@ -51,6 +52,9 @@ public:
     void applyRoad(const QJsonObject &config);
     // Makes the client's display rows; they go when either side is deleted.
     void attach(IVexor17Client *client);
+    // The radar position as the client reports it (raw points reach the
+    // displays once it is known).
+    void showPosition(const RadarPosition &position);
 
     // The scheme's picture as it would paint now.
     QImage paint();

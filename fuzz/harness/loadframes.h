@@ -91,7 +91,8 @@ inline QByteArray polygon(quint8 id, int present, int passed, double averageSpee
 }
 
 // Frame number n of a scene: objects driving along lanes 1..lanes at
-// 10..20 m/s over 0..100 m, raw points around them, polygon statistics,
+// 10..20 m/s over 0..100 m, raw points 10..100 m away (beyond the height of
+// any mounting), polygon statistics,
 // uptime and an advancing cycle number, with a time header of `time`.
 inline QByteArray sceneFrame(quint32 n, const QDateTime &time, int objects, int rawPoints,
                              int polygons, quint16 shift = 0)
@@ -111,7 +112,7 @@ inline QByteArray sceneFrame(quint32 n, const QDateTime &time, int objects, int 
                         0.0, 4.0 + (i % 5), quint8(outgoing ? 1 : 2), shift);
     }
     for (int i = 0; i < std::min(rawPoints, kMaxRawPoints); ++i)
-        frame += rawPoint(quint8(i), 5.0 + std::fmod(i * 0.75 + n * 0.5, 95.0),
+        frame += rawPoint(quint8(i), 10.0 + std::fmod(i * 0.75 + n * 0.5, 90.0),
                           -40.0 + (i * 37 % 80), 5.0 - (i % 10), 15 + i % 40, shift);
     for (int i = 0; i < std::min(polygons, kMaxPolygons); ++i)
         frame += polygon(quint8(i), i % 4, int(n / 20 + i), 12.0 + i, shift);

@@ -12,6 +12,7 @@
 #include "loadframes.h"
 #include "objectstablewidget.h"
 #include "radarframes.h"
+#include "radarposition.h"
 #include "roadobjectswidget.h"
 #include "vexor17serialtkvprotocolclient.h"
 
@@ -98,6 +99,7 @@ void tst_Reconnection::reconnectsWhileFramesFlow()
     chain.applyRoad(DisplayChain::defaultRoad());
     ReconnectingClient client;
     chain.attach(&client);
+    chain.showPosition(RadarPosition(0.0, -4.5, 6.0, 0.0, 0.0, 0.0, true));
     QCOMPARE(chain.failedConnections(), 0);
 
     quint32 frameNumber = 0;
@@ -169,9 +171,14 @@ void tst_Reconnection::reconnectsWhileFramesFlow()
                                      && radarStates.last().at(0).toInt()
                                          == IVexor17Client::RadarWorking,
                                  kWaitMs);
+        // Offline, the helper forgot the radar position (the radar reports it
+        // again when asked); the stand-in server does not answer, so the
+        // test gives it as that answer would.
+        chain.showPosition(RadarPosition(0.0, -4.5, 6.0, 0.0, 0.0, 0.0, true));
         const quint32 firstFrame = frameNumber;
         QTRY_VERIFY_WITH_TIMEOUT(frameNumber >= firstFrame + 2, kWaitMs);
         QCOMPARE(chain.scheme()->currentObjects().size(), kObjects);
+        QCOMPARE(chain.scheme()->rawObjects().size(), kRawPoints);
         QCOMPARE(chain.table()->objectsTable()->rowCount(), kObjects);
         // The new connection carries the fresh mandatory gets, never the
         // command of the lost one.
