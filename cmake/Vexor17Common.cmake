@@ -11,6 +11,17 @@ if(VEXOR17_SANITIZE)
         -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     target_link_options(vexor17_common_config INTERFACE -fsanitize=address,undefined)
 endif()
+# The fuzz build: every object carries libFuzzer's coverage hooks and both
+# sanitizers; the fuzz programs alone link the fuzzer's main.
+if(VEXOR17_FUZZ)
+    if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+        message(FATAL_ERROR "VEXOR17_FUZZ needs clang: configure with -DCMAKE_CXX_COMPILER=clang++")
+    endif()
+    target_compile_options(vexor17_common_config INTERFACE
+        -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+        -fno-sanitize-recover=undefined)
+    target_link_options(vexor17_common_config INTERFACE -fsanitize=address,undefined)
+endif()
 
 # Keeps the names that are targets (folder libraries that exist yet).
 function(vexor17_existing_targets out)
