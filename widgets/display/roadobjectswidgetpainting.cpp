@@ -46,6 +46,10 @@ constexpr int kMaxRawRadius = 1 << 12;
 constexpr int kMaxObjectPixels = 1 << 14;
 constexpr double kUnscaledPixelsPerMetre = 16.0;
 constexpr double kShortObjectLength = 2.0; // m: shorter objects are drawn narrow
+// Raw points up to this radius are copied from sprites drawn once.
+constexpr int kMaxSpriteRadius = 64;
+constexpr int kSpriteMargin = 2;
+constexpr qint64 kMaxSpriteBytes = 8 << 20;
 
 QPen schemePen(const QColor &color, int width, Qt::PenStyle style = Qt::SolidLine)
 {
@@ -142,6 +146,7 @@ void RoadObjectsWidget::paintEvent(QPaintEvent *event)
     if (m_picture.size() != size())
         resetPicture();
 
+    bool pictureChanged = false;
     if (m_pictureDirty || m_accumulateTracks) {
         QPainter painter(&m_picture);
         QFont pictureFont = font();
@@ -150,17 +155,42 @@ void RoadObjectsWidget::paintEvent(QPaintEvent *event)
         painter.setRenderHint(QPainter::TextAntialiasing, true);
         if (m_pictureDirty) {
             m_pictureDirty = false;
+            pictureChanged = true;
             drawPicture(painter);
         }
-        if (m_radarWorking && m_accumulateTracks)
+        if (m_radarWorking && m_accumulateTracks && hasFinishedTracks()) {
+            pictureChanged = true;
             drawTracks(painter, true);
+        }
     }
+    if (pictureChanged)
+        ++m_underlayGeneration;
 
     QPainter painter(this);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
-    painter.drawPixmap(0, 0, m_picture);
-    if (!m_radarReady)
+    if (!m_radarReady) {
+        painter.drawPixmap(0, 0, m_picture);
         return;
+    }
+    if (m_paintCacheEnabled) {
+        updateFrameBase();
+        painter.drawPixmap(0, 0, m_frameBase);
+    } else {
+        painter.drawPixmap(0, 0, m_picture);
+        drawUnderTracks(painter);
+        if (m_showLiveTracks)
+            drawTracks(painter, false);
+    }
+    if (m_showObjects)
+        drawObjects(painter);
+    drawRawObjects(painter);
+    drawRadar(painter);
+    if (m_showPolygonStats)
+        drawPolygonStats(painter);
+}
+
+void RoadObjectsWidget::drawUnderTracks(QPainter &painter) const
+{
     if (m_showSightLine) {
         if (m_showSightArea)
             drawSightArea(painter);
@@ -168,14 +198,46 @@ void RoadObjectsWidget::paintEvent(QPaintEvent *event)
     }
     if (m_showAverageTracks)
         drawAverageTracks(painter);
-    if (m_showLiveTracks)
-        drawTracks(painter, false);
-    if (m_showObjects)
-        drawObjects(painter);
-    drawRawObjects(painter);
-    drawRadar(painter);
-    if (m_showPolygonStats)
-        drawPolygonStats(painter);
+}
+
+void RoadObjectsWidget::updateFrameBase()
+{
+    const UnderlayKey key{m_underlayGeneration, m_showSightLine, m_showSightArea,
+                          m_showAverageTracks};
+    const bool underlayStale = !(key == m_underlayKey) || m_underlay.size() != size();
+    if (underlayStale) {
+        m_underlay = QPixmap(size());
+        m_frameBase = QPixmap(size());
+        QPainter painter(&m_underlay);
+        painter.setRenderHint(QPainter::TextAntialiasing, true);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawPixmap(0, 0, m_picture);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        drawUnderTracks(painter);
+        m_underlayKey = key;
+    }
+    QVector<QColor> colors;
+    if (m_showLiveTracks) {
+        colors.reserve(m_drawOrder.size());
+        for (quint8 id : qAsConst(m_drawOrder))
+            colors.append(objectColor(paletteIndex(id)));
+    }
+    m_trackLayer.setTracks(m_showLiveTracks ? m_drawOrder : QVector<quint8>(),
+                           m_tracks.widgetTracks(), colors);
+    m_trackLayer.paint(m_frameBase, m_underlay, underlayStale);
+}
+
+bool RoadObjectsWidget::hasFinishedTracks() const
+{
+    const QMap<quint8, QPolygon> &tracks = m_tracks.widgetTracks();
+    for (auto it = m_previousObjects.cbegin(); it != m_previousObjects.cend(); ++it) {
+        if (m_currentObjects.contains(it.key()))
+            continue;
+        const auto track = tracks.constFind(it.key());
+        if (track != tracks.cend() && track.value().size() >= 2)
+            return true;
+    }
+    return false;
 }
 
 void RoadObjectsWidget::drawPicture(QPainter &painter)
@@ -488,16 +550,52 @@ QString RoadObjectsWidget::speedLabelText(quint8 id, double speedX, const QSize 
     return prefix + tr("%1 km/h").arg(speedX * kMpsToKmh, 0, 'f', 1);
 }
 
-void RoadObjectsWidget::drawRawObjects(QPainter &painter) const
+void RoadObjectsWidget::drawRawObjects(QPainter &painter)
 {
-    for (const RawRoadObject &object : m_rawObjects) {
+    for (const RawRoadObject &object : qAsConst(m_rawObjects)) {
         const QPoint c = objectPoint(m_layout.mapping(), object.rangeX, object.rangeY);
         const int r = rawPointRadius(m_rawObjectsGrowth, object.amplitude);
         const int index = paletteIndex(object.id);
-        painter.setBrush(objectColor(index));
-        painter.setPen(schemePen(objectTextColor(index), 1));
-        painter.drawEllipse(QRect(c.x() - r, c.y() - r, 2 * r, 2 * r));
+        if (m_paintCacheEnabled && r > 0 && r <= kMaxSpriteRadius) {
+            painter.drawImage(c.x() - r - kSpriteMargin, c.y() - r - kSpriteMargin,
+                              rawPointSprite(r, index));
+            continue;
+        }
+        drawRawPoint(painter, QRect(c.x() - r, c.y() - r, 2 * r, 2 * r), index);
     }
+}
+
+void RoadObjectsWidget::drawRawPoint(QPainter &painter, const QRect &square, int index)
+{
+    painter.setBrush(objectColor(index));
+    painter.setPen(schemePen(objectTextColor(index), 1));
+    painter.drawEllipse(square);
+}
+
+const QImage &RoadObjectsWidget::rawPointSprite(int radius, int index)
+{
+    // The circle has opaque pixels only, so the sprite is opaque where it
+    // is drawn and transparent elsewhere: copied over anything, it gives the
+    // pixels of drawing the circle there.
+    const int paletteEntry = index % kObjectPaletteSize;
+    const int key = radius * kObjectPaletteSize + paletteEntry;
+    auto found = m_rawSprites.find(key);
+    if (found != m_rawSprites.end())
+        return found.value();
+    const int side = 2 * radius + 2 * kSpriteMargin;
+    if (m_rawSpriteBytes + qint64(side) * side * 4 > kMaxSpriteBytes) {
+        m_rawSprites.clear();
+        m_rawSpriteBytes = 0;
+    }
+    QImage sprite(side, side, QImage::Format_ARGB32_Premultiplied);
+    sprite.fill(Qt::transparent);
+    {
+        QPainter painter(&sprite);
+        drawRawPoint(painter, QRect(kSpriteMargin, kSpriteMargin, 2 * radius, 2 * radius),
+                     paletteEntry);
+    }
+    m_rawSpriteBytes += sprite.sizeInBytes();
+    return m_rawSprites.insert(key, sprite).value();
 }
 
 void RoadObjectsWidget::drawRadar(QPainter &painter) const
