@@ -18,7 +18,7 @@
 #     --screenshot F   save a PNG of the screen at the end (Xvfb and ImageMagick's import)
 #     --keep           keep the temporary working directory and print its path
 #     --perf FILE      record a profile of the program during the measurement
-#                      (perf record -e cpu-clock, call graph $PERF_CALL_GRAPH or fp)
+#                      (perf record -e $PERF_EVENT or cpu-clock, call graph $PERF_CALL_GRAPH or fp)
 
 set -euo pipefail
 
@@ -252,7 +252,7 @@ start_server_ticks="$(cpu_ticks "$server_pid")"
 start_rss="$(rss_kib "$program_pid")"
 
 if [ -n "$perf_file" ]; then
-    perf record -q -e cpu-clock --call-graph ${PERF_CALL_GRAPH:-fp} -p "$program_pid" -o "$perf_file" -- sleep "$seconds" \
+    perf record -q -e "${PERF_EVENT:-cpu-clock}" --call-graph ${PERF_CALL_GRAPH:-fp} -p "$program_pid" -o "$perf_file" -- sleep "$seconds" \
         >"$workdir/perf.log" 2>&1 || cat "$workdir/perf.log" >&2
 else
     sleep "$seconds"

@@ -13,6 +13,8 @@
 #include "roadobject.h"
 
 #include <QDateTime>
+#include <QFont>
+#include <QPair>
 #include <QHash>
 #include <QImage>
 #include <QList>
@@ -145,6 +147,8 @@ private:
     void drawTrack(QPainter &painter, quint8 id, bool finished) const;
     void drawObjects(QPainter &painter) const;
     void drawObject(QPainter &painter, quint8 id) const;
+    QRect speedLabelBounds(QPainter &painter, const QRect &textBox, int alignment,
+                           const QString &text) const;
     void drawRawObjects(QPainter &painter);
     static void drawRawPoint(QPainter &painter, const QRect &square, int index);
     const QImage &rawPointSprite(int radius, int index);
@@ -202,6 +206,10 @@ private:
     // Raw-point circles by radius and palette entry.
     QHash<int, QImage> m_rawSprites;
     qint64 m_rawSpriteBytes = 0;
+    // Bounds of the speed labels' texts by text, with the drawing direction
+    // (0 horizontal, 1 vertical) they were measured for, in m_labelFont.
+    mutable QHash<QString, QPair<int, QRect>> m_labelBounds;
+    mutable QFont m_labelFont;
 
     // Radar state.
     bool m_radarReady = false;

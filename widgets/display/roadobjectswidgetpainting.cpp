@@ -50,6 +50,7 @@ constexpr double kShortObjectLength = 2.0; // m: shorter objects are drawn narro
 constexpr int kMaxSpriteRadius = 64;
 constexpr int kSpriteMargin = 2;
 constexpr qint64 kMaxSpriteBytes = 8 << 20;
+constexpr int kMaxCachedLabels = 4096;
 
 QPen schemePen(const QColor &color, int width, Qt::PenStyle style = Qt::SolidLine)
 {
@@ -462,8 +463,28 @@ void RoadObjectsWidget::drawTrack(QPainter &painter, quint8 id, bool finished) c
     painter.drawRects(TrackPainter::marks(track));
 }
 
+QRect RoadObjectsWidget::speedLabelBounds(QPainter &painter, const QRect &textBox, int alignment,
+                                          const QString &text) const
+{
+    // The bounds depend on the text, the font and the box only; the texts
+    // of the speeds repeat from frame to frame.
+    const int key = m_layout.drawVertical() ? 1 : 0;
+    auto found = m_labelBounds.constFind(text);
+    if (found != m_labelBounds.cend() && found.value().first == key)
+        return found.value().second;
+    if (m_labelBounds.size() >= kMaxCachedLabels)
+        m_labelBounds.clear();
+    const QRect bounds = painter.boundingRect(textBox, alignment, text);
+    m_labelBounds.insert(text, qMakePair(key, bounds));
+    return bounds;
+}
+
 void RoadObjectsWidget::drawObjects(QPainter &painter) const
 {
+    if (!(painter.font() == m_labelFont)) {
+        m_labelBounds.clear();
+        m_labelFont = painter.font();
+    }
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     for (quint8 id : m_drawOrder)
@@ -534,7 +555,7 @@ void RoadObjectsWidget::drawObject(QPainter &painter, quint8 id) const
                                    : Qt::AlignHCenter | Qt::AlignTop;
     painter.setPen(schemePen(kLabelBoxColor, 1));
     // The text is drawn once, over its box: the box's bounds come from the layout alone.
-    const QRect bounds = painter.boundingRect(textBox, alignment, text);
+    const QRect bounds = speedLabelBounds(painter, textBox, alignment, text);
     painter.setBrush(kLabelBoxColor);
     painter.drawRect(QRect(QPoint(bounds.left() - 2, bounds.top() - 1),
                            QPoint(bounds.right() + 2, bounds.bottom() + 1)));

@@ -1,7 +1,6 @@
 #include "schemetracklayer.h"
 
 #include <QPainter>
-#include <QRegion>
 
 #include <algorithm>
 #include <array>
@@ -14,6 +13,9 @@ constexpr int kAlignmentSearch = 8;
 // Above this share of the tiles the whole picture is drawn instead.
 constexpr int kFullRedrawPercent = 50;
 constexpr int kNoTrack = -1;
+constexpr int kTrackPenWidth = 2;
+// Rounds of taking in the tiles under slanted lines before drawing it all.
+constexpr int kMaxGrowthPasses = 8;
 
 QRect boundsOf(const QRect &rect)
 {
@@ -105,6 +107,44 @@ public:
             }
         }
         return false;
+    }
+
+    // True when every tile that rect reaches is marked.
+    bool covers(const QRect &rect) const
+    {
+        int left, top, right, bottom;
+        if (!range(rect, &left, &top, &right, &bottom))
+            return true;
+        for (int row = top; row <= bottom; ++row) {
+            for (int column = left; column <= right; ++column) {
+                if (!m_tiles[size_t(row) * size_t(m_columns) + size_t(column)])
+                    return false;
+            }
+        }
+        return true;
+    }
+
+    // Appends the parts of rect that lie in marked tiles, a rectangle for
+    // each run of marked tiles in a row of tiles.
+    void appendClipped(const QRect &rect, QVector<QRect> *parts) const
+    {
+        int left, top, right, bottom;
+        if (!range(rect, &left, &top, &right, &bottom))
+            return;
+        const int size = SchemeTrackLayer::kTileSize;
+        for (int row = top; row <= bottom; ++row) {
+            int column = left;
+            while (column <= right) {
+                if (!m_tiles[size_t(row) * size_t(m_columns) + size_t(column)]) {
+                    ++column;
+                    continue;
+                }
+                const int start = column;
+                while (column <= right && m_tiles[size_t(row) * size_t(m_columns) + size_t(column)])
+                    ++column;
+                parts->append(rect & QRect(start * size, row * size, (column - start) * size, size));
+            }
+        }
     }
 
     int count() const { return m_count; }
@@ -283,17 +323,65 @@ void SchemeTrackLayer::paint(QPixmap &picture, const QPixmap &underlay, bool ful
         drawAll(painter);
         m_lastPainted.append(picture.rect());
     } else {
+        // Rectangles are cut to the tiles. A slanted line that reaches a
+        // tile is drawn whole, so the tiles under all of it are drawn again
+        // too, which may bring in more lines: no clip is needed.
+        bool grown = true;
+        for (int pass = 0; grown && pass < kMaxGrowthPasses; ++pass) {
+            grown = false;
+            for (const Track &track : qAsConst(m_next)) {
+                if (!mask.touches(track.shape.bounds))
+                    continue;
+                for (const QPolygon &polyline : track.shape.slanted) {
+                    const QRect bounds = TrackPainter::slantedBounds(polyline);
+                    if (mask.touches(bounds) && !mask.covers(bounds)) {
+                        mask.mark(bounds);
+                        grown = true;
+                    }
+                }
+            }
+        }
+        if (grown || mask.count() * 100 > mask.total() * kFullRedrawPercent) {
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            painter.drawPixmap(0, 0, underlay);
+            painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            drawAll(painter);
+            m_lastPainted.append(picture.rect());
+            m_drawn = m_next;
+            m_valid = true;
+            return;
+        }
         m_lastPainted = mask.rects();
-        QRegion region;
-        region.setRects(m_lastPainted.constData(), m_lastPainted.size());
-        painter.setClipRegion(region);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.drawPixmap(0, 0, underlay);
+        for (const QRect &rect : qAsConst(m_lastPainted))
+            painter.drawPixmap(rect, underlay, rect);
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        const auto touches = [&mask](const QRect &rect) { return mask.touches(rect); };
+        painter.setPen(Qt::NoPen);
+        QVector<QRect> parts;
         for (const Track &track : qAsConst(m_next)) {
-            if (mask.touches(track.shape.bounds))
-                TrackPainter::drawShape(painter, track.shape, track.color, touches);
+            if (!mask.touches(track.shape.bounds))
+                continue;
+            painter.setBrush(track.color);
+            parts.clear();
+            for (const QRect &rect : track.shape.lineRects)
+                mask.appendClipped(rect, &parts);
+            painter.drawRects(parts);
+            bool penSet = false;
+            for (const QPolygon &polyline : track.shape.slanted) {
+                if (!mask.touches(TrackPainter::slantedBounds(polyline)))
+                    continue;
+                if (!penSet) {
+                    painter.setPen(TrackPainter::linePen(track.color, kTrackPenWidth));
+                    penSet = true;
+                }
+                painter.drawPolyline(polyline);
+            }
+            if (penSet)
+                painter.setPen(Qt::NoPen);
+            parts.clear();
+            for (const QRect &rect : track.shape.marks)
+                mask.appendClipped(rect, &parts);
+            painter.drawRects(parts);
         }
     }
     m_drawn = m_next;

@@ -10,11 +10,6 @@ namespace {
 
 constexpr int kRectPenWidth = 2;
 
-QPen linePen(const QColor &color, int width)
-{
-    return QPen(QBrush(color), width, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
-}
-
 // The 2 x 2 px that a 2-px pen covers around a pixel step's end.
 QRect block(const QPoint &point)
 {
@@ -101,6 +96,11 @@ void TrackPainter::lineParts(const QPolygon &points, QVector<QRect> *rects,
     }
     if (!run.isEmpty())
         slanted->append(run);
+}
+
+QPen TrackPainter::linePen(const QColor &color, int width)
+{
+    return QPen(QBrush(color), width, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
 }
 
 void TrackPainter::setLinePen(QPainter &painter, const QColor &color)

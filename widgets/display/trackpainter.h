@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QPainter>
+#include <QPen>
 #include <QPolygon>
 #include <QRect>
 #include <QVector>
@@ -62,6 +63,8 @@ public:
     static void drawShape(QPainter &painter, const Shape &shape, const QColor &color,
                           Filter drawn);
     static void drawShape(QPainter &painter, const Shape &shape, const QColor &color);
+    // The pen of a track's line, solid with square caps and bevel joins.
+    static QPen linePen(const QColor &color, int width);
 
 private:
     static void lineParts(const QPolygon &points, QVector<QRect> *rects,
