@@ -198,6 +198,8 @@ int main(int argc, char *argv[])
         QElapsedTimer frameOnly;
         double frameMs = 0;
         std::vector<double> paints;
+        int wholeFrames = 0;
+        qint64 redrawnPixels = 0;
         const double frame = medianMs([&](int) {
             frameOnly.start();
             scheme.time = scheme.time.addMSecs(kFrameMs);
@@ -205,10 +207,18 @@ int main(int argc, char *argv[])
             frameMs = frameOnly.nsecsElapsed() / 1e6;
             render(widget, image);
             paints.push_back(frameOnly.nsecsElapsed() / 1e6 - frameMs);
+            const QVector<QRect> &areas = widget.trackLayer().lastPaintedAreas();
+            if (areas.size() == 1 && areas.first() == widget.rect())
+                ++wholeFrames;
+            for (const QRect &area : areas)
+                redrawnPixels += qint64(area.width()) * area.height();
         });
         std::sort(paints.begin(), paints.end());
         out << "    new frame (every object moves) and its paint: " << ms(frame)
-            << " (the paint alone " << ms(paints.at(paints.size() / 2)) << ")\n";
+            << " (the paint alone " << ms(paints.at(paints.size() / 2)) << "; tracks redrawn on "
+            << QString::number(100.0 * redrawnPixels / (double(paints.size()) * kWidth * kHeight), 'f', 1)
+            << " % of the picture, whole in " << wholeFrames << " of " << paints.size()
+            << " frames)\n";
         out << "    full repaint above the static picture: " << ms(medianMs([&](int) {
             widget.setPaintCacheEnabled(true);
             render(widget, image);

@@ -177,14 +177,17 @@ public:
 private:
     bool range(const QRect &rect, int *left, int *top, int *right, int *bottom) const
     {
-        const QRect clipped = rect.intersected(m_area);
-        if (clipped.isEmpty())
+        const int x1 = std::max(rect.left(), 0);
+        const int y1 = std::max(rect.top(), 0);
+        const int x2 = std::min(rect.right(), m_area.right());
+        const int y2 = std::min(rect.bottom(), m_area.bottom());
+        if (x1 > x2 || y1 > y2)
             return false;
         const int size = SchemeTrackLayer::kTileSize;
-        *left = clipped.left() / size;
-        *top = clipped.top() / size;
-        *right = clipped.right() / size;
-        *bottom = clipped.bottom() / size;
+        *left = x1 / size;
+        *top = y1 / size;
+        *right = x2 / size;
+        *bottom = y2 / size;
         return true;
     }
 
