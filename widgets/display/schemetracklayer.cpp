@@ -198,6 +198,29 @@ private:
     int m_count = 0;
 };
 
+// True when after is before with oldest points that repeat their successor
+// removed and points that repeat the last one appended: such changes leave
+// the pieces as they are (repeated points add no line and no mark).
+bool samePieces(const QPolygon &before, const QPolygon &after)
+{
+    if (before.isEmpty() || after.isEmpty())
+        return false;
+    const int maxDropped = std::min<int>(kAlignmentSearch, before.size() - 1);
+    for (int dropped = 0; dropped <= maxDropped; ++dropped) {
+        if (dropped > 0 && before.at(dropped - 1) != before.at(dropped))
+            return false;
+        const int kept = before.size() - dropped;
+        if (after.size() < kept)
+            continue;
+        if (!std::equal(before.cbegin() + dropped, before.cend(), after.cbegin()))
+            continue;
+        const QPoint last = before.last();
+        return std::all_of(after.cbegin() + kept, after.cend(),
+                           [last](const QPoint &point) { return point == last; });
+    }
+    return false;
+}
+
 } // namespace
 
 void SchemeTrackLayer::setTracks(const QVector<quint8> &order,
@@ -226,7 +249,9 @@ void SchemeTrackLayer::setTracks(const QVector<quint8> &order,
         track.color = colors.value(i);
         track.points = found.value();
         const int drawn = drawnIndex[id];
-        if (drawn != kNoTrack && !seen[id] && m_drawn.at(drawn).points == track.points)
+        if (drawn != kNoTrack && !seen[id]
+            && (m_drawn.at(drawn).points == track.points
+                || samePieces(m_drawn.at(drawn).points, track.points)))
             track.shape = m_drawn.at(drawn).shape;
         else
             track.shape = TrackPainter::shape(track.points);
