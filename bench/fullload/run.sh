@@ -15,6 +15,8 @@
 #     --warmup N       seconds before the measurement starts (default 10)
 #     --offscreen      use the offscreen platform even when Xvfb is there
 #     --horizontal     draw the road horizontally (the default profile draws it vertically)
+#     --controls IDS   the visible controls, comma-separated ids of the work profile
+#                      (default 0,1,2,9: the scheme, the objects table, the general information)
 #     --screenshot F   save a PNG of the screen at the end (Xvfb and ImageMagick's import)
 #     --keep           keep the temporary working directory and print its path
 #     --perf FILE      record a profile of the program during the measurement
@@ -28,6 +30,7 @@ offscreen=0
 vertical=true
 screenshot=""
 keep=0
+controls_visible="0,1,2,9"
 perf_file=""
 build=""
 
@@ -42,6 +45,7 @@ while [ $# -gt 0 ]; do
         --warmup) warmup="$2"; shift 2 ;;
         --offscreen) offscreen=1; shift ;;
         --horizontal) vertical=false; shift ;;
+        --controls) controls_visible="$2"; shift 2 ;;
         --screenshot) screenshot="$2"; shift 2 ;;
         --keep) keep=1; shift ;;
         --perf) perf_file="$2"; shift 2 ;;
@@ -115,12 +119,16 @@ if [ -z "$port" ]; then
     exit 1
 fi
 
-# The work profile: the default profile's settings, with only the scheme
-# (0, 1), the objects table (2) and the general information (9) visible.
+# The work profile: the default profile's settings, with only the listed
+# controls visible (by default the scheme 0 and 1, the objects table 2 and
+# the general information 9).
+case "$controls_visible" in
+    *[!0-9,]*) echo "not a list of control ids: $controls_visible" >&2; exit 2 ;;
+esac
 visible()
 {
-    case "$1" in
-        0|1|2|9) echo true ;;
+    case ",$controls_visible," in
+        *",$1,"*) echo true ;;
         *) echo false ;;
     esac
 }
