@@ -1,7 +1,14 @@
 // Paint benchmark of the traffic scheme: the widget at 840 x 408 px rendered
 // into a QImage with a full picture (the editor's default road, 64 objects
 // with 1000-point tracks, average tracks, 128 raw points, 8 polygons, lane
-// bounds), in each tracks mode. Prints the median milliseconds per paint.
+// bounds). Prints the median milliseconds of: a new frame that moves every
+// object (its tracks at their limit, so each also loses its oldest point)
+// and its paint; a repaint with every cached layer above the static picture
+// drawn again (the paint after a change of a display setting); a repaint from
+// scratch (static picture too, as after a change of the layout); a paint
+// without the cache; and a repaint of an unchanged frame. In normal mode with
+// raw points at their fixed size (the default profile) and grown, and the
+// repaints in the other tracks modes.
 
 #include "roadbuilder.h"
 #include "roaddocuments.h"
@@ -16,6 +23,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -108,21 +116,63 @@ void sendFrame(RoadObjectsWidget &widget, const QDateTime &time, int step, int p
     widget.finishFilling(order);
 }
 
-double medianPaintMs(RoadObjectsWidget &widget)
+template<typename Step>
+double medianMs(Step step)
 {
-    QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
     std::vector<double> times;
     times.reserve(kPaints);
     for (int i = 0; i < kWarmUpPaints + kPaints; ++i) {
         QElapsedTimer timer;
         timer.start();
-        widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        step(i);
         const double ms = timer.nsecsElapsed() / 1e6;
         if (i >= kWarmUpPaints)
             times.push_back(ms);
     }
     std::sort(times.begin(), times.end());
     return times.at(times.size() / 2);
+}
+
+void render(RoadObjectsWidget &widget, QImage &image)
+{
+    widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+}
+
+struct Scheme
+{
+    std::unique_ptr<RoadObjectsWidget> widget;
+    QDateTime time = QDateTime::fromMSecsSinceEpoch(1700000000000, Qt::UTC);
+    int step = 0;
+};
+
+Scheme makeScheme(TracksDisplayMode mode, int rawGrowth, int present)
+{
+    Scheme scheme;
+    scheme.widget = std::make_unique<RoadObjectsWidget>(nullptr);
+    RoadObjectsWidget &widget = *scheme.widget;
+    widget.resize(kWidth, kHeight);
+    widget.show();
+    QApplication::processEvents();
+    applyRoad(widget);
+    widget.setShowCurrentTracks(true);
+    widget.setShowAverageTracks(true);
+    widget.setShowLaneBounds(true);
+    widget.setShowSightLine(true);
+    widget.setShowSightArea(true);
+    widget.setShowPolygonStats(true);
+    widget.setPaintObjects(true);
+    widget.setRawObjectsGrowth(rawGrowth);
+    widget.setTracksDisplayMode(int(mode));
+    applyRadarData(widget);
+    for (; scheme.step < kTrackPoints; ++scheme.step) {
+        scheme.time = scheme.time.addMSecs(kFrameMs);
+        sendFrame(widget, scheme.time, scheme.step, kObjects);
+    }
+    if (present != kObjects) {
+        scheme.time = scheme.time.addMSecs(kFrameMs);
+        sendFrame(widget, scheme.time, scheme.step++, present);
+    }
+    return scheme;
 }
 
 } // namespace
@@ -133,6 +183,59 @@ int main(int argc, char *argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTextStream out(stdout);
+    const auto ms = [](double value) { return QString::number(value, 'f', 3) + " ms"; };
+
+    out << "traffic scheme " << kWidth << " x " << kHeight << " px, " << kObjects
+        << " objects with " << kTrackPoints << "-point tracks, " << kRawPoints
+        << " raw points, " << kPolygons << " polygons, median of " << kPaints << " runs\n";
+    for (const int growth : {0, 100}) {
+        Scheme scheme = makeScheme(TracksDisplayMode::Normal, growth, kObjects);
+        RoadObjectsWidget &widget = *scheme.widget;
+        QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
+        render(widget, image);
+        out << "  normal mode, raw points " << (growth == 0 ? "of fixed size" : "grown (growth 100)")
+            << ":\n";
+        QElapsedTimer frameOnly;
+        double frameMs = 0;
+        std::vector<double> paints;
+        int wholeFrames = 0;
+        qint64 redrawnPixels = 0;
+        const double frame = medianMs([&](int) {
+            frameOnly.start();
+            scheme.time = scheme.time.addMSecs(kFrameMs);
+            sendFrame(widget, scheme.time, scheme.step++, kObjects);
+            frameMs = frameOnly.nsecsElapsed() / 1e6;
+            render(widget, image);
+            paints.push_back(frameOnly.nsecsElapsed() / 1e6 - frameMs);
+            const QVector<QRect> &areas = widget.trackLayer().lastPaintedAreas();
+            if (areas.size() == 1 && areas.first() == widget.rect())
+                ++wholeFrames;
+            for (const QRect &area : areas)
+                redrawnPixels += qint64(area.width()) * area.height();
+        });
+        std::sort(paints.begin(), paints.end());
+        out << "    new frame (every object moves) and its paint: " << ms(frame)
+            << " (the paint alone " << ms(paints.at(paints.size() / 2)) << "; tracks redrawn on "
+            << QString::number(100.0 * redrawnPixels / (double(paints.size()) * kWidth * kHeight), 'f', 1)
+            << " % of the picture, whole in " << wholeFrames << " of " << paints.size()
+            << " frames)\n";
+        out << "    full repaint above the static picture: " << ms(medianMs([&](int) {
+            widget.setPaintCacheEnabled(true);
+            render(widget, image);
+        })) << "\n";
+        out << "    repaint from scratch (static picture too): " << ms(medianMs([&](int) {
+            widget.setActivePolygonId(0);
+            render(widget, image);
+        })) << "\n";
+        widget.setPaintCacheEnabled(false);
+        out << "    paint without the cache: " << ms(medianMs([&](int) { render(widget, image); }))
+            << "\n";
+        widget.setPaintCacheEnabled(true);
+        render(widget, image);
+        out << "    repaint of an unchanged frame: "
+            << ms(medianMs([&](int) { render(widget, image); })) << "\n";
+        out.flush();
+    }
 
     const struct
     {
@@ -141,40 +244,15 @@ int main(int argc, char *argv[])
     } modes[] = {{"normal", TracksDisplayMode::Normal},
                  {"statistical", TracksDisplayMode::Statistical},
                  {"mixed", TracksDisplayMode::Mixed}};
-
-    out << "traffic scheme " << kWidth << " x " << kHeight << " px, " << kObjects
-        << " objects with " << kTrackPoints << "-point tracks, " << kRawPoints
-        << " raw points, " << kPolygons << " polygons, median of " << kPaints << " paints\n";
+    out << "  repaints of an unchanged frame, raw points grown (growth 100):\n";
     for (const auto &mode : modes) {
         for (const int present : {kObjects, kObjects / 2}) {
-            RoadObjectsWidget widget(nullptr);
-            widget.resize(kWidth, kHeight);
-            widget.show();
-            QApplication::processEvents();
-            applyRoad(widget);
-            widget.setShowCurrentTracks(true);
-            widget.setShowAverageTracks(true);
-            widget.setShowLaneBounds(true);
-            widget.setShowSightLine(true);
-            widget.setShowSightArea(true);
-            widget.setShowPolygonStats(true);
-            widget.setPaintObjects(true);
-            widget.setRawObjectsGrowth(100);
-            widget.setTracksDisplayMode(int(mode.mode));
-            applyRadarData(widget);
-            QDateTime time = QDateTime::fromMSecsSinceEpoch(1700000000000, Qt::UTC);
-            for (int step = 0; step < kTrackPoints; ++step) {
-                time = time.addMSecs(kFrameMs);
-                sendFrame(widget, time, step, kObjects);
-            }
-            if (present != kObjects) {
-                time = time.addMSecs(kFrameMs);
-                sendFrame(widget, time, kTrackPoints, present);
-            }
-            const double ms = medianPaintMs(widget);
-            out << "  " << mode.name << ", " << present << " objects present, "
-                << kObjects - present << " gone: " << QString::number(ms, 'f', 3)
-                << " ms per paint\n";
+            Scheme scheme = makeScheme(mode.mode, 100, present);
+            RoadObjectsWidget &widget = *scheme.widget;
+            QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
+            out << "    " << mode.name << ", " << present << " objects present, "
+                << kObjects - present << " gone: "
+                << ms(medianMs([&](int) { render(widget, image); })) << "\n";
             out.flush();
         }
     }

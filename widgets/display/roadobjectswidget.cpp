@@ -24,6 +24,14 @@ RoadObjectsWidget::RoadObjectsWidget(QWidget *parent)
 
 RoadObjectsWidget::~RoadObjectsWidget() = default;
 
+void RoadObjectsWidget::setPaintCacheEnabled(bool enabled)
+{
+    m_paintCacheEnabled = enabled;
+    m_trackLayer.invalidate();
+    ++m_underlayGeneration;
+    update();
+}
+
 void RoadObjectsWidget::setDrawVertical(bool value)
 {
     m_layout.setDrawVertical(value);
@@ -229,6 +237,7 @@ void RoadObjectsWidget::setAverageTracks(QMap<int, QPolygonF> tracks)
 {
     m_layout.setAverageTracks(tracks);
     m_layout.mapAverageTracks();
+    ++m_underlayGeneration;
 }
 
 void RoadObjectsWidget::resizeEvent(QResizeEvent *event)
@@ -266,12 +275,16 @@ void RoadObjectsWidget::recalculateLayout(int width, int height)
     // A new layout maps every track afresh at the next frame.
     m_tracks.clearMapped();
     m_layout.recalculate(width, height);
+    ++m_underlayGeneration;
+    // A laid-out scheme covers itself whole with its picture.
+    setAttribute(Qt::WA_OpaquePaintEvent, m_layout.isValid());
 }
 
 void RoadObjectsWidget::resetPicture()
 {
     m_picture = QPixmap(width(), height());
     m_pictureDirty = true;
+    ++m_underlayGeneration;
 }
 
 void RoadObjectsWidget::applyTracksMode()

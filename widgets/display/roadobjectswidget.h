@@ -3,6 +3,7 @@
 #include "groupedwidget.h"
 #include "labelanchor.h"
 #include "schemelayout.h"
+#include "schemetracklayer.h"
 #include "schemetracks.h"
 
 #include "lanebounds.h"
@@ -12,6 +13,10 @@
 #include "roadobject.h"
 
 #include <QDateTime>
+#include <QFont>
+#include <QPair>
+#include <QHash>
+#include <QImage>
 #include <QList>
 #include <QMap>
 #include <QPen>
@@ -65,6 +70,13 @@ public:
     static bool keepLabelInside(LabelAnchor &anchor, const QString &text,
                                 const QFontMetrics &metrics, const QRect &area);
 
+    // Off, every repaint draws every layer afresh instead of keeping the
+    // layers up to the current tracks in a cached frame picture; the pixels
+    // are the same. On at construction.
+    void setPaintCacheEnabled(bool enabled);
+    bool isPaintCacheEnabled() const { return m_paintCacheEnabled; }
+    const SchemeTrackLayer &trackLayer() const { return m_trackLayer; }
+
 public slots:
     void setDrawVertical(bool value);
     void setKeepAspectRatio(bool value);
@@ -116,6 +128,9 @@ private:
     int paletteIndex(quint8 id) const;
 
     // Painting (roadobjectswidgetpainting.cpp).
+    void updateFrameBase();
+    bool hasFinishedTracks() const;
+    void drawUnderTracks(QPainter &painter) const;
     void drawPicture(QPainter &painter);
     void drawPolygons(QPainter &painter) const;
     void drawPolygon(QPainter &painter, quint8 id, const QRect &rect) const;
@@ -132,7 +147,11 @@ private:
     void drawTrack(QPainter &painter, quint8 id, bool finished) const;
     void drawObjects(QPainter &painter) const;
     void drawObject(QPainter &painter, quint8 id) const;
-    void drawRawObjects(QPainter &painter) const;
+    QRect speedLabelBounds(QPainter &painter, const QRect &textBox, int alignment,
+                           const QString &text) const;
+    void drawRawObjects(QPainter &painter);
+    static void drawRawPoint(QPainter &painter, const QRect &square, int index);
+    const QImage &rawPointSprite(int radius, int index);
     void drawRadar(QPainter &painter) const;
     void drawPolygonStats(QPainter &painter) const;
     static void drawLabel(QPainter &painter, const LabelAnchor &anchor, const QString &text,
@@ -160,6 +179,37 @@ private:
     // Cached picture of the static layers.
     QPixmap m_picture;
     bool m_pictureDirty = true;
+
+    // Cached frame picture: the static layers, the sight, the average tracks
+    // (the underlay, redrawn when one of them changes) and the current tracks
+    // (redrawn where they changed).
+    struct UnderlayKey
+    {
+        quint64 generation = 0;
+        bool showSightLine = false;
+        bool showSightArea = false;
+        bool showAverageTracks = false;
+        bool operator==(const UnderlayKey &other) const
+        {
+            return generation == other.generation && showSightLine == other.showSightLine
+                   && showSightArea == other.showSightArea
+                   && showAverageTracks == other.showAverageTracks;
+        }
+    };
+    bool m_paintCacheEnabled = true;
+    // Counts the changes of the picture, the layout and the average tracks.
+    quint64 m_underlayGeneration = 1;
+    UnderlayKey m_underlayKey;
+    QPixmap m_underlay;
+    QPixmap m_frameBase;
+    SchemeTrackLayer m_trackLayer;
+    // Raw-point circles by radius and palette entry.
+    QHash<int, QImage> m_rawSprites;
+    qint64 m_rawSpriteBytes = 0;
+    // Bounds of the speed labels' texts by text, with the drawing direction
+    // (0 horizontal, 1 vertical) they were measured for, in m_labelFont.
+    mutable QHash<QString, QPair<int, QRect>> m_labelBounds;
+    mutable QFont m_labelFont;
 
     // Radar state.
     bool m_radarReady = false;

@@ -46,6 +46,11 @@ constexpr int kMaxRawRadius = 1 << 12;
 constexpr int kMaxObjectPixels = 1 << 14;
 constexpr double kUnscaledPixelsPerMetre = 16.0;
 constexpr double kShortObjectLength = 2.0; // m: shorter objects are drawn narrow
+// Raw points up to this radius are copied from sprites drawn once.
+constexpr int kMaxSpriteRadius = 64;
+constexpr int kSpriteMargin = 2;
+constexpr qint64 kMaxSpriteBytes = 8 << 20;
+constexpr int kMaxCachedLabels = 4096;
 
 QPen schemePen(const QColor &color, int width, Qt::PenStyle style = Qt::SolidLine)
 {
@@ -142,6 +147,7 @@ void RoadObjectsWidget::paintEvent(QPaintEvent *event)
     if (m_picture.size() != size())
         resetPicture();
 
+    bool pictureChanged = false;
     if (m_pictureDirty || m_accumulateTracks) {
         QPainter painter(&m_picture);
         QFont pictureFont = font();
@@ -150,17 +156,42 @@ void RoadObjectsWidget::paintEvent(QPaintEvent *event)
         painter.setRenderHint(QPainter::TextAntialiasing, true);
         if (m_pictureDirty) {
             m_pictureDirty = false;
+            pictureChanged = true;
             drawPicture(painter);
         }
-        if (m_radarWorking && m_accumulateTracks)
+        if (m_radarWorking && m_accumulateTracks && hasFinishedTracks()) {
+            pictureChanged = true;
             drawTracks(painter, true);
+        }
     }
+    if (pictureChanged)
+        ++m_underlayGeneration;
 
     QPainter painter(this);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
-    painter.drawPixmap(0, 0, m_picture);
-    if (!m_radarReady)
+    if (!m_radarReady) {
+        painter.drawPixmap(0, 0, m_picture);
         return;
+    }
+    if (m_paintCacheEnabled) {
+        updateFrameBase();
+        painter.drawPixmap(0, 0, m_frameBase);
+    } else {
+        painter.drawPixmap(0, 0, m_picture);
+        drawUnderTracks(painter);
+        if (m_showLiveTracks)
+            drawTracks(painter, false);
+    }
+    if (m_showObjects)
+        drawObjects(painter);
+    drawRawObjects(painter);
+    drawRadar(painter);
+    if (m_showPolygonStats)
+        drawPolygonStats(painter);
+}
+
+void RoadObjectsWidget::drawUnderTracks(QPainter &painter) const
+{
     if (m_showSightLine) {
         if (m_showSightArea)
             drawSightArea(painter);
@@ -168,14 +199,46 @@ void RoadObjectsWidget::paintEvent(QPaintEvent *event)
     }
     if (m_showAverageTracks)
         drawAverageTracks(painter);
-    if (m_showLiveTracks)
-        drawTracks(painter, false);
-    if (m_showObjects)
-        drawObjects(painter);
-    drawRawObjects(painter);
-    drawRadar(painter);
-    if (m_showPolygonStats)
-        drawPolygonStats(painter);
+}
+
+void RoadObjectsWidget::updateFrameBase()
+{
+    const UnderlayKey key{m_underlayGeneration, m_showSightLine, m_showSightArea,
+                          m_showAverageTracks};
+    const bool underlayStale = !(key == m_underlayKey) || m_underlay.size() != size();
+    if (underlayStale) {
+        m_underlay = QPixmap(size());
+        m_frameBase = QPixmap(size());
+        QPainter painter(&m_underlay);
+        painter.setRenderHint(QPainter::TextAntialiasing, true);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawPixmap(0, 0, m_picture);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        drawUnderTracks(painter);
+        m_underlayKey = key;
+    }
+    QVector<QColor> colors;
+    if (m_showLiveTracks) {
+        colors.reserve(m_drawOrder.size());
+        for (quint8 id : qAsConst(m_drawOrder))
+            colors.append(objectColor(paletteIndex(id)));
+    }
+    m_trackLayer.setTracks(m_showLiveTracks ? m_drawOrder : QVector<quint8>(),
+                           m_tracks.widgetTracks(), colors);
+    m_trackLayer.paint(m_frameBase, m_underlay, underlayStale);
+}
+
+bool RoadObjectsWidget::hasFinishedTracks() const
+{
+    const QMap<quint8, QPolygon> &tracks = m_tracks.widgetTracks();
+    for (auto it = m_previousObjects.cbegin(); it != m_previousObjects.cend(); ++it) {
+        if (m_currentObjects.contains(it.key()))
+            continue;
+        const auto track = tracks.constFind(it.key());
+        if (track != tracks.cend() && track.value().size() >= 2)
+            return true;
+    }
+    return false;
 }
 
 void RoadObjectsWidget::drawPicture(QPainter &painter)
@@ -400,8 +463,28 @@ void RoadObjectsWidget::drawTrack(QPainter &painter, quint8 id, bool finished) c
     painter.drawRects(TrackPainter::marks(track));
 }
 
+QRect RoadObjectsWidget::speedLabelBounds(QPainter &painter, const QRect &textBox, int alignment,
+                                          const QString &text) const
+{
+    // The bounds depend on the text, the font and the box only; the texts
+    // of the speeds repeat from frame to frame.
+    const int key = m_layout.drawVertical() ? 1 : 0;
+    auto found = m_labelBounds.constFind(text);
+    if (found != m_labelBounds.cend() && found.value().first == key)
+        return found.value().second;
+    if (m_labelBounds.size() >= kMaxCachedLabels)
+        m_labelBounds.clear();
+    const QRect bounds = painter.boundingRect(textBox, alignment, text);
+    m_labelBounds.insert(text, qMakePair(key, bounds));
+    return bounds;
+}
+
 void RoadObjectsWidget::drawObjects(QPainter &painter) const
 {
+    if (!(painter.font() == m_labelFont)) {
+        m_labelBounds.clear();
+        m_labelFont = painter.font();
+    }
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     for (quint8 id : m_drawOrder)
@@ -472,7 +555,7 @@ void RoadObjectsWidget::drawObject(QPainter &painter, quint8 id) const
                                    : Qt::AlignHCenter | Qt::AlignTop;
     painter.setPen(schemePen(kLabelBoxColor, 1));
     // The text is drawn once, over its box: the box's bounds come from the layout alone.
-    const QRect bounds = painter.boundingRect(textBox, alignment, text);
+    const QRect bounds = speedLabelBounds(painter, textBox, alignment, text);
     painter.setBrush(kLabelBoxColor);
     painter.drawRect(QRect(QPoint(bounds.left() - 2, bounds.top() - 1),
                            QPoint(bounds.right() + 2, bounds.bottom() + 1)));
@@ -488,16 +571,52 @@ QString RoadObjectsWidget::speedLabelText(quint8 id, double speedX, const QSize 
     return prefix + tr("%1 km/h").arg(speedX * kMpsToKmh, 0, 'f', 1);
 }
 
-void RoadObjectsWidget::drawRawObjects(QPainter &painter) const
+void RoadObjectsWidget::drawRawObjects(QPainter &painter)
 {
-    for (const RawRoadObject &object : m_rawObjects) {
+    for (const RawRoadObject &object : qAsConst(m_rawObjects)) {
         const QPoint c = objectPoint(m_layout.mapping(), object.rangeX, object.rangeY);
         const int r = rawPointRadius(m_rawObjectsGrowth, object.amplitude);
         const int index = paletteIndex(object.id);
-        painter.setBrush(objectColor(index));
-        painter.setPen(schemePen(objectTextColor(index), 1));
-        painter.drawEllipse(QRect(c.x() - r, c.y() - r, 2 * r, 2 * r));
+        if (m_paintCacheEnabled && r > 0 && r <= kMaxSpriteRadius) {
+            painter.drawImage(c.x() - r - kSpriteMargin, c.y() - r - kSpriteMargin,
+                              rawPointSprite(r, index));
+            continue;
+        }
+        drawRawPoint(painter, QRect(c.x() - r, c.y() - r, 2 * r, 2 * r), index);
     }
+}
+
+void RoadObjectsWidget::drawRawPoint(QPainter &painter, const QRect &square, int index)
+{
+    painter.setBrush(objectColor(index));
+    painter.setPen(schemePen(objectTextColor(index), 1));
+    painter.drawEllipse(square);
+}
+
+const QImage &RoadObjectsWidget::rawPointSprite(int radius, int index)
+{
+    // The circle has opaque pixels only, so the sprite is opaque where it
+    // is drawn and transparent elsewhere: copied over anything, it gives the
+    // pixels of drawing the circle there.
+    const int paletteEntry = index % kObjectPaletteSize;
+    const int key = radius * kObjectPaletteSize + paletteEntry;
+    auto found = m_rawSprites.find(key);
+    if (found != m_rawSprites.end())
+        return found.value();
+    const int side = 2 * radius + 2 * kSpriteMargin;
+    if (m_rawSpriteBytes + qint64(side) * side * 4 > kMaxSpriteBytes) {
+        m_rawSprites.clear();
+        m_rawSpriteBytes = 0;
+    }
+    QImage sprite(side, side, QImage::Format_ARGB32_Premultiplied);
+    sprite.fill(Qt::transparent);
+    {
+        QPainter painter(&sprite);
+        drawRawPoint(painter, QRect(kSpriteMargin, kSpriteMargin, 2 * radius, 2 * radius),
+                     paletteEntry);
+    }
+    m_rawSpriteBytes += sprite.sizeInBytes();
+    return m_rawSprites.insert(key, sprite).value();
 }
 
 void RoadObjectsWidget::drawRadar(QPainter &painter) const

@@ -10,11 +10,6 @@ namespace {
 
 constexpr int kRectPenWidth = 2;
 
-QPen linePen(const QColor &color, int width)
-{
-    return QPen(QBrush(color), width, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
-}
-
 // The 2 x 2 px that a 2-px pen covers around a pixel step's end.
 QRect block(const QPoint &point)
 {
@@ -58,8 +53,19 @@ void TrackPainter::drawLine(QPainter &painter, const QPolygon &line, const QColo
         return;
     }
     QVector<QRect> rects;
-    rects.reserve(points.size());
     QVector<QPolygon> slanted;
+    lineParts(points, &rects, &slanted);
+    painter.setPen(Qt::NoPen);
+    painter.drawRects(rects);
+    painter.setPen(linePen(color, width));
+    for (const QPolygon &polyline : qAsConst(slanted))
+        painter.drawPolyline(polyline);
+}
+
+void TrackPainter::lineParts(const QPolygon &points, QVector<QRect> *rects,
+                             QVector<QPolygon> *slanted)
+{
+    rects->reserve(points.size());
     QPolygon run;
     for (int i = 1; i < points.size(); ++i) {
         const QPoint p = points.at(i - 1);
@@ -75,26 +81,59 @@ void TrackPainter::drawLine(QPainter &painter, const QPolygon &line, const QColo
             continue;
         }
         if (!run.isEmpty()) {
-            slanted.append(run);
+            slanted->append(run);
             run.clear();
         }
         if (axisParallel) {
-            rects.append(QRect(QPoint(std::min(p.x(), q.x()) - 1, std::min(p.y(), q.y()) - 1),
-                               QPoint(std::max(p.x(), q.x()), std::max(p.y(), q.y()))));
+            rects->append(QRect(QPoint(std::min(p.x(), q.x()) - 1, std::min(p.y(), q.y()) - 1),
+                                QPoint(std::max(p.x(), q.x()), std::max(p.y(), q.y()))));
         } else {
             const QPoint unit(dx > 0 ? 1 : -1, dy > 0 ? 1 : -1);
             for (QPoint point = p; point != q; point += unit)
-                rects.append(block(point));
-            rects.append(block(q));
+                rects->append(block(point));
+            rects->append(block(q));
         }
     }
     if (!run.isEmpty())
-        slanted.append(run);
-    painter.setPen(Qt::NoPen);
-    painter.drawRects(rects);
-    painter.setPen(linePen(color, width));
-    for (const QPolygon &polyline : qAsConst(slanted))
-        painter.drawPolyline(polyline);
+        slanted->append(run);
+}
+
+QPen TrackPainter::linePen(const QColor &color, int width)
+{
+    return QPen(QBrush(color), width, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
+}
+
+void TrackPainter::setLinePen(QPainter &painter, const QColor &color)
+{
+    painter.setPen(linePen(color, kRectPenWidth));
+}
+
+TrackPainter::Shape TrackPainter::shape(const QPolygon &track)
+{
+    Shape result;
+    if (track.size() < 2)
+        return result;
+    lineParts(essentialPoints(track), &result.lineRects, &result.slanted);
+    result.marks = marks(track);
+    for (const QRect &rect : qAsConst(result.lineRects))
+        result.bounds |= rect;
+    for (const QPolygon &polyline : qAsConst(result.slanted))
+        result.bounds |= slantedBounds(polyline);
+    for (const QRect &rect : qAsConst(result.marks))
+        result.bounds |= rect;
+    return result;
+}
+
+QRect TrackPainter::slantedBounds(const QPolygon &polyline)
+{
+    // The pen reaches a pixel beyond each point; one more for the rounding.
+    constexpr int kMargin = kRectPenWidth + 1;
+    return polyline.boundingRect().adjusted(-kMargin, -kMargin, kMargin, kMargin);
+}
+
+void TrackPainter::drawShape(QPainter &painter, const Shape &shape, const QColor &color)
+{
+    drawShape(painter, shape, color, [](const QRect &) { return true; });
 }
 
 QVector<QRect> TrackPainter::marks(const QPolygon &track)

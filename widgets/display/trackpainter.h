@@ -1,11 +1,11 @@
 #pragma once
 
 #include <QColor>
+#include <QPainter>
+#include <QPen>
 #include <QPolygon>
 #include <QRect>
 #include <QVector>
-
-class QPainter;
 
 // Draws the traffic scheme's tracks fast: a track of up to a thousand points
 // is mostly short axis-parallel and diagonal pixel steps, which the painter
@@ -39,4 +39,66 @@ public:
     // rectangles; touching or overlapping marks along one row or one column
     // merge into one rectangle covering the same pixels.
     static QVector<QRect> marks(const QPolygon &track);
+
+    // The pieces of an opaque 2-px track with its marks, as drawLine and
+    // marks draw them: rectangles filled without a pen, slanted polylines
+    // outlined by the pen. In one colour and without antialiasing each piece
+    // covers its own pixels whatever else is drawn, so drawing only the
+    // pieces that reach an area, clipped to it, gives there the pixels of
+    // drawing the whole track.
+    struct Shape
+    {
+        QVector<QRect> lineRects;
+        QVector<QPolygon> slanted;
+        QVector<QRect> marks;
+        // Every pixel that a piece may cover.
+        QRect bounds;
+    };
+    static Shape shape(const QPolygon &track);
+    // The pixels that a slanted polyline of the 2-px pen may cover.
+    static QRect slantedBounds(const QPolygon &polyline);
+    // Draws the pieces for which drawn returns true (all without a filter),
+    // in the order drawLine and marks draw them. Changes the pen and the brush.
+    template<typename Filter>
+    static void drawShape(QPainter &painter, const Shape &shape, const QColor &color,
+                          Filter drawn);
+    static void drawShape(QPainter &painter, const Shape &shape, const QColor &color);
+    // The pen of a track's line, solid with square caps and bevel joins.
+    static QPen linePen(const QColor &color, int width);
+
+private:
+    static void lineParts(const QPolygon &points, QVector<QRect> *rects,
+                          QVector<QPolygon> *slanted);
+    static void setLinePen(QPainter &painter, const QColor &color);
 };
+
+template<typename Filter>
+void TrackPainter::drawShape(QPainter &painter, const Shape &shape, const QColor &color,
+                             Filter drawn)
+{
+    painter.setBrush(color);
+    QVector<QRect> rects;
+    for (const QRect &rect : shape.lineRects) {
+        if (drawn(rect))
+            rects.append(rect);
+    }
+    painter.setPen(Qt::NoPen);
+    painter.drawRects(rects);
+    bool penSet = false;
+    for (const QPolygon &polyline : shape.slanted) {
+        if (!drawn(slantedBounds(polyline)))
+            continue;
+        if (!penSet) {
+            setLinePen(painter, color);
+            penSet = true;
+        }
+        painter.drawPolyline(polyline);
+    }
+    rects.clear();
+    for (const QRect &rect : shape.marks) {
+        if (drawn(rect))
+            rects.append(rect);
+    }
+    painter.setPen(Qt::NoPen);
+    painter.drawRects(rects);
+}

@@ -1,0 +1,405 @@
+#include "builtlayout.h"
+#include "connectwarnings.h"
+#include "roadobjectswidget.h"
+#include "schemetracks.h"
+#include "tracksdisplaymode.h"
+
+#include <QImage>
+#include <QRandomGenerator>
+#include <QtTest>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <vector>
+
+// The traffic scheme with its paint cache against the same scheme drawing
+// every layer afresh: fed the same frames, both must paint the same picture,
+// pixel for pixel, after every frame.
+
+namespace {
+
+constexpr int kCacheWidth = 640;
+constexpr int kCacheHeight = 320;
+constexpr qint64 kFrameMs = 50;
+
+QImage render(RoadObjectsWidget &widget)
+{
+    QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(QColor(12, 34, 56));
+    widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
+}
+
+// Empty when the images are equal, else where and how much they differ.
+QString difference(const QImage &expected, const QImage &actual)
+{
+    if (expected.size() != actual.size())
+        return QStringLiteral("sizes differ");
+    int count = 0;
+    QPoint first;
+    for (int y = 0; y < expected.height(); ++y) {
+        const QRgb *e = reinterpret_cast<const QRgb *>(expected.constScanLine(y));
+        const QRgb *a = reinterpret_cast<const QRgb *>(actual.constScanLine(y));
+        for (int x = 0; x < expected.width(); ++x) {
+            if (e[x] != a[x]) {
+                if (count == 0)
+                    first = QPoint(x, y);
+                ++count;
+            }
+        }
+    }
+    if (count == 0)
+        return QString();
+    return QStringLiteral("%1 pixels differ, the first at %2,%3: %4 instead of %5")
+            .arg(count)
+            .arg(first.x())
+            .arg(first.y())
+            .arg(actual.pixel(first), 8, 16, QLatin1Char('0'))
+            .arg(expected.pixel(first), 8, 16, QLatin1Char('0'));
+}
+
+// Vehicles that drive, stop, turn back, change lanes, leave the road and
+// come back, in a repeatable way.
+class Traffic
+{
+public:
+    explicit Traffic(quint32 seed, int count)
+        : m_random(seed)
+    {
+        for (int id = 0; id < count; ++id) {
+            Vehicle vehicle;
+            vehicle.id = quint8(id * 7 % 251);
+            vehicle.x = m_random.bounded(90.0);
+            vehicle.y = -5.0 + m_random.bounded(10.0);
+            vehicle.vx = (id % 2 == 0 ? 1 : -1) * (0.5 + m_random.bounded(15.0));
+            vehicle.vy = 0.0;
+            vehicle.length = id % 5 == 0 ? 0.0 : 0.5 + m_random.bounded(12.0);
+            m_vehicles.push_back(vehicle);
+        }
+    }
+
+    // The objects of the next frame at time; some repeat an older time.
+    QList<RoadObject> step(const QDateTime &time)
+    {
+        const double seconds = kFrameMs / 1000.0;
+        QList<RoadObject> objects;
+        for (Vehicle &vehicle : m_vehicles) {
+            if (vehicle.hidden > 0) {
+                --vehicle.hidden;
+                continue;
+            }
+            const quint32 event = m_random.bounded(1000);
+            if (event < 8)
+                vehicle.vy = m_random.bounded(4.0) - 2.0;        // changes lanes
+            else if (event < 40)
+                vehicle.vy = 0.0;
+            else if (event < 44)
+                vehicle.vx = -vehicle.vx;                         // turns back
+            else if (event < 47)
+                vehicle.vx = 0.0;                                 // stops
+            else if (event < 50)
+                vehicle.vx = m_random.bounded(30.0) - 15.0;       // drives off again
+            vehicle.x += vehicle.vx * seconds;
+            vehicle.y = qBound(-6.0, vehicle.y + vehicle.vy * seconds, 6.0);
+            if (vehicle.x < -2.0 || vehicle.x > 102.0) {
+                vehicle.x = vehicle.vx < 0 ? 100.0 : 0.0;
+                vehicle.hidden = 1 + int(m_random.bounded(4));
+                continue;
+            }
+            const bool repeated = m_random.bounded(100) < 3 && vehicle.seen;
+            vehicle.seen = true;
+            objects.append(RoadObject(vehicle.id, vehicle.vx, vehicle.vy, vehicle.x, vehicle.y,
+                                      vehicle.length,
+                                      repeated ? time.addMSecs(-kFrameMs) : time));
+        }
+        return objects;
+    }
+
+    QList<RawRoadObject> raw(const QDateTime &time)
+    {
+        QList<RawRoadObject> points;
+        const int count = int(m_random.bounded(40));
+        for (int i = 0; i < count; ++i) {
+            RawRoadObject point(quint8(m_random.bounded(256)), 1.0, 10.0, 0.0,
+                                int(m_random.bounded(6000)) - 500, time);
+            point.rangeX = m_random.bounded(110.0) - 5.0;
+            point.rangeY = m_random.bounded(16.0) - 8.0;
+            points.append(point);
+        }
+        return points;
+    }
+
+private:
+    struct Vehicle
+    {
+        quint8 id = 0;
+        double x = 0.0;
+        double y = 0.0;
+        double vx = 0.0;
+        double vy = 0.0;
+        double length = 0.0;
+        int hidden = 0;
+        bool seen = false;
+    };
+
+    QRandomGenerator m_random;
+    std::vector<Vehicle> m_vehicles;
+};
+
+// The draw order of the object helper: oncoming by ascending X, then the
+// others by descending X.
+QVector<quint8> drawOrder(QList<RoadObject> objects)
+{
+    std::stable_sort(objects.begin(), objects.end(), [](const RoadObject &a, const RoadObject &b) {
+        const bool aOncoming = a.speedX < 0;
+        const bool bOncoming = b.speedX < 0;
+        if (aOncoming != bOncoming)
+            return aOncoming;
+        return aOncoming ? a.rangeX < b.rangeX : a.rangeX > b.rangeX;
+    });
+    QVector<quint8> ids;
+    for (const RoadObject &object : objects)
+        ids.append(object.id);
+    return ids;
+}
+
+} // namespace
+
+class tst_SchemePaintCache : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+
+    void sameFrames_data();
+    void sameFrames();
+    void layerRedrawsOnlyChanges();
+
+private:
+    void both(const std::function<void(RoadObjectsWidget &)> &call);
+    void setUpPair(bool vertical);
+
+    std::unique_ptr<RoadObjectsWidget> m_cached;
+    std::unique_ptr<RoadObjectsWidget> m_plain;
+    std::unique_ptr<RoadBuilder> m_builder;
+};
+
+void tst_SchemePaintCache::initTestCase()
+{
+    ConnectWarnings::install();
+}
+
+void tst_SchemePaintCache::cleanup()
+{
+    m_cached.reset();
+    m_plain.reset();
+    m_builder.reset();
+    QVERIFY2(ConnectWarnings::recorded().isEmpty(), qPrintable(ConnectWarnings::text()));
+}
+
+void tst_SchemePaintCache::both(const std::function<void(RoadObjectsWidget &)> &call)
+{
+    call(*m_cached);
+    call(*m_plain);
+}
+
+void tst_SchemePaintCache::setUpPair(bool vertical)
+{
+    m_cached = std::make_unique<RoadObjectsWidget>(nullptr);
+    m_plain = std::make_unique<RoadObjectsWidget>(nullptr);
+    m_plain->setPaintCacheEnabled(false);
+    QVERIFY(m_cached->isPaintCacheEnabled());
+    QVERIFY(!m_plain->isPaintCacheEnabled());
+    m_builder = std::make_unique<RoadBuilder>(nullptr);
+    for (RoadObjectsWidget *widget : {m_cached.get(), m_plain.get()}) {
+        QVERIFY(QObject::connect(m_builder.get(), SIGNAL(applyingRoadStarted(QRectF,QPointF)),
+                                 widget, SLOT(startApplyingRoad(QRectF))));
+        QVERIFY(QObject::connect(m_builder.get(), SIGNAL(roadAxisLine(QPolygonF)), widget,
+                                 SLOT(setRoadAxisLine(QPolygonF))));
+        QVERIFY(QObject::connect(m_builder.get(), SIGNAL(laneBorderLines(QList<QPolygonF>)),
+                                 widget, SLOT(setLaneBorderLines(QList<QPolygonF>))));
+        QVERIFY(QObject::connect(m_builder.get(), SIGNAL(roadBorderLines(QList<QPolygonF>)),
+                                 widget, SLOT(setRoadBorderLines(QList<QPolygonF>))));
+        QVERIFY(QObject::connect(m_builder.get(), SIGNAL(distanceLines(QMap<int,QPolygonF>)),
+                                 widget, SLOT(setDistanceLines(QMap<int,QPolygonF>))));
+        QVERIFY(QObject::connect(m_builder.get(), SIGNAL(roadTanAngles(QMap<int,double>)),
+                                 widget, SLOT(setRoadTanAngles(QMap<int,double>))));
+        QVERIFY(QObject::connect(m_builder.get(), SIGNAL(applyingRoadFinished()), widget,
+                                 SLOT(finishApplyingRoad())));
+        widget->setDrawVertical(vertical);
+        widget->resize(kCacheWidth, kCacheHeight);
+        widget->show();
+        QVERIFY(QTest::qWaitForWindowExposed(widget));
+    }
+    m_builder->setRoadConfig(RoadDocuments::defaultRoad());
+}
+
+void tst_SchemePaintCache::sameFrames_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("paintObjects");
+    QTest::addColumn<bool>("vertical");
+    QTest::addColumn<bool>("extras");
+    QTest::addColumn<int>("frames");
+
+    // Long enough for the tracks to reach their limit and lose their oldest points.
+    const int full = SchemeTracks::kMaxTrackPoints + 60;
+    QTest::newRow("normal, colours") << 0 << true << false << false << full;
+    QTest::newRow("normal, one colour") << 0 << false << false << false << 300;
+    QTest::newRow("normal, vertical, sight and averages") << 0 << true << true << true << 300;
+    QTest::newRow("mixed") << 2 << true << false << true << 300;
+    QTest::newRow("statistical") << 1 << true << false << false << 200;
+}
+
+void tst_SchemePaintCache::sameFrames()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, paintObjects);
+    QFETCH(bool, vertical);
+    QFETCH(bool, extras);
+    QFETCH(int, frames);
+
+    setUpPair(vertical);
+    both([&](RoadObjectsWidget &w) {
+        w.setPaintObjects(paintObjects);
+        w.setShowCurrentTracks(true);
+        w.setTracksDisplayMode(mode);
+        w.setRawObjectsGrowth(extras ? 60 : 0);
+        w.setShowSightLine(extras);
+        w.setShowSightArea(extras);
+        w.setShowAverageTracks(extras);
+        w.setShowPolygonStats(true);
+        w.showRadarState(2);
+        w.showPosition(RadarPosition(0, -4, 6, 2, 0, 0, true));
+        w.setSight(QPointF(0, -4), QPointF(40, 0),
+                   QPolygonF(QVector<QPointF>{{10, -8}, {90, -12}, {90, 12}, {10, 8}}));
+        w.showPolygonUsage(0x05);
+        w.showPolygonPointParam(0, 0, 20);
+        w.showPolygonPointParam(0, 2, 35);
+        w.showPolygonPointParam(0, 9, -3.5);
+        w.showPolygonPointParam(0, 11, 3.5);
+    });
+
+    Traffic traffic(0x5eed + quint32(mode), 40);
+    QDateTime time = QDateTime::fromMSecsSinceEpoch(1700000000000, Qt::UTC);
+    for (int frame = 0; frame < frames; ++frame) {
+        time = time.addMSecs(kFrameMs);
+        const QList<RoadObject> objects = traffic.step(time);
+        const QList<RawRoadObject> raw = traffic.raw(time);
+        const QVector<quint8> order = drawOrder(objects);
+        both([&](RoadObjectsWidget &w) {
+            w.startFilling();
+            w.setFrameDateTimeUtc(time);
+            for (const RoadObject &object : objects)
+                w.addObject(object);
+            for (const RawRoadObject &point : raw)
+                w.addRawObject(point);
+            w.setPolygonStats(PolygonStats(0, {3, 120, 14.2}, {2, 98, 16.7}, time));
+            w.finishFilling(order);
+        });
+        // Now and then what changes the layers beneath the tracks.
+        if (frame == 120 && extras) {
+            QMap<int, QPolygonF> average;
+            average.insert(1, QPolygonF(QVector<QPointF>{{2, 1.5}, {50, 2.2}, {98, 1.0}}));
+            both([&](RoadObjectsWidget &w) { w.setAverageTracks(average); });
+        }
+        if (frame == 150)
+            both([](RoadObjectsWidget &w) { w.showPolygonPointParam(0, 2, 45); });
+        if (frame == 180)
+            both([](RoadObjectsWidget &w) { w.showRadarState(1); });
+        if (frame == 185)
+            both([](RoadObjectsWidget &w) { w.showRadarState(2); });
+
+        // The cached scheme paints every frame; the plain one is compared
+        // with it at every frame at first and then now and then.
+        const QImage cached = render(*m_cached);
+        if (frame < 200 || frame % 7 == 0 || frame >= frames - 30) {
+            const QString diff = difference(render(*m_plain), cached);
+            QVERIFY2(diff.isEmpty(), qPrintable(QStringLiteral("frame %1: %2").arg(frame).arg(diff)));
+        } else if (mode != 0) {
+            // The long exposure grows with every paint: both paint alike.
+            render(*m_plain);
+        }
+        // A second paint of the same frame changes nothing either.
+        if (frame % 50 == 0) {
+            const QString diff = difference(render(*m_plain), render(*m_cached));
+            QVERIFY2(diff.isEmpty(), qPrintable(QStringLiteral("repaint %1: %2").arg(frame).arg(diff)));
+        }
+    }
+
+    // A new size lays out and draws everything again, alike.
+    both([](RoadObjectsWidget &w) { w.resize(kCacheWidth + 17, kCacheHeight - 9); });
+    QTRY_COMPARE(m_cached->size(), QSize(kCacheWidth + 17, kCacheHeight - 9));
+    QTRY_COMPARE(m_plain->size(), QSize(kCacheWidth + 17, kCacheHeight - 9));
+    for (int frame = 0; frame < 20; ++frame) {
+        time = time.addMSecs(kFrameMs);
+        const QList<RoadObject> objects = traffic.step(time);
+        const QVector<quint8> order = drawOrder(objects);
+        both([&](RoadObjectsWidget &w) {
+            w.startFilling();
+            w.setFrameDateTimeUtc(time);
+            for (const RoadObject &object : objects)
+                w.addObject(object);
+            w.finishFilling(order);
+        });
+        const QImage cached = render(*m_cached);
+        const QString diff = difference(render(*m_plain), cached);
+        QVERIFY2(diff.isEmpty(), qPrintable(QStringLiteral("resized, frame %1: %2").arg(frame).arg(diff)));
+    }
+}
+
+void tst_SchemePaintCache::layerRedrawsOnlyChanges()
+{
+    setUpPair(false);
+    both([](RoadObjectsWidget &w) {
+        w.setShowCurrentTracks(true);
+        w.setTracksDisplayMode(0);
+        w.showRadarState(2);
+    });
+    // Two objects far apart, each a step further at every frame.
+    QDateTime time = QDateTime::fromMSecsSinceEpoch(1700000000000, Qt::UTC);
+    const auto frame = [&](int step) {
+        time = time.addMSecs(kFrameMs);
+        const QList<RoadObject> objects{RoadObject(1, 5, 0, 10 + step * 0.25, -2, 4, time),
+                                        RoadObject(2, 5, 0, 60 + step * 0.25, 2, 4, time)};
+        both([&](RoadObjectsWidget &w) {
+            w.startFilling();
+            w.setFrameDateTimeUtc(time);
+            for (const RoadObject &object : objects)
+                w.addObject(object);
+            w.finishFilling(drawOrder(objects));
+        });
+    };
+    for (int step = 0; step < 10; ++step) {
+        frame(step);
+        render(*m_cached);
+    }
+    frame(10);
+    const QImage cached = render(*m_cached);
+    QVERIFY(difference(render(*m_plain), cached).isEmpty());
+
+    // Only the squares about the two tracks' ends were drawn again.
+    const QVector<QRect> &painted = m_cached->trackLayer().lastPaintedAreas();
+    QVERIFY(!painted.isEmpty());
+    int area = 0;
+    for (const QRect &rect : painted)
+        area += rect.width() * rect.height();
+    QVERIFY2(area <= 8 * SchemeTrackLayer::kTileSize * SchemeTrackLayer::kTileSize,
+             qPrintable(QString::number(area)));
+
+    // A repaint without a new frame draws nothing again.
+    render(*m_cached);
+    QVERIFY(m_cached->trackLayer().lastPaintedAreas().isEmpty());
+
+    // A setting beneath the tracks draws the whole picture.
+    both([](RoadObjectsWidget &w) { w.setShowSightLine(true); });
+    const QImage withSight = render(*m_cached);
+    QCOMPARE(m_cached->trackLayer().lastPaintedAreas(), QVector<QRect>{m_cached->rect()});
+    QVERIFY(difference(render(*m_plain), withSight).isEmpty());
+}
+
+QTEST_MAIN(tst_SchemePaintCache)
+#include "tst_schemepaintcache.moc"

@@ -1,0 +1,417 @@
+#include "schemetracklayer.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+// How far into the two lists of a track's pieces the first common piece is
+// looked for: a frame changes only the first and the last few pieces.
+constexpr int kAlignmentSearch = 8;
+// Above this share of the tiles the whole picture is drawn instead.
+constexpr int kFullRedrawPercent = 50;
+constexpr int kNoTrack = -1;
+constexpr int kTrackPenWidth = 2;
+// Rounds of taking in the tiles under slanted lines before drawing it all.
+constexpr int kMaxGrowthPasses = 8;
+
+QRect boundsOf(const QRect &rect)
+{
+    return rect;
+}
+
+QRect boundsOf(const QPolygon &polyline)
+{
+    return TrackPainter::slantedBounds(polyline);
+}
+
+// Adds the bounds of every piece of `before` that `after` lacks and of every
+// piece of `after` that `before` lacks; `after` is taken as `before` with
+// pieces removed or changed at both ends, anything else counts as changed.
+template<typename T>
+void addChanged(const QVector<T> &before, const QVector<T> &after, QVector<QRect> *areas)
+{
+    int first = -1;
+    int firstAfter = -1;
+    const int searchAfter = std::min<int>(kAlignmentSearch, after.size());
+    const int searchBefore = std::min<int>(kAlignmentSearch, before.size());
+    for (int i = 0; i < searchAfter && first < 0; ++i) {
+        for (int j = 0; j < searchBefore; ++j) {
+            if (before.at(j) == after.at(i)) {
+                first = j;
+                firstAfter = i;
+                break;
+            }
+        }
+    }
+    if (first < 0) {
+        for (const T &piece : before)
+            areas->append(boundsOf(piece));
+        for (const T &piece : after)
+            areas->append(boundsOf(piece));
+        return;
+    }
+    int common = 0;
+    while (first + common < before.size() && firstAfter + common < after.size()
+           && before.at(first + common) == after.at(firstAfter + common))
+        ++common;
+    for (int k = 0; k < before.size(); ++k) {
+        if (k < first || k >= first + common)
+            areas->append(boundsOf(before.at(k)));
+    }
+    for (int k = 0; k < after.size(); ++k) {
+        if (k < firstAfter || k >= firstAfter + common)
+            areas->append(boundsOf(after.at(k)));
+    }
+}
+
+// The tiles of a picture that need drawing again.
+class TileMask
+{
+public:
+    explicit TileMask(const QSize &size)
+        : m_columns((size.width() + SchemeTrackLayer::kTileSize - 1) / SchemeTrackLayer::kTileSize),
+          m_rows((size.height() + SchemeTrackLayer::kTileSize - 1) / SchemeTrackLayer::kTileSize),
+          m_area(QPoint(0, 0), size),
+          m_tiles(size_t(m_columns) * size_t(m_rows), false)
+    {
+    }
+
+    void mark(const QRect &rect)
+    {
+        int left, top, right, bottom;
+        if (!range(rect, &left, &top, &right, &bottom))
+            return;
+        for (int row = top; row <= bottom; ++row) {
+            for (int column = left; column <= right; ++column) {
+                const size_t index = size_t(row) * size_t(m_columns) + size_t(column);
+                if (!m_tiles[index]) {
+                    m_tiles[index] = true;
+                    ++m_count;
+                }
+            }
+        }
+    }
+
+    bool touches(const QRect &rect) const
+    {
+        int left, top, right, bottom;
+        if (!range(rect, &left, &top, &right, &bottom))
+            return false;
+        for (int row = top; row <= bottom; ++row) {
+            for (int column = left; column <= right; ++column) {
+                if (m_tiles[size_t(row) * size_t(m_columns) + size_t(column)])
+                    return true;
+            }
+        }
+        return false;
+    }
+
+    // True when every tile that rect reaches is marked.
+    bool covers(const QRect &rect) const
+    {
+        int left, top, right, bottom;
+        if (!range(rect, &left, &top, &right, &bottom))
+            return true;
+        for (int row = top; row <= bottom; ++row) {
+            for (int column = left; column <= right; ++column) {
+                if (!m_tiles[size_t(row) * size_t(m_columns) + size_t(column)])
+                    return false;
+            }
+        }
+        return true;
+    }
+
+    // Appends the parts of rect that lie in marked tiles, a rectangle for
+    // each run of marked tiles in a row of tiles.
+    void appendClipped(const QRect &rect, QVector<QRect> *parts) const
+    {
+        int left, top, right, bottom;
+        if (!range(rect, &left, &top, &right, &bottom))
+            return;
+        const int size = SchemeTrackLayer::kTileSize;
+        for (int row = top; row <= bottom; ++row) {
+            int column = left;
+            while (column <= right) {
+                if (!m_tiles[size_t(row) * size_t(m_columns) + size_t(column)]) {
+                    ++column;
+                    continue;
+                }
+                const int start = column;
+                while (column <= right && m_tiles[size_t(row) * size_t(m_columns) + size_t(column)])
+                    ++column;
+                parts->append(rect & QRect(start * size, row * size, (column - start) * size, size));
+            }
+        }
+    }
+
+    int count() const { return m_count; }
+    int total() const { return m_columns * m_rows; }
+
+    // The marked tiles as rectangles sorted by rows and, in a row, from left
+    // to right, without overlaps (as QRegion::setRects takes them).
+    QVector<QRect> rects() const
+    {
+        QVector<QRect> result;
+        const int size = SchemeTrackLayer::kTileSize;
+        for (int row = 0; row < m_rows; ++row) {
+            int column = 0;
+            while (column < m_columns) {
+                if (!m_tiles[size_t(row) * size_t(m_columns) + size_t(column)]) {
+                    ++column;
+                    continue;
+                }
+                const int start = column;
+                while (column < m_columns
+                       && m_tiles[size_t(row) * size_t(m_columns) + size_t(column)])
+                    ++column;
+                result.append(QRect(start * size, row * size, (column - start) * size, size)
+                                      .intersected(m_area));
+            }
+        }
+        return result;
+    }
+
+private:
+    bool range(const QRect &rect, int *left, int *top, int *right, int *bottom) const
+    {
+        const int x1 = std::max(rect.left(), 0);
+        const int y1 = std::max(rect.top(), 0);
+        const int x2 = std::min(rect.right(), m_area.right());
+        const int y2 = std::min(rect.bottom(), m_area.bottom());
+        if (x1 > x2 || y1 > y2)
+            return false;
+        const int size = SchemeTrackLayer::kTileSize;
+        *left = x1 / size;
+        *top = y1 / size;
+        *right = x2 / size;
+        *bottom = y2 / size;
+        return true;
+    }
+
+    int m_columns;
+    int m_rows;
+    QRect m_area;
+    std::vector<bool> m_tiles;
+    int m_count = 0;
+};
+
+// True when after is before with oldest points that repeat their successor
+// removed and points that repeat the last one appended: such changes leave
+// the pieces as they are (repeated points add no line and no mark).
+bool samePieces(const QPolygon &before, const QPolygon &after)
+{
+    if (before.isEmpty() || after.isEmpty())
+        return false;
+    const int maxDropped = std::min<int>(kAlignmentSearch, before.size() - 1);
+    for (int dropped = 0; dropped <= maxDropped; ++dropped) {
+        if (dropped > 0 && before.at(dropped - 1) != before.at(dropped))
+            return false;
+        const int kept = before.size() - dropped;
+        if (after.size() < kept)
+            continue;
+        if (!std::equal(before.cbegin() + dropped, before.cend(), after.cbegin()))
+            continue;
+        const QPoint last = before.last();
+        return std::all_of(after.cbegin() + kept, after.cend(),
+                           [last](const QPoint &point) { return point == last; });
+    }
+    return false;
+}
+
+} // namespace
+
+void SchemeTrackLayer::setTracks(const QVector<quint8> &order,
+                                 const QMap<quint8, QPolygon> &tracks,
+                                 const QVector<QColor> &colors)
+{
+    // Pieces are worked out again only for tracks that changed.
+    std::array<int, 256> drawnIndex;
+    drawnIndex.fill(kNoTrack);
+    for (int i = 0; i < m_drawn.size(); ++i)
+        drawnIndex[m_drawn.at(i).id] = i;
+    std::array<bool, 256> seen;
+    seen.fill(false);
+
+    QVector<Track> next;
+    next.reserve(order.size());
+    for (int i = 0; i < order.size(); ++i) {
+        const quint8 id = order.at(i);
+        // An id listed twice is drawn where it comes first and again later:
+        // drawing it again changes nothing but its place, which counts.
+        const auto found = tracks.constFind(id);
+        if (found == tracks.cend() || found.value().size() < 2)
+            continue;
+        Track track;
+        track.id = id;
+        track.color = colors.value(i);
+        track.points = found.value();
+        const int drawn = drawnIndex[id];
+        if (drawn != kNoTrack && !seen[id]
+            && (m_drawn.at(drawn).points == track.points
+                || samePieces(m_drawn.at(drawn).points, track.points)))
+            track.shape = m_drawn.at(drawn).shape;
+        else
+            track.shape = TrackPainter::shape(track.points);
+        seen[id] = true;
+        next.append(track);
+    }
+    m_next = next;
+}
+
+void SchemeTrackLayer::invalidate()
+{
+    m_valid = false;
+}
+
+QVector<QRect> SchemeTrackLayer::changedAreas() const
+{
+    QVector<QRect> areas;
+    std::array<int, 256> drawnIndex;
+    drawnIndex.fill(kNoTrack);
+    std::array<int, 256> nextCount;
+    nextCount.fill(0);
+    std::array<int, 256> drawnCount;
+    drawnCount.fill(0);
+    for (int i = 0; i < m_drawn.size(); ++i) {
+        drawnIndex[m_drawn.at(i).id] = i;
+        ++drawnCount[m_drawn.at(i).id];
+    }
+    for (const Track &track : m_next)
+        ++nextCount[track.id];
+
+    // Ids drawn more than once in either list have no single place: all
+    // their pixels count as changed.
+    const auto single = [&](quint8 id) { return drawnCount[id] == 1 && nextCount[id] == 1; };
+
+    QVector<int> ranks; // drawn place of each next track present in both
+    QVector<QRect> spans;
+    for (const Track &track : m_next) {
+        const int drawn = drawnIndex[track.id];
+        if (drawn == kNoTrack || !single(track.id)) {
+            areas.append(track.shape.bounds);
+            continue;
+        }
+        const Track &before = m_drawn.at(drawn);
+        if (before.color != track.color) {
+            areas.append(before.shape.bounds);
+            areas.append(track.shape.bounds);
+        } else if (before.points != track.points) {
+            addChanged(before.shape.lineRects, track.shape.lineRects, &areas);
+            addChanged(before.shape.slanted, track.shape.slanted, &areas);
+            addChanged(before.shape.marks, track.shape.marks, &areas);
+        }
+        ranks.append(drawn);
+        spans.append(before.shape.bounds | track.shape.bounds);
+    }
+    for (const Track &before : m_drawn) {
+        if (nextCount[before.id] == 0 || !single(before.id))
+            areas.append(before.shape.bounds);
+    }
+    // Two tracks that changed places: where both lie the other one is on top now.
+    for (int i = 0; i < ranks.size(); ++i) {
+        for (int j = i + 1; j < ranks.size(); ++j) {
+            if (ranks.at(i) > ranks.at(j)) {
+                const QRect both = spans.at(i) & spans.at(j);
+                if (!both.isEmpty())
+                    areas.append(both);
+            }
+        }
+    }
+    return areas;
+}
+
+void SchemeTrackLayer::drawAll(QPainter &painter) const
+{
+    for (const Track &track : m_next)
+        TrackPainter::drawShape(painter, track.shape, track.color);
+}
+
+void SchemeTrackLayer::paint(QPixmap &picture, const QPixmap &underlay, bool full)
+{
+    m_lastPainted.clear();
+    const bool whole = full || !m_valid;
+    TileMask mask(picture.size());
+    if (!whole) {
+        for (const QRect &area : changedAreas())
+            mask.mark(area);
+        if (mask.count() == 0) {
+            m_drawn = m_next;
+            return;
+        }
+    }
+
+    QPainter painter(&picture);
+    if (whole || mask.count() * 100 > mask.total() * kFullRedrawPercent) {
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawPixmap(0, 0, underlay);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        drawAll(painter);
+        m_lastPainted.append(picture.rect());
+    } else {
+        // Rectangles are cut to the tiles. A slanted line that reaches a
+        // tile is drawn whole, so the tiles under all of it are drawn again
+        // too, which may bring in more lines: no clip is needed.
+        bool grown = true;
+        for (int pass = 0; grown && pass < kMaxGrowthPasses; ++pass) {
+            grown = false;
+            for (const Track &track : qAsConst(m_next)) {
+                if (!mask.touches(track.shape.bounds))
+                    continue;
+                for (const QPolygon &polyline : track.shape.slanted) {
+                    const QRect bounds = TrackPainter::slantedBounds(polyline);
+                    if (mask.touches(bounds) && !mask.covers(bounds)) {
+                        mask.mark(bounds);
+                        grown = true;
+                    }
+                }
+            }
+        }
+        if (grown || mask.count() * 100 > mask.total() * kFullRedrawPercent) {
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            painter.drawPixmap(0, 0, underlay);
+            painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            drawAll(painter);
+            m_lastPainted.append(picture.rect());
+            m_drawn = m_next;
+            m_valid = true;
+            return;
+        }
+        m_lastPainted = mask.rects();
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        for (const QRect &rect : qAsConst(m_lastPainted))
+            painter.drawPixmap(rect, underlay, rect);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        painter.setPen(Qt::NoPen);
+        QVector<QRect> parts;
+        for (const Track &track : qAsConst(m_next)) {
+            if (!mask.touches(track.shape.bounds))
+                continue;
+            painter.setBrush(track.color);
+            parts.clear();
+            for (const QRect &rect : track.shape.lineRects)
+                mask.appendClipped(rect, &parts);
+            painter.drawRects(parts);
+            bool penSet = false;
+            for (const QPolygon &polyline : track.shape.slanted) {
+                if (!mask.touches(TrackPainter::slantedBounds(polyline)))
+                    continue;
+                if (!penSet) {
+                    painter.setPen(TrackPainter::linePen(track.color, kTrackPenWidth));
+                    penSet = true;
+                }
+                painter.drawPolyline(polyline);
+            }
+            if (penSet)
+                painter.setPen(Qt::NoPen);
+            parts.clear();
+            for (const QRect &rect : track.shape.marks)
+                mask.appendClipped(rect, &parts);
+            painter.drawRects(parts);
+        }
+    }
+    m_drawn = m_next;
+    m_valid = true;
+}
