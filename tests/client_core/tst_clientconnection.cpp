@@ -1,3 +1,4 @@
+#include "connectwarnings.h"
 #include "clienttestkit.h"
 #include "fakeradarserver.h"
 #include "signalrecorder.h"
@@ -35,6 +36,7 @@ class TestClientConnection : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -77,6 +79,7 @@ void TestClientConnection::cleanup()
 {
     delete m_client;
     m_client = nullptr;
+    QVERIFY2(ConnectWarnings::recorded().isEmpty(), qPrintable(ConnectWarnings::text()));
 }
 
 void TestClientConnection::connectFailures_data()
@@ -585,6 +588,11 @@ void TestClientConnection::serverDropGivesDisconnectedAndReconnects()
     server.close();
     QTRY_COMPARE_WITH_TIMEOUT(recorder.count("notconnected()"), 3, 5000);
     QCOMPARE(recorder.count("connected()"), 0);
+}
+
+void TestClientConnection::initTestCase()
+{
+    ConnectWarnings::install();
 }
 
 QTEST_GUILESS_MAIN(TestClientConnection)

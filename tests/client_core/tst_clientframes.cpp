@@ -1,3 +1,4 @@
+#include "connectwarnings.h"
 #include "clienttestkit.h"
 #include "fakeradarserver.h"
 #include "testradarclient.h"
@@ -33,6 +34,7 @@ class TestClientFrames : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -75,6 +77,7 @@ void TestClientFrames::cleanup()
 {
     delete m_client;
     m_client = nullptr;
+    QVERIFY2(ConnectWarnings::recorded().isEmpty(), qPrintable(ConnectWarnings::text()));
 }
 
 void TestClientFrames::feedStates(const QList<int> &states)
@@ -536,6 +539,11 @@ void TestClientFrames::arbitraryBytes()
         QVERIFY(time.isValid() && time.timeSpec() == Qt::UTC);
     for (int i = 0; i < m_client->payloads().size(); ++i)
         QVERIFY(m_client->payloads().at(i).size() <= 40);
+}
+
+void TestClientFrames::initTestCase()
+{
+    ConnectWarnings::install();
 }
 
 QTEST_GUILESS_MAIN(TestClientFrames)

@@ -1,3 +1,4 @@
+#include "connectwarnings.h"
 #include "clienttestkit.h"
 #include "fakeradarserver.h"
 #include "testradarclient.h"
@@ -40,6 +41,7 @@ class TestClientQueue : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -98,6 +100,7 @@ void TestClientQueue::cleanup()
     m_client = nullptr;
     delete m_server;
     m_server = nullptr;
+    QVERIFY2(ConnectWarnings::recorded().isEmpty(), qPrintable(ConnectWarnings::text()));
 }
 
 void TestClientQueue::connectClient(int reconnectMs)
@@ -698,6 +701,11 @@ void TestClientQueue::sendAnySwitchCmd()
     QFETCH(QString, call);
     m_client->sendAnySwitchCmd(command, uchar(mode));
     QCOMPARE(m_client->calls(), call.isEmpty() ? QStringList() : QStringList(call));
+}
+
+void TestClientQueue::initTestCase()
+{
+    ConnectWarnings::install();
 }
 
 QTEST_GUILESS_MAIN(TestClientQueue)

@@ -1,3 +1,4 @@
+#include "connectwarnings.h"
 #include "ivexor17client.h"
 
 #include <QtTest>
@@ -9,6 +10,8 @@ class TestClientStatics : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
+    void cleanup();
     void readiness_data();
     void readiness();
     void commandKeys_data();
@@ -226,6 +229,16 @@ void TestClientStatics::laneOfBoundsParam()
         QVERIFY(IVexor17Client::laneBoundsParam(gotLane, gotMax, &back));
         QCOMPARE(int(back), param);
     }
+}
+
+void TestClientStatics::initTestCase()
+{
+    ConnectWarnings::install();
+}
+
+void TestClientStatics::cleanup()
+{
+    QVERIFY2(ConnectWarnings::recorded().isEmpty(), qPrintable(ConnectWarnings::text()));
 }
 
 QTEST_GUILESS_MAIN(TestClientStatics)

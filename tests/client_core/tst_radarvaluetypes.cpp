@@ -1,3 +1,4 @@
+#include "connectwarnings.h"
 #include "lanebounds.h"
 #include "polygonstats.h"
 #include "radarposition.h"
@@ -16,6 +17,8 @@ class TestRadarValueTypes : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
+    void cleanup();
     void roadObjectDefaults();
     void roadObjectUpdateKeepsIdAndLane();
     void sizeClass_data();
@@ -331,6 +334,16 @@ void TestRadarValueTypes::variantRoundTrip()
     data[3].insert(2, LaneBounds{-1.5, 1.5});
     const QVariant lanes = QVariant::fromValue(data);
     QCOMPARE(lanes.value<LanesBoundsData>().at(3).value(2).yMax, 1.5);
+}
+
+void TestRadarValueTypes::initTestCase()
+{
+    ConnectWarnings::install();
+}
+
+void TestRadarValueTypes::cleanup()
+{
+    QVERIFY2(ConnectWarnings::recorded().isEmpty(), qPrintable(ConnectWarnings::text()));
 }
 
 QTEST_GUILESS_MAIN(TestRadarValueTypes)

@@ -1,6 +1,7 @@
 // Records: parsing, writing back, cutting payloads in both variants, and the
 // message-id tables.
 
+#include "connectwarnings.h"
 #include "ackmessage.h"
 #include "canmessage.h"
 #include "protocoltestutils.h"
@@ -12,6 +13,8 @@ class tst_CanMessage : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
+    void cleanup();
     void parse_data();
     void parse();
     void writeBack_data();
@@ -278,6 +281,16 @@ void tst_CanMessage::messageIds()
 
     QCOMPARE(t->ackMessageIds(), QList<ushort> {0x4F0});
     QCOMPARE(w->ackMessageIds(), QList<ushort> {0x3F0});
+}
+
+void tst_CanMessage::initTestCase()
+{
+    ConnectWarnings::install();
+}
+
+void tst_CanMessage::cleanup()
+{
+    QVERIFY2(ConnectWarnings::recorded().isEmpty(), qPrintable(ConnectWarnings::text()));
 }
 
 QTEST_GUILESS_MAIN(tst_CanMessage)

@@ -1,6 +1,7 @@
 // Tear-down of a radar client of either protocol variant: what its
 // destructor reports, and that every report comes from the whole client.
 
+#include "connectwarnings.h"
 #include "clienttestkit.h"
 #include "fakeradarserver.h"
 #include "protocoltestutils.h"
@@ -23,6 +24,8 @@ class tst_ClientTeardown : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
+    void cleanup();
     void destructorReportsFromTheWholeClient_data();
     void destructorReportsFromTheWholeClient();
 };
@@ -99,6 +102,16 @@ void tst_ClientTeardown::destructorReportsFromTheWholeClient()
     QVERIFY(!recorder.senderClasses.isEmpty());
     for (const QString &senderClass : qAsConst(recorder.senderClasses))
         QCOMPARE(senderClass, className);
+}
+
+void tst_ClientTeardown::initTestCase()
+{
+    ConnectWarnings::install();
+}
+
+void tst_ClientTeardown::cleanup()
+{
+    QVERIFY2(ConnectWarnings::recorded().isEmpty(), qPrintable(ConnectWarnings::text()));
 }
 
 QTEST_GUILESS_MAIN(tst_ClientTeardown)

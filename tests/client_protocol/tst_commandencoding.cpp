@@ -3,6 +3,7 @@
 // states are reported under; the three set-position records; the reporting
 // of the position commands under the per-field numbers.
 
+#include "connectwarnings.h"
 #include "clienttestkit.h"
 #include "fakeradarserver.h"
 #include "protocoltestutils.h"
@@ -70,6 +71,7 @@ class tst_CommandEncoding : public QObject
     Q_OBJECT
 
 private slots:
+    void cleanup();
     void initTestCase();
     void encode_data();
     void encode();
@@ -91,6 +93,7 @@ private:
 
 void tst_CommandEncoding::initTestCase()
 {
+    ConnectWarnings::install();
     QVERIFY(m_server.listen());
 }
 
@@ -563,6 +566,11 @@ void tst_CommandEncoding::slotSignatures()
                     "canMessageInfo(ushort,qulonglong,QByteArray,QDateTime)")
                 >= 0);
     }
+}
+
+void tst_CommandEncoding::cleanup()
+{
+    QVERIFY2(ConnectWarnings::recorded().isEmpty(), qPrintable(ConnectWarnings::text()));
 }
 
 QTEST_GUILESS_MAIN(tst_CommandEncoding)

@@ -1,6 +1,7 @@
 // Frame decoding: every record kind in both variants, the frame's result,
 // staleness and the order of a frame's signals.
 
+#include "connectwarnings.h"
 #include "clienttestkit.h"
 #include "fakeradarserver.h"
 #include "protocoltestutils.h"
@@ -78,6 +79,8 @@ class tst_FrameDecoding : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
+    void cleanup();
     void objectRecord_data();
     void objectRecord();
     void laneRecord_data();
@@ -794,6 +797,16 @@ void tst_FrameDecoding::frameInsideReceiver()
     QCOMPARE(recorder.events({"hardwareInfo"}), QStringList {"hardwareInfo(\"inner\")"});
     QCOMPARE(recorder.positions.size(), 1);
     QCOMPARE(recorder.events({"roadObject"}), QStringList {"roadObject(3)"});
+}
+
+void tst_FrameDecoding::initTestCase()
+{
+    ConnectWarnings::install();
+}
+
+void tst_FrameDecoding::cleanup()
+{
+    QVERIFY2(ConnectWarnings::recorded().isEmpty(), qPrintable(ConnectWarnings::text()));
 }
 
 QTEST_GUILESS_MAIN(tst_FrameDecoding)

@@ -2,6 +2,7 @@
 // signals and to freeCommandValue, hardware and firmware texts, incomplete
 // and duplicate replies, and the mandatory get commands the replies answer.
 
+#include "connectwarnings.h"
 #include "clienttestkit.h"
 #include "fakeradarserver.h"
 #include "protocoltestutils.h"
@@ -38,6 +39,8 @@ class tst_ReplyDecoding : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
+    void cleanup();
     void position_data();
     void position();
     void positionSplitAcrossFrames();
@@ -395,6 +398,16 @@ void tst_ReplyDecoding::answeredMandatoryGetsRemoved()
             queued << args.at(0).toInt();
     }
     QCOMPARE(queued, (QList<int> {2, 7, 9, 11}));
+}
+
+void tst_ReplyDecoding::initTestCase()
+{
+    ConnectWarnings::install();
+}
+
+void tst_ReplyDecoding::cleanup()
+{
+    QVERIFY2(ConnectWarnings::recorded().isEmpty(), qPrintable(ConnectWarnings::text()));
 }
 
 QTEST_GUILESS_MAIN(tst_ReplyDecoding)
