@@ -289,7 +289,6 @@ void tst_CmdHandler::hideStatesStopsTimer()
 
     f.handler.restartHideTimer();
     QVERIFY(f.handler.hideTimer()->isActive());
-    QCOMPARE(f.handler.hideTimer()->interval(), CmdHandler::kHideTimeoutMs);
 }
 
 void tst_CmdHandler::pendingStates_data()

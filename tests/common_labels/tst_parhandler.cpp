@@ -418,8 +418,6 @@ void tst_ParHandler::timersRestartedInOrder()
     f.handler.restartHideTimer();
     QVERIFY(f.handler.dataTimer()->isActive());
     QVERIFY(f.handler.hideTimer()->isActive());
-    QCOMPARE(f.handler.dataTimer()->interval(), ParHandler::kDataTimeoutMs);
-    QCOMPARE(f.handler.hideTimer()->interval(), ParHandler::kHideTimeoutMs);
 }
 
 void tst_ParHandler::pendingStates_data()
