@@ -35,6 +35,17 @@
     </message>
 </context>
 <context>
+    <name>DiscardQuestion</name>
+    <message>
+        <source>Warning</source>
+        <translation>Предупреждение</translation>
+    </message>
+    <message>
+        <source>All unsaved data will be lost. Continue?</source>
+        <translation>Все несохранённые данные будут потеряны. Продолжить?</translation>
+    </message>
+</context>
+<context>
     <name>GeneralInfoWidget</name>
     <message>
         <source>Measure cycle number</source>
@@ -620,14 +631,6 @@
         <source>right curve</source>
         <translation>поворот вправо</translation>
     </message>
-    <message>
-        <source>Warning</source>
-        <translation>Предупреждение</translation>
-    </message>
-    <message>
-        <source>All unsaved data will be lost. Continue?</source>
-        <translation>Все несохранённые данные будут потеряны. Продолжить?</translation>
-    </message>
 </context>
 <context>
     <name>RoadObjectsWidget</name>
@@ -1187,14 +1190,6 @@
         <source> [current]</source>
         <translation> [текущий]</translation>
     </message>
-    <message>
-        <source>Warning</source>
-        <translation>Предупреждение</translation>
-    </message>
-    <message>
-        <source>All unsaved data will be lost. Continue?</source>
-        <translation>Все несохранённые данные будут потеряны. Продолжить?</translation>
-    </message>
 </context>
 <context>
     <name>XoltConfigWidget</name>
@@ -1241,14 +1236,6 @@
     <message>
         <source>* relative to radar</source>
         <translation>* относительно радара</translation>
-    </message>
-    <message>
-        <source>Warning</source>
-        <translation>Предупреждение</translation>
-    </message>
-    <message>
-        <source>All unsaved data will be lost. Continue?</source>
-        <translation>Все несохранённые данные будут потеряны. Продолжить?</translation>
     </message>
 </context>
 </TS>

@@ -2,6 +2,7 @@
 
 #include "ivexor17client.h"
 #include "lanesprogress.h"
+#include "lanesqueue.h"
 #include "parstatelabel.h"
 #include "statelabel.h"
 
@@ -186,10 +187,8 @@ void LanesBoundsGetter::queueRequest(int kind, uchar xBlock, uchar param)
 
 void LanesBoundsGetter::sendPendingRequests()
 {
-    while (m_running && m_inFlightRequests.size() < kMaxInFlight && !m_pendingRequests.isEmpty()) {
-        m_inFlightRequests.append(m_pendingRequests.takeFirst());
-        sendRequest(m_inFlightRequests.size() - 1);
-    }
+    LanesQueue::sendPending(m_running, kMaxInFlight, m_pendingRequests, m_inFlightRequests,
+                            [this](int index) { sendRequest(index); });
 }
 
 void LanesBoundsGetter::sendRequest(int index)
@@ -391,10 +390,7 @@ void LanesBoundsGetter::onDataTimedOut()
     }
     // Only what has ended in the client's queue without an answer goes out
     // again; a command still queued or in flight there is waited for.
-    for (int i = 0; i < m_inFlightRequests.size(); ++i) {
-        if (m_inFlightRequests.at(i).inQueue == 0)
-            sendRequest(i);
-    }
+    LanesQueue::resendEnded(m_inFlightRequests, [this](int index) { sendRequest(index); });
     sendPendingRequests();
     // Keep watching while commands are still in the queue.
     if (m_running && !m_dataTimer.isActive())
@@ -403,25 +399,14 @@ void LanesBoundsGetter::onDataTimedOut()
 
 void LanesBoundsGetter::showRadarState(int state)
 {
-    m_working = IVexor17Client::isWorking(state);
-    m_parHandler.showRadarState(state);
-    if (!m_working) {
-        // A queue that stops being served may drop commands without a word;
-        // what is in flight counts as ended and goes out again once the
-        // radar works.
-        for (LanesBoundsRequest &request : m_inFlightRequests)
-            request.inQueue = 0;
-    }
-    if (!IVexor17Client::isReady(state))
-        m_parHandler.hideStates(false);
+    LanesQueue::showRadarState(state, m_working, m_parHandler, m_inFlightRequests);
 }
 
 void LanesBoundsGetter::showCommandState(int command, int state, int error)
 {
     if (!m_running)
         return;
-    if (state == IVexor17Client::CommandCancelled || state == IVexor17Client::CommandDone
-        || state == IVexor17Client::CommandFailed) {
+    if (LanesQueue::isEnded(state)) {
         for (LanesBoundsRequest &request : m_inFlightRequests) {
             if (request.commandKey == command && request.inQueue > 0)
                 --request.inQueue;

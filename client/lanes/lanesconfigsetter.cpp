@@ -2,6 +2,7 @@
 
 #include "ivexor17client.h"
 #include "lanesprogress.h"
+#include "lanesqueue.h"
 #include "parstatelabel.h"
 #include "statelabel.h"
 
@@ -324,10 +325,8 @@ void LanesConfigSetter::requestConfigParam(uchar block, uchar param, const QVari
 
 void LanesConfigSetter::sendPendingRequests()
 {
-    while (m_running && m_inFlightRequests.size() < kMaxInFlight && !m_pendingRequests.isEmpty()) {
-        m_inFlightRequests.append(m_pendingRequests.takeFirst());
-        sendRequest(m_inFlightRequests.size() - 1);
-    }
+    LanesQueue::sendPending(m_running, kMaxInFlight, m_pendingRequests, m_inFlightRequests,
+                            [this](int index) { sendRequest(index); });
 }
 
 void LanesConfigSetter::sendRequest(int index)
@@ -374,10 +373,7 @@ void LanesConfigSetter::onDataTimedOut()
     }
     // Only what has ended in the client's queue without being done goes out
     // again; a command still queued or in flight there is waited for.
-    for (int i = 0; i < m_inFlightRequests.size(); ++i) {
-        if (m_inFlightRequests.at(i).inQueue == 0)
-            sendRequest(i);
-    }
+    LanesQueue::resendEnded(m_inFlightRequests, [this](int index) { sendRequest(index); });
     sendPendingRequests();
     if (m_running && !m_dataTimer.isActive())
         m_dataTimer.start();
@@ -385,25 +381,14 @@ void LanesConfigSetter::onDataTimedOut()
 
 void LanesConfigSetter::showRadarState(int state)
 {
-    m_working = IVexor17Client::isWorking(state);
-    m_parHandler.showRadarState(state);
-    if (!m_working) {
-        // A queue that stops being served may drop commands without a word;
-        // what is in flight counts as ended and goes out again once the
-        // radar works.
-        for (LanesConfigRequest &request : m_inFlightRequests)
-            request.inQueue = 0;
-    }
-    if (!IVexor17Client::isReady(state))
-        m_parHandler.hideStates(false);
+    LanesQueue::showRadarState(state, m_working, m_parHandler, m_inFlightRequests);
 }
 
 void LanesConfigSetter::showCommandState(int command, int state, int error)
 {
     if (!m_running)
         return;
-    const bool ended = state == IVexor17Client::CommandCancelled
-        || state == IVexor17Client::CommandDone || state == IVexor17Client::CommandFailed;
+    const bool ended = LanesQueue::isEnded(state);
     bool own = false;
     for (LanesConfigRequest &request : m_inFlightRequests) {
         if (request.commandKey != command)

@@ -2,7 +2,9 @@
 
 #include "presetbutton.h"
 
+#include <QAbstractButton>
 #include <QBoxLayout>
+#include <QFont>
 #include <QInputDialog>
 #include <QJsonValue>
 #include <QLayoutItem>
@@ -12,6 +14,9 @@
 namespace {
 
 const QString kNameKey = QStringLiteral("name");
+// The add-preset button's font, as a fraction of the panel's.
+constexpr int kAddFontNumerator = 6;
+constexpr int kAddFontDenominator = 5;
 
 } // namespace
 
@@ -181,4 +186,18 @@ void PresetedWidget::emitPresetsChanged()
     m_emitting = true;
     emit presetsChanged(m_presets, m_copyTag);
     m_emitting = false;
+}
+
+void PresetedWidget::fitAddPresetButton(QAbstractButton *button, int side)
+{
+    if (side < 0)
+        return;
+    button->setMinimumSize(0, 0);
+    button->setMaximumSize(side, side);
+    button->setMinimumSize(side, side);
+    QFont addFont = font();
+    if (addFont.pointSize() > 0) {
+        addFont.setPointSize(addFont.pointSize() * kAddFontNumerator / kAddFontDenominator);
+        button->setFont(addFont);
+    }
 }

@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QString>
 
+class QAbstractButton;
 class QBoxLayout;
 
 // Base of the panels that keep named presets of their values. The presets are a JSON array of
@@ -67,6 +68,12 @@ public slots:
     void onPresetRenameRequested(int presetId);
     void onPresetUpdateRequested(int presetId);
     void onPresetDeleteRequested(int presetId);
+
+protected:
+    // Makes the add-preset button a square of the given side (a negative side leaves it as it
+    // is) with the panel's font enlarged, for a resizeEvent to call with the height of a
+    // neighbouring push button.
+    void fitAddPresetButton(QAbstractButton *button, int side);
 
 private:
     int m_copyTag = 0;

@@ -1,13 +1,14 @@
 #include "workprofilewidget.h"
 #include "ui_workprofilewidget.h"
 
+#include "discardquestion.h"
+
 #include <QAbstractButton>
 #include <QDialogButtonBox>
 #include <QFont>
 #include <QLayout>
 #include <QListWidget>
 #include <QListWidgetItem>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QTimer>
@@ -87,15 +88,7 @@ void WorkProfileWidget::updateButtons()
 
 bool WorkProfileWidget::askDiscardChanges()
 {
-    if (!m_modified)
-        return true;
-    const QMessageBox::StandardButton answer = QMessageBox::question(
-        this, tr("Warning"), tr("All unsaved data will be lost. Continue?"),
-        QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton);
-    if (answer != QMessageBox::Yes)
-        return false;
-    m_modified = false;
-    return true;
+    return DiscardQuestion::confirm(this, &m_modified);
 }
 
 void WorkProfileWidget::on_allProfilesList_currentRowChanged(int currentRow)

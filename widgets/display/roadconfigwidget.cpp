@@ -2,13 +2,13 @@
 #include "ui_roadconfigwidget.h"
 
 #include "advancedcombobox.h"
+#include "discardquestion.h"
 #include "roadconfigkeys.h"
 
 #include <QAbstractButton>
 #include <QDoubleSpinBox>
 #include <QJsonArray>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QShowEvent>
@@ -490,13 +490,5 @@ void RoadConfigWidget::loadConfig()
 
 bool RoadConfigWidget::checkDiscard()
 {
-    if (!m_modified)
-        return true;
-    const QMessageBox::StandardButton answer =
-        QMessageBox::question(this, tr("Warning"), tr("All unsaved data will be lost. Continue?"),
-                              QMessageBox::Yes | QMessageBox::No);
-    if (answer != QMessageBox::Yes)
-        return false;
-    m_modified = false;
-    return true;
+    return DiscardQuestion::confirm(this, &m_modified);
 }

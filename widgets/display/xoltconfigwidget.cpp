@@ -1,11 +1,11 @@
 #include "xoltconfigwidget.h"
 #include "ui_xoltconfigwidget.h"
 
+#include "discardquestion.h"
 #include "xoltconfigkeys.h"
 
 #include <QAbstractButton>
 #include <QDoubleSpinBox>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QSpinBox>
@@ -135,13 +135,5 @@ void XoltConfigWidget::updateButtons()
 
 bool XoltConfigWidget::confirmDiscard()
 {
-    if (!m_modified)
-        return true;
-    const QMessageBox::StandardButton answer =
-        QMessageBox::question(this, tr("Warning"), tr("All unsaved data will be lost. Continue?"),
-                              QMessageBox::Yes | QMessageBox::No);
-    if (answer != QMessageBox::Yes)
-        return false;
-    m_modified = false;
-    return true;
+    return DiscardQuestion::confirm(this, &m_modified);
 }

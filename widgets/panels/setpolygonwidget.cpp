@@ -6,7 +6,6 @@
 #include "parstatelabel.h"
 
 #include <QDoubleSpinBox>
-#include <QFont>
 #include <QResizeEvent>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -64,9 +63,6 @@ constexpr int kExtrasAfterVersion = 2013999;
 constexpr int kVersionMajorFactor = 1000000;
 constexpr int kVersionMinorFactor = 1000;
 
-// The add-preset button's font, as a fraction of the panel's.
-constexpr int kAddFontNumerator = 6;
-constexpr int kAddFontDenominator = 5;
 
 const QString kNameKey = QStringLiteral("name");
 const QString kPointCountKey = QStringLiteral("point_count");
@@ -931,15 +927,5 @@ void SetPolygonWidget::on_resetStatsButton_clicked()
 void SetPolygonWidget::resizeEvent(QResizeEvent *event)
 {
     PresetedWidget::resizeEvent(event);
-    const int height = ui->getPolygonButton->minimumSizeHint().height();
-    if (height < 0)
-        return;
-    ui->addPresetButton->setMinimumSize(0, 0);
-    ui->addPresetButton->setMaximumSize(height, height);
-    ui->addPresetButton->setMinimumSize(height, height);
-    QFont addFont = font();
-    if (addFont.pointSize() > 0) {
-        addFont.setPointSize(addFont.pointSize() * kAddFontNumerator / kAddFontDenominator);
-        ui->addPresetButton->setFont(addFont);
-    }
+    fitAddPresetButton(ui->addPresetButton, ui->getPolygonButton->minimumSizeHint().height());
 }

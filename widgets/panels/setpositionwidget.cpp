@@ -4,7 +4,6 @@
 #include "ivexor17client.h"
 
 #include <QDoubleSpinBox>
-#include <QFont>
 #include <QLayout>
 #include <QResizeEvent>
 
@@ -22,9 +21,6 @@ constexpr double kAngleLimit = 30.0;
 constexpr double kPi = 3.141592653589793;
 constexpr double kDegreesPerHalfTurn = 180.0;
 constexpr int kNoUserValue = -1;
-// The add-preset button's font, as a fraction of the panel's.
-constexpr int kAddFontNumerator = 6;
-constexpr int kAddFontDenominator = 5;
 
 const QString kXOffsetKey = QStringLiteral("x_offset");
 const QString kYOffsetKey = QStringLiteral("y_offset");
@@ -261,17 +257,7 @@ void SetPositionWidget::on_rollSpin_valueChanged(double value)
 void SetPositionWidget::resizeEvent(QResizeEvent *event)
 {
     PresetedWidget::resizeEvent(event);
-    const int height = ui->getPositionButton->minimumSizeHint().height();
-    if (height < 0)
-        return;
-    ui->addPresetButton->setMinimumSize(0, 0);
-    ui->addPresetButton->setMaximumSize(height, height);
-    ui->addPresetButton->setMinimumSize(height, height);
-    QFont addFont = font();
-    if (addFont.pointSize() > 0) {
-        addFont.setPointSize(addFont.pointSize() * kAddFontNumerator / kAddFontDenominator);
-        ui->addPresetButton->setFont(addFont);
-    }
+    fitAddPresetButton(ui->addPresetButton, ui->getPositionButton->minimumSizeHint().height());
 }
 
 void SetPositionWidget::markChanged(int paramId)
