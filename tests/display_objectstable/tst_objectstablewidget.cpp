@@ -90,6 +90,7 @@ private slots:
     void radarLossResetsTables();
     void playerModeKeepsTablesOnRadarLoss();
     void enabledOnlyWhileWorking();
+    void hiddenTablesShowTheLastFrameWhenShown();
 };
 
 void TestObjectsTableWidget::initTestCase()
@@ -382,6 +383,41 @@ void TestObjectsTableWidget::enabledOnlyWhileWorking()
         table.showRadarState(state);
         QCOMPARE(table.isEnabled(), state == IVexor17Client::RadarWorking);
     }
+}
+
+void TestObjectsTableWidget::hiddenTablesShowTheLastFrameWhenShown()
+{
+    QWidget window;
+    auto *table = new ObjectsTableWidget(&window);
+    makeWorking(*table);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    frame(*table, { 1, 2 }, { 7 });
+    table->objectsTable()->selectRow(1);
+    table->on_objectsTableWidget_cellClicked(1, 0);
+
+    // Hidden, the tables follow the frames' rows and the selection.
+    table->hide();
+    frame(*table, { 2, 3, 4 }, { 8, 9 });
+    QCOMPARE(table->objectsTable()->rowCount(), 3);
+    QCOMPARE(table->rawObjectsTable()->rowCount(), 2);
+    QCOMPARE(table->selectedObjectId(), 2);
+    frame(*table, { 4, 2, 5, 6 });
+
+    table->show();
+    QCOMPARE(idsOf(table->objectsTable()), (QList<int>{ 4, 2, 5, 6 }));
+    QCOMPARE(idsOf(table->rawObjectsTable()), (QList<int>{ 8, 9 }));
+    QCOMPARE(selectedRows(table->objectsTable()), QList<int>{ 1 });
+    const QStringList texts = ObjectsTableWidget::objectTexts(object(5));
+    for (int column = 0; column < texts.size(); ++column)
+        QCOMPARE(table->objectsTable()->item(2, column)->text(), texts.at(column));
+
+    // A table hidden by the objects mode catches up when the mode shows it.
+    table->showObjectsMode(0);
+    frame(*table, { 3 }, { 10, 11, 12 });
+    table->showObjectsMode(2);
+    QCOMPARE(idsOf(table->rawObjectsTable()), (QList<int>{ 10, 11, 12 }));
+    QCOMPARE(idsOf(table->objectsTable()), QList<int>{ 3 });
 }
 
 QTEST_MAIN(TestObjectsTableWidget)

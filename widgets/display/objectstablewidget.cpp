@@ -5,6 +5,7 @@
 #include "objectpalettes.h"
 
 #include <QAbstractItemView>
+#include <QEvent>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QMetaObject>
@@ -12,6 +13,7 @@
 #include <QTableWidgetItem>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -56,6 +58,8 @@ ObjectsTableWidget::ObjectsTableWidget(QWidget *parent)
     m_layout->addWidget(m_rawObjectsTable);
 
     QMetaObject::connectSlotsByName(this);
+    m_objectsTable->installEventFilter(this);
+    m_rawObjectsTable->installEventFilter(this);
 
     if (parent)
         m_layout->setContentsMargins(0, 0, 0, 0);
@@ -187,6 +191,8 @@ void ObjectsTableWidget::showRadarState(int state)
         m_objectRows = 0;
         m_rawRows = 0;
         m_selectionSeen = false;
+        m_objects.clear();
+        m_rawFrameStarted = false;
         finishFilling();
     }
     GroupedWidget::setEnabled(working);
@@ -200,28 +206,91 @@ void ObjectsTableWidget::startFilling()
     m_objectRows = 0;
     m_rawRows = 0;
     m_selectionSeen = false;
+    m_objects.clear();
+    m_rawFrameStarted = false;
 }
 
 void ObjectsTableWidget::addObject(const RoadObject &object)
 {
     const int row = m_objectRows;
     ++m_objectRows;
-    prepareRow(m_objectsTable, m_objectRows, row);
-    fillRow(m_objectsTable, row, objectTexts(object, m_timeTexts.text(object.updated)),
-            object.id);
-    if (int(object.id) == m_selectedObjectId) {
+    m_objects.append(object);
+    if (int(object.id) == m_selectedObjectId)
         m_selectionSeen = true;
-        m_objectsTable->selectRow(row);
+    if (!shows(m_objectsTable)) {
+        m_objectsStale = true;
+        return;
     }
+    fillObjectRow(row, object);
 }
 
 void ObjectsTableWidget::addRawObject(const RawRoadObject &object)
 {
     const int row = m_rawRows;
     ++m_rawRows;
-    prepareRow(m_rawObjectsTable, m_rawRows, row);
+    if (!m_rawFrameStarted) {
+        m_rawObjects.clear();
+        m_rawFrameStarted = true;
+    }
+    m_rawObjects.append(object);
+    if (!shows(m_rawObjectsTable)) {
+        m_rawObjectsStale = true;
+        return;
+    }
+    fillRawRow(row, object);
+}
+
+void ObjectsTableWidget::fillObjectRow(int row, const RoadObject &object)
+{
+    prepareRow(m_objectsTable, std::max(m_objectRows, row + 1), row);
+    fillRow(m_objectsTable, row, objectTexts(object, m_timeTexts.text(object.updated)),
+            object.id);
+    if (int(object.id) == m_selectedObjectId)
+        m_objectsTable->selectRow(row);
+}
+
+void ObjectsTableWidget::fillRawRow(int row, const RawRoadObject &object)
+{
+    prepareRow(m_rawObjectsTable, std::max(m_rawRows, row + 1), row);
     fillRow(m_rawObjectsTable, row, rawObjectTexts(object, m_timeTexts.text(object.updated)),
             object.id);
+}
+
+bool ObjectsTableWidget::shows(const QTableWidget *table) const
+{
+    return table->isVisibleTo(window());
+}
+
+void ObjectsTableWidget::fillStaleObjects()
+{
+    if (!m_objectsStale)
+        return;
+    m_objectsStale = false;
+    // Only the rows of a finished frame: the frame being filled goes on.
+    const int rows = std::min(int(m_objects.size()), m_objectsTable->rowCount());
+    for (int row = 0; row < rows; ++row)
+        fillObjectRow(row, m_objects.at(row));
+}
+
+void ObjectsTableWidget::fillStaleRawObjects()
+{
+    if (!m_rawObjectsStale)
+        return;
+    m_rawObjectsStale = false;
+    const int rows = std::min(int(m_rawObjects.size()), m_rawObjectsTable->rowCount());
+    for (int row = 0; row < rows; ++row)
+        fillRawRow(row, m_rawObjects.at(row));
+}
+
+bool ObjectsTableWidget::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Show) {
+        if (watched == m_objectsTable)
+            fillStaleObjects();
+        else if (watched == m_rawObjectsTable)
+            fillStaleRawObjects();
+    }
+    return GroupedWidget::eventFilter(watched, event);
 }
 
 void ObjectsTableWidget::finishFilling()
@@ -242,6 +311,11 @@ void ObjectsTableWidget::showObjectsMode(uchar mode)
 {
     m_objectsTable->setVisible(showsObjects(mode));
     m_rawObjectsTable->setVisible(showsRawObjects(mode));
+    // Shown while the window is not, a table gets its show event later.
+    if (shows(m_objectsTable))
+        fillStaleObjects();
+    if (shows(m_rawObjectsTable))
+        fillStaleRawObjects();
 }
 
 void ObjectsTableWidget::on_objectsTableWidget_cellClicked(int row, int column)
