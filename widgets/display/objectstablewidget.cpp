@@ -4,11 +4,14 @@
 #include "ivexor17client.h"
 #include "objectpalettes.h"
 
+#include <QAbstractItemModel>
 #include <QAbstractItemView>
+#include <QBrush>
 #include <QEvent>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QMetaObject>
+#include <QSignalBlocker>
 #include <QTableWidget>
 #include <QTableWidgetItem>
 #include <QVBoxLayout>
@@ -159,15 +162,40 @@ void ObjectsTableWidget::prepareRow(QTableWidget *table, int rows, int row)
     }
 }
 
-void ObjectsTableWidget::fillRow(QTableWidget *table, int row, const QStringList &texts, uchar id)
+void ObjectsTableWidget::fillRow(QTableWidget *table, int row, const QStringList &texts, uchar id,
+                                 ChangedRows *changed)
 {
-    // An item ignores a text or colour equal to the one it holds.
-    for (int column = 0; column < texts.size(); ++column)
-        table->item(row, column)->setText(texts.at(column));
     const quint8 entry = m_paintObjects ? id : 0;
+    const QBrush background(objectColor(entry));
+    const QBrush foreground(objectTextColor(entry));
     QTableWidgetItem *idItem = table->item(row, kIdColumn);
-    idItem->setBackground(objectColor(entry));
-    idItem->setForeground(objectTextColor(entry));
+    bool rowChanged = idItem->background() != background || idItem->foreground() != foreground;
+    for (int column = 0; column < texts.size() && !rowChanged; ++column)
+        rowChanged = table->item(row, column)->text() != texts.at(column);
+    if (!rowChanged)
+        return;
+    {
+        const QSignalBlocker blocker(table->model());
+        for (int column = 0; column < texts.size(); ++column)
+            table->item(row, column)->setText(texts.at(column));
+        idItem->setBackground(background);
+        idItem->setForeground(foreground);
+    }
+    if (changed->first < 0 || row < changed->first)
+        changed->first = row;
+    changed->last = std::max(changed->last, row);
+}
+
+void ObjectsTableWidget::reportChanges(QTableWidget *table, ChangedRows *changed)
+{
+    if (changed->first < 0)
+        return;
+    const int last = std::min(changed->last, table->rowCount() - 1);
+    QAbstractItemModel *model = table->model();
+    if (changed->first <= last)
+        emit model->dataChanged(model->index(changed->first, 0),
+                                model->index(last, table->columnCount() - 1));
+    *changed = ChangedRows();
 }
 
 void ObjectsTableWidget::setPaintObjects(bool value)
@@ -244,7 +272,7 @@ void ObjectsTableWidget::fillObjectRow(int row, const RoadObject &object)
 {
     prepareRow(m_objectsTable, std::max(m_objectRows, row + 1), row);
     fillRow(m_objectsTable, row, objectTexts(object, m_timeTexts.text(object.updated)),
-            object.id);
+            object.id, &m_changedObjectRows);
     if (int(object.id) == m_selectedObjectId)
         m_objectsTable->selectRow(row);
 }
@@ -253,7 +281,7 @@ void ObjectsTableWidget::fillRawRow(int row, const RawRoadObject &object)
 {
     prepareRow(m_rawObjectsTable, std::max(m_rawRows, row + 1), row);
     fillRow(m_rawObjectsTable, row, rawObjectTexts(object, m_timeTexts.text(object.updated)),
-            object.id);
+            object.id, &m_changedRawRows);
 }
 
 bool ObjectsTableWidget::shows(const QTableWidget *table) const
@@ -270,6 +298,7 @@ void ObjectsTableWidget::fillStaleObjects()
     const int rows = std::min(int(m_objects.size()), m_objectsTable->rowCount());
     for (int row = 0; row < rows; ++row)
         fillObjectRow(row, m_objects.at(row));
+    reportChanges(m_objectsTable, &m_changedObjectRows);
 }
 
 void ObjectsTableWidget::fillStaleRawObjects()
@@ -280,6 +309,7 @@ void ObjectsTableWidget::fillStaleRawObjects()
     const int rows = std::min(int(m_rawObjects.size()), m_rawObjectsTable->rowCount());
     for (int row = 0; row < rows; ++row)
         fillRawRow(row, m_rawObjects.at(row));
+    reportChanges(m_rawObjectsTable, &m_changedRawRows);
 }
 
 bool ObjectsTableWidget::eventFilter(QObject *watched, QEvent *event)
@@ -301,6 +331,8 @@ void ObjectsTableWidget::finishFilling()
         // row of its current index selects a neighbouring row by itself.
         m_objectsTable->selectionModel()->clear();
     }
+    reportChanges(m_objectsTable, &m_changedObjectRows);
+    reportChanges(m_rawObjectsTable, &m_changedRawRows);
     m_objectsTable->setRowCount(m_objectRows);
     // A frame without raw points keeps the rows of the last one that had some.
     if (m_rawRows > 0)

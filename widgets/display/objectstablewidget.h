@@ -72,7 +72,18 @@ private:
     // Appends rows until the table has `rows` rows and creates the missing
     // items of row `row`.
     static void prepareRow(QTableWidget *table, int rows, int row);
-    void fillRow(QTableWidget *table, int row, const QStringList &texts, uchar id);
+    // The rows of a table whose cells changed since the view last heard of it.
+    struct ChangedRows
+    {
+        int first = -1;
+        int last = -1;
+    };
+    // Sets the cells of a row without telling the view cell by cell: each
+    // change it hears of has it measure the fitted id column over all rows.
+    void fillRow(QTableWidget *table, int row, const QStringList &texts, uchar id,
+                 ChangedRows *changed);
+    // Tells the view of the changed rows at once.
+    static void reportChanges(QTableWidget *table, ChangedRows *changed);
     void fillObjectRow(int row, const RoadObject &object);
     void fillRawRow(int row, const RawRoadObject &object);
     // True when the table shows on screen once its window does.
@@ -94,6 +105,8 @@ private:
     bool m_rawFrameStarted = false;
     bool m_objectsStale = false;
     bool m_rawObjectsStale = false;
+    ChangedRows m_changedObjectRows;
+    ChangedRows m_changedRawRows;
     DisplayTable::TimeTexts m_timeTexts;
     QVBoxLayout *m_layout = nullptr;
     QTableWidget *m_objectsTable = nullptr;
