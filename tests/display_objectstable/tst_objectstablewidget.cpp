@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <QSignalSpy>
 #include <QtTest>
 
 #include <cmath>
@@ -91,6 +92,7 @@ private slots:
     void playerModeKeepsTablesOnRadarLoss();
     void enabledOnlyWhileWorking();
     void hiddenTablesShowTheLastFrameWhenShown();
+    void viewHearsOfAFramesChangesOnly();
 };
 
 void TestObjectsTableWidget::initTestCase()
@@ -418,6 +420,38 @@ void TestObjectsTableWidget::hiddenTablesShowTheLastFrameWhenShown()
     table->showObjectsMode(2);
     QCOMPARE(idsOf(table->rawObjectsTable()), (QList<int>{ 10, 11, 12 }));
     QCOMPARE(idsOf(table->objectsTable()), QList<int>{ 3 });
+}
+
+void TestObjectsTableWidget::viewHearsOfAFramesChangesOnly()
+{
+    ObjectsTableWidget table(nullptr);
+    table.resize(600, 400);
+    makeWorking(table);
+    table.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&table));
+    QTableWidget *tracked = table.objectsTable();
+    frame(table, { 1, 2 });
+    const int narrow = tracked->columnWidth(0);
+
+    QSignalSpy changes(tracked->model(), SIGNAL(dataChanged(QModelIndex,QModelIndex,QVector<int>)));
+    frame(table, { 1, 2 });
+    QCOMPARE(changes.count(), 0);
+
+    // A frame that changes the second row and adds a third: the view hears
+    // of the changed row, and the fitted id column takes in the wider id.
+    frame(table, { 1, 200, 3 });
+    QVERIFY(!changes.isEmpty());
+    bool rowReported = false;
+    for (const QList<QVariant> &change : qAsConst(changes)) {
+        const QModelIndex topLeft = change.at(0).toModelIndex();
+        const QModelIndex bottomRight = change.at(1).toModelIndex();
+        rowReported = rowReported
+                      || (topLeft.row() <= 1 && bottomRight.row() >= 1 && topLeft.column() == 0
+                          && bottomRight.column() == ObjectsTableWidget::kObjectColumns - 1);
+    }
+    QVERIFY(rowReported);
+    QCOMPARE(idsOf(tracked), (QList<int>{ 1, 200, 3 }));
+    QTRY_VERIFY(tracked->columnWidth(0) > narrow);
 }
 
 QTEST_MAIN(TestObjectsTableWidget)
