@@ -441,15 +441,17 @@ void TestObjectsTableWidget::viewHearsOfAFramesChangesOnly()
     // of the changed row, and the fitted id column takes in the wider id.
     frame(table, { 1, 200, 3 });
     QVERIFY(!changes.isEmpty());
-    bool rowReported = false;
+    // Every cell of the changed row is reported.
+    QSet<int> reportedColumns;
     for (const QList<QVariant> &change : qAsConst(changes)) {
         const QModelIndex topLeft = change.at(0).toModelIndex();
         const QModelIndex bottomRight = change.at(1).toModelIndex();
-        rowReported = rowReported
-                      || (topLeft.row() <= 1 && bottomRight.row() >= 1 && topLeft.column() == 0
-                          && bottomRight.column() == ObjectsTableWidget::kObjectColumns - 1);
+        if (topLeft.row() <= 1 && bottomRight.row() >= 1) {
+            for (int column = topLeft.column(); column <= bottomRight.column(); ++column)
+                reportedColumns.insert(column);
+        }
     }
-    QVERIFY(rowReported);
+    QCOMPARE(reportedColumns.size(), ObjectsTableWidget::kObjectColumns);
     QCOMPARE(idsOf(tracked), (QList<int>{ 1, 200, 3 }));
     QTRY_VERIFY(tracked->columnWidth(0) > narrow);
 }

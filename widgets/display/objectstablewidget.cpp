@@ -169,10 +169,13 @@ void ObjectsTableWidget::fillRow(QTableWidget *table, int row, const QStringList
     const QBrush background(objectColor(entry));
     const QBrush foreground(objectTextColor(entry));
     QTableWidgetItem *idItem = table->item(row, kIdColumn);
-    bool rowChanged = idItem->background() != background || idItem->foreground() != foreground;
-    for (int column = 0; column < texts.size() && !rowChanged; ++column)
-        rowChanged = table->item(row, column)->text() != texts.at(column);
-    if (!rowChanged)
+    const bool idChanged = idItem->background() != background
+                           || idItem->foreground() != foreground
+                           || idItem->text() != texts.value(kIdColumn);
+    bool othersChanged = false;
+    for (int column = kIdColumn + 1; column < texts.size() && !othersChanged; ++column)
+        othersChanged = table->item(row, column)->text() != texts.at(column);
+    if (!idChanged && !othersChanged)
         return;
     {
         const QSignalBlocker blocker(table->model());
@@ -181,20 +184,29 @@ void ObjectsTableWidget::fillRow(QTableWidget *table, int row, const QStringList
         idItem->setBackground(background);
         idItem->setForeground(foreground);
     }
-    if (changed->first < 0 || row < changed->first)
-        changed->first = row;
-    changed->last = std::max(changed->last, row);
+    const auto take = [row](int *first, int *last) {
+        if (*first < 0 || row < *first)
+            *first = row;
+        *last = std::max(*last, row);
+    };
+    if (idChanged)
+        take(&changed->firstId, &changed->lastId);
+    if (othersChanged)
+        take(&changed->first, &changed->last);
 }
 
 void ObjectsTableWidget::reportChanges(QTableWidget *table, ChangedRows *changed)
 {
-    if (changed->first < 0)
-        return;
-    const int last = std::min(changed->last, table->rowCount() - 1);
     QAbstractItemModel *model = table->model();
-    if (changed->first <= last)
-        emit model->dataChanged(model->index(changed->first, 0),
-                                model->index(last, table->columnCount() - 1));
+    const int lastRow = table->rowCount() - 1;
+    const auto report = [model, lastRow](int first, int last, int firstColumn, int lastColumn) {
+        last = std::min(last, lastRow);
+        if (first >= 0 && first <= last && firstColumn <= lastColumn)
+            emit model->dataChanged(model->index(first, firstColumn),
+                                    model->index(last, lastColumn));
+    };
+    report(changed->firstId, changed->lastId, kIdColumn, kIdColumn);
+    report(changed->first, changed->last, kIdColumn + 1, table->columnCount() - 1);
     *changed = ChangedRows();
 }
 

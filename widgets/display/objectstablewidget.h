@@ -72,14 +72,18 @@ private:
     // Appends rows until the table has `rows` rows and creates the missing
     // items of row `row`.
     static void prepareRow(QTableWidget *table, int rows, int row);
-    // The rows of a table whose cells changed since the view last heard of it.
+    // The rows of a table whose cells changed since the view last heard of
+    // it, for the id column and for the other columns.
     struct ChangedRows
     {
+        int firstId = -1;
+        int lastId = -1;
         int first = -1;
         int last = -1;
     };
     // Sets the cells of a row without telling the view cell by cell: each
-    // change it hears of has it measure the fitted id column over all rows.
+    // change of the id column that it hears of has it measure that fitted
+    // column over all rows.
     void fillRow(QTableWidget *table, int row, const QStringList &texts, uchar id,
                  ChangedRows *changed);
     // Tells the view of the changed rows at once.
