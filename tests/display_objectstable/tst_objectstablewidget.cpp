@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <QSignalSpy>
 #include <QtTest>
 
 #include <cmath>
@@ -90,6 +91,8 @@ private slots:
     void radarLossResetsTables();
     void playerModeKeepsTablesOnRadarLoss();
     void enabledOnlyWhileWorking();
+    void hiddenTablesShowTheLastFrameWhenShown();
+    void viewHearsOfAFramesChangesOnly();
 };
 
 void TestObjectsTableWidget::initTestCase()
@@ -382,6 +385,75 @@ void TestObjectsTableWidget::enabledOnlyWhileWorking()
         table.showRadarState(state);
         QCOMPARE(table.isEnabled(), state == IVexor17Client::RadarWorking);
     }
+}
+
+void TestObjectsTableWidget::hiddenTablesShowTheLastFrameWhenShown()
+{
+    QWidget window;
+    auto *table = new ObjectsTableWidget(&window);
+    makeWorking(*table);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    frame(*table, { 1, 2 }, { 7 });
+    table->objectsTable()->selectRow(1);
+    table->on_objectsTableWidget_cellClicked(1, 0);
+
+    // Hidden, the tables follow the frames' rows and the selection.
+    table->hide();
+    frame(*table, { 2, 3, 4 }, { 8, 9 });
+    QCOMPARE(table->objectsTable()->rowCount(), 3);
+    QCOMPARE(table->rawObjectsTable()->rowCount(), 2);
+    QCOMPARE(table->selectedObjectId(), 2);
+    frame(*table, { 4, 2, 5, 6 });
+
+    table->show();
+    QCOMPARE(idsOf(table->objectsTable()), (QList<int>{ 4, 2, 5, 6 }));
+    QCOMPARE(idsOf(table->rawObjectsTable()), (QList<int>{ 8, 9 }));
+    QCOMPARE(selectedRows(table->objectsTable()), QList<int>{ 1 });
+    const QStringList texts = ObjectsTableWidget::objectTexts(object(5));
+    for (int column = 0; column < texts.size(); ++column)
+        QCOMPARE(table->objectsTable()->item(2, column)->text(), texts.at(column));
+
+    // A table hidden by the objects mode catches up when the mode shows it.
+    table->showObjectsMode(0);
+    frame(*table, { 3 }, { 10, 11, 12 });
+    table->showObjectsMode(2);
+    QCOMPARE(idsOf(table->rawObjectsTable()), (QList<int>{ 10, 11, 12 }));
+    QCOMPARE(idsOf(table->objectsTable()), QList<int>{ 3 });
+}
+
+void TestObjectsTableWidget::viewHearsOfAFramesChangesOnly()
+{
+    ObjectsTableWidget table(nullptr);
+    table.resize(600, 400);
+    makeWorking(table);
+    table.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&table));
+    QTableWidget *tracked = table.objectsTable();
+    frame(table, { 1, 2 });
+    const int narrow = tracked->columnWidth(0);
+
+    QSignalSpy changes(tracked->model(), SIGNAL(dataChanged(QModelIndex,QModelIndex,QVector<int>)));
+    frame(table, { 1, 2 });
+    QCOMPARE(changes.count(), 0);
+
+    // A frame that changes the second row and adds a third: the view hears
+    // of the changed row, and the fitted id column takes in the wider id.
+    frame(table, { 1, 200, 3 });
+    QVERIFY(!changes.isEmpty());
+    // Every cell of the changed row is reported.
+    QSet<int> reportedColumns;
+    for (const QList<QVariant> &change : qAsConst(changes)) {
+        const QModelIndex topLeft = change.at(0).toModelIndex();
+        const QModelIndex bottomRight = change.at(1).toModelIndex();
+        if (topLeft.row() <= 1 && bottomRight.row() >= 1) {
+            for (int column = topLeft.column(); column <= bottomRight.column(); ++column)
+                reportedColumns.insert(column);
+        }
+    }
+    QCOMPARE(reportedColumns.size(), ObjectsTableWidget::kObjectColumns);
+    QCOMPARE(idsOf(tracked), (QList<int>{ 1, 200, 3 }));
+    QTRY_VERIFY(tracked->columnWidth(0) > narrow);
 }
 
 QTEST_MAIN(TestObjectsTableWidget)

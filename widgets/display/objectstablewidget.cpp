@@ -4,14 +4,19 @@
 #include "ivexor17client.h"
 #include "objectpalettes.h"
 
+#include <QAbstractItemModel>
 #include <QAbstractItemView>
+#include <QBrush>
+#include <QEvent>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QMetaObject>
+#include <QSignalBlocker>
 #include <QTableWidget>
 #include <QTableWidgetItem>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -56,6 +61,8 @@ ObjectsTableWidget::ObjectsTableWidget(QWidget *parent)
     m_layout->addWidget(m_rawObjectsTable);
 
     QMetaObject::connectSlotsByName(this);
+    m_objectsTable->installEventFilter(this);
+    m_rawObjectsTable->installEventFilter(this);
 
     if (parent)
         m_layout->setContentsMargins(0, 0, 0, 0);
@@ -155,15 +162,52 @@ void ObjectsTableWidget::prepareRow(QTableWidget *table, int rows, int row)
     }
 }
 
-void ObjectsTableWidget::fillRow(QTableWidget *table, int row, const QStringList &texts, uchar id)
+void ObjectsTableWidget::fillRow(QTableWidget *table, int row, const QStringList &texts, uchar id,
+                                 ChangedRows *changed)
 {
-    // An item ignores a text or colour equal to the one it holds.
-    for (int column = 0; column < texts.size(); ++column)
-        table->item(row, column)->setText(texts.at(column));
     const quint8 entry = m_paintObjects ? id : 0;
+    const QBrush background(objectColor(entry));
+    const QBrush foreground(objectTextColor(entry));
     QTableWidgetItem *idItem = table->item(row, kIdColumn);
-    idItem->setBackground(objectColor(entry));
-    idItem->setForeground(objectTextColor(entry));
+    const bool idChanged = idItem->background() != background
+                           || idItem->foreground() != foreground
+                           || idItem->text() != texts.value(kIdColumn);
+    bool othersChanged = false;
+    for (int column = kIdColumn + 1; column < texts.size() && !othersChanged; ++column)
+        othersChanged = table->item(row, column)->text() != texts.at(column);
+    if (!idChanged && !othersChanged)
+        return;
+    {
+        const QSignalBlocker blocker(table->model());
+        for (int column = 0; column < texts.size(); ++column)
+            table->item(row, column)->setText(texts.at(column));
+        idItem->setBackground(background);
+        idItem->setForeground(foreground);
+    }
+    const auto take = [row](int *first, int *last) {
+        if (*first < 0 || row < *first)
+            *first = row;
+        *last = std::max(*last, row);
+    };
+    if (idChanged)
+        take(&changed->firstId, &changed->lastId);
+    if (othersChanged)
+        take(&changed->first, &changed->last);
+}
+
+void ObjectsTableWidget::reportChanges(QTableWidget *table, ChangedRows *changed)
+{
+    QAbstractItemModel *model = table->model();
+    const int lastRow = table->rowCount() - 1;
+    const auto report = [model, lastRow](int first, int last, int firstColumn, int lastColumn) {
+        last = std::min(last, lastRow);
+        if (first >= 0 && first <= last && firstColumn <= lastColumn)
+            emit model->dataChanged(model->index(first, firstColumn),
+                                    model->index(last, lastColumn));
+    };
+    report(changed->firstId, changed->lastId, kIdColumn, kIdColumn);
+    report(changed->first, changed->last, kIdColumn + 1, table->columnCount() - 1);
+    *changed = ChangedRows();
 }
 
 void ObjectsTableWidget::setPaintObjects(bool value)
@@ -187,6 +231,8 @@ void ObjectsTableWidget::showRadarState(int state)
         m_objectRows = 0;
         m_rawRows = 0;
         m_selectionSeen = false;
+        m_objects.clear();
+        m_rawFrameStarted = false;
         finishFilling();
     }
     GroupedWidget::setEnabled(working);
@@ -200,28 +246,93 @@ void ObjectsTableWidget::startFilling()
     m_objectRows = 0;
     m_rawRows = 0;
     m_selectionSeen = false;
+    m_objects.clear();
+    m_rawFrameStarted = false;
 }
 
 void ObjectsTableWidget::addObject(const RoadObject &object)
 {
     const int row = m_objectRows;
     ++m_objectRows;
-    prepareRow(m_objectsTable, m_objectRows, row);
-    fillRow(m_objectsTable, row, objectTexts(object, m_timeTexts.text(object.updated)),
-            object.id);
-    if (int(object.id) == m_selectedObjectId) {
+    m_objects.append(object);
+    if (int(object.id) == m_selectedObjectId)
         m_selectionSeen = true;
-        m_objectsTable->selectRow(row);
+    if (!shows(m_objectsTable)) {
+        m_objectsStale = true;
+        return;
     }
+    fillObjectRow(row, object);
 }
 
 void ObjectsTableWidget::addRawObject(const RawRoadObject &object)
 {
     const int row = m_rawRows;
     ++m_rawRows;
-    prepareRow(m_rawObjectsTable, m_rawRows, row);
+    if (!m_rawFrameStarted) {
+        m_rawObjects.clear();
+        m_rawFrameStarted = true;
+    }
+    m_rawObjects.append(object);
+    if (!shows(m_rawObjectsTable)) {
+        m_rawObjectsStale = true;
+        return;
+    }
+    fillRawRow(row, object);
+}
+
+void ObjectsTableWidget::fillObjectRow(int row, const RoadObject &object)
+{
+    prepareRow(m_objectsTable, std::max(m_objectRows, row + 1), row);
+    fillRow(m_objectsTable, row, objectTexts(object, m_timeTexts.text(object.updated)),
+            object.id, &m_changedObjectRows);
+    if (int(object.id) == m_selectedObjectId)
+        m_objectsTable->selectRow(row);
+}
+
+void ObjectsTableWidget::fillRawRow(int row, const RawRoadObject &object)
+{
+    prepareRow(m_rawObjectsTable, std::max(m_rawRows, row + 1), row);
     fillRow(m_rawObjectsTable, row, rawObjectTexts(object, m_timeTexts.text(object.updated)),
-            object.id);
+            object.id, &m_changedRawRows);
+}
+
+bool ObjectsTableWidget::shows(const QTableWidget *table) const
+{
+    return table->isVisibleTo(window());
+}
+
+void ObjectsTableWidget::fillStaleObjects()
+{
+    if (!m_objectsStale)
+        return;
+    m_objectsStale = false;
+    // Only the rows of a finished frame: the frame being filled goes on.
+    const int rows = std::min(int(m_objects.size()), m_objectsTable->rowCount());
+    for (int row = 0; row < rows; ++row)
+        fillObjectRow(row, m_objects.at(row));
+    reportChanges(m_objectsTable, &m_changedObjectRows);
+}
+
+void ObjectsTableWidget::fillStaleRawObjects()
+{
+    if (!m_rawObjectsStale)
+        return;
+    m_rawObjectsStale = false;
+    const int rows = std::min(int(m_rawObjects.size()), m_rawObjectsTable->rowCount());
+    for (int row = 0; row < rows; ++row)
+        fillRawRow(row, m_rawObjects.at(row));
+    reportChanges(m_rawObjectsTable, &m_changedRawRows);
+}
+
+bool ObjectsTableWidget::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Show) {
+        if (watched == m_objectsTable)
+            fillStaleObjects();
+        else if (watched == m_rawObjectsTable)
+            fillStaleRawObjects();
+    }
+    return GroupedWidget::eventFilter(watched, event);
 }
 
 void ObjectsTableWidget::finishFilling()
@@ -232,6 +343,8 @@ void ObjectsTableWidget::finishFilling()
         // row of its current index selects a neighbouring row by itself.
         m_objectsTable->selectionModel()->clear();
     }
+    reportChanges(m_objectsTable, &m_changedObjectRows);
+    reportChanges(m_rawObjectsTable, &m_changedRawRows);
     m_objectsTable->setRowCount(m_objectRows);
     // A frame without raw points keeps the rows of the last one that had some.
     if (m_rawRows > 0)
@@ -242,6 +355,11 @@ void ObjectsTableWidget::showObjectsMode(uchar mode)
 {
     m_objectsTable->setVisible(showsObjects(mode));
     m_rawObjectsTable->setVisible(showsRawObjects(mode));
+    // Shown while the window is not, a table gets its show event later.
+    if (shows(m_objectsTable))
+        fillStaleObjects();
+    if (shows(m_rawObjectsTable))
+        fillStaleRawObjects();
 }
 
 void ObjectsTableWidget::on_objectsTableWidget_cellClicked(int row, int column)

@@ -7,7 +7,9 @@
 #include "roadobject.h"
 
 #include <QStringList>
+#include <QVector>
 
+class QEvent;
 class QTableWidget;
 class QVBoxLayout;
 
@@ -16,7 +18,9 @@ class QVBoxLayout;
 // between startFilling and finishFilling; their items are created once and
 // reused from frame to frame. Which table shows follows the radar's
 // objects-issuing mode. A clicked tracked object stays selected by its id for
-// as long as it comes in every frame. The main window makes every connection.
+// as long as it comes in every frame. A table that is not shown keeps the
+// frame's rows without filling their cells, and fills them from the last
+// frame when it is shown again. The main window makes every connection.
 class ObjectsTableWidget : public GroupedWidget
 {
     Q_OBJECT
@@ -60,12 +64,37 @@ public slots:
     void showObjectsMode(uchar mode);
     void on_objectsTableWidget_cellClicked(int row, int column);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     static void setUpTable(QTableWidget *table, const QStringList &headers, bool selectable);
     // Appends rows until the table has `rows` rows and creates the missing
     // items of row `row`.
     static void prepareRow(QTableWidget *table, int rows, int row);
-    void fillRow(QTableWidget *table, int row, const QStringList &texts, uchar id);
+    // The rows of a table whose cells changed since the view last heard of
+    // it, for the id column and for the other columns.
+    struct ChangedRows
+    {
+        int firstId = -1;
+        int lastId = -1;
+        int first = -1;
+        int last = -1;
+    };
+    // Sets the cells of a row without telling the view cell by cell: each
+    // change of the id column that it hears of has it measure that fitted
+    // column over all rows.
+    void fillRow(QTableWidget *table, int row, const QStringList &texts, uchar id,
+                 ChangedRows *changed);
+    // Tells the view of the changed rows at once.
+    static void reportChanges(QTableWidget *table, ChangedRows *changed);
+    void fillObjectRow(int row, const RoadObject &object);
+    void fillRawRow(int row, const RawRoadObject &object);
+    // True when the table shows on screen once its window does.
+    bool shows(const QTableWidget *table) const;
+    // Fills the cells that were left while the table was not shown.
+    void fillStaleObjects();
+    void fillStaleRawObjects();
 
     bool m_paintObjects = false;
     bool m_playerMode = false;
@@ -73,6 +102,15 @@ private:
     int m_rawRows = 0;
     int m_selectedObjectId = -1;
     bool m_selectionSeen = false;
+    // The objects of the current (or last) frame and the raw points of the
+    // last frame that had some, for a table shown again.
+    QVector<RoadObject> m_objects;
+    QVector<RawRoadObject> m_rawObjects;
+    bool m_rawFrameStarted = false;
+    bool m_objectsStale = false;
+    bool m_rawObjectsStale = false;
+    ChangedRows m_changedObjectRows;
+    ChangedRows m_changedRawRows;
     DisplayTable::TimeTexts m_timeTexts;
     QVBoxLayout *m_layout = nullptr;
     QTableWidget *m_objectsTable = nullptr;
