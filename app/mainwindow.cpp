@@ -37,8 +37,7 @@ constexpr int kCollapsedMetaSize = 32;
 
 // A tool window that opens modal on the main window: a window of its own (the flag) whose
 // parent is the main window from the start, so opening it never changes its parent.
-template <typename Window>
-std::unique_ptr<Window> makeModalToolWindow(QWidget *mainWindow)
+template <typename Window> std::unique_ptr<Window> makeModalToolWindow(QWidget *mainWindow)
 {
     auto window = std::make_unique<Window>(mainWindow);
     window->setWindowFlags(window->windowFlags() | Qt::Window);
@@ -46,8 +45,7 @@ std::unique_ptr<Window> makeModalToolWindow(QWidget *mainWindow)
 }
 
 // A tool window that opens as an independent window, without parent.
-template <typename Window>
-std::unique_ptr<Window> makeIndependentToolWindow()
+template <typename Window> std::unique_ptr<Window> makeIndependentToolWindow()
 {
     return std::make_unique<Window>(nullptr);
 }
@@ -55,18 +53,18 @@ std::unique_ptr<Window> makeIndependentToolWindow()
 } // namespace
 
 MainWindow::MainWindow(QWidget *parent)
-    : QMainWindow(parent)
-    , m_programTitle(tr("TKV Vexor-17 Road App"))
-    , m_workProfileWidget(makeModalToolWindow<WorkProfileWidget>(this))
-    , m_roadConfigWidget(makeModalToolWindow<RoadConfigWidget>(this))
-    , m_xoltConfigWidget(makeModalToolWindow<XoltConfigWidget>(this))
-    , m_sendFreeCommandWidget(makeIndependentToolWindow<SendFreeCommandWidget>())
-    , m_lanesConfigWidget(makeModalToolWindow<LanesConfigWidget>(this))
-    , m_lanesBoundsWidget(makeModalToolWindow<LanesBoundsWidget>(this))
-    , m_historyTableWidget(makeIndependentToolWindow<HistoryTableWidget>())
-    , m_polygonStatsWidget(makeIndependentToolWindow<PolygonStatsWidget>())
-    , m_projectionWidget(makeIndependentToolWindow<ProjectionWidget>())
-    , m_ui(std::make_unique<Ui::MainWindow>())
+    : QMainWindow(parent),
+      m_programTitle(tr("TKV Vexor-17 Road App")),
+      m_workProfileWidget(makeModalToolWindow<WorkProfileWidget>(this)),
+      m_roadConfigWidget(makeModalToolWindow<RoadConfigWidget>(this)),
+      m_xoltConfigWidget(makeModalToolWindow<XoltConfigWidget>(this)),
+      m_sendFreeCommandWidget(makeIndependentToolWindow<SendFreeCommandWidget>()),
+      m_lanesConfigWidget(makeModalToolWindow<LanesConfigWidget>(this)),
+      m_lanesBoundsWidget(makeModalToolWindow<LanesBoundsWidget>(this)),
+      m_historyTableWidget(makeIndependentToolWindow<HistoryTableWidget>()),
+      m_polygonStatsWidget(makeIndependentToolWindow<PolygonStatsWidget>()),
+      m_projectionWidget(makeIndependentToolWindow<ProjectionWidget>()),
+      m_ui(std::make_unique<Ui::MainWindow>())
 {
     m_ui->setupUi(this);
     m_serverPingWidget = new ServerPingWidget(m_ui->statusBar);
@@ -107,7 +105,7 @@ MainWindow::~MainWindow()
     // deletion never ran) reports its last state while it is destroyed; it
     // goes first and silently, while everything it was wired to still exists.
     const QList<IVexor17Client *> clients =
-        findChildren<IVexor17Client *>(QString(), Qt::FindDirectChildrenOnly);
+            findChildren<IVexor17Client *>(QString(), Qt::FindDirectChildrenOnly);
     for (IVexor17Client *client : clients) {
         client->disconnect();
         delete client;
@@ -126,8 +124,7 @@ void MainWindow::createPolygonTabs()
         auto *page = new QWidget(nullptr);
         auto *layout = new QHBoxLayout(page);
         layout->setSpacing(0);
-        layout->setContentsMargins(kTabPageMargin, kTabPageMargin, kTabPageMargin,
-                                   kTabPageMargin);
+        layout->setContentsMargins(kTabPageMargin, kTabPageMargin, kTabPageMargin, kTabPageMargin);
         auto *panel = new SetPolygonWidget(page);
         panel->setProxyBox(m_ui->setPolygonProxy);
         panel->setCopyTag(i);
@@ -169,8 +166,10 @@ void MainWindow::createMenus()
     QMenu *protocolMenu = m_ui->menuBar->addMenu(tr("&Protocol"));
     m_protocolGroup = new QActionGroup(protocolMenu);
     m_protocolGroup->setExclusive(true);
-    m_protocolGroup->addAction(addDataAction(protocolMenu, tr("&0. Serial, type T (SerT)"), 0, true));
-    m_protocolGroup->addAction(addDataAction(protocolMenu, tr("&1. Serial, type W (SerW)"), 1, true));
+    m_protocolGroup->addAction(
+            addDataAction(protocolMenu, tr("&0. Serial, type T (SerT)"), 0, true));
+    m_protocolGroup->addAction(
+            addDataAction(protocolMenu, tr("&1. Serial, type W (SerW)"), 1, true));
     protocolMenu->addSeparator();
     a.protocolForcing = addMenuAction(protocolMenu, tr("&Force server to change protocol"), true);
 
@@ -211,13 +210,13 @@ void MainWindow::createMenus()
     m_tracksModeGroup->setExclusive(true);
     m_tracksModeGroup->addAction(addDataAction(schemeMenu, tr("&Normal mode"), 0, true));
     m_tracksModeGroup->addAction(
-        addDataAction(schemeMenu, tr("&Statistical (long exposure) mode"), 1, true));
+            addDataAction(schemeMenu, tr("&Statistical (long exposure) mode"), 1, true));
     m_tracksModeGroup->addAction(addDataAction(schemeMenu, tr("&Mixed mode"), 2, true));
     schemeMenu->addSeparator();
     a.showPolygonStats = addMenuAction(schemeMenu, tr("Show selected &polygon statistics"), true);
     schemeMenu->addSeparator();
-    m_rawGrowthAction =
-        addMenuAction(schemeMenu, tr("Increase &raw objects size depending on its amplitude"), true);
+    m_rawGrowthAction = addMenuAction(
+            schemeMenu, tr("Increase &raw objects size depending on its amplitude"), true);
     schemeMenu->addSeparator();
     a.configureRoad = addMenuAction(schemeMenu, tr("Customize &traffic scheme"));
 
@@ -236,7 +235,7 @@ void MainWindow::createMenus()
 
     QMenu *dataMenu = m_ui->menuBar->addMenu(tr("&Data"));
     a.autoGetData =
-        addMenuAction(dataMenu, tr("&Automatically get data when radar starts working"), true);
+            addMenuAction(dataMenu, tr("&Automatically get data when radar starts working"), true);
     dataMenu->addSeparator();
     a.sendFreeCommand = addMenuAction(dataMenu, tr("&Send free command"));
     dataMenu->addSeparator();
@@ -245,11 +244,12 @@ void MainWindow::createMenus()
     a.getLanesBounds = addMenuAction(lanesMenu, tr("Get lane &boundaries data from the radar"));
     dataMenu->addSeparator();
     QMenu *pickupMenu = dataMenu->addMenu(tr("&Pick up parameters"));
-    a.pickupPosition = addDataAction(pickupMenu, tr("Radar position (&excluding height)"), 1, false);
+    a.pickupPosition =
+            addDataAction(pickupMenu, tr("Radar position (&excluding height)"), 1, false);
     a.pickupPositionHeight =
-        addDataAction(pickupMenu, tr("Radar position (&including height)"), 2, false);
+            addDataAction(pickupMenu, tr("Radar position (&including height)"), 2, false);
     a.pickupPositionHeightAngle = addDataAction(
-        pickupMenu, tr("Radar position (including height) and camera &view angle"), 3, false);
+            pickupMenu, tr("Radar position (including height) and camera &view angle"), 3, false);
     dataMenu->addSeparator();
     a.resetAverageTracks = addMenuAction(dataMenu, tr("&Reset average tracks"));
 
@@ -387,8 +387,8 @@ void MainWindow::arrangeControlColumns(bool drawVertical, bool tableVisible, boo
             column2Widths.append(widget->width());
     }
     const ColumnArrangement arrangement = chooseColumnArrangement(
-        drawVertical, tableVisible, force, m_ui->spacer1Widget->geometry().width(),
-        m_ui->controls2Layout->count(), column2Widths, m_ui->controls1Layout->spacing());
+            drawVertical, tableVisible, force, m_ui->spacer1Widget->geometry().width(),
+            m_ui->controls2Layout->count(), column2Widths, m_ui->controls1Layout->spacing());
     if (arrangement == ColumnArrangement::Unchanged)
         return;
 
@@ -425,8 +425,7 @@ void MainWindow::arrangeControlColumns(bool drawVertical, bool tableVisible, boo
         m_ui->controls1Layout->addWidget(m_ui->saveAndRestartBox);
         m_ui->controls1Layout->addWidget(m_ui->generalInfoBox);
         break;
-    case ColumnArrangement::Unchanged:
-        break;
+    case ColumnArrangement::Unchanged: break;
     }
 
     auto columnUsed = [this](QVBoxLayout *column) {
@@ -455,14 +454,14 @@ void MainWindow::arrangeControlColumns(bool drawVertical, bool tableVisible, boo
 void MainWindow::setControlsSizing(bool drawVertical, bool schemeVisible, bool tableVisible)
 {
     const bool verticalMaximum =
-        (drawVertical && tableVisible) || (!drawVertical && schemeVisible && !tableVisible);
+            (drawVertical && tableVisible) || (!drawVertical && schemeVisible && !tableVisible);
     QSizePolicy policy(QSizePolicy::Maximum,
                        verticalMaximum ? QSizePolicy::Maximum : QSizePolicy::Expanding);
     policy.setHorizontalStretch(0);
     policy.setVerticalStretch(0);
     m_ui->controlsWidget->setSizePolicy(policy);
     m_ui->spacer0Widget->setVisible((drawVertical && (tableVisible || !schemeVisible))
-                                  || (!drawVertical && !tableVisible));
+                                    || (!drawVertical && !tableVisible));
 }
 
 void MainWindow::placeRoadOrientation()

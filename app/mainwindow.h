@@ -95,8 +95,7 @@ public:
     // column 2, column2VisibleWidths the widths of its visible boxes and
     // boxSpacing the spacing between the boxes of column 1.
     static ColumnArrangement chooseColumnArrangement(bool drawVertical, bool tableVisible,
-                                                     bool force, int spacer1Width,
-                                                     int column2Items,
+                                                     bool force, int spacer1Width, int column2Items,
                                                      const QVector<int> &column2VisibleWidths,
                                                      int boxSpacing);
 

@@ -22,7 +22,6 @@
 #include <QShowEvent>
 #include <QTabWidget>
 
-
 namespace {
 
 constexpr int kHardwareInfoCommand = 1;
@@ -45,14 +44,10 @@ QString MainWindow::windowTitleFor(const QString &name) const
 QString MainWindow::standaloneTitle(int id) const
 {
     switch (id) {
-    case ControlHistory:
-        return tr("Objects history");
-    case ControlPolygonStats:
-        return tr("Polygon statistics");
-    case ControlProjection:
-        return tr("Projecting to video");
-    default:
-        return QString();
+    case ControlHistory: return tr("Objects history");
+    case ControlPolygonStats: return tr("Polygon statistics");
+    case ControlProjection: return tr("Projecting to video");
+    default: return QString();
     }
 }
 
@@ -137,23 +132,23 @@ void MainWindow::onRawObjectsGrowthTriggeded(bool isChecked)
         return;
     }
     bool accepted = false;
-    const int value = QInputDialog::getInt(
-        this, tr("Increase raw objects size depending on its amplitude"),
-        tr("Growth rate [%1; %2]").arg(kRawGrowthMin).arg(kRawGrowthMax), magnitude,
-        kRawGrowthMin, kRawGrowthMax, 1, &accepted);
+    const int value =
+            QInputDialog::getInt(this, tr("Increase raw objects size depending on its amplitude"),
+                                 tr("Growth rate [%1; %2]").arg(kRawGrowthMin).arg(kRawGrowthMax),
+                                 magnitude, kRawGrowthMin, kRawGrowthMax, 1, &accepted);
     emit rawObjectsGrowthChanged(accepted ? value : -magnitude);
 }
 
 void MainWindow::onConfigureRoadTriggered()
 {
     m_roadConfigWidget->showStandalone(true, this,
-                                      windowTitleFor(tr("Traffic scheme customization")));
+                                       windowTitleFor(tr("Traffic scheme customization")));
 }
 
 void MainWindow::onConfigureXoltTriggered()
 {
     m_xoltConfigWidget->showStandalone(true, this,
-                                      windowTitleFor(tr("Projecting to video customization")));
+                                       windowTitleFor(tr("Projecting to video customization")));
 }
 
 void MainWindow::onSendFreeCommandTriggered()
@@ -166,18 +161,19 @@ void MainWindow::onSendFreeCommandTriggered()
 void MainWindow::onSetLanesConfigTriggered()
 {
     m_lanesConfigWidget->showStandalone(true, this,
-                                       windowTitleFor(tr("Setting lane configuration data")));
+                                        windowTitleFor(tr("Setting lane configuration data")));
 }
 
 void MainWindow::onGetLanesBoundsTriggered()
 {
     const QMessageBox::StandardButton answer = QMessageBox::question(
-        this, tr("Note"), tr("Getting lane boundaries data from the radar takes a while. Continue?"),
-        QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton);
+            this, tr("Note"),
+            tr("Getting lane boundaries data from the radar takes a while. Continue?"),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton);
     if (answer != QMessageBox::Yes)
         return;
     m_lanesBoundsWidget->showStandalone(true, this,
-                                       windowTitleFor(tr("Getting lane boundaries data")));
+                                        windowTitleFor(tr("Getting lane boundaries data")));
 }
 
 void MainWindow::onPickupParametersTriggered()
@@ -209,7 +205,7 @@ void MainWindow::onAboutProgramTriggered()
 {
     const QString text = QStringList{ m_programTitle, QStringLiteral("vexor17-road-app-gui"),
                                       QStringLiteral(VEXOR17_VERSION_TEXT " " VEXOR17_BUILD_DATE) }
-                             .join(QLatin1Char('\n'));
+                                 .join(QLatin1Char('\n'));
     showPlainMessage(QMessageBox::Information, tr("About this program"), text);
 }
 
@@ -279,11 +275,8 @@ void MainWindow::doSetControlVisible(int id, bool value)
         if (id == ControlProjection)
             emit showSightAreaChanged(value);
         return;
-    case ControlScheme:
-        break;
-    default:
-        widget->setVisible(value);
-        break;
+    case ControlScheme: break;
+    default: widget->setVisible(value); break;
     }
     relayoutFor(id);
 }
@@ -321,17 +314,10 @@ void MainWindow::doSetRawObjectsGrowth(int value)
 void MainWindow::onWindowedCommandRequested(int command)
 {
     switch (command) {
-    case kHardwareInfoCommand:
-        m_waitHardwareInfo = true;
-        break;
-    case kFirmwareInfoCommand:
-        m_waitFirmwareInfo = true;
-        break;
-    case kSelfDiagnosticsCommand:
-        m_waitSelfDiagnostics = true;
-        break;
-    default:
-        break;
+    case kHardwareInfoCommand: m_waitHardwareInfo = true; break;
+    case kFirmwareInfoCommand: m_waitFirmwareInfo = true; break;
+    case kSelfDiagnosticsCommand: m_waitSelfDiagnostics = true; break;
+    default: break;
     }
 }
 
@@ -424,7 +410,7 @@ void MainWindow::updateImitatorTitle(quint8 mode)
     else if (mode == kImitatorType2 || mode == kImitatorType2Accurate)
         suffix = tr(", type 2");
     m_ui->imitatorObjectBox->setTitle(tr(" Speed generated with imitator") + suffix
-                                    + QStringLiteral("  "));
+                                      + QStringLiteral("  "));
 }
 
 void MainWindow::showImitatorBox(bool show)
@@ -437,7 +423,7 @@ void MainWindow::updateDataRecordingAction(bool recording)
 {
     if (m_dataRecordingAction)
         m_dataRecordingAction->setText(
-            tr("Switch raw data &recording %1").arg(recording ? tr("off") : tr("on")));
+                tr("Switch raw data &recording %1").arg(recording ? tr("off") : tr("on")));
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

@@ -67,8 +67,7 @@ int MainWindow::connectAll(const QVector<Connection> &connections)
 }
 
 void MainWindow::appendPerPanel(QVector<Connection> *rows, bool panelSends, QObject *other,
-                                const char *signal, const char *slot,
-                                Qt::ConnectionType type) const
+                                const char *signal, const char *slot, Qt::ConnectionType type) const
 {
     for (SetPolygonWidget *panel : m_polygonPanels) {
         if (panelSends)
@@ -109,6 +108,7 @@ void MainWindow::makeWindowConnections()
     ImitatorObjectWidget *imitator = m_ui->imitatorObjectWidget;
     HistoryTableWidget *history = m_historyTableWidget.get();
 
+    // clang-format off
     QVector<Connection> rows = {
         { a.switchProfile, SIGNAL(triggered()), this, SLOT(onSwitchProfileTriggered()), kAuto },
         { a.exit, SIGNAL(triggered()), this, SLOT(close()), kAuto },
@@ -280,6 +280,7 @@ void MainWindow::makeWindowConnections()
     };
 
     m_windowConnectionCount = connectAll(rows);
+    // clang-format on
 }
 
 void MainWindow::makeClientConnections()
@@ -307,6 +308,7 @@ void MainWindow::makeClientConnections()
     HistoryTableWidget *history = m_historyTableWidget.get();
     PolygonStatsWidget *polygonStats = m_polygonStatsWidget.get();
 
+    // clang-format off
     QVector<Connection> rows = {
         { client, SIGNAL(connecting()), ping, SLOT(showConnecting()), kAuto },
         { client, SIGNAL(connecting()), connection, SLOT(showConnecting()), kAuto },
@@ -476,18 +478,15 @@ void MainWindow::makeClientConnections()
     };
 
     m_clientConnectionCount = connectAll(rows);
+    // clang-format on
 }
 
 void MainWindow::recreateClient(int protocol)
 {
     deleteClient();
     switch (protocol) {
-    case 0:
-        m_client = new Vexor17SerialTkvProtocolClient(this);
-        break;
-    case 1:
-        m_client = new Vexor17SerialWuxProtocolClient(this);
-        break;
+    case 0: m_client = new Vexor17SerialTkvProtocolClient(this); break;
+    case 1: m_client = new Vexor17SerialWuxProtocolClient(this); break;
     default:
         // No variant for this protocol: the window stays without a client.
         return;
@@ -519,10 +518,11 @@ void MainWindow::reconnectClient(const QString &url)
             reason = tr("No radar server address is set.");
         else if (error == IVexor17Client::ErrorInvalidUrl)
             reason = tr("The radar server address \"%1\" cannot be used: only ws:// and wss:// "
-                        "addresses are supported.").arg(url);
+                        "addresses are supported.")
+                             .arg(url);
         else
-            reason = tr("Cannot connect to the radar server \"%1\" (error %2).")
-                         .arg(url).arg(error);
+            reason =
+                    tr("Cannot connect to the radar server \"%1\" (error %2).").arg(url).arg(error);
     } else {
         reason = tr("There is no radar client for the radar protocol %1.").arg(m_protocolVersion);
     }

@@ -30,8 +30,8 @@ void writeSignal(int signalNumber)
 } // namespace
 
 TerminationSignalHandler::TerminationSignalHandler(QWidget *window, QObject *parent)
-    : QObject(parent)
-    , m_window(window)
+    : QObject(parent),
+      m_window(window)
 {
     // One set of handlers per process.
     if (g_pipe[0] >= 0)
@@ -74,8 +74,7 @@ TerminationSignalHandler::~TerminationSignalHandler()
 void TerminationSignalHandler::onSignalReceived()
 {
     char bytes[16];
-    while (::read(g_pipe[1], bytes, sizeof(bytes)) > 0) {
-    }
+    while (::read(g_pipe[1], bytes, sizeof(bytes)) > 0) { }
     if (m_window)
         m_window->close();
 }

@@ -17,7 +17,11 @@ public:
     static constexpr uchar kCodeBusy = 255;
 
     AckMessage() = default;
-    AckMessage(ushort id, uchar code, uchar spare = 0) : id(id), spare(spare), code(code) { }
+    AckMessage(ushort id, uchar code, uchar spare = 0)
+        : id(id),
+          spare(spare),
+          code(code)
+    { }
 
     QByteArray toByteArray() const;
 

@@ -1,6 +1,8 @@
 #include "canmessage.h"
 
-CanMessage::CanMessage(ushort id, quint64 word) : id(id), dlc(kMaxDataLength)
+CanMessage::CanMessage(ushort id, quint64 word)
+    : id(id),
+      dlc(kMaxDataLength)
 {
     for (int i = 0; i < kMaxDataLength; ++i)
         data[i] = uchar(word >> (8 * i));

@@ -121,7 +121,7 @@ int IVexor17Client::toFixed(double value)
     const double whole = std::trunc(scaled);
     const double fraction = std::abs(scaled - whole);
     const double tolerance = kHalfToleranceUlps * std::numeric_limits<double>::epsilon()
-                             * std::max(1.0, std::abs(scaled));
+            * std::max(1.0, std::abs(scaled));
     double rounded = whole;
     if (fraction >= 0.5 - tolerance)
         rounded += scaled < 0 ? -1.0 : 1.0;
@@ -135,19 +135,19 @@ double IVexor17Client::fromFixed(int value)
 
 const QList<uchar> &IVexor17Client::intLanesBoundsParams()
 {
-    static const QList<uchar> params{1};
+    static const QList<uchar> params{ 1 };
     return params;
 }
 
 const QList<uchar> &IVexor17Client::intLanesConfigParams()
 {
-    static const QList<uchar> params{1};
+    static const QList<uchar> params{ 1 };
     return params;
 }
 
 const QList<uchar> &IVexor17Client::fixedPolygonBasicParams()
 {
-    static const QList<uchar> params{2, 3, 4, 5};
+    static const QList<uchar> params{ 2, 3, 4, 5 };
     return params;
 }
 

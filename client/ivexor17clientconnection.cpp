@@ -12,7 +12,7 @@
 namespace {
 
 const QString kMalformedMessageText =
-    QStringLiteral("Wrong response message received from Vexor-17 server.");
+        QStringLiteral("Wrong response message received from Vexor-17 server.");
 const QString kPlayerModeUrl = QStringLiteral("FILE");
 
 } // namespace
@@ -42,8 +42,8 @@ bool IVexor17Client::connectToServer(const QUrl &url, int reconnectTimeoutMs, in
     m_socket = new QWebSocket(QString(), QWebSocketProtocol::Version13, this);
     connect(m_socket, SIGNAL(stateChanged(QAbstractSocket::SocketState)), this,
             SLOT(onSocketStateChanged(QAbstractSocket::SocketState)));
-    connect(m_socket, SIGNAL(pong(quint64,QByteArray)), this,
-            SLOT(onServerPongReceived(qulonglong,QByteArray)));
+    connect(m_socket, SIGNAL(pong(quint64, QByteArray)), this,
+            SLOT(onServerPongReceived(qulonglong, QByteArray)));
     connect(m_socket, SIGNAL(textMessageReceived(QString)), this,
             SLOT(onServerTextReceived(QString)));
     connect(m_socket, SIGNAL(binaryMessageReceived(QByteArray)), this,
@@ -103,7 +103,7 @@ void IVexor17Client::sendJsonToServer(const QJsonObject &obj)
 {
     if (m_isConnected && m_socket)
         m_socket->sendTextMessage(
-            QString::fromUtf8(QJsonDocument(obj).toJson(QJsonDocument::Compact)));
+                QString::fromUtf8(QJsonDocument(obj).toJson(QJsonDocument::Compact)));
 }
 
 void IVexor17Client::sendServerCommand(int command, QJsonObject obj)
@@ -119,9 +119,7 @@ void IVexor17Client::onSocketStateChanged(QAbstractSocket::SocketState state)
     m_isConnected = state == QAbstractSocket::ConnectedState;
 
     switch (state) {
-    case QAbstractSocket::ConnectingState:
-        emit connecting();
-        break;
+    case QAbstractSocket::ConnectingState: emit connecting(); break;
     case QAbstractSocket::ConnectedState:
         // Every connection starts its ping count afresh, so a ping left
         // unanswered on a lost connection does not close this one.
@@ -139,8 +137,7 @@ void IVexor17Client::onSocketStateChanged(QAbstractSocket::SocketState state)
         if (m_reconnectTimeoutMs > 0 && m_socket)
             m_reconnectTimer->start(m_reconnectTimeoutMs);
         break;
-    default:
-        break;
+    default: break;
     }
 
     if (m_isConnected)
@@ -189,8 +186,7 @@ void IVexor17Client::onServerTextReceived(const QString &text)
             emit playerModeChanged(playerMode);
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 

@@ -16,7 +16,7 @@ constexpr int kConfirmFrames = 2;
 // Time header of a binary message: "#DT", day, month, year (LE), hour,
 // minute, second, millisecond (LE), then the payload.
 constexpr int kTimeHeaderSize = 12;
-constexpr char kTimeHeaderMarker[] = {'#', 'D', 'T'};
+constexpr char kTimeHeaderMarker[] = { '#', 'D', 'T' };
 constexpr int kHeaderDay = 3;
 constexpr int kHeaderMonth = 4;
 constexpr int kHeaderYear = 5;
@@ -45,8 +45,7 @@ bool isStale(const QDateTime &updated, const QDateTime &frameTime)
 }
 
 // Erases the stale entries of a cache whose values carry their `updated` time.
-template<typename Cache>
-void removeStaleEntries(Cache *cache, const QDateTime &frameTime)
+template <typename Cache> void removeStaleEntries(Cache *cache, const QDateTime &frameTime)
 {
     for (auto it = cache->begin(); it != cache->end();) {
         if (isStale(it->updated, frameTime))
@@ -136,7 +135,8 @@ void IVexor17Client::updateRoadObject(uchar id, double speedX, double speedY, do
 {
     auto it = m_roadObjectCache.find(id);
     if (it == m_roadObjectCache.end())
-        m_roadObjectCache.insert(id, RoadObject(id, speedX, speedY, rangeX, rangeY, length, updated));
+        m_roadObjectCache.insert(id,
+                                 RoadObject(id, speedX, speedY, rangeX, rangeY, length, updated));
     else
         it->update(speedX, speedY, rangeX, rangeY, length, updated);
 }
@@ -148,11 +148,11 @@ void IVexor17Client::setRoadObjectLane(uchar id, uchar lane)
         it->setLane(lane);
 }
 
-void IVexor17Client::addRawRoadObject(uchar id, double radialSpeed, double range,
-                                      double azimuthDeg, int amplitude, const QDateTime &updated)
+void IVexor17Client::addRawRoadObject(uchar id, double radialSpeed, double range, double azimuthDeg,
+                                      int amplitude, const QDateTime &updated)
 {
     m_rawRoadObjectCache.append(
-        RawRoadObject(id, radialSpeed, range, azimuthDeg, amplitude, updated));
+            RawRoadObject(id, radialSpeed, range, azimuthDeg, amplitude, updated));
 }
 
 void IVexor17Client::updatePolygonStats(uchar polygonId, uchar outgoingPresent,

@@ -124,10 +124,10 @@ void IVexor17Client::doQueueMandatoryRadarGetCommands(bool reset)
         m_mandatoryGets.clear();
         if (m_playerMode)
             return;
-        m_mandatoryGets = {CmdGetHardwareInfo, CmdGetFirmwareInfo, CmdGetTransmitterState,
-                           CmdGetImitatorMode, CmdGetObjectsMode, CmdGetFakeObjectsMode,
-                           CmdGetHeight, CmdGetXOffset, CmdGetYOffset,
-                           CmdGetAzimuth, CmdGetAltitude, CmdGetRoll};
+        m_mandatoryGets = { CmdGetHardwareInfo, CmdGetFirmwareInfo, CmdGetTransmitterState,
+                            CmdGetImitatorMode, CmdGetObjectsMode,  CmdGetFakeObjectsMode,
+                            CmdGetHeight,       CmdGetXOffset,      CmdGetYOffset,
+                            CmdGetAzimuth,      CmdGetAltitude,     CmdGetRoll };
     }
     bool positionQueued = false;
     const QList<int> gets = m_mandatoryGets;

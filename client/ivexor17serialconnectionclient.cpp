@@ -34,9 +34,9 @@ constexpr quint32 kSecondsPerMinute = 60;
 
 IVexor17SerialConnectionClient::IVexor17SerialConnectionClient(const MessageIds &ids,
                                                                QObject *parent)
-    : IVexor17Client(parent), m_ids(ids)
-{
-}
+    : IVexor17Client(parent),
+      m_ids(ids)
+{ }
 
 IVexor17SerialConnectionClient::~IVexor17SerialConnectionClient() = default;
 

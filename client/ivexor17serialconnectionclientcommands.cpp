@@ -56,22 +56,22 @@ quint64 IVexor17SerialConnectionClient::paramCommandWord(uchar paramType, uchar 
                                                          uchar paramNumber, int value)
 {
     return (quint64(quint32(value)) << 32) | (quint64(action) << 24) | (quint64(paramType) << 16)
-        | (quint64(paramNumber) << 8);
+            | (quint64(paramNumber) << 8);
 }
 
 QVector<quint64> IVexor17SerialConnectionClient::positionCommandWords(const RadarPosition &pos)
 {
     const quint64 offsets = (kPositionRecordOffsets << 56) | (sentSign(pos.yOffset) << 55)
-        | (sentMagnitude(pos.yOffset, kPositionLengthStep, kSentLengthMask) << 32)
-        | (sentSign(pos.xOffset) << 31)
-        | (sentMagnitude(pos.xOffset, kPositionLengthStep, kSentLengthMask) << 8);
+            | (sentMagnitude(pos.yOffset, kPositionLengthStep, kSentLengthMask) << 32)
+            | (sentSign(pos.xOffset) << 31)
+            | (sentMagnitude(pos.xOffset, kPositionLengthStep, kSentLengthMask) << 8);
     const quint64 heightAngles = (kPositionRecordHeightAngles << 56)
-        | (sentAngle(pos.altitude) << 40) | (sentAngle(pos.azimuth) << 24)
-        | (sentSign(pos.height) << 23)
-        | sentMagnitude(pos.height, kPositionLengthStep, kSentLengthMask);
-    const quint64 roll
-        = (kPositionRecordRoll << 56) | (kPositionRollMarker << 40) | sentAngle(pos.roll);
-    return {offsets, heightAngles, roll};
+            | (sentAngle(pos.altitude) << 40) | (sentAngle(pos.azimuth) << 24)
+            | (sentSign(pos.height) << 23)
+            | sentMagnitude(pos.height, kPositionLengthStep, kSentLengthMask);
+    const quint64 roll =
+            (kPositionRecordRoll << 56) | (kPositionRollMarker << 40) | sentAngle(pos.roll);
+    return { offsets, heightAngles, roll };
 }
 
 uchar IVexor17SerialConnectionClient::polygonBasicParamNumber(uchar id, uchar param)
@@ -120,32 +120,22 @@ void IVexor17SerialConnectionClient::sendPolygonParamCommand(int command, bool i
 
 void IVexor17SerialConnectionClient::onRadarCommandState(int command, int state, int error)
 {
-    static const int kOffsets[] = {CmdSetXOffset, CmdSetYOffset};
-    static const int kHeightAngles[] = {CmdSetHeight, CmdSetAzimuth, CmdSetAltitude};
-    static const int kRoll[] = {CmdSetRoll};
-    static const int kGet[]
-        = {CmdGetXOffset, CmdGetYOffset, CmdGetHeight, CmdGetAzimuth, CmdGetAltitude, CmdGetRoll};
+    static const int kOffsets[] = { CmdSetXOffset, CmdSetYOffset };
+    static const int kHeightAngles[] = { CmdSetHeight, CmdSetAzimuth, CmdSetAltitude };
+    static const int kRoll[] = { CmdSetRoll };
+    static const int kGet[] = { CmdGetXOffset, CmdGetYOffset,  CmdGetHeight,
+                                CmdGetAzimuth, CmdGetAltitude, CmdGetRoll };
 
     const auto report = [this, state, error](const auto &numbers) {
         for (int number : numbers)
             emit radarCommandStateChanged(number, state, error);
     };
     switch (command) {
-    case SetPositionOffsetsCommand:
-        report(kOffsets);
-        break;
-    case SetPositionHeightAnglesCommand:
-        report(kHeightAngles);
-        break;
-    case SetPositionRollCommand:
-        report(kRoll);
-        break;
-    case GetPositionCommand:
-        report(kGet);
-        break;
-    default:
-        emit radarCommandStateChanged(command, state, error);
-        break;
+    case SetPositionOffsetsCommand: report(kOffsets); break;
+    case SetPositionHeightAnglesCommand: report(kHeightAngles); break;
+    case SetPositionRollCommand: report(kRoll); break;
+    case GetPositionCommand: report(kGet); break;
+    default: emit radarCommandStateChanged(command, state, error); break;
     }
 }
 

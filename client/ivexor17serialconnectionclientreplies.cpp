@@ -21,9 +21,10 @@ constexpr int kTextWords = 4;
 constexpr int kCharsPerTextWord = 6;
 
 // Mandatory get commands answered by the replies.
-constexpr int kPositionFieldGets[]
-    = {IVexor17Client::CmdGetXOffset, IVexor17Client::CmdGetYOffset,  IVexor17Client::CmdGetHeight,
-       IVexor17Client::CmdGetAzimuth, IVexor17Client::CmdGetAltitude, IVexor17Client::CmdGetRoll};
+constexpr int kPositionFieldGets[] = {
+    IVexor17Client::CmdGetXOffset, IVexor17Client::CmdGetYOffset,  IVexor17Client::CmdGetHeight,
+    IVexor17Client::CmdGetAzimuth, IVexor17Client::CmdGetAltitude, IVexor17Client::CmdGetRoll
+};
 
 double receivedLength(quint64 sign, quint64 magnitude)
 {
@@ -40,13 +41,13 @@ double receivedAngleDeg(quint64 field)
 bool isIntegerType(uchar type)
 {
     return type == IVexor17SerialConnectionClient::ParamGetInt
-        || type == IVexor17SerialConnectionClient::ParamSetGetInt;
+            || type == IVexor17SerialConnectionClient::ParamSetGetInt;
 }
 
 bool isFixedType(uchar type)
 {
     return type == IVexor17SerialConnectionClient::ParamGetFixed
-        || type == IVexor17SerialConnectionClient::ParamSetGetFixed;
+            || type == IVexor17SerialConnectionClient::ParamSetGetFixed;
 }
 
 // A polygon value: fixed point as double, or the low byte as int.
@@ -143,34 +144,19 @@ void IVexor17SerialConnectionClient::processParamReply(quint64 h, quint64 v)
     case kActionImitator:
     case kActionGeneral:
     case kActionFrequency:
-    case kActionSensitivity:
-        processDeviceParamReply(reply);
-        break;
-    case kActionPolygonBasic:
-        processPolygonBasicParamReply(reply);
-        break;
-    case kActionPolygonPoint:
-        processPolygonPointParamReply(reply);
-        break;
-    case kActionPolygonExtra:
-        processPolygonExtraParamReply(reply);
-        break;
-    case kActionLanesConfig:
-        processLanesConfigParamReply(reply);
-        break;
+    case kActionSensitivity: processDeviceParamReply(reply); break;
+    case kActionPolygonBasic: processPolygonBasicParamReply(reply); break;
+    case kActionPolygonPoint: processPolygonPointParamReply(reply); break;
+    case kActionPolygonExtra: processPolygonExtraParamReply(reply); break;
+    case kActionLanesConfig: processLanesConfigParamReply(reply); break;
     case kActionLanesBoundsLow:
-    case kActionLanesBoundsHigh:
-        processLanesBoundsParamReply(reply);
-        break;
-    case kActionCalibration:
-        processCalibrationParamReply(reply);
-        break;
+    case kActionLanesBoundsHigh: processLanesBoundsParamReply(reply); break;
+    case kActionCalibration: processCalibrationParamReply(reply); break;
     case kActionDebug:
         removeMandatoryGetCommand(CmdGetDebugVariableValue);
         emit debugVariableValue(reply.number, reply.value);
         break;
-    default:
-        break;
+    default: break;
     }
 
     removeMandatoryGetCommand(freeCommandNumber(reply.type, reply.action, reply.number));

@@ -4,9 +4,11 @@
 
 PolygonStats::PolygonStats(uchar polygonId, const PolygonDirectionStats &outgoing,
                            const PolygonDirectionStats &oncoming, const QDateTime &updated)
-    : polygonId(polygonId), outgoing(outgoing), oncoming(oncoming), updated(updated)
-{
-}
+    : polygonId(polygonId),
+      outgoing(outgoing),
+      oncoming(oncoming),
+      updated(updated)
+{ }
 
 void PolygonStats::update(const PolygonDirectionStats &outgoing,
                           const PolygonDirectionStats &oncoming, const QDateTime &updated)

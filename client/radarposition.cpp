@@ -6,7 +6,9 @@
 
 RadarPosition::RadarPosition(double xOffset, double yOffset, double height, double azimuth,
                              double altitude, double roll, bool inDegrees)
-    : xOffset(xOffset), yOffset(yOffset), height(height)
+    : xOffset(xOffset),
+      yOffset(yOffset),
+      height(height)
 {
     const double factor = inDegrees ? M_PI / 180.0 : 1.0;
     this->azimuth = azimuth * factor;

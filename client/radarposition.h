@@ -8,7 +8,9 @@
 class RadarPosition
 {
 public:
-    RadarPosition() : RadarPosition(0, 0, 0, 0, 0, 0, false) {}
+    RadarPosition()
+        : RadarPosition(0, 0, 0, 0, 0, 0, false)
+    { }
     RadarPosition(double xOffset, double yOffset, double height, double azimuth, double altitude,
                   double roll, bool inDegrees);
 

@@ -14,8 +14,7 @@ RawRoadObject::RawRoadObject(uchar id, double radialSpeed, double range, double 
       azimuth(azimuthDeg * M_PI / 180.0),
       amplitude(amplitude),
       updated(updated)
-{
-}
+{ }
 
 double RawRoadObject::locate(const RadarPosition &position)
 {

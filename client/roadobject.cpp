@@ -13,8 +13,7 @@ RoadObject::RoadObject(uchar id, double speedX, double speedY, double rangeX, do
       rangeY(rangeY),
       length(length),
       updated(updated)
-{
-}
+{ }
 
 void RoadObject::update(double speedX, double speedY, double rangeX, double rangeY, double length,
                         const QDateTime &updated)
@@ -77,8 +76,7 @@ QPolygonF RoadObject::bodyPolygon() const
     const double c = std::cos(a);
     const double x = rangeX;
     const double y = rangeY;
-    return QPolygonF({QPointF(x + g * s, y - g * c),
-                      QPointF(x + l * c + g * s, y + l * s - g * c),
-                      QPointF(x + l * c - g * s, y + l * s + g * c),
-                      QPointF(x - g * s, y + g * c)});
+    return QPolygonF({ QPointF(x + g * s, y - g * c), QPointF(x + l * c + g * s, y + l * s - g * c),
+                       QPointF(x + l * c - g * s, y + l * s + g * c),
+                       QPointF(x - g * s, y + g * c) });
 }

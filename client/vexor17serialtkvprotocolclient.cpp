@@ -19,7 +19,7 @@ IVexor17SerialConnectionClient::MessageIds messageIds()
     ids.reply = 0x500;
     ids.positionCommand = 0x4A0;
     ids.paramCommand = 0x4F2;
-    ids.ack = {0x4F0};
+    ids.ack = { 0x4F0 };
     return ids;
 }
 
@@ -27,8 +27,7 @@ IVexor17SerialConnectionClient::MessageIds messageIds()
 
 Vexor17SerialTkvProtocolClient::Vexor17SerialTkvProtocolClient(QObject *parent)
     : IVexor17SerialConnectionClient(messageIds(), parent)
-{
-}
+{ }
 
 Vexor17SerialTkvProtocolClient::~Vexor17SerialTkvProtocolClient()
 {

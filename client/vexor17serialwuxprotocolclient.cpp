@@ -19,7 +19,7 @@ IVexor17SerialConnectionClient::MessageIds messageIds()
     ids.reply = 0x400;
     ids.positionCommand = 0x3A0;
     ids.paramCommand = 0x3F2;
-    ids.ack = {0x3F0};
+    ids.ack = { 0x3F0 };
     return ids;
 }
 
@@ -27,8 +27,7 @@ IVexor17SerialConnectionClient::MessageIds messageIds()
 
 Vexor17SerialWuxProtocolClient::Vexor17SerialWuxProtocolClient(QObject *parent)
     : IVexor17SerialConnectionClient(messageIds(), parent)
-{
-}
+{ }
 
 Vexor17SerialWuxProtocolClient::~Vexor17SerialWuxProtocolClient()
 {

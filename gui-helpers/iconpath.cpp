@@ -21,8 +21,7 @@ QString iconPath(const QString &name, int size, const QString &prefix)
 
 QString iconPath(const QString &name, int size, bool helpersIcon)
 {
-    return iconPath(name, size,
-                    helpersIcon ? QString::fromLatin1(kHelpersPrefix) : QString());
+    return iconPath(name, size, helpersIcon ? QString::fromLatin1(kHelpersPrefix) : QString());
 }
 
 void setIconTheme(const QString &theme)

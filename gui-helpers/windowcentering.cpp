@@ -42,9 +42,9 @@ QPoint centeredWindowPosition(const QSize &frame, const QPoint &center, const QR
         const int y = center.y() - frame.height() / 2;
         return QPoint(x <= 0 ? kEdgeInset : x, y <= 0 ? kEdgeInset : y);
     }
-    return QPoint(placedCoordinate(center.x(), frame.width(), available.left(), available.right()),
-                  placedCoordinate(center.y(), frame.height(), available.top(),
-                                   available.bottom()));
+    return QPoint(
+            placedCoordinate(center.x(), frame.width(), available.left(), available.right()),
+            placedCoordinate(center.y(), frame.height(), available.top(), available.bottom()));
 }
 
 void moveWindowCenterTo(QWidget *window, const QPoint &center)

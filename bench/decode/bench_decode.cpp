@@ -31,7 +31,9 @@ class BenchClient : public Vexor17SerialTkvProtocolClient
     Q_DISABLE_COPY(BenchClient)
 
 public:
-    explicit BenchClient(QObject *parent = nullptr) : Vexor17SerialTkvProtocolClient(parent) { }
+    explicit BenchClient(QObject *parent = nullptr)
+        : Vexor17SerialTkvProtocolClient(parent)
+    { }
     void feed(const QByteArray &message) { onServerDataReceived(message); }
 };
 
@@ -42,21 +44,23 @@ class Receiver : public QObject
     Q_DISABLE_COPY(Receiver)
 
 public:
-    explicit Receiver(QObject *parent = nullptr) : QObject(parent) { }
+    explicit Receiver(QObject *parent = nullptr)
+        : QObject(parent)
+    { }
 
     bool attach(QObject *client)
     {
         const char *const pairs[][2] = {
-            {SIGNAL(frameStarted()), SLOT(onFrameStarted())},
-            {SIGNAL(frameDateTimeUtc(QDateTime)), SLOT(onFrameDateTimeUtc(QDateTime))},
-            {SIGNAL(uptimeInfo(int,int,int,int,int)),
-             SLOT(onUptimeInfo(int,int,int,int,int))},
-            {SIGNAL(cycleNumber(qulonglong)), SLOT(onCycleNumber(qulonglong))},
-            {SIGNAL(roadObject(RoadObject)), SLOT(onRoadObject(RoadObject))},
-            {SIGNAL(rawRoadObject(RawRoadObject)), SLOT(onRawRoadObject(RawRoadObject))},
-            {SIGNAL(polygonStats(PolygonStats)), SLOT(onPolygonStats(PolygonStats))},
-            {SIGNAL(frameFinished()), SLOT(onFrameFinished())},
-            {SIGNAL(radarStateChanged(int)), SLOT(onRadarStateChanged(int))},
+            { SIGNAL(frameStarted()), SLOT(onFrameStarted()) },
+            { SIGNAL(frameDateTimeUtc(QDateTime)), SLOT(onFrameDateTimeUtc(QDateTime)) },
+            { SIGNAL(uptimeInfo(int, int, int, int, int)),
+              SLOT(onUptimeInfo(int, int, int, int, int)) },
+            { SIGNAL(cycleNumber(qulonglong)), SLOT(onCycleNumber(qulonglong)) },
+            { SIGNAL(roadObject(RoadObject)), SLOT(onRoadObject(RoadObject)) },
+            { SIGNAL(rawRoadObject(RawRoadObject)), SLOT(onRawRoadObject(RawRoadObject)) },
+            { SIGNAL(polygonStats(PolygonStats)), SLOT(onPolygonStats(PolygonStats)) },
+            { SIGNAL(frameFinished()), SLOT(onFrameFinished()) },
+            { SIGNAL(radarStateChanged(int)), SLOT(onRadarStateChanged(int)) },
         };
         bool ok = true;
         for (const auto &pair : pairs)
@@ -126,20 +130,20 @@ QByteArray fullFrame(const QDateTime &time, quint32 cycle)
     payload += CanMessage(0x600, quint64(90061001u + cycle) << 32).toByteArray();
     for (int i = 0; i < kObjects; ++i) {
         const quint64 w = field(quint64(i), 58) | field(20, 50) | field(1024 + i, 39)
-            | field(1200 + i, 28) | field(8192 + 10 * i, 14) | field(8192 + 100 * i, 0);
+                | field(1200 + i, 28) | field(8192 + 10 * i, 14) | field(8192 + 100 * i, 0);
         payload += CanMessage(ushort(0x610 + i), w).toByteArray();
     }
     for (int i = 0; i < kObjects; ++i)
-        payload
-            += CanMessage(ushort(0x510 + i), field(quint64(i), 58) | quint64(i % 9)).toByteArray();
+        payload +=
+                CanMessage(ushort(0x510 + i), field(quint64(i), 58) | quint64(i % 9)).toByteArray();
     for (int i = 0; i < kRawPoints; ++i) {
         const quint64 w = field(quint64(i), 57) | field(300, 47) | field(16384 + i, 32)
-            | field(512 + i, 14) | field(8192 + 50 * i, 0);
+                | field(512 + i, 14) | field(8192 + 50 * i, 0);
         payload += CanMessage(ushort(0x710 + i), w).toByteArray();
     }
     for (int i = 0; i < kPolygons; ++i) {
         const quint64 w = field(200, 54) | field(3, 48) | field(1000 + cycle % 100, 32)
-            | field(150, 22) | field(2, 16) | field(500 + i, 0);
+                | field(150, 22) | field(2, 16) | field(500 + i, 0);
         payload += CanMessage(ushort(0x6D0 + i), w).toByteArray();
     }
     return payload;

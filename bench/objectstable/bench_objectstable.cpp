@@ -40,8 +40,8 @@ void frame(ObjectsTableWidget &table, const QDateTime &time, int index)
         table.addObject(o);
     }
     for (int i = 0; i < kRawPointsPerFrame; ++i)
-        table.addRawObject(RawRoadObject(uchar(i), -12.0 - 0.01 * index, 20.0 + i,
-                                         -10.0 + 0.15 * i, 200 + i, time));
+        table.addRawObject(RawRoadObject(uchar(i), -12.0 - 0.01 * index, 20.0 + i, -10.0 + 0.15 * i,
+                                         200 + i, time));
     table.finishFilling();
 }
 

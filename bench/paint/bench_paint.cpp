@@ -42,7 +42,7 @@ constexpr qint64 kFrameMs = 50;
 void applyRoad(RoadObjectsWidget &widget)
 {
     RoadBuilder builder(nullptr);
-    QObject::connect(&builder, SIGNAL(applyingRoadStarted(QRectF,QPointF)), &widget,
+    QObject::connect(&builder, SIGNAL(applyingRoadStarted(QRectF, QPointF)), &widget,
                      SLOT(startApplyingRoad(QRectF)));
     QObject::connect(&builder, SIGNAL(roadAxisLine(QPolygonF)), &widget,
                      SLOT(setRoadAxisLine(QPolygonF)));
@@ -50,12 +50,11 @@ void applyRoad(RoadObjectsWidget &widget)
                      SLOT(setLaneBorderLines(QList<QPolygonF>)));
     QObject::connect(&builder, SIGNAL(roadBorderLines(QList<QPolygonF>)), &widget,
                      SLOT(setRoadBorderLines(QList<QPolygonF>)));
-    QObject::connect(&builder, SIGNAL(distanceLines(QMap<int,QPolygonF>)), &widget,
-                     SLOT(setDistanceLines(QMap<int,QPolygonF>)));
-    QObject::connect(&builder, SIGNAL(roadTanAngles(QMap<int,double>)), &widget,
-                     SLOT(setRoadTanAngles(QMap<int,double>)));
-    QObject::connect(&builder, SIGNAL(applyingRoadFinished()), &widget,
-                     SLOT(finishApplyingRoad()));
+    QObject::connect(&builder, SIGNAL(distanceLines(QMap<int, QPolygonF>)), &widget,
+                     SLOT(setDistanceLines(QMap<int, QPolygonF>)));
+    QObject::connect(&builder, SIGNAL(roadTanAngles(QMap<int, double>)), &widget,
+                     SLOT(setRoadTanAngles(QMap<int, double>)));
+    QObject::connect(&builder, SIGNAL(applyingRoadFinished()), &widget, SLOT(finishApplyingRoad()));
     builder.setRoadConfig(RoadDocuments::defaultRoad());
 }
 
@@ -64,7 +63,7 @@ void applyRadarData(RoadObjectsWidget &widget)
     widget.showRadarState(2);
     widget.showPosition(RadarPosition(0, -4, 6, 2, 0, 0, true));
     widget.setSight(QPointF(0, -4), QPointF(40, 0),
-                    QPolygonF(QVector<QPointF>{{10, -8}, {90, -12}, {90, 12}, {10, 8}}));
+                    QPolygonF(QVector<QPointF>{ { 10, -8 }, { 90, -12 }, { 90, 12 }, { 10, 8 } }));
     widget.showPolygonUsage(0xff);
     for (int id = 0; id < kPolygons; ++id) {
         const double x = 5 + id * 11;
@@ -75,12 +74,12 @@ void applyRadarData(RoadObjectsWidget &widget)
     }
     LanesBoundsData lanes(kLaneBands);
     for (int band = 0; band < kLaneBands; ++band) {
-        lanes[band].insert(0, LaneBounds{-3.4, -0.1});
-        lanes[band].insert(1, LaneBounds{0.1, 3.4});
+        lanes[band].insert(0, LaneBounds{ -3.4, -0.1 });
+        lanes[band].insert(1, LaneBounds{ 0.1, 3.4 });
     }
     widget.setLanesBounds(lanes);
     QMap<int, QPolygonF> average;
-    for (const int lane : {-1, 1}) {
+    for (const int lane : { -1, 1 }) {
         QPolygonF track;
         for (int bin = 0; bin < 20; ++bin)
             track.append(QPointF(bin * 5 + 2.5, lane * 1.75 + 0.2 * std::sin(bin)));
@@ -94,7 +93,7 @@ void sendFrame(RoadObjectsWidget &widget, const QDateTime &time, int step, int p
 {
     widget.startFilling();
     widget.setFrameDateTimeUtc(time);
-    PolygonStats stats(0, {3, 120, 14.2}, {2, 98, 16.7}, time);
+    PolygonStats stats(0, { 3, 120, 14.2 }, { 2, 98, 16.7 }, time);
     widget.setPolygonStats(stats);
     QVector<quint8> order;
     for (int id = 0; id < present; ++id) {
@@ -116,8 +115,7 @@ void sendFrame(RoadObjectsWidget &widget, const QDateTime &time, int step, int p
     widget.finishFilling(order);
 }
 
-template<typename Step>
-double medianMs(Step step)
+template <typename Step> double medianMs(Step step)
 {
     std::vector<double> times;
     times.reserve(kPaints);
@@ -186,15 +184,15 @@ int main(int argc, char *argv[])
     const auto ms = [](double value) { return QString::number(value, 'f', 3) + " ms"; };
 
     out << "traffic scheme " << kWidth << " x " << kHeight << " px, " << kObjects
-        << " objects with " << kTrackPoints << "-point tracks, " << kRawPoints
-        << " raw points, " << kPolygons << " polygons, median of " << kPaints << " runs\n";
-    for (const int growth : {0, 100}) {
+        << " objects with " << kTrackPoints << "-point tracks, " << kRawPoints << " raw points, "
+        << kPolygons << " polygons, median of " << kPaints << " runs\n";
+    for (const int growth : { 0, 100 }) {
         Scheme scheme = makeScheme(TracksDisplayMode::Normal, growth, kObjects);
         RoadObjectsWidget &widget = *scheme.widget;
         QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
         render(widget, image);
-        out << "  normal mode, raw points " << (growth == 0 ? "of fixed size" : "grown (growth 100)")
-            << ":\n";
+        out << "  normal mode, raw points "
+            << (growth == 0 ? "of fixed size" : "grown (growth 100)") << ":\n";
         QElapsedTimer frameOnly;
         double frameMs = 0;
         std::vector<double> paints;
@@ -216,7 +214,8 @@ int main(int argc, char *argv[])
         std::sort(paints.begin(), paints.end());
         out << "    new frame (every object moves) and its paint: " << ms(frame)
             << " (the paint alone " << ms(paints.at(paints.size() / 2)) << "; tracks redrawn on "
-            << QString::number(100.0 * redrawnPixels / (double(paints.size()) * kWidth * kHeight), 'f', 1)
+            << QString::number(100.0 * redrawnPixels / (double(paints.size()) * kWidth * kHeight),
+                               'f', 1)
             << " % of the picture, whole in " << wholeFrames << " of " << paints.size()
             << " frames)\n";
         out << "    full repaint above the static picture: " << ms(medianMs([&](int) {
@@ -241,18 +240,18 @@ int main(int argc, char *argv[])
     {
         const char *name;
         TracksDisplayMode mode;
-    } modes[] = {{"normal", TracksDisplayMode::Normal},
-                 {"statistical", TracksDisplayMode::Statistical},
-                 {"mixed", TracksDisplayMode::Mixed}};
+    } modes[] = { { "normal", TracksDisplayMode::Normal },
+                  { "statistical", TracksDisplayMode::Statistical },
+                  { "mixed", TracksDisplayMode::Mixed } };
     out << "  repaints of an unchanged frame, raw points grown (growth 100):\n";
     for (const auto &mode : modes) {
-        for (const int present : {kObjects, kObjects / 2}) {
+        for (const int present : { kObjects, kObjects / 2 }) {
             Scheme scheme = makeScheme(mode.mode, 100, present);
             RoadObjectsWidget &widget = *scheme.widget;
             QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
             out << "    " << mode.name << ", " << present << " objects present, "
-                << kObjects - present << " gone: "
-                << ms(medianMs([&](int) { render(widget, image); })) << "\n";
+                << kObjects - present
+                << " gone: " << ms(medianMs([&](int) { render(widget, image); })) << "\n";
             out.flush();
         }
     }

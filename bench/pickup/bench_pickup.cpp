@@ -29,23 +29,23 @@ const RadarPosition kTruth(0.0, -4.3, 6.2, 4.7, 11.3, 0.0, true);
 
 QJsonObject camera()
 {
-    return QJsonObject{{"z_offset", 0.1}, {"horizontal_view_angle", kViewAngle}};
+    return QJsonObject{ { "z_offset", 0.1 }, { "horizontal_view_angle", kViewAngle } };
 }
 
 QVector<ProjectionDrawer::Checkpoint> checkpoints(ProjectionDrawer &drawer, bool withX)
 {
     drawer.showPosition(kTruth);
     QVector<ProjectionDrawer::Checkpoint> result;
-    for (const QPointF &road : {QPointF(22, 1.75), QPointF(70, 1.75), QPointF(22, -5.25),
-                                QPointF(70, -5.25)}) {
+    for (const QPointF &road :
+         { QPointF(22, 1.75), QPointF(70, 1.75), QPointF(22, -5.25), QPointF(70, -5.25) }) {
         QPoint screen;
         drawer.mapToScreen(road, &screen);
-        result.append({screen, road.y()});
+        result.append({ screen, road.y() });
     }
     if (withX) {
         QPoint screen;
         drawer.mapToScreen(QPointF(45, -1.75), &screen);
-        result.append({screen, 45.0});
+        result.append({ screen, 45.0 });
     }
     return result;
 }
@@ -76,7 +76,7 @@ int main(int argc, char *argv[])
         for (int run = 0; run < kRuns; ++run) {
             drawer.showPosition(kTruth);
             QSignalSpy position(&drawer, SIGNAL(pickedRadarPosition(RadarPosition)));
-            QSignalSpy result(&drawer, SIGNAL(pickupResult(bool,double)));
+            QSignalSpy result(&drawer, SIGNAL(pickupResult(bool, double)));
             drawer.beginPickup();
             QElapsedTimer timer;
             timer.start();

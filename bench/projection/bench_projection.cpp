@@ -35,16 +35,19 @@ constexpr qint64 kFrameMs = 50;
 
 QJsonObject part(double width, bool isLane)
 {
-    return QJsonObject{{"width", width}, {"is_lane", isLane}};
+    return QJsonObject{ { "width", width }, { "is_lane", isLane } };
 }
 
 QJsonObject defaultRoad()
 {
-    const QJsonObject parts{{"-2", part(2, false)}, {"-1", part(3.5, true)},
-                            {"0", part(0, false)},  {"1", part(3.5, true)},
-                            {"2", part(2, false)}};
-    const QJsonArray sections{QJsonObject{{"is_curved", false}, {"length", 100}, {"radius", 0}}};
-    return QJsonObject{{"origin_offset", 0}, {"parts", parts}, {"sections", sections}};
+    const QJsonObject parts{ { "-2", part(2, false) },
+                             { "-1", part(3.5, true) },
+                             { "0", part(0, false) },
+                             { "1", part(3.5, true) },
+                             { "2", part(2, false) } };
+    const QJsonArray sections{ QJsonObject{
+            { "is_curved", false }, { "length", 100 }, { "radius", 0 } } };
+    return QJsonObject{ { "origin_offset", 0 }, { "parts", parts }, { "sections", sections } };
 }
 
 void applyRoad(ProjectionDrawer &drawer)
@@ -56,10 +59,9 @@ void applyRoad(ProjectionDrawer &drawer)
                      SLOT(setLaneBorderLines(QList<QPolygonF>)));
     QObject::connect(&builder, SIGNAL(roadBorderLines(QList<QPolygonF>)), &drawer,
                      SLOT(setRoadBorderLines(QList<QPolygonF>)));
-    QObject::connect(&builder, SIGNAL(distanceLines(QMap<int,QPolygonF>)), &drawer,
-                     SLOT(setDistanceLines(QMap<int,QPolygonF>)));
-    QObject::connect(&builder, SIGNAL(applyingRoadFinished()), &drawer,
-                     SLOT(finishApplyingRoad()));
+    QObject::connect(&builder, SIGNAL(distanceLines(QMap<int, QPolygonF>)), &drawer,
+                     SLOT(setDistanceLines(QMap<int, QPolygonF>)));
+    QObject::connect(&builder, SIGNAL(applyingRoadFinished()), &drawer, SLOT(finishApplyingRoad()));
     builder.setRoadConfig(defaultRoad());
 }
 
@@ -73,8 +75,8 @@ void sendFrame(ProjectionDrawer &drawer, const QDateTime &time, int step)
         const double y = (outgoing ? -1.0 : 1.0) * (0.5 + (id % 8) * 0.9);
         const double start = 20 + (id / 2) * 2.0;
         const double x = outgoing ? start + step * 0.04 : 100 - (id / 2) * 2.0 - step * 0.04;
-        RoadObject object(quint8(id), outgoing ? 12.0 : -12.0, 0.1 * std::sin(step * 0.01 + id),
-                          x, y + 0.3 * std::sin(step * 0.02 + id), 2 + id % 10, time);
+        RoadObject object(quint8(id), outgoing ? 12.0 : -12.0, 0.1 * std::sin(step * 0.01 + id), x,
+                          y + 0.3 * std::sin(step * 0.02 + id), 2 + id % 10, time);
         object.setLane(quint8(id % kLanes));
         drawer.addObject(object);
         order.append(quint8(id));
@@ -101,7 +103,7 @@ int main(int argc, char *argv[])
     ProjectionDrawer drawer(&picture);
     drawer.setEnabled(true);
     drawer.showRadarState(IVexor17Client::RadarWorking);
-    drawer.setXoltConfig(QJsonObject{{"z_offset", 0.1}, {"horizontal_view_angle", 40}});
+    drawer.setXoltConfig(QJsonObject{ { "z_offset", 0.1 }, { "horizontal_view_angle", 40 } });
     drawer.showPosition(RadarPosition(0, 0, 6, 0, 8, 0, true));
     applyRoad(drawer);
     drawer.setShowLaneBounds(true);
@@ -115,12 +117,12 @@ int main(int argc, char *argv[])
     for (int mark = 0; mark < kLaneMarks; ++mark) {
         for (int lane = 0; lane < kLanes; ++lane) {
             const double y = -15.75 + lane * 3.5;
-            bounds[mark].insert(lane, LaneBounds{y + 0.1, y + 3.4});
+            bounds[mark].insert(lane, LaneBounds{ y + 0.1, y + 3.4 });
         }
     }
     drawer.setLanesBounds(bounds);
     QMap<int, QPolygonF> average;
-    for (const int lane : {-1, 1}) {
+    for (const int lane : { -1, 1 }) {
         QPolygonF track;
         for (int bin = 0; bin < 20; ++bin)
             track.append(QPointF(bin * 5 + 2.5, lane * 1.75 + 0.2 * std::sin(bin)));

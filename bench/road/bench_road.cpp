@@ -16,21 +16,23 @@ QJsonObject largestRoad()
 {
     QJsonObject parts;
     for (int i = 1; i <= kLanesEachSide; ++i) {
-        parts[QString::number(i)] = QJsonObject{{"width", 3.5}, {"is_lane", true}};
-        parts[QString::number(-i)] = QJsonObject{{"width", 3.5}, {"is_lane", true}};
+        parts[QString::number(i)] = QJsonObject{ { "width", 3.5 }, { "is_lane", true } };
+        parts[QString::number(-i)] = QJsonObject{ { "width", 3.5 }, { "is_lane", true } };
     }
-    parts[QString::number(kLanesEachSide + 1)] = QJsonObject{{"width", 2}, {"is_lane", false}};
-    parts[QString::number(-kLanesEachSide - 1)] = QJsonObject{{"width", 2}, {"is_lane", false}};
-    parts["0"] = QJsonObject{{"width", 1}, {"is_lane", false}};
+    parts[QString::number(kLanesEachSide + 1)] =
+            QJsonObject{ { "width", 2 }, { "is_lane", false } };
+    parts[QString::number(-kLanesEachSide - 1)] =
+            QJsonObject{ { "width", 2 }, { "is_lane", false } };
+    parts["0"] = QJsonObject{ { "width", 1 }, { "is_lane", false } };
 
     QJsonArray sections;
     for (int i = 0; i < kSections; ++i) {
         const bool curved = i % 2 == 1;
-        sections.append(QJsonObject{{"is_curved", curved},
-                                    {"radius", curved ? (i % 4 == 1 ? 2000 : -2000) : 0},
-                                    {"length", kSectionLength}});
+        sections.append(QJsonObject{ { "is_curved", curved },
+                                     { "radius", curved ? (i % 4 == 1 ? 2000 : -2000) : 0 },
+                                     { "length", kSectionLength } });
     }
-    return QJsonObject{{"origin_offset", 0}, {"parts", parts}, {"sections", sections}};
+    return QJsonObject{ { "origin_offset", 0 }, { "parts", parts }, { "sections", sections } };
 }
 
 } // namespace
@@ -49,7 +51,8 @@ void bench_Road::buildLargestRoad()
 {
     RoadBuilder builder;
     const QJsonObject config = largestRoad();
-    QBENCHMARK {
+    QBENCHMARK
+    {
         builder.setRoadConfig(config);
     }
 }
@@ -58,12 +61,13 @@ void bench_Road::resetTracksOnLargestRoad()
 {
     RoadBuilder builder;
     ObjectsHelper helper;
-    connect(&builder, SIGNAL(applyingRoadStarted(QRectF,QPointF)), &helper,
+    connect(&builder, SIGNAL(applyingRoadStarted(QRectF, QPointF)), &helper,
             SLOT(startApplyingRoad(QRectF)));
-    connect(&builder, SIGNAL(laneCenterLines(QMap<int,QPolygonF>)), &helper,
-            SLOT(setLaneCenterLines(QMap<int,QPolygonF>)));
+    connect(&builder, SIGNAL(laneCenterLines(QMap<int, QPolygonF>)), &helper,
+            SLOT(setLaneCenterLines(QMap<int, QPolygonF>)));
     builder.setRoadConfig(largestRoad());
-    QBENCHMARK {
+    QBENCHMARK
+    {
         helper.resetAverageTracks();
     }
 }
@@ -72,10 +76,10 @@ void bench_Road::frameOnLargestRoad()
 {
     RoadBuilder builder;
     ObjectsHelper helper;
-    connect(&builder, SIGNAL(applyingRoadStarted(QRectF,QPointF)), &helper,
+    connect(&builder, SIGNAL(applyingRoadStarted(QRectF, QPointF)), &helper,
             SLOT(startApplyingRoad(QRectF)));
-    connect(&builder, SIGNAL(laneCenterLines(QMap<int,QPolygonF>)), &helper,
-            SLOT(setLaneCenterLines(QMap<int,QPolygonF>)));
+    connect(&builder, SIGNAL(laneCenterLines(QMap<int, QPolygonF>)), &helper,
+            SLOT(setLaneCenterLines(QMap<int, QPolygonF>)));
     connect(&builder, SIGNAL(applyingRoadFinished()), &helper, SLOT(finishApplyingRoad()));
     builder.setRoadConfig(largestRoad());
     helper.setRadarState(2);
@@ -86,7 +90,8 @@ void bench_Road::frameOnLargestRoad()
         objects << RoadObject(uchar(i), i % 2 ? 20 : -20, 0, 10 + i * 3.0, (i % 7 - 3) * 3.5, 4,
                               time);
     quint64 cycle = 1;
-    QBENCHMARK {
+    QBENCHMARK
+    {
         helper.startFilling();
         helper.setFrameDateTimeUtc(time);
         helper.setCycleNumber(cycle++);

@@ -65,7 +65,7 @@ int main(int argc, char **argv)
     QApplication application(argc, argv);
     const int seconds = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : kDefaultSeconds;
     const int interval =
-        argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : kDefaultIntervalSeconds;
+            argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : kDefaultIntervalSeconds;
     if (seconds <= 0 || interval <= 0) {
         std::fprintf(stderr, "usage: bench_soak [seconds] [report interval in seconds]\n");
         return 2;
@@ -115,8 +115,8 @@ int main(int argc, char **argv)
 
     QElapsedTimer clock;
     clock.start();
-    std::printf("%8s %12s %10s %10s %10s %10s\n", "seconds", "resident KiB", "heap KiB",
-                "frames", "objects", "raw points");
+    std::printf("%8s %12s %10s %10s %10s %10s\n", "seconds", "resident KiB", "heap KiB", "frames",
+                "objects", "raw points");
     std::printf("%8d %12ld %10ld %10u %10d %10d\n", 0, residentKiB(), heapInUseKiB(), frames,
                 chain.table()->objectsTable()->rowCount(),
                 chain.table()->rawObjectsTable()->rowCount());
@@ -125,8 +125,8 @@ int main(int argc, char **argv)
     report.setInterval(interval * 1000);
     QObject::connect(&report, &QTimer::timeout, &application, [&] {
         const qint64 elapsed = clock.elapsed() / 1000;
-        std::printf("%8lld %12ld %10ld %10u %10d %10d\n", elapsed, residentKiB(),
-                    heapInUseKiB(), frames, chain.table()->objectsTable()->rowCount(),
+        std::printf("%8lld %12ld %10ld %10u %10d %10d\n", elapsed, residentKiB(), heapInUseKiB(),
+                    frames, chain.table()->objectsTable()->rowCount(),
                     chain.table()->rawObjectsTable()->rowCount());
         std::fflush(stdout);
         if (elapsed >= seconds)

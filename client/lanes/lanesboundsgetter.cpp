@@ -22,8 +22,8 @@ constexpr uint kLanesMask = (1u << LanesBoundsGetter::kLanesCount) - 1;
 } // namespace
 
 LanesBoundsGetter::LanesBoundsGetter(QObject *parent)
-    : QObject(parent)
-    , m_lanesBounds(kMarksCount)
+    : QObject(parent),
+      m_lanesBounds(kMarksCount)
 {
     m_dataTimer.setSingleShot(true);
     m_dataTimer.setInterval(kDataTimeoutMs);
@@ -35,34 +35,24 @@ LanesBoundsGetter::~LanesBoundsGetter() = default;
 QString LanesBoundsGetter::lanesStateText(int state)
 {
     switch (state) {
-    case LanesState::NotDefined:
-        return tr("not defined");
-    case LanesState::BeingDetected:
-        return tr("currently being detected");
-    case LanesState::BeingAdjusted:
-        return tr("currently being adjusted");
-    case LanesState::DetectedAutomatically:
-        return tr("detected automatically");
-    case LanesState::DefinedByUser:
-        return tr("defined by user configuration");
-    default:
-        return QString();
+    case LanesState::NotDefined: return tr("not defined");
+    case LanesState::BeingDetected: return tr("currently being detected");
+    case LanesState::BeingAdjusted: return tr("currently being adjusted");
+    case LanesState::DetectedAutomatically: return tr("detected automatically");
+    case LanesState::DefinedByUser: return tr("defined by user configuration");
+    default: return QString();
     }
 }
 
 QColor LanesBoundsGetter::lanesStateColor(int state, const QWidget *label)
 {
     switch (state) {
-    case LanesState::NotDefined:
-        return StateLabel::redTextColor();
+    case LanesState::NotDefined: return StateLabel::redTextColor();
     case LanesState::BeingDetected:
-    case LanesState::BeingAdjusted:
-        return StateLabel::magentaTextColor();
+    case LanesState::BeingAdjusted: return StateLabel::magentaTextColor();
     case LanesState::DetectedAutomatically:
-    case LanesState::DefinedByUser:
-        return StateLabel::greenTextColor();
-    default:
-        break;
+    case LanesState::DefinedByUser: return StateLabel::greenTextColor();
+    default: break;
     }
     const QWidget *parent = label ? label->parentWidget() : nullptr;
     if (!parent)
@@ -79,9 +69,9 @@ QJsonObject LanesBoundsGetter::toJson(const LanesBoundsData &data)
             continue;
         QJsonObject markObject;
         for (auto it = lanes.cbegin(); it != lanes.cend(); ++it) {
-            markObject.insert(QString::number(it.key()),
-                              QJsonObject{ { kYMinKey, it.value().yMin },
-                                           { kYMaxKey, it.value().yMax } });
+            markObject.insert(
+                    QString::number(it.key()),
+                    QJsonObject{ { kYMinKey, it.value().yMin }, { kYMaxKey, it.value().yMax } });
         }
         bounds.insert(QString::number(mark), markObject);
     }
@@ -111,12 +101,9 @@ LanesBoundsData LanesBoundsGetter::fromJson(const QJsonObject &bounds)
 int LanesBoundsGetter::commandKeyOf(int kind, uchar xBlock, uchar param)
 {
     switch (kind) {
-    case ItemTotalCount:
-        return IVexor17Client::CmdGetLanesTotalCount;
-    case ItemFoundCount:
-        return IVexor17Client::CmdGetLanesFoundCount;
-    case ItemLanesState:
-        return IVexor17Client::CmdGetLanesState;
+    case ItemTotalCount: return IVexor17Client::CmdGetLanesTotalCount;
+    case ItemFoundCount: return IVexor17Client::CmdGetLanesFoundCount;
+    case ItemLanesState: return IVexor17Client::CmdGetLanesState;
     default:
         return IVexor17Client::lanesCommandNumber(IVexor17Client::CmdGetLanesBoundsParam, xBlock,
                                                   param);
@@ -202,18 +189,10 @@ void LanesBoundsGetter::sendRequest(int index)
     const uchar xBlock = request.xBlock;
     const uchar param = request.param;
     switch (request.kind) {
-    case ItemTotalCount:
-        emit getLanesTotalCount();
-        break;
-    case ItemFoundCount:
-        emit getLanesFoundCount();
-        break;
-    case ItemLanesState:
-        emit getLanesState();
-        break;
-    default:
-        emit getLanesBoundsParam(xBlock, param);
-        break;
+    case ItemTotalCount: emit getLanesTotalCount(); break;
+    case ItemFoundCount: emit getLanesFoundCount(); break;
+    case ItemLanesState: emit getLanesState(); break;
+    default: emit getLanesBoundsParam(xBlock, param); break;
     }
 }
 

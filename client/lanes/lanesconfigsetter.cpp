@@ -26,8 +26,7 @@ constexpr uchar kLanesCommandBlock = 9;
 int commandKeyOf(int kind, uchar block, uchar param)
 {
     switch (kind) {
-    case LanesConfigSetter::KindTotalCount:
-        return IVexor17Client::CmdSetLanesTotalCount;
+    case LanesConfigSetter::KindTotalCount: return IVexor17Client::CmdSetLanesTotalCount;
     case LanesConfigSetter::KindConfigParam:
         return IVexor17Client::lanesCommandNumber(IVexor17Client::CmdSetLanesConfigParam, block,
                                                   param);
@@ -49,12 +48,9 @@ int commandKeyOf(int kind, uchar block, uchar param)
 int lanesCommandOf(int kind)
 {
     switch (kind) {
-    case LanesConfigSetter::KindBeginAutoDetection:
-        return LanesCommand::BeginAutoDetection;
-    case LanesConfigSetter::KindClearUserConfig:
-        return LanesCommand::ClearUserConfig;
-    default:
-        return LanesCommand::ApplyUserConfig;
+    case LanesConfigSetter::KindBeginAutoDetection: return LanesCommand::BeginAutoDetection;
+    case LanesConfigSetter::KindClearUserConfig: return LanesCommand::ClearUserConfig;
+    default: return LanesCommand::ApplyUserConfig;
     }
 }
 
@@ -129,7 +125,7 @@ void LanesConfigSetter::buildBlocks()
                     continue;
                 const auto entry = block.constFind(key);
                 const double m =
-                    entry == block.constEnd() ? kBlockReach : std::fabs(entry->centre.x() - x);
+                        entry == block.constEnd() ? kBlockReach : std::fabs(entry->centre.x() - x);
                 if (m > d) {
                     LaneAtBlock lane;
                     lane.centre = p;
@@ -339,18 +335,14 @@ void LanesConfigSetter::sendRequest(int index)
     ++request.inQueue;
     const LanesConfigRequest sent = request;
     switch (sent.kind) {
-    case KindTotalCount:
-        emit setLanesTotalCount(sent.value.toInt());
-        break;
+    case KindTotalCount: emit setLanesTotalCount(sent.value.toInt()); break;
     case KindConfigParam:
         if (sent.param == kMaskParam)
             emit setLanesConfigParam(sent.block, sent.param, QVariant(sent.value.toUInt()));
         else
             emit setLanesConfigParam(sent.block, sent.param, QVariant(sent.value.toDouble()));
         break;
-    default:
-        emit runLanesCommand(sent.value.toInt());
-        break;
+    default: emit runLanesCommand(sent.value.toInt()); break;
     }
 }
 

@@ -14,12 +14,11 @@ namespace LanesQueue {
 inline bool isEnded(int state)
 {
     return state == IVexor17Client::CommandCancelled || state == IVexor17Client::CommandDone
-        || state == IVexor17Client::CommandFailed;
+            || state == IVexor17Client::CommandFailed;
 }
 
 // Marks everything in flight as ended in the client's queue.
-template <typename Request>
-void forgetQueued(QList<Request> &inFlight)
+template <typename Request> void forgetQueued(QList<Request> &inFlight)
 {
     for (Request &request : inFlight)
         request.inQueue = 0;

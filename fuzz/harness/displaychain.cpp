@@ -61,30 +61,49 @@ DisplayChain::DisplayChain(int width, int height, unsigned displays)
     RoadObjectsWidget *scheme = m_scheme.get();
     ObjectsTableWidget *table = m_table.get();
     ProjectionDrawer *drawer = m_projection.get();
-    connectRow(road, SIGNAL(applyingRoadStarted(QRectF,QPointF)), scheme, SLOT(startApplyingRoad(QRectF)));
-    connectRow(road, SIGNAL(applyingRoadStarted(QRectF,QPointF)), drawer, SLOT(startApplyingRoad(QRectF)));
-    connectRow(road, SIGNAL(applyingRoadStarted(QRectF,QPointF)), helper, SLOT(startApplyingRoad(QRectF)));
+    connectRow(road, SIGNAL(applyingRoadStarted(QRectF, QPointF)), scheme,
+               SLOT(startApplyingRoad(QRectF)));
+    connectRow(road, SIGNAL(applyingRoadStarted(QRectF, QPointF)), drawer,
+               SLOT(startApplyingRoad(QRectF)));
+    connectRow(road, SIGNAL(applyingRoadStarted(QRectF, QPointF)), helper,
+               SLOT(startApplyingRoad(QRectF)));
     connectRow(road, SIGNAL(roadAxisLine(QPolygonF)), scheme, SLOT(setRoadAxisLine(QPolygonF)));
     connectRow(road, SIGNAL(roadAxisLine(QPolygonF)), drawer, SLOT(setRoadAxisLine(QPolygonF)));
-    connectRow(road, SIGNAL(laneBorderLines(QList<QPolygonF>)), scheme, SLOT(setLaneBorderLines(QList<QPolygonF>)));
-    connectRow(road, SIGNAL(laneBorderLines(QList<QPolygonF>)), drawer, SLOT(setLaneBorderLines(QList<QPolygonF>)));
-    connectRow(road, SIGNAL(roadBorderLines(QList<QPolygonF>)), scheme, SLOT(setRoadBorderLines(QList<QPolygonF>)));
-    connectRow(road, SIGNAL(roadBorderLines(QList<QPolygonF>)), drawer, SLOT(setRoadBorderLines(QList<QPolygonF>)));
-    connectRow(road, SIGNAL(laneCenterLines(QMap<int,QPolygonF>)), helper, SLOT(setLaneCenterLines(QMap<int,QPolygonF>)));
-    connectRow(road, SIGNAL(distanceLines(QMap<int,QPolygonF>)), scheme, SLOT(setDistanceLines(QMap<int,QPolygonF>)));
-    connectRow(road, SIGNAL(distanceLines(QMap<int,QPolygonF>)), drawer, SLOT(setDistanceLines(QMap<int,QPolygonF>)));
-    connectRow(road, SIGNAL(roadTanAngles(QMap<int,double>)), scheme, SLOT(setRoadTanAngles(QMap<int,double>)));
+    connectRow(road, SIGNAL(laneBorderLines(QList<QPolygonF>)), scheme,
+               SLOT(setLaneBorderLines(QList<QPolygonF>)));
+    connectRow(road, SIGNAL(laneBorderLines(QList<QPolygonF>)), drawer,
+               SLOT(setLaneBorderLines(QList<QPolygonF>)));
+    connectRow(road, SIGNAL(roadBorderLines(QList<QPolygonF>)), scheme,
+               SLOT(setRoadBorderLines(QList<QPolygonF>)));
+    connectRow(road, SIGNAL(roadBorderLines(QList<QPolygonF>)), drawer,
+               SLOT(setRoadBorderLines(QList<QPolygonF>)));
+    connectRow(road, SIGNAL(laneCenterLines(QMap<int, QPolygonF>)), helper,
+               SLOT(setLaneCenterLines(QMap<int, QPolygonF>)));
+    connectRow(road, SIGNAL(distanceLines(QMap<int, QPolygonF>)), scheme,
+               SLOT(setDistanceLines(QMap<int, QPolygonF>)));
+    connectRow(road, SIGNAL(distanceLines(QMap<int, QPolygonF>)), drawer,
+               SLOT(setDistanceLines(QMap<int, QPolygonF>)));
+    connectRow(road, SIGNAL(roadTanAngles(QMap<int, double>)), scheme,
+               SLOT(setRoadTanAngles(QMap<int, double>)));
     connectRow(road, SIGNAL(applyingRoadFinished()), scheme, SLOT(finishApplyingRoad()));
     connectRow(road, SIGNAL(applyingRoadFinished()), drawer, SLOT(finishApplyingRoad()));
     connectRow(road, SIGNAL(applyingRoadFinished()), helper, SLOT(finishApplyingRoad()));
-    connectRow(drawer, SIGNAL(sight(QPointF,QPointF,QPolygonF)), scheme, SLOT(setSight(QPointF,QPointF,QPolygonF)));
-    connectRow(helper, SIGNAL(rawRoadObject(RawRoadObject)), scheme, SLOT(addRawObject(RawRoadObject)));
-    connectRow(helper, SIGNAL(rawRoadObject(RawRoadObject)), table, SLOT(addRawObject(RawRoadObject)));
-    connectRow(helper, SIGNAL(rawRoadObject(RawRoadObject)), drawer, SLOT(addRawObject(RawRoadObject)));
-    connectRow(helper, SIGNAL(sortingFinished(QVector<quint8>)), scheme, SLOT(finishFilling(QVector<quint8>)));
-    connectRow(helper, SIGNAL(sortingFinished(QVector<quint8>)), drawer, SLOT(finishFilling(QVector<quint8>)));
-    connectRow(helper, SIGNAL(averageTracks(QMap<int,QPolygonF>)), scheme, SLOT(setAverageTracks(QMap<int,QPolygonF>)));
-    connectRow(helper, SIGNAL(averageTracks(QMap<int,QPolygonF>)), drawer, SLOT(setAverageTracks(QMap<int,QPolygonF>)));
+    connectRow(drawer, SIGNAL(sight(QPointF, QPointF, QPolygonF)), scheme,
+               SLOT(setSight(QPointF, QPointF, QPolygonF)));
+    connectRow(helper, SIGNAL(rawRoadObject(RawRoadObject)), scheme,
+               SLOT(addRawObject(RawRoadObject)));
+    connectRow(helper, SIGNAL(rawRoadObject(RawRoadObject)), table,
+               SLOT(addRawObject(RawRoadObject)));
+    connectRow(helper, SIGNAL(rawRoadObject(RawRoadObject)), drawer,
+               SLOT(addRawObject(RawRoadObject)));
+    connectRow(helper, SIGNAL(sortingFinished(QVector<quint8>)), scheme,
+               SLOT(finishFilling(QVector<quint8>)));
+    connectRow(helper, SIGNAL(sortingFinished(QVector<quint8>)), drawer,
+               SLOT(finishFilling(QVector<quint8>)));
+    connectRow(helper, SIGNAL(averageTracks(QMap<int, QPolygonF>)), scheme,
+               SLOT(setAverageTracks(QMap<int, QPolygonF>)));
+    connectRow(helper, SIGNAL(averageTracks(QMap<int, QPolygonF>)), drawer,
+               SLOT(setAverageTracks(QMap<int, QPolygonF>)));
 }
 
 DisplayChain::~DisplayChain() = default;
@@ -163,33 +182,45 @@ void DisplayChain::attach(IVexor17Client *client)
     connectRow(client, SIGNAL(frameStarted()), history, SLOT(startFilling()));
     connectRow(client, SIGNAL(frameStarted()), drawer, SLOT(startFilling()));
     connectRow(client, SIGNAL(frameStarted()), helper, SLOT(startFilling()));
-    connectRow(client, SIGNAL(frameDateTimeUtc(QDateTime)), scheme, SLOT(setFrameDateTimeUtc(QDateTime)));
-    connectRow(client, SIGNAL(frameDateTimeUtc(QDateTime)), history, SLOT(setFrameDateTimeUtc(QDateTime)));
-    connectRow(client, SIGNAL(frameDateTimeUtc(QDateTime)), drawer, SLOT(setFrameDateTimeUtc(QDateTime)));
-    connectRow(client, SIGNAL(frameDateTimeUtc(QDateTime)), helper, SLOT(setFrameDateTimeUtc(QDateTime)));
+    connectRow(client, SIGNAL(frameDateTimeUtc(QDateTime)), scheme,
+               SLOT(setFrameDateTimeUtc(QDateTime)));
+    connectRow(client, SIGNAL(frameDateTimeUtc(QDateTime)), history,
+               SLOT(setFrameDateTimeUtc(QDateTime)));
+    connectRow(client, SIGNAL(frameDateTimeUtc(QDateTime)), drawer,
+               SLOT(setFrameDateTimeUtc(QDateTime)));
+    connectRow(client, SIGNAL(frameDateTimeUtc(QDateTime)), helper,
+               SLOT(setFrameDateTimeUtc(QDateTime)));
     connectRow(client, SIGNAL(cycleNumber(qulonglong)), helper, SLOT(setCycleNumber(qulonglong)));
     connectRow(client, SIGNAL(roadObject(RoadObject)), scheme, SLOT(addObject(RoadObject)));
     connectRow(client, SIGNAL(roadObject(RoadObject)), table, SLOT(addObject(RoadObject)));
     connectRow(client, SIGNAL(roadObject(RoadObject)), history, SLOT(addObject(RoadObject)));
     connectRow(client, SIGNAL(roadObject(RoadObject)), drawer, SLOT(addObject(RoadObject)));
     connectRow(client, SIGNAL(roadObject(RoadObject)), helper, SLOT(addObject(RoadObject)));
-    connectRow(client, SIGNAL(rawRoadObject(RawRoadObject)), helper, SLOT(addRawObject(RawRoadObject)));
-    connectRow(client, SIGNAL(polygonStats(PolygonStats)), scheme, SLOT(setPolygonStats(PolygonStats)));
+    connectRow(client, SIGNAL(rawRoadObject(RawRoadObject)), helper,
+               SLOT(addRawObject(RawRoadObject)));
+    connectRow(client, SIGNAL(polygonStats(PolygonStats)), scheme,
+               SLOT(setPolygonStats(PolygonStats)));
     connectRow(client, SIGNAL(frameFinished()), table, SLOT(finishFilling()));
     connectRow(client, SIGNAL(frameFinished()), history, SLOT(finishFilling()));
     connectRow(client, SIGNAL(frameFinished()), helper, SLOT(finishFilling()));
     connectRow(client, SIGNAL(objectsModeChanged(uchar)), table, SLOT(showObjectsMode(uchar)));
-    connectRow(client, SIGNAL(radarPosition(RadarPosition)), scheme, SLOT(showPosition(RadarPosition)));
-    connectRow(client, SIGNAL(radarPosition(RadarPosition)), drawer, SLOT(showPosition(RadarPosition)));
-    connectRow(client, SIGNAL(radarPosition(RadarPosition)), helper, SLOT(setPosition(RadarPosition)));
+    connectRow(client, SIGNAL(radarPosition(RadarPosition)), scheme,
+               SLOT(showPosition(RadarPosition)));
+    connectRow(client, SIGNAL(radarPosition(RadarPosition)), drawer,
+               SLOT(showPosition(RadarPosition)));
+    connectRow(client, SIGNAL(radarPosition(RadarPosition)), helper,
+               SLOT(setPosition(RadarPosition)));
     connectRow(client, SIGNAL(polygonUsage(uchar)), scheme, SLOT(showPolygonUsage(uchar)));
-    connectRow(client, SIGNAL(polygonPointParam(uchar,uchar,double)), scheme, SLOT(showPolygonPointParam(uchar,uchar,double)));
+    connectRow(client, SIGNAL(polygonPointParam(uchar, uchar, double)), scheme,
+               SLOT(showPolygonPointParam(uchar, uchar, double)));
 }
 
 void DisplayChain::attachLanesBounds(LanesBoundsGetter *getter)
 {
-    connectRow(getter, SIGNAL(lanesBoundsDecoded(LanesBoundsData)), m_scheme.get(), SLOT(setLanesBounds(LanesBoundsData)));
-    connectRow(getter, SIGNAL(lanesBoundsDecoded(LanesBoundsData)), m_projection.get(), SLOT(setLanesBounds(LanesBoundsData)));
+    connectRow(getter, SIGNAL(lanesBoundsDecoded(LanesBoundsData)), m_scheme.get(),
+               SLOT(setLanesBounds(LanesBoundsData)));
+    connectRow(getter, SIGNAL(lanesBoundsDecoded(LanesBoundsData)), m_projection.get(),
+               SLOT(setLanesBounds(LanesBoundsData)));
 }
 
 void DisplayChain::applyCamera(const QJsonObject &config)

@@ -36,8 +36,7 @@ QByteArray FuzzApplication::bytes(const uint8_t *data, size_t size)
     return QByteArray(reinterpret_cast<const char *>(data), int(size));
 }
 
-QList<QByteArray> FuzzApplication::lengthPrefixedMessages(const QByteArray &bytes,
-                                                          int maxMessages)
+QList<QByteArray> FuzzApplication::lengthPrefixedMessages(const QByteArray &bytes, int maxMessages)
 {
     QList<QByteArray> messages;
     int at = 0;

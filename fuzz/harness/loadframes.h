@@ -62,22 +62,23 @@ inline QByteArray timeHeader(const QDateTime &utc)
 }
 
 // An object record and its lane record.
-inline QByteArray object(quint8 id, double x, double y, double speedX, double speedY,
-                         double length, quint8 lane, quint16 shift = 0)
+inline QByteArray object(quint8 id, double x, double y, double speedX, double speedY, double length,
+                         quint8 lane, quint16 shift = 0)
 {
     const quint64 word = (quint64(id & 0x3F) << 58) | (field(length, 0.2, 0, 8) << 50)
-        | (field(speedY, 0.1, 1024, 11) << 39) | (field(speedX, 0.1, 1024, 11) << 28)
-        | (field(y, 0.064, 8192, 14) << 14) | field(x, 0.064, 8192, 14);
+            | (field(speedY, 0.1, 1024, 11) << 39) | (field(speedX, 0.1, 1024, 11) << 28)
+            | (field(y, 0.064, 8192, 14) << 14) | field(x, 0.064, 8192, 14);
     return canRecord(quint16(kFirstObjectId + id - shift), word)
-        + canRecord(quint16(kFirstObjectLaneId + id - shift), (quint64(id & 0x3F) << 58) | lane);
+            + canRecord(quint16(kFirstObjectLaneId + id - shift),
+                        (quint64(id & 0x3F) << 58) | lane);
 }
 
 inline QByteArray rawPoint(quint8 id, double range, double azimuthDeg, double radialSpeed,
                            int amplitude, quint16 shift = 0)
 {
     const quint64 word = (quint64(id & 0x7F) << 57) | (quint64(amplitude & 0x3FF) << 47)
-        | (field(radialSpeed, 0.01, 16384, 15) << 32) | (field(azimuthDeg, 0.1, 512, 10) << 14)
-        | field(range, 0.064, 8192, 14);
+            | (field(radialSpeed, 0.01, 16384, 15) << 32) | (field(azimuthDeg, 0.1, 512, 10) << 14)
+            | field(range, 0.064, 8192, 14);
     return canRecord(quint16(kFirstRawId + id - shift), word);
 }
 
@@ -85,8 +86,8 @@ inline QByteArray rawPoint(quint8 id, double range, double azimuthDeg, double ra
 inline QByteArray polygon(quint8 id, int present, int passed, double averageSpeed,
                           quint16 shift = 0)
 {
-    const quint64 stats = (field(averageSpeed, 0.1, 0, 10) << 22)
-        | (quint64(present & 0x3F) << 16) | quint64(passed & 0xFFFF);
+    const quint64 stats = (field(averageSpeed, 0.1, 0, 10) << 22) | (quint64(present & 0x3F) << 16)
+            | quint64(passed & 0xFFFF);
     return canRecord(quint16(kFirstPolygonId + id - shift), stats | (stats << 32));
 }
 

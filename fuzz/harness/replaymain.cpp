@@ -42,8 +42,7 @@ int main(int argc, char **argv)
         const QString path = QString::fromLocal8Bit(argv[i]);
         const QFileInfo info(path);
         if (info.isDir()) {
-            const QStringList names =
-                QDir(path).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+            const QStringList names = QDir(path).entryList(QDir::Files | QDir::Hidden, QDir::Name);
             if (names.isEmpty()) {
                 std::fprintf(stderr, "no inputs in %s\n", qPrintable(path));
                 return 2;

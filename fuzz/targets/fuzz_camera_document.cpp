@@ -52,7 +52,7 @@ void showFrame(DisplayChain &chain, int number)
     ProjectionDrawer *drawer = chain.projection();
     chain.advanceClock(kFrameMs);
     const QDateTime time =
-        QDateTime(QDate(2024, 5, 1), QTime(12, 0), Qt::UTC).addMSecs(number * kFrameMs);
+            QDateTime(QDate(2024, 5, 1), QTime(12, 0), Qt::UTC).addMSecs(number * kFrameMs);
     drawer->startFilling();
     drawer->setFrameDateTimeUtc(time);
     drawer->addObject(RoadObject(1, 10.0, 0.0, 30.0, 1.75, 4.0, time));
@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     FuzzApplication::instance();
     const QJsonObject document =
-        QJsonDocument::fromJson(FuzzApplication::bytes(data, size)).object();
+            QJsonDocument::fromJson(FuzzApplication::bytes(data, size)).object();
     {
         DisplayChain chain(DisplayChain::kDefaultWidth, DisplayChain::kDefaultHeight,
                            DisplayChain::Projection);
@@ -75,7 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         view.videoObjectDimensions = true;
         view.paintObjects = true;
         chain.applyView(view);
-        chain.showPosition(RadarPosition(0.0, 0.0, kMountingHeight, 0.0, kMountingAltitude, 0.0, true));
+        chain.showPosition(
+                RadarPosition(0.0, 0.0, kMountingHeight, 0.0, kMountingAltitude, 0.0, true));
         chain.applyRoad(DisplayChain::defaultRoad());
         chain.applyCamera(document);
         showFrame(chain, 1);

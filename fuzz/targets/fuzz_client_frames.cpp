@@ -30,14 +30,16 @@ constexpr int kPaintEvery = 4;
 constexpr int kTracksModes = 3;
 
 // Reaches the client's socket slot for binary messages.
-template<class Client> class FrameFeeder final : public Client
+template <class Client> class FrameFeeder final : public Client
 {
 public:
-    FrameFeeder() : Client(nullptr) { }
+    FrameFeeder()
+        : Client(nullptr)
+    { }
     void receive(const QByteArray &message) { this->onServerDataReceived(message); }
 };
 
-template<class Client> void run(const QList<QByteArray> &messages, quint8 settings)
+template <class Client> void run(const QList<QByteArray> &messages, quint8 settings)
 {
     DisplayChain chain;
     DisplayChain::View view;
@@ -74,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     const quint8 settings = quint8(input.at(0));
     const QList<QByteArray> messages =
-        FuzzApplication::lengthPrefixedMessages(input.mid(1), kMaxMessages);
+            FuzzApplication::lengthPrefixedMessages(input.mid(1), kMaxMessages);
     if (settings & 0x01)
         run<Vexor17SerialWuxProtocolClient>(messages, settings);
     else

@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     FuzzApplication::instance();
     const QJsonObject document =
-        QJsonDocument::fromJson(FuzzApplication::bytes(data, size)).object();
+            QJsonDocument::fromJson(FuzzApplication::bytes(data, size)).object();
     {
         DisplayChain chain(DisplayChain::kDefaultWidth, DisplayChain::kDefaultHeight,
                            DisplayChain::Projection);
@@ -44,7 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         QJsonObject camera = DisplayChain::defaultCamera();
         camera.insert(QStringLiteral("horizontal_view_angle"), kViewAngle);
         chain.applyCamera(camera);
-        chain.showPosition(RadarPosition(0.0, 0.0, kMountingHeight, 0.0, kMountingAltitude, 0.0, true));
+        chain.showPosition(
+                RadarPosition(0.0, 0.0, kMountingHeight, 0.0, kMountingAltitude, 0.0, true));
         chain.applyRoad(DisplayChain::defaultRoad());
 
         LanesBoundsGetter getter(nullptr);

@@ -34,7 +34,8 @@ const QString kValueKey = QStringLiteral("value");
 class OneValuePanel final : public PresetedWidget
 {
 public:
-    OneValuePanel() : PresetedWidget(nullptr)
+    OneValuePanel()
+        : PresetedWidget(nullptr)
     {
         setPresetButtonsLayout(new QHBoxLayout(this));
     }
@@ -84,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     const int copyTag = data[0] % kCopyTags;
     const QJsonArray presets =
-        QJsonDocument::fromJson(FuzzApplication::bytes(data + 1, size - 1)).array();
+            QJsonDocument::fromJson(FuzzApplication::bytes(data + 1, size - 1)).array();
     {
         OneValuePanel panel;
         exercise(panel, presets, copyTag);

@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     FuzzApplication::instance();
     const QJsonObject document =
-        QJsonDocument::fromJson(FuzzApplication::bytes(data, size)).object();
+            QJsonDocument::fromJson(FuzzApplication::bytes(data, size)).object();
     {
         DisplayChain chain;
         chain.applyRoad(document);
@@ -39,7 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                          SLOT(setRoadConfig(QJsonObject)));
         editor.setRoadConfig(document);
         editor.show();
-        auto *buttons = editor.findChild<QDialogButtonBox *>(QStringLiteral("applyConfigButtonBox"));
+        auto *buttons =
+                editor.findChild<QDialogButtonBox *>(QStringLiteral("applyConfigButtonBox"));
         if (buttons && buttons->button(QDialogButtonBox::Apply))
             buttons->button(QDialogButtonBox::Apply)->click();
         chain.paint();

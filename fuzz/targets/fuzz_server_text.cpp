@@ -31,7 +31,9 @@ constexpr int kImageHeight = 24;
 class TextFeeder final : public Vexor17SerialTkvProtocolClient
 {
 public:
-    TextFeeder() : Vexor17SerialTkvProtocolClient(nullptr) { }
+    TextFeeder()
+        : Vexor17SerialTkvProtocolClient(nullptr)
+    { }
     void receive(const QString &message) { onServerTextReceived(message); }
 };
 
@@ -54,8 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         DataRecordingWidget recording(nullptr);
         QObject::connect(&client, SIGNAL(playerModeChanged(bool)), &serverState,
                          SLOT(setPlayerMode(bool)));
-        QObject::connect(&client, SIGNAL(serverStateChanged(int,QString,QString)), &serverState,
-                         SLOT(showServerState(int,QString,QString)));
+        QObject::connect(&client, SIGNAL(serverStateChanged(int, QString, QString)), &serverState,
+                         SLOT(showServerState(int, QString, QString)));
         QObject::connect(&client, SIGNAL(usedProtocolChanged(int)), &protocol,
                          SLOT(showServerProtocol(int)));
         QObject::connect(&client, SIGNAL(dataRecordingChanged(bool)), &recording,

@@ -67,9 +67,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     store.applyProfile(-1);
     store.setControlVisible(1, true);
     store.setRawObjectsGrowth(store.profile(store.currentId())
-                                  .value(QStringLiteral("view")).toObject()
-                                  .value(QStringLiteral("traffic_scheme")).toObject()
-                                  .value(QStringLiteral("raw_objects_growth")).toInt());
+                                      .value(QStringLiteral("view"))
+                                      .toObject()
+                                      .value(QStringLiteral("traffic_scheme"))
+                                      .toObject()
+                                      .value(QStringLiteral("raw_objects_growth"))
+                                      .toInt());
     store.appendProfile(store.currentId());
     store.applyProfile(store.currentId());
     if (!store.save(first))

@@ -92,9 +92,10 @@ int main(int argc, char **argv)
         QObject::connect(&socket, &QWebSocket::textMessageReceived,
                          [&texts](const QString &text) { texts.append(text); });
         QObject::connect(&socket, &QWebSocket::connected, [&socket, variant, shift] {
-            socket.sendTextMessage(QString::fromUtf8(QJsonDocument(QJsonObject{
-                { QStringLiteral("command"), 2 }, { QStringLiteral("radar_protocol"), variant } })
-                .toJson(QJsonDocument::Compact)));
+            socket.sendTextMessage(QString::fromUtf8(
+                    QJsonDocument(QJsonObject{ { QStringLiteral("command"), 2 },
+                                               { QStringLiteral("radar_protocol"), variant } })
+                            .toJson(QJsonDocument::Compact)));
             socket.sendTextMessage(QStringLiteral("{\"command\":3,\"recording\":true}"));
             // Gets that the server answers in the frames that follow.
             socket.sendBinaryMessage(positionGet(kPositionCommandId - shift));
@@ -115,8 +116,9 @@ int main(int argc, char **argv)
                 break;
             // Settings byte: the variant and a different view per seed.
             const char settings = char(variant | (seed << 1) | (seed % 2 ? 0x20 : 0xC0));
-            const QString name =
-                QStringLiteral("client_frames/demo-%1-%2").arg(variant == 0 ? 't' : 'w').arg(seed);
+            const QString name = QStringLiteral("client_frames/demo-%1-%2")
+                                         .arg(variant == 0 ? 't' : 'w')
+                                         .arg(seed);
             if (!writeFile(corpus.filePath(name), QByteArray(1, settings) + lengthPrefixed(part)))
                 return 1;
         }

@@ -125,9 +125,9 @@ QAction *findAction(QMenuBar *bar, const QString &menuPath, const QString &text)
     return nullptr;
 }
 
-const QMap<int, bool> kDefaultVisible{ { 0, true }, { 1, true }, { 3, true }, { 4, true },
-                                       { 5, true }, { 6, true }, { 7, true }, { 8, true },
-                                       { 9, true } };
+const QMap<int, bool> kDefaultVisible{ { 0, true }, { 1, true }, { 3, true },
+                                       { 4, true }, { 5, true }, { 6, true },
+                                       { 7, true }, { 8, true }, { 9, true } };
 
 } // namespace
 
@@ -216,8 +216,7 @@ void TestMainWindow::startUpTitleAndControls()
     QVERIFY(writeProfileFile(profile(QStringLiteral("Lab"), 2, QString(), visible)));
 
     MainWindow window(nullptr);
-    QCOMPARE(window.windowTitle(),
-             QStringLiteral("TKV Vexor-17 Road App %1 Lab").arg(kEmDash));
+    QCOMPARE(window.windowTitle(), QStringLiteral("TKV Vexor-17 Road App %1 Lab").arg(kEmDash));
     QVERIFY(window.isControlVisible(MainWindow::ControlRoadObjects));
     QVERIFY(window.isControlVisible(MainWindow::ControlImitator));
     // Imitator mode 0 after start-up: the scheme box is the one shown.
@@ -240,16 +239,22 @@ void TestMainWindow::menuActions_data()
 {
     QTest::addColumn<QString>("menu");
     QTest::addColumn<QString>("text");
-    QTest::addColumn<int>("data");      // -1: the action has no data
+    QTest::addColumn<int>("data"); // -1: the action has no data
     QTest::addColumn<bool>("checkable");
 
-    QTest::newRow("switch profile") << "&File" << "&Switch work profile" << -1 << false;
-    QTest::newRow("exit") << "&File" << "&Exit" << -1 << false;
-    QTest::newRow("protocol T") << "&Protocol" << "&0. Serial, type T (SerT)" << 0 << true;
-    QTest::newRow("protocol W") << "&Protocol" << "&1. Serial, type W (SerW)" << 1 << true;
-    QTest::newRow("forcing") << "&Protocol" << "&Force server to change protocol" << -1 << true;
+    QTest::newRow("switch profile") << "&File"
+                                    << "&Switch work profile" << -1 << false;
+    QTest::newRow("exit") << "&File"
+                          << "&Exit" << -1 << false;
+    QTest::newRow("protocol T") << "&Protocol"
+                                << "&0. Serial, type T (SerT)" << 0 << true;
+    QTest::newRow("protocol W") << "&Protocol"
+                                << "&1. Serial, type W (SerW)" << 1 << true;
+    QTest::newRow("forcing") << "&Protocol"
+                             << "&Force server to change protocol" << -1 << true;
     const QString controls = QStringLiteral("&View/Visible &controls");
-    QTest::newRow("scheme") << controls << "&Traffic scheme / Speed generated with imitator" << 0 << true;
+    QTest::newRow("scheme") << controls << "&Traffic scheme / Speed generated with imitator" << 0
+                            << true;
     QTest::newRow("table") << controls << "&Objects table" << 2 << true;
     QTest::newRow("general") << controls << "&General info" << 9 << true;
     QTest::newRow("commands") << controls << "Send &commands" << 4 << true;
@@ -271,7 +276,8 @@ void TestMainWindow::menuActions_data()
     QTest::newRow("statistical") << scheme << "&Statistical (long exposure) mode" << 1 << true;
     QTest::newRow("mixed") << scheme << "&Mixed mode" << 2 << true;
     QTest::newRow("polygon stats") << scheme << "Show selected &polygon statistics" << -1 << true;
-    QTest::newRow("growth") << scheme << "Increase &raw objects size depending on its amplitude" << -1 << true;
+    QTest::newRow("growth") << scheme << "Increase &raw objects size depending on its amplitude"
+                            << -1 << true;
     QTest::newRow("customize road") << scheme << "Customize &traffic scheme" << -1 << false;
     const QString video = QStringLiteral("&View/Projecting to &video");
     QTest::newRow("video bounds") << video << "Draw lane &boundaries" << -1 << true;
@@ -281,18 +287,31 @@ void TestMainWindow::menuActions_data()
     QTest::newRow("video current") << video << "Draw &current tracks" << -1 << true;
     QTest::newRow("video average") << video << "Draw &average tracks" << -1 << true;
     QTest::newRow("customize video") << video << "Customize &projecting to video" << -1 << false;
-    QTest::newRow("paint") << "&View" << "&Paint objects in different colors" << -1 << true;
-    QTest::newRow("auto get") << "&Data" << "&Automatically get data when radar starts working" << -1 << true;
-    QTest::newRow("free command") << "&Data" << "&Send free command" << -1 << false;
-    QTest::newRow("set lanes") << "&Data/&Lane configuration" << "Set lane &configuration to the radar" << -1 << false;
-    QTest::newRow("get bounds") << "&Data/&Lane configuration" << "Get lane &boundaries data from the radar" << -1 << false;
-    QTest::newRow("pickup 1") << "&Data/&Pick up parameters" << "Radar position (&excluding height)" << 1 << false;
-    QTest::newRow("pickup 2") << "&Data/&Pick up parameters" << "Radar position (&including height)" << 2 << false;
-    QTest::newRow("pickup 3") << "&Data/&Pick up parameters" << "Radar position (including height) and camera &view angle" << 3 << false;
-    QTest::newRow("reset tracks") << "&Data" << "&Reset average tracks" << -1 << false;
-    QTest::newRow("server") << "&Server" << "&Choose radar server" << -1 << false;
-    QTest::newRow("recording") << "&Server" << "Switch raw data &recording on" << -1 << false;
-    QTest::newRow("about") << "&Help" << "&About this program" << -1 << false;
+    QTest::newRow("paint") << "&View"
+                           << "&Paint objects in different colors" << -1 << true;
+    QTest::newRow("auto get") << "&Data"
+                              << "&Automatically get data when radar starts working" << -1 << true;
+    QTest::newRow("free command") << "&Data"
+                                  << "&Send free command" << -1 << false;
+    QTest::newRow("set lanes") << "&Data/&Lane configuration"
+                               << "Set lane &configuration to the radar" << -1 << false;
+    QTest::newRow("get bounds") << "&Data/&Lane configuration"
+                                << "Get lane &boundaries data from the radar" << -1 << false;
+    QTest::newRow("pickup 1") << "&Data/&Pick up parameters"
+                              << "Radar position (&excluding height)" << 1 << false;
+    QTest::newRow("pickup 2") << "&Data/&Pick up parameters"
+                              << "Radar position (&including height)" << 2 << false;
+    QTest::newRow("pickup 3") << "&Data/&Pick up parameters"
+                              << "Radar position (including height) and camera &view angle" << 3
+                              << false;
+    QTest::newRow("reset tracks") << "&Data"
+                                  << "&Reset average tracks" << -1 << false;
+    QTest::newRow("server") << "&Server"
+                            << "&Choose radar server" << -1 << false;
+    QTest::newRow("recording") << "&Server"
+                               << "Switch raw data &recording on" << -1 << false;
+    QTest::newRow("about") << "&Help"
+                           << "&About this program" << -1 << false;
 }
 
 void TestMainWindow::menuActions()
@@ -309,7 +328,7 @@ void TestMainWindow::menuActions()
     QCOMPARE(action->shortcut(), QKeySequence());
     // Entries of windows that are not part of the build are greyed out.
     const bool missingWindow = menu.endsWith(QLatin1String("Visible &controls")) && data >= 12
-        && !window.controlWidget(data);
+            && !window.controlWidget(data);
     QCOMPARE(action->isEnabled(), !missingWindow);
     if (data < 0) {
         QVERIFY(!action->data().isValid());
@@ -345,20 +364,31 @@ void TestMainWindow::columnArrangement_data()
     QTest::addColumn<int>("expected");
 
     const QVector<int> none;
-    QTest::newRow("forced, horizontal, no table") << false << false << true << 0 << 1 << none << int(A::ThreeColumns);
-    QTest::newRow("forced, horizontal, table") << false << true << true << 0 << 1 << none << int(A::TwoColumns);
-    QTest::newRow("forced, vertical, no table") << true << false << true << 500 << 4 << none << int(A::TwoColumns);
+    QTest::newRow("forced, horizontal, no table")
+            << false << false << true << 0 << 1 << none << int(A::ThreeColumns);
+    QTest::newRow("forced, horizontal, table")
+            << false << true << true << 0 << 1 << none << int(A::TwoColumns);
+    QTest::newRow("forced, vertical, no table")
+            << true << false << true << 500 << 4 << none << int(A::TwoColumns);
     QTest::newRow("table shown") << true << true << false << 900 << 4 << none << int(A::TwoColumns);
-    QTest::newRow("horizontal, no table") << false << false << false << 900 << 4 << none << int(A::ThreeColumns);
-    QTest::newRow("one column, spacer wide enough") << true << false << false << 8 << 0 << none << int(A::Unchanged);
-    QTest::newRow("one column, spacer too narrow") << true << false << false << 7 << 1 << none << int(A::TwoColumns);
+    QTest::newRow("horizontal, no table")
+            << false << false << false << 900 << 4 << none << int(A::ThreeColumns);
+    QTest::newRow("one column, spacer wide enough")
+            << true << false << false << 8 << 0 << none << int(A::Unchanged);
+    QTest::newRow("one column, spacer too narrow")
+            << true << false << false << 7 << 1 << none << int(A::TwoColumns);
     // 300 - 8 - (100 + 16) - (150 + 16) = 10: room to fold into one column.
-    QTest::newRow("two columns, room to fold") << true << false << false << 300 << 4 << QVector<int>{ 100, 150 } << int(A::OneColumn);
+    QTest::newRow("two columns, room to fold")
+            << true << false << false << 300 << 4 << QVector<int>{ 100, 150 } << int(A::OneColumn);
     // 290 - 8 - 116 - 166 = 0: not enough.
-    QTest::newRow("two columns, exactly full") << true << false << false << 290 << 4 << QVector<int>{ 100, 150 } << int(A::Unchanged);
-    QTest::newRow("two columns, one pixel spare") << true << false << false << 291 << 4 << QVector<int>{ 100, 150 } << int(A::OneColumn);
-    QTest::newRow("two columns, hidden boxes only") << true << false << false << 9 << 4 << none << int(A::OneColumn);
-    QTest::newRow("two columns, narrow") << true << false << false << 8 << 4 << none << int(A::Unchanged);
+    QTest::newRow("two columns, exactly full")
+            << true << false << false << 290 << 4 << QVector<int>{ 100, 150 } << int(A::Unchanged);
+    QTest::newRow("two columns, one pixel spare")
+            << true << false << false << 291 << 4 << QVector<int>{ 100, 150 } << int(A::OneColumn);
+    QTest::newRow("two columns, hidden boxes only")
+            << true << false << false << 9 << 4 << none << int(A::OneColumn);
+    QTest::newRow("two columns, narrow")
+            << true << false << false << 8 << 4 << none << int(A::Unchanged);
 }
 
 void TestMainWindow::columnArrangement()
@@ -372,10 +402,10 @@ void TestMainWindow::columnArrangement()
     QFETCH(QVector<int>, column2Widths);
     QFETCH(int, expected);
 
-    QCOMPARE(int(MainWindow::chooseColumnArrangement(drawVertical, tableVisible, force,
-                                                     spacer1Width, column2Items, column2Widths,
-                                                     kBoxSpacing)),
-             expected);
+    QCOMPARE(
+            int(MainWindow::chooseColumnArrangement(drawVertical, tableVisible, force, spacer1Width,
+                                                    column2Items, column2Widths, kBoxSpacing)),
+            expected);
 }
 
 void TestMainWindow::connectsToServerAndShowsIt()
@@ -387,14 +417,16 @@ void TestMainWindow::connectsToServerAndShowsIt()
 
     MainWindow window(nullptr);
     QVERIFY(window.client());
-    QTRY_COMPARE(window.serverConnectionWidget()->text(), QStringLiteral("[Connected to %1]").arg(url));
+    QTRY_COMPARE(window.serverConnectionWidget()->text(),
+                 QStringLiteral("[Connected to %1]").arg(url));
     // Applying the profile twice at start-up opens and drops a first socket,
     // which the server may still count for a moment.
     QTRY_COMPARE(server.clientCount(), 1);
     // Forcing is on: the server is asked to use the profile's protocol.
     QTRY_VERIFY(!server.receivedJson().isEmpty());
     const QJsonObject forcing = server.receivedJson().constFirst();
-    QCOMPARE(forcing.value(QStringLiteral("command")).toInt(), int(IVexor17Client::RadarProtocolCommand));
+    QCOMPARE(forcing.value(QStringLiteral("command")).toInt(),
+             int(IVexor17Client::RadarProtocolCommand));
     QCOMPARE(forcing.value(QStringLiteral("radar_protocol")).toInt(), 1);
 }
 
@@ -422,7 +454,7 @@ void TestMainWindow::radarStateReachesWindowAndStatusBar()
     FakeRadarServer server;
     QVERIFY(server.listen());
     QVERIFY(writeProfileFile(
-        profile(QStringLiteral("Stand"), 0, server.url().toString(), kDefaultVisible)));
+            profile(QStringLiteral("Stand"), 0, server.url().toString(), kDefaultVisible)));
     MainWindow window(nullptr);
     auto *radarLabel = window.findChild<RadarStateWidget *>();
     QVERIFY(radarLabel);
@@ -435,7 +467,10 @@ void TestMainWindow::radarStateReachesWindowAndStatusBar()
     constexpr int kFrames = 4;
     for (int cycle = 1; cycle <= kFrames; ++cycle) {
         QByteArray frame;
-        frame.append(char(0x06)).append(char(0x01)).append(char(8)).append(QByteArray(8, char(cycle)));
+        frame.append(char(0x06))
+                .append(char(0x01))
+                .append(char(8))
+                .append(QByteArray(8, char(cycle)));
         server.sendBinary(frame);
         QTRY_COMPARE(frames.count(), cycle);
     }
@@ -450,12 +485,14 @@ void TestMainWindow::protocolSwitchesKeepOneSetOfConnections()
     FakeRadarServer server;
     QVERIFY(server.listen());
     QVERIFY(writeProfileFile(
-        profile(QStringLiteral("Stand"), 0, server.url().toString(), kDefaultVisible)));
+            profile(QStringLiteral("Stand"), 0, server.url().toString(), kDefaultVisible)));
 
     MainWindow window(nullptr);
     QTRY_COMPARE(server.clientCount(), 1);
-    QAction *typeT = findAction(window.menuBar(), QStringLiteral("&Protocol"), QStringLiteral("&0. Serial, type T (SerT)"));
-    QAction *typeW = findAction(window.menuBar(), QStringLiteral("&Protocol"), QStringLiteral("&1. Serial, type W (SerW)"));
+    QAction *typeT = findAction(window.menuBar(), QStringLiteral("&Protocol"),
+                                QStringLiteral("&0. Serial, type T (SerT)"));
+    QAction *typeW = findAction(window.menuBar(), QStringLiteral("&Protocol"),
+                                QStringLiteral("&1. Serial, type W (SerW)"));
     QVERIFY(typeT && typeW);
 
     // The first client asks for its protocol once it is connected; take that
@@ -482,7 +519,8 @@ void TestMainWindow::protocolSwitchesKeepOneSetOfConnections()
     QCOMPARE(server.receivedJson().constFirst().value(QStringLiteral("radar_protocol")).toInt(), 1);
     server.clearReceived();
 
-    QAction *recording = findAction(window.menuBar(), QStringLiteral("&Server"), QStringLiteral("Switch raw data &recording on"));
+    QAction *recording = findAction(window.menuBar(), QStringLiteral("&Server"),
+                                    QStringLiteral("Switch raw data &recording on"));
     QVERIFY(recording);
     recording->trigger();
     QTRY_COMPARE(server.receivedJson().size(), 1);
@@ -491,7 +529,8 @@ void TestMainWindow::protocolSwitchesKeepOneSetOfConnections()
     QVERIFY(!more.wait(200));
     QCOMPARE(server.receivedJson().size(), 1);
     const QJsonObject sent = server.receivedJson().constFirst();
-    QCOMPARE(sent.value(QStringLiteral("command")).toInt(), int(IVexor17Client::DataRecordingCommand));
+    QCOMPARE(sent.value(QStringLiteral("command")).toInt(),
+             int(IVexor17Client::DataRecordingCommand));
     QCOMPARE(sent.value(QStringLiteral("recording")).toBool(), true);
     QCOMPARE(window.failedConnections(), 0);
 }
@@ -501,7 +540,7 @@ void TestMainWindow::protocolWithoutVariantLeavesNoClient()
     FakeRadarServer server;
     QVERIFY(server.listen());
     QVERIFY(writeProfileFile(
-        profile(QStringLiteral("Stand"), 0, server.url().toString(), kDefaultVisible)));
+            profile(QStringLiteral("Stand"), 0, server.url().toString(), kDefaultVisible)));
 
     MainWindow window(nullptr);
     QTRY_COMPARE(server.clientCount(), 1);
@@ -511,14 +550,17 @@ void TestMainWindow::protocolWithoutVariantLeavesNoClient()
     QTRY_COMPARE(server.clientCount(), 0);
 
     // No action stands for protocol 2: none stays checked.
-    QAction *typeT = findAction(window.menuBar(), QStringLiteral("&Protocol"), QStringLiteral("&0. Serial, type T (SerT)"));
-    QAction *typeW = findAction(window.menuBar(), QStringLiteral("&Protocol"), QStringLiteral("&1. Serial, type W (SerW)"));
+    QAction *typeT = findAction(window.menuBar(), QStringLiteral("&Protocol"),
+                                QStringLiteral("&0. Serial, type T (SerT)"));
+    QAction *typeW = findAction(window.menuBar(), QStringLiteral("&Protocol"),
+                                QStringLiteral("&1. Serial, type W (SerW)"));
     QVERIFY(!typeT->isChecked());
     QVERIFY(!typeW->isChecked());
 
     // Requests go nowhere and nothing breaks.
     server.clearReceived();
-    QAction *recording = findAction(window.menuBar(), QStringLiteral("&Server"), QStringLiteral("Switch raw data &recording on"));
+    QAction *recording = findAction(window.menuBar(), QStringLiteral("&Server"),
+                                    QStringLiteral("Switch raw data &recording on"));
     recording->trigger();
     emit window.radarServerUrlChanged(server.url().toString());
     QSignalSpy texts(&server, &FakeRadarServer::textReceived);
@@ -537,7 +579,8 @@ void TestMainWindow::unknownTracksModeShowsNoCheck()
     MainWindow window(nullptr);
     const QString scheme = QStringLiteral("&View/&Traffic scheme");
     QAction *normal = findAction(window.menuBar(), scheme, QStringLiteral("&Normal mode"));
-    QAction *statistical = findAction(window.menuBar(), scheme, QStringLiteral("&Statistical (long exposure) mode"));
+    QAction *statistical = findAction(window.menuBar(), scheme,
+                                      QStringLiteral("&Statistical (long exposure) mode"));
     QAction *mixed = findAction(window.menuBar(), scheme, QStringLiteral("&Mixed mode"));
     QVERIFY(normal && statistical && mixed);
     QVERIFY(normal->isChecked());
@@ -557,7 +600,8 @@ void TestMainWindow::serverUrlReachesLabelBeforeReconnect()
 {
     FakeRadarServer server;
     QVERIFY(server.listen());
-    QVERIFY(writeProfileFile(profile(QStringLiteral("Stand"), 0, QStringLiteral("ws://127.0.0.1:1/"), kDefaultVisible)));
+    QVERIFY(writeProfileFile(profile(QStringLiteral("Stand"), 0,
+                                     QStringLiteral("ws://127.0.0.1:1/"), kDefaultVisible)));
 
     MainWindow window(nullptr);
     QVERIFY(window.client());
@@ -569,7 +613,8 @@ void TestMainWindow::serverUrlReachesLabelBeforeReconnect()
             [&]() { seen.append(window.serverConnectionWidget()->text()); });
     emit window.radarServerUrlChanged(url);
     QCOMPARE(window.radarServerUrl(), url);
-    QTRY_COMPARE(window.serverConnectionWidget()->text(), QStringLiteral("[Connected to %1]").arg(url));
+    QTRY_COMPARE(window.serverConnectionWidget()->text(),
+                 QStringLiteral("[Connected to %1]").arg(url));
     QVERIFY(!seen.isEmpty());
     QCOMPARE(seen.constFirst(), QStringLiteral("[Connecting to %1]").arg(url));
 }
@@ -577,7 +622,7 @@ void TestMainWindow::serverUrlReachesLabelBeforeReconnect()
 void TestMainWindow::roadConfigReachesBuilderBeforeEditor()
 {
     MainWindow window(nullptr);
-    QSignalSpy applied(window.roadBuilder(), SIGNAL(applyingRoadStarted(QRectF,QPointF)));
+    QSignalSpy applied(window.roadBuilder(), SIGNAL(applyingRoadStarted(QRectF, QPointF)));
     // An empty document makes the editor write its own form back; the builder
     // must see the empty document first, so the editor's one is drawn last.
     window.profileHandler()->setRoadConfig(QJsonObject());
@@ -586,17 +631,22 @@ void TestMainWindow::roadConfigReachesBuilderBeforeEditor()
     QCOMPARE(applied.count(), 2);
 
     RoadBuilder reference;
-    QSignalSpy expected(&reference, SIGNAL(applyingRoadStarted(QRectF,QPointF)));
+    QSignalSpy expected(&reference, SIGNAL(applyingRoadStarted(QRectF, QPointF)));
     reference.setRoadConfig(written);
     QCOMPARE(expected.count(), 1);
-    QCOMPARE(applied.constLast().constFirst().toRectF(), expected.constFirst().constFirst().toRectF());
-    QVERIFY(applied.constFirst().constFirst().toRectF() != applied.constLast().constFirst().toRectF());
+    QCOMPARE(applied.constLast().constFirst().toRectF(),
+             expected.constFirst().constFirst().toRectF());
+    QVERIFY(applied.constFirst().constFirst().toRectF()
+            != applied.constLast().constFirst().toRectF());
 
     const QJsonObject stored = window.profileHandler()
-                                   ->profile(window.profileHandler()->currentId())
-                                   .value(QStringLiteral("view")).toObject()
-                                   .value(QStringLiteral("traffic_scheme")).toObject()
-                                   .value(QStringLiteral("road_config")).toObject();
+                                       ->profile(window.profileHandler()->currentId())
+                                       .value(QStringLiteral("view"))
+                                       .toObject()
+                                       .value(QStringLiteral("traffic_scheme"))
+                                       .toObject()
+                                       .value(QStringLiteral("road_config"))
+                                       .toObject();
     QCOMPARE(stored, written);
 }
 
@@ -605,7 +655,7 @@ void TestMainWindow::rawGrowthDialog_data()
     QTest::addColumn<int>("stored");
     QTest::addColumn<bool>("dialogExpected");
     QTest::addColumn<int>("dialogInitial");
-    QTest::addColumn<int>("answer");     // 0: cancel
+    QTest::addColumn<int>("answer"); // 0: cancel
     QTest::addColumn<int>("expectedStored");
     QTest::addColumn<bool>("expectedChecked");
 
@@ -617,9 +667,9 @@ void TestMainWindow::rawGrowthDialog_data()
     // Extreme values that reach the window: the magnitude is the dialog's
     // largest rate (a sanitizer build reports any overflow on the way).
     QTest::newRow("smallest int, checked, cancelled")
-        << std::numeric_limits<int>::min() << true << 100 << 0 << -100 << false;
+            << std::numeric_limits<int>::min() << true << 100 << 0 << -100 << false;
     QTest::newRow("largest int, unchecked")
-        << std::numeric_limits<int>::max() << false << 0 << 0 << -100 << false;
+            << std::numeric_limits<int>::max() << false << 0 << 0 << -100 << false;
 }
 
 void TestMainWindow::rawGrowthDialog()
@@ -632,8 +682,9 @@ void TestMainWindow::rawGrowthDialog()
     QFETCH(bool, expectedChecked);
 
     MainWindow window(nullptr);
-    QAction *growth = findAction(window.menuBar(), QStringLiteral("&View/&Traffic scheme"),
-                                 QStringLiteral("Increase &raw objects size depending on its amplitude"));
+    QAction *growth =
+            findAction(window.menuBar(), QStringLiteral("&View/&Traffic scheme"),
+                       QStringLiteral("Increase &raw objects size depending on its amplitude"));
     QVERIFY(growth);
     emit window.rawObjectsGrowthChanged(stored);
     QCOMPARE(growth->isChecked(), stored > 0);
@@ -682,8 +733,9 @@ void TestMainWindow::storedExtremeGrowthIsReadWithinRange()
     QVERIFY(writeProfileFile(stored));
 
     MainWindow window(nullptr);
-    QAction *growth = findAction(window.menuBar(), QStringLiteral("&View/&Traffic scheme"),
-                                 QStringLiteral("Increase &raw objects size depending on its amplitude"));
+    QAction *growth =
+            findAction(window.menuBar(), QStringLiteral("&View/&Traffic scheme"),
+                       QStringLiteral("Increase &raw objects size depending on its amplitude"));
     QVERIFY(growth);
     QVERIFY(!growth->isChecked());
     QSignalSpy storeSpy(window.profileHandler(), SIGNAL(rawObjectsGrowthChanged(int)));
@@ -725,7 +777,8 @@ void TestMainWindow::invalidServerAddressShowsNoConnection()
     const QString url = server.url().toString();
     QVERIFY(writeProfileFile(profile(QStringLiteral("Stand"), 0, url, kDefaultVisible)));
     MainWindow window(nullptr);
-    QTRY_COMPARE(window.serverConnectionWidget()->text(), QStringLiteral("[Connected to %1]").arg(url));
+    QTRY_COMPARE(window.serverConnectionWidget()->text(),
+                 QStringLiteral("[Connected to %1]").arg(url));
 
     // As the server dialog does: the address goes through the store.
     emit window.radarServerUrlChanged(address);
@@ -738,7 +791,8 @@ void TestMainWindow::invalidServerAddressShowsNoConnection()
 
     // A usable address connects again and the explanation goes.
     emit window.radarServerUrlChanged(url);
-    QTRY_COMPARE(window.serverConnectionWidget()->text(), QStringLiteral("[Connected to %1]").arg(url));
+    QTRY_COMPARE(window.serverConnectionWidget()->text(),
+                 QStringLiteral("[Connected to %1]").arg(url));
     QVERIFY(window.statusBar()->currentMessage().isEmpty());
 }
 
@@ -874,7 +928,8 @@ void TestMainWindow::imitatorTitle()
 void TestMainWindow::dataRecordingActionText()
 {
     MainWindow window(nullptr);
-    QAction *on = findAction(window.menuBar(), QStringLiteral("&Server"), QStringLiteral("Switch raw data &recording on"));
+    QAction *on = findAction(window.menuBar(), QStringLiteral("&Server"),
+                             QStringLiteral("Switch raw data &recording on"));
     QVERIFY(on);
     QVERIFY(window.client());
     emit window.client()->dataRecordingChanged(true);
@@ -886,7 +941,7 @@ void TestMainWindow::dataRecordingActionText()
 void TestMainWindow::unknownControlChangesNothing()
 {
     MainWindow window(nullptr);
-    QSignalSpy store(window.profileHandler(), SIGNAL(controlVisibleChanged(int,bool)));
+    QSignalSpy store(window.profileHandler(), SIGNAL(controlVisibleChanged(int, bool)));
     emit window.controlVisibleChanged(10, true);
     QCOMPARE(store.count(), 1);
     QVERIFY(!window.isControlVisible(10));
@@ -1001,7 +1056,7 @@ void TestMainWindow::collapseFromProfile()
     QWidget *box = window.controlWidget(MainWindow::ControlSetPolygon);
     QVERIFY(box);
     QCOMPARE(box->property("collapsed").toBool(), false);
-    QSignalSpy stored(window.profileHandler(), SIGNAL(controlCollapsedChanged(int,bool)));
+    QSignalSpy stored(window.profileHandler(), SIGNAL(controlCollapsedChanged(int, bool)));
     emit window.controlCollapsedChanged(MainWindow::ControlSetPolygon, true);
     QCOMPARE(stored.count(), 1);
     QCOMPARE(box->property("collapsed").toBool(), true);
@@ -1013,7 +1068,8 @@ void TestMainWindow::collapseFromProfile()
 void TestMainWindow::freeCommandRefusedWhileNotReady()
 {
     MainWindow window(nullptr);
-    QAction *free = findAction(window.menuBar(), QStringLiteral("&Data"), QStringLiteral("&Send free command"));
+    QAction *free = findAction(window.menuBar(), QStringLiteral("&Data"),
+                               QStringLiteral("&Send free command"));
     QVERIFY(free);
     MessageBoxAnswerer answerer;
     free->trigger();
@@ -1030,7 +1086,8 @@ void TestMainWindow::freeCommandRefusedWhileNotReady()
 void TestMainWindow::aboutBoxText()
 {
     MainWindow window(nullptr);
-    QAction *about = findAction(window.menuBar(), QStringLiteral("&Help"), QStringLiteral("&About this program"));
+    QAction *about = findAction(window.menuBar(), QStringLiteral("&Help"),
+                                QStringLiteral("&About this program"));
     QVERIFY(about);
     MessageBoxAnswerer answerer;
     about->trigger();
@@ -1041,7 +1098,7 @@ void TestMainWindow::aboutBoxText()
     QCOMPARE(lines.at(0), QStringLiteral("TKV Vexor-17 Road App"));
     QCOMPARE(lines.at(1), QStringLiteral("vexor17-road-app-gui"));
     const QRegularExpression version(
-        QStringLiteral("^v\\d+\\.\\d+\\.\\d+-\\d+-g[0-9a-f]+ \\d{4}-\\d{2}-\\d{2}$"));
+            QStringLiteral("^v\\d+\\.\\d+\\.\\d+-\\d+-g[0-9a-f]+ \\d{4}-\\d{2}-\\d{2}$"));
     QVERIFY2(version.match(lines.at(2)).hasMatch(), qPrintable(lines.at(2)));
 }
 
@@ -1080,10 +1137,20 @@ void TestMainWindow::closeSavesWholeFile()
     QCOMPARE(root.keys(), (QStringList{ "current_id", "profiles" }));
     const QJsonObject saved = root.value(QStringLiteral("profiles")).toArray().at(0).toObject();
     QCOMPARE(saved.value(QStringLiteral("name")).toString(), QStringLiteral("Lab"));
-    const QJsonObject controls =
-        saved.value(QStringLiteral("view")).toObject().value(QStringLiteral("controls")).toObject();
-    QCOMPARE(controls.value(QStringLiteral("1")).toObject().value(QStringLiteral("visible")).toBool(), true);
-    QCOMPARE(controls.value(QStringLiteral("3")).toObject().value(QStringLiteral("visible")).toBool(), true);
+    const QJsonObject controls = saved.value(QStringLiteral("view"))
+                                         .toObject()
+                                         .value(QStringLiteral("controls"))
+                                         .toObject();
+    QCOMPARE(controls.value(QStringLiteral("1"))
+                     .toObject()
+                     .value(QStringLiteral("visible"))
+                     .toBool(),
+             true);
+    QCOMPARE(controls.value(QStringLiteral("3"))
+                     .toObject()
+                     .value(QStringLiteral("visible"))
+                     .toBool(),
+             true);
 }
 
 void TestMainWindow::closeWarnsWhenSaveFails()

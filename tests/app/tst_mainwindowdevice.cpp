@@ -57,8 +57,7 @@ bool writeProfileFile(const QString &url, int protocol = 0)
           QJsonObject{ { QStringLiteral("radar_protocol"), protocol },
                        { QStringLiteral("protocol_forcing"), false },
                        { QStringLiteral("radar_server_url"), url } } },
-        { QStringLiteral("view"),
-          QJsonObject{ { QStringLiteral("controls"), controls } } },
+        { QStringLiteral("view"), QJsonObject{ { QStringLiteral("controls"), controls } } },
     };
     QFile file(kProfileFile);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
@@ -101,7 +100,7 @@ void acknowledgeEverything(FakeRadarServer &server)
 int sentAction(const QByteArray &message)
 {
     const auto record =
-        CanMessage::parse(reinterpret_cast<const uchar *>(message.constData()), message.size());
+            CanMessage::parse(reinterpret_cast<const uchar *>(message.constData()), message.size());
     return record ? int(CanMessage::bits(record->word(), 31, 24)) : -1;
 }
 
@@ -192,12 +191,15 @@ void TestMainWindowDevice::panelsStandInTheirBoxes()
     auto *tableBox = window.findChild<QGroupBox *>(QStringLiteral("objectsTableBox"));
     QVERIFY(table && tableBox);
     QCOMPARE(table->groupBox(), tableBox);
-    QCOMPARE(tableBox->findChild<QLayout *>(QStringLiteral("objectsTableBoxLayout"))->indexOf(table), 0);
+    QCOMPARE(
+            tableBox->findChild<QLayout *>(QStringLiteral("objectsTableBoxLayout"))->indexOf(table),
+            0);
     auto *panel = window.findChild<SendCommandsWidget *>(QStringLiteral("sendCommandsWidget"));
     auto *panelBox = window.findChild<QGroupBox *>(QStringLiteral("sendCommandsBox"));
     QVERIFY(panel && panelBox);
     QCOMPARE(panel->groupBox(), panelBox);
-    QVERIFY(panelBox->findChild<QLayout *>(QStringLiteral("sendCommandsBoxLayout"))->indexOf(panel) >= 0);
+    QVERIFY(panelBox->findChild<QLayout *>(QStringLiteral("sendCommandsBoxLayout"))->indexOf(panel)
+            >= 0);
     // The panels keep their own tables' and buttons' names.
     QVERIFY(table->findChild<QTableWidget *>(QStringLiteral("objectsTableWidget")));
     QVERIFY(panel->findChild<QPushButton *>(QStringLiteral("selfDiagnosticsButton")));
@@ -218,7 +220,7 @@ void TestMainWindowDevice::selfDiagnosisRequestedAndReported()
     QVERIFY(window.isRadarWorking());
     auto *panel = window.findChild<SendCommandsWidget *>(QStringLiteral("sendCommandsWidget"));
     QTRY_VERIFY(panel->isEnabled());
-    QSignalSpy states(window.client(), SIGNAL(radarCommandStateChanged(int,int,int)));
+    QSignalSpy states(window.client(), SIGNAL(radarCommandStateChanged(int, int, int)));
     server.clearReceived();
 
     panel->findChild<QPushButton *>(QStringLiteral("selfDiagnosticsButton"))->click();
@@ -345,7 +347,8 @@ void TestMainWindowDevice::objectsModeFromClientReachesTableAndPanel()
     QCOMPARE(panel->objectsModeGroup()->checkedAction()->data().toInt(), 2);
 
     emit client->transmitterStateChanged(false);
-    QVERIFY(panel->findChild<QPushButton *>(QStringLiteral("switchTransmitterButton"))->isChecked());
+    QVERIFY(panel->findChild<QPushButton *>(QStringLiteral("switchTransmitterButton"))
+                    ->isChecked());
     emit client->imitatorModeChanged(uchar(5));
     QCOMPARE(int(window.imitatorMode()), 5);
     QVERIFY(panel->findChild<QPushButton *>(QStringLiteral("imitatorModeButton"))->isChecked());

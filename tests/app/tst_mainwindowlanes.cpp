@@ -48,9 +48,10 @@ void recordConnectWarnings(QtMsgType type, const QMessageLogContext &context, co
         g_previousHandler(type, context, msg);
 }
 
-const QJsonObject kBounds = QJsonDocument::fromJson(
-    R"({ "2": { "0": { "y_min": -3.5, "y_max": 0 }, "1": { "y_min": 0, "y_max": 3.5 } } })")
-                                .object();
+const QJsonObject kBounds =
+        QJsonDocument::fromJson(
+                R"({ "2": { "0": { "y_min": -3.5, "y_max": 0 }, "1": { "y_min": 0, "y_max": 3.5 } } })")
+                .object();
 
 // One profile "Lanes" without server, with the given lane bounds.
 bool writeProfileFile(const QJsonObject &bounds)
@@ -165,8 +166,9 @@ void TestMainWindowLanes::boundsWindowOnlyAfterYes()
     QString question;
     answerQuestion(QMessageBox::StandardButton(answer), &question);
     action->trigger();
-    QCOMPARE(question, QStringLiteral("Getting lane boundaries data from the radar takes a while. "
-                                      "Continue?"));
+    QCOMPARE(question,
+             QStringLiteral("Getting lane boundaries data from the radar takes a while. "
+                            "Continue?"));
     LanesBoundsWidget *bounds = window.lanesBoundsWidget();
     QCOMPARE(bounds->isVisible(), opened);
     QCOMPARE(bounds->getter()->isRunning(), opened);
@@ -224,7 +226,7 @@ void TestMainWindowLanes::boundsKeptInProfileAndReadBack()
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
     const QJsonObject data =
-        root.value("profiles").toArray().at(0).toObject().value("data").toObject();
+            root.value("profiles").toArray().at(0).toObject().value("data").toObject();
     QVERIFY(data.contains("lane_bounds_data"));
     QCOMPARE(data.value("lane_bounds_data").toObject(), QJsonObject());
 }
@@ -235,12 +237,13 @@ void TestMainWindowLanes::configFollowsProfileRoad()
     LanesConfigSetter *setter = window.lanesConfigWidget()->setter();
     QCOMPARE(setter->lanesTotalCount(), 2);
     const QJsonObject road{
-        { "parts", QJsonObject{ { "0", QJsonObject{ { "width", 0 } } },
-                                { "-1", QJsonObject{ { "width", 3.5 }, { "is_lane", true } } },
-                                { "-2", QJsonObject{ { "width", 3.5 }, { "is_lane", true } } },
-                                { "-3", QJsonObject{ { "width", 3.5 }, { "is_lane", true } } },
-                                { "1", QJsonObject{ { "width", 2 } } },
-                                { "-4", QJsonObject{ { "width", 2 } } } } },
+        { "parts",
+          QJsonObject{ { "0", QJsonObject{ { "width", 0 } } },
+                       { "-1", QJsonObject{ { "width", 3.5 }, { "is_lane", true } } },
+                       { "-2", QJsonObject{ { "width", 3.5 }, { "is_lane", true } } },
+                       { "-3", QJsonObject{ { "width", 3.5 }, { "is_lane", true } } },
+                       { "1", QJsonObject{ { "width", 2 } } },
+                       { "-4", QJsonObject{ { "width", 2 } } } } },
         { "sections", QJsonArray{ QJsonObject{ { "length", 60 } } } },
     };
     window.profileHandler()->setRoadConfig(road);

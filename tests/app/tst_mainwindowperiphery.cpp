@@ -64,33 +64,33 @@ bool fileControlVisible(int id)
     if (!file.open(QIODevice::ReadOnly))
         return false;
     return QJsonDocument::fromJson(file.readAll())
-        .object()
-        .value(QStringLiteral("profiles"))
-        .toArray()
-        .at(0)
-        .toObject()
-        .value(QStringLiteral("view"))
-        .toObject()
-        .value(QStringLiteral("controls"))
-        .toObject()
-        .value(QString::number(id))
-        .toObject()
-        .value(QStringLiteral("visible"))
-        .toBool();
+            .object()
+            .value(QStringLiteral("profiles"))
+            .toArray()
+            .at(0)
+            .toObject()
+            .value(QStringLiteral("view"))
+            .toObject()
+            .value(QStringLiteral("controls"))
+            .toObject()
+            .value(QString::number(id))
+            .toObject()
+            .value(QStringLiteral("visible"))
+            .toBool();
 }
 
 bool storeControlVisible(MainWindow &window, int id)
 {
     WorkProfileHandler *store = window.profileHandler();
     return store->profile(store->currentId())
-        .value(QStringLiteral("view"))
-        .toObject()
-        .value(QStringLiteral("controls"))
-        .toObject()
-        .value(QString::number(id))
-        .toObject()
-        .value(QStringLiteral("visible"))
-        .toBool();
+            .value(QStringLiteral("view"))
+            .toObject()
+            .value(QStringLiteral("controls"))
+            .toObject()
+            .value(QString::number(id))
+            .toObject()
+            .value(QStringLiteral("visible"))
+            .toBool();
 }
 
 QAction *controlAction(MainWindow &window, int id)
@@ -127,15 +127,14 @@ QAction *menuAction(MainWindow &window, const QString &menuTitle, const QString 
 bool switchProfileFromMenu(MainWindow &window)
 {
     QAction *action =
-        menuAction(window, QStringLiteral("&File"), QStringLiteral("&Switch work profile"));
+            menuAction(window, QStringLiteral("&File"), QStringLiteral("&Switch work profile"));
     if (!action)
         return false;
     action->trigger();
     return true;
 }
 
-template<typename T>
-T *child(QObject *parent, const char *name)
+template <typename T> T *child(QObject *parent, const char *name)
 {
     return parent->findChild<T *>(QLatin1String(name));
 }
@@ -246,8 +245,8 @@ void TestMainWindowPeriphery::toolWindowsInTheControlMap()
     MainWindow window(nullptr);
     QWidget *tool = window.controlWidget(id);
     QWidget *expected = id == MainWindow::ControlHistory
-        ? static_cast<QWidget *>(window.historyTableWidget())
-        : static_cast<QWidget *>(window.polygonStatsWidget());
+            ? static_cast<QWidget *>(window.historyTableWidget())
+            : static_cast<QWidget *>(window.polygonStatsWidget());
     QCOMPARE(tool, expected);
     QAction *action = controlAction(window, id);
     QVERIFY(action);
@@ -352,8 +351,8 @@ void TestMainWindowPeriphery::storeLivesInTheWorkProfileWindow()
     WorkProfileWidget *profiles = window.workProfileWidget();
     child<QListWidget>(profiles, "allProfilesList")->setCurrentRow(copy);
     child<QDialogButtonBox>(profiles, "applyProfileButtonBox")
-        ->button(QDialogButtonBox::Apply)
-        ->click();
+            ->button(QDialogButtonBox::Apply)
+            ->click();
     QCOMPARE(store->currentId(), copy);
     QVERIFY(window.windowTitle().endsWith(QStringLiteral(" \u2014 Bench")));
     profiles->close();

@@ -62,8 +62,9 @@ quint64 recordWord(const QByteArray &message, int *records)
     quint64 word = 0;
     int offset = 0;
     while (offset < message.size()) {
-        const auto record = CanMessage::parse(
-            reinterpret_cast<const uchar *>(message.constData()) + offset, message.size() - offset);
+        const auto record =
+                CanMessage::parse(reinterpret_cast<const uchar *>(message.constData()) + offset,
+                                  message.size() - offset);
         if (!record)
             break;
         ++*records;
@@ -73,7 +74,7 @@ quint64 recordWord(const QByteArray &message, int *records)
     return word;
 }
 
-template<class T> T *child(QObject *parent, const char *name)
+template <class T> T *child(QObject *parent, const char *name)
 {
     return parent->findChild<T *>(QLatin1String(name));
 }
@@ -298,9 +299,12 @@ void TestMainWindowPolygons::limitationPresetsLiveInProfile()
 
     // A change on panel 3 is stored under its tag only.
     panels.at(3)->onPresetDeleteRequested(0);
-    const QJsonObject profile = window.profileHandler()->profile(window.profileHandler()->currentId());
-    const QJsonObject stored = profile.value(QStringLiteral("presets")).toObject()
-                                   .value(QStringLiteral("limitations_presets")).toObject();
+    const QJsonObject profile =
+            window.profileHandler()->profile(window.profileHandler()->currentId());
+    const QJsonObject stored = profile.value(QStringLiteral("presets"))
+                                       .toObject()
+                                       .value(QStringLiteral("limitations_presets"))
+                                       .toObject();
     QCOMPARE(stored.value(QStringLiteral("3")).toArray(), QJsonArray());
     QCOMPARE(stored.value(QStringLiteral("4")).toArray().size(), 1);
     QCOMPARE(panels.at(4)->presets().size(), 1);

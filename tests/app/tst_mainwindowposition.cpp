@@ -29,11 +29,10 @@ namespace {
 const QString kProfileFile = QStringLiteral(".vexor17-road-app-gui_config.json");
 const QStringList kPresetsPath{ QStringLiteral("presets"), QStringLiteral("position_presets"),
                                 QStringLiteral("0") };
-const char *const kSpins[] = { "xOffsetSpin",  "yOffsetSpin",  "heightSpin",
+const char *const kSpins[] = { "xOffsetSpin", "yOffsetSpin",  "heightSpin",
                                "azimuthSpin", "altitudeSpin", "rollSpin" };
-const char *const kLabels[] = { "xOffsetResultLabel",  "yOffsetResultLabel",
-                                "heightResultLabel",   "azimuthResultLabel",
-                                "altitudeResultLabel", "rollResultLabel" };
+const char *const kLabels[] = { "xOffsetResultLabel", "yOffsetResultLabel",  "heightResultLabel",
+                                "azimuthResultLabel", "altitudeResultLabel", "rollResultLabel" };
 // Type T records: the measurement-cycle number and the replies.
 constexpr ushort kCycleId = 0x601;
 constexpr ushort kReplyId = 0x500;
@@ -76,10 +75,10 @@ QJsonArray filePresets()
     if (!file.open(QIODevice::ReadOnly))
         return QJsonArray();
     QJsonValue value = QJsonDocument::fromJson(file.readAll())
-                           .object()
-                           .value(QStringLiteral("profiles"))
-                           .toArray()
-                           .at(0);
+                               .object()
+                               .value(QStringLiteral("profiles"))
+                               .toArray()
+                               .at(0);
     for (const QString &key : kPresetsPath)
         value = value.toObject().value(key);
     return value.toArray();
@@ -234,19 +233,19 @@ void TestMainWindowPosition::presetsFromTheProfile_data()
 
     const QJsonArray two{ positionPreset("near", 1), positionPreset("far", 2) };
     const QJsonArray broken{ 3, positionPreset("only", 1), QJsonObject{ { "name", "x" } } };
-    QTest::newRow("kept as they are") << QJsonValue(two) << QStringList{ "near", "far" }
-                                      << QJsonValue(two);
+    QTest::newRow("kept as they are")
+            << QJsonValue(two) << QStringList{ "near", "far" } << QJsonValue(two);
     QTest::newRow("broken entries stay in the profile")
-        << QJsonValue(broken) << QStringList{ "only" } << QJsonValue(broken);
+            << QJsonValue(broken) << QStringList{ "only" } << QJsonValue(broken);
     QTest::newRow("none gives the default preset")
-        << QJsonValue(QJsonValue::Undefined) << QStringList{ "Default preset" }
-        << QJsonValue(QJsonArray{ QJsonObject{ { "name", "Default preset" },
-                                               { "x_offset", 0.0 },
-                                               { "y_offset", 0.0 },
-                                               { "height", 5.0 },
-                                               { "azimuth", 0.0 },
-                                               { "altitude", 0.0 },
-                                               { "roll", 0.0 } } });
+            << QJsonValue(QJsonValue::Undefined) << QStringList{ "Default preset" }
+            << QJsonValue(QJsonArray{ QJsonObject{ { "name", "Default preset" },
+                                                   { "x_offset", 0.0 },
+                                                   { "y_offset", 0.0 },
+                                                   { "height", 5.0 },
+                                                   { "azimuth", 0.0 },
+                                                   { "altitude", 0.0 },
+                                                   { "roll", 0.0 } } });
 }
 
 void TestMainWindowPosition::presetsFromTheProfile()
@@ -300,7 +299,8 @@ void TestMainWindowPosition::setAndGetThroughTheClient()
     QVERIFY(!panel->isEnabled());
 
     // Every command of the queue is taken, the start-up requests of the client too.
-    QVERIFY(acknowledgeUntil([panel] { return labelStates(*panel) == QList<int>{ 5, 5, 5, 5, 5, 5 }; }));
+    QVERIFY(acknowledgeUntil(
+            [panel] { return labelStates(*panel) == QList<int>{ 5, 5, 5, 5, 5, 5 }; }));
 
     // The radar's reply: x -1.5 m, height 5 m, azimuth -10 degrees.
     const quint64 words[] = { withBits(withBits(0, 42, 42, 1), 41, 24, 150),
@@ -318,7 +318,8 @@ void TestMainWindowPosition::setAndGetThroughTheClient()
     m_server.clearReceived();
     m_acknowledged = 0;
     panel->on_setPositionButton_clicked();
-    QVERIFY(acknowledgeUntil([panel] { return labelStates(*panel) == QList<int>{ 4, 4, 4, 4, 4, 4 }; }));
+    QVERIFY(acknowledgeUntil(
+            [panel] { return labelStates(*panel) == QList<int>{ 4, 4, 4, 4, 4, 4 }; }));
     QList<QByteArray> positionRecords;
     for (const QByteArray &binary : m_server.receivedBinaries()) {
         const auto record = CanMessage::parse(reinterpret_cast<const uchar *>(binary.constData()),

@@ -38,18 +38,23 @@ QJsonObject profile(bool projectionVisible, const QJsonObject &camera = QJsonObj
     QJsonObject controls;
     for (int id = 0; id <= 14; ++id) {
         const bool visible = id == 14 ? projectionVisible : id <= 9;
-        controls.insert(QString::number(id), QJsonObject{{"visible", visible}, {"collapsed", false}});
+        controls.insert(QString::number(id),
+                        QJsonObject{ { "visible", visible }, { "collapsed", false } });
     }
     QJsonObject monitoring;
     if (!camera.isEmpty())
         monitoring.insert("xolt_config", camera);
     return QJsonObject{
-        {"name", "Stand"},
-        {"connection", QJsonObject{{"radar_protocol", 0}, {"protocol_forcing", true},
-                                   {"radar_server_url", QString()}}},
-        {"view", QJsonObject{{"controls", controls},
-                             {"traffic_scheme", QJsonObject{{"road_config", TestDocuments::defaultRoad()}}},
-                             {"monitoring_system", monitoring}}},
+        { "name", "Stand" },
+        { "connection",
+          QJsonObject{ { "radar_protocol", 0 },
+                       { "protocol_forcing", true },
+                       { "radar_server_url", QString() } } },
+        { "view",
+          QJsonObject{ { "controls", controls },
+                       { "traffic_scheme",
+                         QJsonObject{ { "road_config", TestDocuments::defaultRoad() } } },
+                       { "monitoring_system", monitoring } } },
     };
 }
 
@@ -58,7 +63,7 @@ bool writeProfileFile(const QJsonObject &onlyProfile)
     QFile file(kProfileFile);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
-    const QJsonObject root{{"current_id", 0}, {"profiles", QJsonArray{onlyProfile}}};
+    const QJsonObject root{ { "current_id", 0 }, { "profiles", QJsonArray{ onlyProfile } } };
     return file.write(QJsonDocument(root).toJson()) > 0;
 }
 
@@ -107,19 +112,26 @@ QJsonObject storedCamera(MainWindow &window)
 {
     WorkProfileHandler *store = window.profileHandler();
     return store->profile(store->currentId())
-        .value("view").toObject()
-        .value("monitoring_system").toObject()
-        .value("xolt_config").toObject();
+            .value("view")
+            .toObject()
+            .value("monitoring_system")
+            .toObject()
+            .value("xolt_config")
+            .toObject();
 }
 
 bool storedVisible(MainWindow &window, int id)
 {
     WorkProfileHandler *store = window.profileHandler();
     return store->profile(store->currentId())
-        .value("view").toObject()
-        .value("controls").toObject()
-        .value(QString::number(id)).toObject()
-        .value("visible").toBool();
+            .value("view")
+            .toObject()
+            .value("controls")
+            .toObject()
+            .value(QString::number(id))
+            .toObject()
+            .value("visible")
+            .toBool();
 }
 
 } // namespace
@@ -192,7 +204,9 @@ void tst_MainWindowProjection::emptyProfileGetsDefaultCamera()
 
 void tst_MainWindowProjection::storedCameraReachesDrawerAndEditor()
 {
-    const QJsonObject camera{{"z_offset", 0.5}, {"horizontal_view_angle", 30}, {"video_delay", 250}};
+    const QJsonObject camera{ { "z_offset", 0.5 },
+                              { "horizontal_view_angle", 30 },
+                              { "video_delay", 250 } };
     QVERIFY(writeProfileFile(profile(false, camera)));
     MainWindow window(nullptr);
     ProjectionDrawer *drawer = window.projectionWidget()->drawer();
@@ -201,9 +215,9 @@ void tst_MainWindowProjection::storedCameraReachesDrawerAndEditor()
 
     // Apply in the editor: the store keeps it, the drawer uses it.
     XoltConfigWidget *editor = window.xoltConfigWidget();
-    emit editor->xoltConfigChanged(QJsonObject{{"horizontal_view_angle", 50}});
+    emit editor->xoltConfigChanged(QJsonObject{ { "horizontal_view_angle", 50 } });
     QVERIFY(qAbs(drawer->halfViewAngle() - 25.0 * kPi / 180.0) < 1e-12);
-    QCOMPARE(storedCamera(window), QJsonObject({{"horizontal_view_angle", 50}}));
+    QCOMPARE(storedCamera(window), QJsonObject({ { "horizontal_view_angle", 50 } }));
 }
 
 void tst_MainWindowProjection::videoTogglesReachDrawer()
@@ -211,14 +225,14 @@ void tst_MainWindowProjection::videoTogglesReachDrawer()
     QVERIFY(writeProfileFile(profile(false)));
     MainWindow window(nullptr);
     ProjectionDrawer *drawer = window.projectionWidget()->drawer();
-    const QStringList video{"&View", "Projecting to &video"};
+    const QStringList video{ "&View", "Projecting to &video" };
     const QList<QPair<QString, std::function<bool()>>> toggles{
-        {"Draw lane &boundaries", [drawer] { return drawer->showLaneBounds(); }},
-        {"Draw lane &markings", [drawer] { return drawer->showLaneLines(); }},
-        {"Draw &distance lines", [drawer] { return drawer->showDistLines(); }},
-        {"Draw &object dimensions", [drawer] { return drawer->showObjectDimensions(); }},
-        {"Draw &current tracks", [drawer] { return drawer->showCurrentTracks(); }},
-        {"Draw &average tracks", [drawer] { return drawer->showAverageTracks(); }},
+        { "Draw lane &boundaries", [drawer] { return drawer->showLaneBounds(); } },
+        { "Draw lane &markings", [drawer] { return drawer->showLaneLines(); } },
+        { "Draw &distance lines", [drawer] { return drawer->showDistLines(); } },
+        { "Draw &object dimensions", [drawer] { return drawer->showObjectDimensions(); } },
+        { "Draw &current tracks", [drawer] { return drawer->showCurrentTracks(); } },
+        { "Draw &average tracks", [drawer] { return drawer->showAverageTracks(); } },
     };
     for (const auto &toggle : toggles) {
         QAction *action = findAction(window.menuBar(), video, toggle.first);
@@ -228,7 +242,8 @@ void tst_MainWindowProjection::videoTogglesReachDrawer()
         QVERIFY2(toggle.second(), qPrintable(toggle.first));
         QVERIFY(action->isChecked());
     }
-    QAction *paint = findAction(window.menuBar(), {"&View"}, "&Paint objects in different colors");
+    QAction *paint =
+            findAction(window.menuBar(), { "&View" }, "&Paint objects in different colors");
     QVERIFY(paint);
     const bool before = drawer->paintObjects();
     paint->trigger();
@@ -258,7 +273,7 @@ void tst_MainWindowProjection::clientFramesReachDrawer()
     QVERIFY(projection->isVisible());
     ProjectionDrawer *drawer = projection->drawer();
     QVERIFY(drawer->isEnabled());
-    QSignalSpy sight(drawer, SIGNAL(sight(QPointF,QPointF,QPolygonF)));
+    QSignalSpy sight(drawer, SIGNAL(sight(QPointF, QPointF, QPolygonF)));
 
     emit client->radarStateChanged(IVexor17Client::RadarWorking);
     emit client->radarPosition(RadarPosition(0, -4, 6, 0, 10, 0, true));
@@ -275,8 +290,8 @@ void tst_MainWindowProjection::clientFramesReachDrawer()
     QCOMPARE(int(drawer->pendingFrames().size()), 1);
     emit client->frameFinished();
     QVERIFY(drawer->pendingFrames().empty());
-    QCOMPARE(drawer->shownFrame().objects.keys(), QList<quint8>({5}));
-    QCOMPARE(drawer->shownFrame().drawOrder, QVector<quint8>({5}));
+    QCOMPARE(drawer->shownFrame().objects.keys(), QList<quint8>({ 5 }));
+    QCOMPARE(drawer->shownFrame().drawOrder, QVector<quint8>({ 5 }));
     QCOMPARE(drawer->roadTracks().value(5).size(), 1);
 
     // A radar that is no longer ready drops everything.
@@ -291,15 +306,16 @@ void tst_MainWindowProjection::projectionEntryOpensWindow()
     MainWindow window(nullptr);
     ProjectionWidget *projection = window.projectionWidget();
     QVERIFY(!projection->isVisible());
-    QAction *entry = findAction(window.menuBar(), {"&View", "Visible &controls"},
-                                "Projecting to &video");
+    QAction *entry =
+            findAction(window.menuBar(), { "&View", "Visible &controls" }, "Projecting to &video");
     QVERIFY(entry);
     QVERIFY(entry->isEnabled());
     QCOMPARE(window.controlWidget(MainWindow::ControlProjection), projection);
 
     entry->trigger();
     QVERIFY(projection->isVisible());
-    QCOMPARE(projection->windowTitle(), QStringLiteral("Projecting to video %1 Stand").arg(kEmDash));
+    QCOMPARE(projection->windowTitle(),
+             QStringLiteral("Projecting to video %1 Stand").arg(kEmDash));
     QVERIFY(storedVisible(window, 14));
     QVERIFY(projection->drawer()->isEnabled());
 
@@ -316,7 +332,7 @@ void tst_MainWindowProjection::cameraEditorOpensModal()
     QVERIFY(writeProfileFile(profile(false)));
     MainWindow window(nullptr);
     window.show();
-    QAction *entry = findAction(window.menuBar(), {"&View", "Projecting to &video"},
+    QAction *entry = findAction(window.menuBar(), { "&View", "Projecting to &video" },
                                 "Customize &projecting to video");
     QVERIFY(entry);
     XoltConfigWidget *editor = window.xoltConfigWidget();
@@ -334,7 +350,7 @@ void tst_MainWindowProjection::pickupEntryOpensWindowAndStarts()
     QVERIFY(writeProfileFile(profile(false)));
     MainWindow window(nullptr);
     ProjectionWidget *projection = window.projectionWidget();
-    QAction *entry = findAction(window.menuBar(), {"&Data", "&Pick up parameters"},
+    QAction *entry = findAction(window.menuBar(), { "&Data", "&Pick up parameters" },
                                 "Radar position (including height) and camera &view angle");
     QVERIFY(entry);
     QString title;
@@ -368,9 +384,14 @@ void tst_MainWindowProjection::closeClosesProjection()
     QVERIFY(!projection->isVisible());
     // Saved before the window closed: it opens again at the next start.
     const QJsonObject saved = readProfileFile();
-    const QJsonObject controls = saved.value("profiles").toArray().at(0).toObject()
-                                     .value("view").toObject()
-                                     .value("controls").toObject();
+    const QJsonObject controls = saved.value("profiles")
+                                         .toArray()
+                                         .at(0)
+                                         .toObject()
+                                         .value("view")
+                                         .toObject()
+                                         .value("controls")
+                                         .toObject();
     QVERIFY(controls.value("14").toObject().value("visible").toBool());
     QVERIFY(!storedVisible(window, 14));
 }

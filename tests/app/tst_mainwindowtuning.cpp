@@ -229,7 +229,8 @@ void TestMainWindowTuning::panelsSitInTheirBoxes()
 {
     MainWindow window(nullptr);
     auto *tuning = window.findChild<RadarTuningWidget *>(QStringLiteral("radarTuningWidget"));
-    auto *restart = window.findChild<SaveAndRestartWidget *>(QStringLiteral("saveAndRestartWidget"));
+    auto *restart =
+            window.findChild<SaveAndRestartWidget *>(QStringLiteral("saveAndRestartWidget"));
     auto *tuningBox = window.findChild<QGroupBox *>(QStringLiteral("radarTuningBox"));
     auto *restartBox = window.findChild<QGroupBox *>(QStringLiteral("saveAndRestartBox"));
     QVERIFY(tuning && restart && tuningBox && restartBox);
@@ -273,7 +274,8 @@ void TestMainWindowTuning::firmwareGateAndAutomaticReadOut()
     m_radar->setAnswer(65, 36, 5);
     m_radar->setAnswer(148, 4, 250);
     m_window = std::make_unique<MainWindow>(nullptr);
-    QAction *autoGet = findDataAction(*m_window, QStringLiteral("&Automatically get data when radar starts working"));
+    QAction *autoGet = findDataAction(
+            *m_window, QStringLiteral("&Automatically get data when radar starts working"));
     QVERIFY(autoGet);
     autoGet->trigger();
     QVERIFY(autoGet->isChecked());
@@ -324,7 +326,8 @@ void TestMainWindowTuning::setFromPanelReachesRadar()
 void TestMainWindowTuning::restartFromPanel()
 {
     QVERIFY(startWorkingRadar());
-    auto *panel = m_window->findChild<SaveAndRestartWidget *>(QStringLiteral("saveAndRestartWidget"));
+    auto *panel =
+            m_window->findChild<SaveAndRestartWidget *>(QStringLiteral("saveAndRestartWidget"));
     auto *button = panel->findChild<QPushButton *>(QStringLiteral("restartRadarButton"));
     QTRY_VERIFY(panel->isEnabled());
     QVERIFY(panel->findChild<QPushButton *>(QStringLiteral("saveToFlashButton"))->isEnabled());
@@ -358,11 +361,12 @@ void TestMainWindowTuning::freeCommandWindow()
     m_radar->setAnswer(200, 80, -77);
     free->findChild<QSpinBox *>(QStringLiteral("actionSpin"))->setValue(200);
     free->findChild<QSpinBox *>(QStringLiteral("paramNumberSpin"))->setValue(80);
-    QTest::mouseClick(free->findChild<QPushButton *>(QStringLiteral("getValueButton")), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(free->resultLines(),
-                              (QStringList{ "STATE:\tQUEUED", "STATE:\tSENT", "STATE:\tRECEIVED",
-                                            "VALUE:\t-77" }),
-                              kWaitMs);
+    QTest::mouseClick(free->findChild<QPushButton *>(QStringLiteral("getValueButton")),
+                      Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(
+            free->resultLines(),
+            (QStringList{ "STATE:\tQUEUED", "STATE:\tSENT", "STATE:\tRECEIVED", "VALUE:\t-77" }),
+            kWaitMs);
 
     // Closing the main window closes the free-command window.
     m_window->close();

@@ -39,23 +39,23 @@ QJsonObject readProfile(const QString &fileName)
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return QJsonDocument::fromJson(file.readAll())
-        .object()
-        .value(QStringLiteral("profiles"))
-        .toArray()
-        .at(0)
-        .toObject();
+            .object()
+            .value(QStringLiteral("profiles"))
+            .toArray()
+            .at(0)
+            .toObject();
 }
 
 bool schemeBoxVisible(const QJsonObject &profile, int id)
 {
     return profile.value(QStringLiteral("view"))
-        .toObject()
-        .value(QStringLiteral("controls"))
-        .toObject()
-        .value(QString::number(id))
-        .toObject()
-        .value(QStringLiteral("visible"))
-        .toBool();
+            .toObject()
+            .value(QStringLiteral("controls"))
+            .toObject()
+            .value(QString::number(id))
+            .toObject()
+            .value(QStringLiteral("visible"))
+            .toBool();
 }
 
 } // namespace

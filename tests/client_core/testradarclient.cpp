@@ -1,6 +1,8 @@
 #include "testradarclient.h"
 
-TestRadarClient::TestRadarClient(QObject *parent) : IVexor17Client(parent) {}
+TestRadarClient::TestRadarClient(QObject *parent)
+    : IVexor17Client(parent)
+{ }
 
 TestRadarClient::~TestRadarClient()
 {
@@ -45,7 +47,7 @@ int TestRadarClient::processRadarData(const QDateTime &frameTime, const QByteArr
 
 void TestRadarClient::onRadarCommandState(int command, int state, int error)
 {
-    m_reports.append({command, state, error});
+    m_reports.append({ command, state, error });
     emit radarCommandStateChanged(command, state, error);
 }
 
@@ -72,7 +74,8 @@ void TestRadarClient::sendCmdSelfDiagnostics()
 
 void TestRadarClient::sendCmdSetTransmitterState(bool isEnabled)
 {
-    queueTestCommand(QStringLiteral("SetTransmitterState"), QString::fromLatin1(isEnabled ? "true" : "false"), CmdSetTransmitterState);
+    queueTestCommand(QStringLiteral("SetTransmitterState"),
+                     QString::fromLatin1(isEnabled ? "true" : "false"), CmdSetTransmitterState);
 }
 
 void TestRadarClient::sendCmdGetTransmitterState()
@@ -102,7 +105,8 @@ void TestRadarClient::sendCmdGetObjectsMode()
 
 void TestRadarClient::sendCmdSetFakeObjectsMode(bool isEnabled)
 {
-    queueTestCommand(QStringLiteral("SetFakeObjectsMode"), QString::fromLatin1(isEnabled ? "true" : "false"), CmdSetFakeObjectsMode);
+    queueTestCommand(QStringLiteral("SetFakeObjectsMode"),
+                     QString::fromLatin1(isEnabled ? "true" : "false"), CmdSetFakeObjectsMode);
 }
 
 void TestRadarClient::sendCmdGetFakeObjectsMode()
@@ -122,7 +126,8 @@ void TestRadarClient::sendCmdRestart()
 
 void TestRadarClient::sendCmdSetPosition(RadarPosition pos)
 {
-    queueTestCommand(QStringLiteral("SetPosition"), QString::number(pos.height), kSetPositionCommand);
+    queueTestCommand(QStringLiteral("SetPosition"), QString::number(pos.height),
+                     kSetPositionCommand);
 }
 
 void TestRadarClient::sendCmdGetPosition()
@@ -132,7 +137,8 @@ void TestRadarClient::sendCmdGetPosition()
 
 void TestRadarClient::sendCmdSetRadarSensitivity(int value)
 {
-    queueTestCommand(QStringLiteral("SetRadarSensitivity"), QString::number(value), CmdSetRadarSensitivity);
+    queueTestCommand(QStringLiteral("SetRadarSensitivity"), QString::number(value),
+                     CmdSetRadarSensitivity);
 }
 
 void TestRadarClient::sendCmdGetRadarSensitivity()
@@ -142,7 +148,8 @@ void TestRadarClient::sendCmdGetRadarSensitivity()
 
 void TestRadarClient::sendCmdSetFrequencyIndex(int value)
 {
-    queueTestCommand(QStringLiteral("SetFrequencyIndex"), QString::number(value), CmdSetFrequencyIndex);
+    queueTestCommand(QStringLiteral("SetFrequencyIndex"), QString::number(value),
+                     CmdSetFrequencyIndex);
 }
 
 void TestRadarClient::sendCmdGetFrequencyIndex()
@@ -162,32 +169,47 @@ void TestRadarClient::sendCmdGetPolygonUsage()
 
 void TestRadarClient::sendCmdSetPolygonBasicParam(uchar id, uchar param, QVariant value)
 {
-    queueTestCommand(QStringLiteral("SetPolygonBasicParam"), QString::number(id) + QLatin1Char(',') + QString::number(param) + QLatin1Char(',') + value.toString(), polygonCommandNumber(CmdSetPolygonBasicParam, id, param));
+    queueTestCommand(QStringLiteral("SetPolygonBasicParam"),
+                     QString::number(id) + QLatin1Char(',') + QString::number(param)
+                             + QLatin1Char(',') + value.toString(),
+                     polygonCommandNumber(CmdSetPolygonBasicParam, id, param));
 }
 
 void TestRadarClient::sendCmdGetPolygonBasicParam(uchar id, uchar param)
 {
-    queueTestCommand(QStringLiteral("GetPolygonBasicParam"), QString::number(id) + QLatin1Char(',') + QString::number(param), polygonCommandNumber(CmdGetPolygonBasicParam, id, param));
+    queueTestCommand(QStringLiteral("GetPolygonBasicParam"),
+                     QString::number(id) + QLatin1Char(',') + QString::number(param),
+                     polygonCommandNumber(CmdGetPolygonBasicParam, id, param));
 }
 
 void TestRadarClient::sendCmdSetPolygonPointParam(uchar id, uchar param, double value)
 {
-    queueTestCommand(QStringLiteral("SetPolygonPointParam"), QString::number(id) + QLatin1Char(',') + QString::number(param) + QLatin1Char(',') + QString::number(value), polygonCommandNumber(CmdSetPolygonPointParam, id, param));
+    queueTestCommand(QStringLiteral("SetPolygonPointParam"),
+                     QString::number(id) + QLatin1Char(',') + QString::number(param)
+                             + QLatin1Char(',') + QString::number(value),
+                     polygonCommandNumber(CmdSetPolygonPointParam, id, param));
 }
 
 void TestRadarClient::sendCmdGetPolygonPointParam(uchar id, uchar param)
 {
-    queueTestCommand(QStringLiteral("GetPolygonPointParam"), QString::number(id) + QLatin1Char(',') + QString::number(param), polygonCommandNumber(CmdGetPolygonPointParam, id, param));
+    queueTestCommand(QStringLiteral("GetPolygonPointParam"),
+                     QString::number(id) + QLatin1Char(',') + QString::number(param),
+                     polygonCommandNumber(CmdGetPolygonPointParam, id, param));
 }
 
 void TestRadarClient::sendCmdSetPolygonExtraParam(uchar id, uchar param, QVariant value)
 {
-    queueTestCommand(QStringLiteral("SetPolygonExtraParam"), QString::number(id) + QLatin1Char(',') + QString::number(param) + QLatin1Char(',') + value.toString(), polygonCommandNumber(CmdSetPolygonExtraParam, id, param));
+    queueTestCommand(QStringLiteral("SetPolygonExtraParam"),
+                     QString::number(id) + QLatin1Char(',') + QString::number(param)
+                             + QLatin1Char(',') + value.toString(),
+                     polygonCommandNumber(CmdSetPolygonExtraParam, id, param));
 }
 
 void TestRadarClient::sendCmdGetPolygonExtraParam(uchar id, uchar param)
 {
-    queueTestCommand(QStringLiteral("GetPolygonExtraParam"), QString::number(id) + QLatin1Char(',') + QString::number(param), polygonCommandNumber(CmdGetPolygonExtraParam, id, param));
+    queueTestCommand(QStringLiteral("GetPolygonExtraParam"),
+                     QString::number(id) + QLatin1Char(',') + QString::number(param),
+                     polygonCommandNumber(CmdGetPolygonExtraParam, id, param));
 }
 
 void TestRadarClient::sendCmdReinitPolygons()
@@ -197,12 +219,14 @@ void TestRadarClient::sendCmdReinitPolygons()
 
 void TestRadarClient::sendCmdResetPolygonStats(uchar mask)
 {
-    queueTestCommand(QStringLiteral("ResetPolygonStats"), QString::number(mask), CmdResetPolygonStats);
+    queueTestCommand(QStringLiteral("ResetPolygonStats"), QString::number(mask),
+                     CmdResetPolygonStats);
 }
 
 void TestRadarClient::sendCmdSetLanesTotalCount(int value)
 {
-    queueTestCommand(QStringLiteral("SetLanesTotalCount"), QString::number(value), CmdSetLanesTotalCount);
+    queueTestCommand(QStringLiteral("SetLanesTotalCount"), QString::number(value),
+                     CmdSetLanesTotalCount);
 }
 
 void TestRadarClient::sendCmdGetLanesTotalCount()
@@ -212,7 +236,9 @@ void TestRadarClient::sendCmdGetLanesTotalCount()
 
 void TestRadarClient::sendCmdRunLanesCommand(int command)
 {
-    queueTestCommand(QStringLiteral("RunLanesCommand"), QString::number(command), lanesCommandNumber(CmdRunLanesCommand, kLanesCommandBlock, static_cast<uchar>(command)));
+    queueTestCommand(QStringLiteral("RunLanesCommand"), QString::number(command),
+                     lanesCommandNumber(CmdRunLanesCommand, kLanesCommandBlock,
+                                        static_cast<uchar>(command)));
 }
 
 void TestRadarClient::sendCmdGetLanesFoundCount()
@@ -227,22 +253,30 @@ void TestRadarClient::sendCmdGetLanesState()
 
 void TestRadarClient::sendCmdSetLanesConfigParam(uchar id, uchar param, QVariant value)
 {
-    queueTestCommand(QStringLiteral("SetLanesConfigParam"), QString::number(id) + QLatin1Char(',') + QString::number(param) + QLatin1Char(',') + value.toString(), lanesCommandNumber(CmdSetLanesConfigParam, id, param));
+    queueTestCommand(QStringLiteral("SetLanesConfigParam"),
+                     QString::number(id) + QLatin1Char(',') + QString::number(param)
+                             + QLatin1Char(',') + value.toString(),
+                     lanesCommandNumber(CmdSetLanesConfigParam, id, param));
 }
 
 void TestRadarClient::sendCmdGetLanesConfigParam(uchar id, uchar param)
 {
-    queueTestCommand(QStringLiteral("GetLanesConfigParam"), QString::number(id) + QLatin1Char(',') + QString::number(param), lanesCommandNumber(CmdGetLanesConfigParam, id, param));
+    queueTestCommand(QStringLiteral("GetLanesConfigParam"),
+                     QString::number(id) + QLatin1Char(',') + QString::number(param),
+                     lanesCommandNumber(CmdGetLanesConfigParam, id, param));
 }
 
 void TestRadarClient::sendCmdGetLanesBoundsParam(uchar id, uchar param)
 {
-    queueTestCommand(QStringLiteral("GetLanesBoundsParam"), QString::number(id) + QLatin1Char(',') + QString::number(param), lanesCommandNumber(CmdGetLanesBoundsParam, id, param));
+    queueTestCommand(QStringLiteral("GetLanesBoundsParam"),
+                     QString::number(id) + QLatin1Char(',') + QString::number(param),
+                     lanesCommandNumber(CmdGetLanesBoundsParam, id, param));
 }
 
 void TestRadarClient::sendCmdSetCalibrationCommand(int command)
 {
-    queueTestCommand(QStringLiteral("SetCalibrationCommand"), QString::number(command), CmdSetCalibrationCommand);
+    queueTestCommand(QStringLiteral("SetCalibrationCommand"), QString::number(command),
+                     CmdSetCalibrationCommand);
 }
 
 void TestRadarClient::sendCmdGetCalibrationCommand()
@@ -257,40 +291,54 @@ void TestRadarClient::sendCmdGetCalibrationState()
 
 void TestRadarClient::sendCmdSetCalibrationLastParam(uchar param, int value)
 {
-    queueTestCommand(QStringLiteral("SetCalibrationLastParam"), QString::number(param) + QLatin1Char(',') + QString::number(value), calibrationCommandNumber(CmdSetCalibrationLastParam, param));
+    queueTestCommand(QStringLiteral("SetCalibrationLastParam"),
+                     QString::number(param) + QLatin1Char(',') + QString::number(value),
+                     calibrationCommandNumber(CmdSetCalibrationLastParam, param));
 }
 
 void TestRadarClient::sendCmdGetCalibrationLastParam(uchar param)
 {
-    queueTestCommand(QStringLiteral("GetCalibrationLastParam"), QString::number(param), calibrationCommandNumber(CmdGetCalibrationLastParam, param));
+    queueTestCommand(QStringLiteral("GetCalibrationLastParam"), QString::number(param),
+                     calibrationCommandNumber(CmdGetCalibrationLastParam, param));
 }
 
 void TestRadarClient::sendCmdGetCalibrationCurrParam(uchar param)
 {
-    queueTestCommand(QStringLiteral("GetCalibrationCurrParam"), QString::number(param), calibrationCommandNumber(CmdGetCalibrationCurrParam, param));
+    queueTestCommand(QStringLiteral("GetCalibrationCurrParam"), QString::number(param),
+                     calibrationCommandNumber(CmdGetCalibrationCurrParam, param));
 }
 
 void TestRadarClient::sendCmdResetCalibrationParams()
 {
-    queueTestCommand(QStringLiteral("ResetCalibrationParams"), QString(), CmdResetCalibrationParams);
+    queueTestCommand(QStringLiteral("ResetCalibrationParams"), QString(),
+                     CmdResetCalibrationParams);
 }
 
 void TestRadarClient::sendCmdApplyCalibrationParams()
 {
-    queueTestCommand(QStringLiteral("ApplyCalibrationParams"), QString(), CmdApplyCalibrationParams);
+    queueTestCommand(QStringLiteral("ApplyCalibrationParams"), QString(),
+                     CmdApplyCalibrationParams);
 }
 
 void TestRadarClient::sendCmdSetDebugVariableValue(uchar id, int value)
 {
-    queueTestCommand(QStringLiteral("SetDebugVariableValue"), QString::number(id) + QLatin1Char(',') + QString::number(value), debugVariableCommandNumber(CmdSetDebugVariableValue, id));
+    queueTestCommand(QStringLiteral("SetDebugVariableValue"),
+                     QString::number(id) + QLatin1Char(',') + QString::number(value),
+                     debugVariableCommandNumber(CmdSetDebugVariableValue, id));
 }
 
 void TestRadarClient::sendCmdGetDebugVariableValue(uchar id)
 {
-    queueTestCommand(QStringLiteral("GetDebugVariableValue"), QString::number(id), debugVariableCommandNumber(CmdGetDebugVariableValue, id));
+    queueTestCommand(QStringLiteral("GetDebugVariableValue"), QString::number(id),
+                     debugVariableCommandNumber(CmdGetDebugVariableValue, id));
 }
 
-void TestRadarClient::sendCmdFreeCommand(uchar paramType, uchar action, uchar paramNumber, int paramValue)
+void TestRadarClient::sendCmdFreeCommand(uchar paramType, uchar action, uchar paramNumber,
+                                         int paramValue)
 {
-    queueTestCommand(QStringLiteral("FreeCommand"), QString::number(paramType) + QLatin1Char(',') + QString::number(action) + QLatin1Char(',') + QString::number(paramNumber) + QLatin1Char(',') + QString::number(paramValue), freeCommandNumber(paramType, action, paramNumber));
+    queueTestCommand(QStringLiteral("FreeCommand"),
+                     QString::number(paramType) + QLatin1Char(',') + QString::number(action)
+                             + QLatin1Char(',') + QString::number(paramNumber) + QLatin1Char(',')
+                             + QString::number(paramValue),
+                     freeCommandNumber(paramType, action, paramNumber));
 }

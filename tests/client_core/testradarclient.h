@@ -56,7 +56,9 @@ public:
     QList<QByteArray> payloads() const { return m_payloads; }
 
     using IVexor17Client::acknowledgeRadarCommand;
+    using IVexor17Client::addRawRoadObject;
     using IVexor17Client::clearRadarCommandQueue;
+    using IVexor17Client::clearRawRoadObjects;
     using IVexor17Client::countValidFrame;
     using IVexor17Client::debouncedRadarState;
     using IVexor17Client::doCloseSocket;
@@ -89,8 +91,6 @@ public:
     using IVexor17Client::timeoutTimer;
     using IVexor17Client::updatePolygonStats;
     using IVexor17Client::updateRoadObject;
-    using IVexor17Client::addRawRoadObject;
-    using IVexor17Client::clearRawRoadObjects;
 
     void sendCmdGetHardwareInfo() override;
     void sendCmdGetFirmwareInfo() override;
@@ -139,7 +139,8 @@ public:
     void sendCmdApplyCalibrationParams() override;
     void sendCmdSetDebugVariableValue(uchar id, int value) override;
     void sendCmdGetDebugVariableValue(uchar id) override;
-    void sendCmdFreeCommand(uchar paramType, uchar action, uchar paramNumber, int paramValue) override;
+    void sendCmdFreeCommand(uchar paramType, uchar action, uchar paramNumber,
+                            int paramValue) override;
 
 protected:
     int processRadarData(const QDateTime &frameTime, const QByteArray &payload) override;

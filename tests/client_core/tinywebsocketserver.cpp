@@ -26,7 +26,8 @@ const QByteArray kAcceptGuid = QByteArrayLiteral("258EAFA5-E914-47DA-95CA-C5AB0D
 } // namespace
 
 TinyWebSocketServer::TinyWebSocketServer(QObject *parent)
-    : QObject(parent), m_server(new QTcpServer(this))
+    : QObject(parent),
+      m_server(new QTcpServer(this))
 {
     connect(m_server, &QTcpServer::newConnection, this, &TinyWebSocketServer::onNewConnection);
 }
@@ -88,8 +89,7 @@ void TinyWebSocketServer::onReadyRead()
     m_buffer.append(m_client->readAll());
     if (!m_handshakeDone && !handleHandshake())
         return;
-    while (m_client && handleFrame()) {
-    }
+    while (m_client && handleFrame()) { }
 }
 
 bool TinyWebSocketServer::handleHandshake()
@@ -106,7 +106,7 @@ bool TinyWebSocketServer::handleHandshake()
             key = line.mid(kKeyHeader.size()).trimmed();
     }
     const QByteArray accept =
-        QCryptographicHash::hash(key + kAcceptGuid, QCryptographicHash::Sha1).toBase64();
+            QCryptographicHash::hash(key + kAcceptGuid, QCryptographicHash::Sha1).toBase64();
     m_client->write(QByteArrayLiteral("HTTP/1.1 101 Switching Protocols\r\n"
                                       "Upgrade: websocket\r\n"
                                       "Connection: Upgrade\r\n"
@@ -161,9 +161,8 @@ bool TinyWebSocketServer::handleFrame()
     } else if (opcode == kOpcodeClose) {
         constexpr int kCodeSize = 2;
         const int code = payload.size() >= kCodeSize
-                             ? (static_cast<quint8>(payload.at(0)) << 8)
-                                   | static_cast<quint8>(payload.at(1))
-                             : -1;
+                ? (static_cast<quint8>(payload.at(0)) << 8) | static_cast<quint8>(payload.at(1))
+                : -1;
         m_closeCodes.append(code);
         emit closeReceived(code);
     }

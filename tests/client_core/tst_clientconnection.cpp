@@ -15,8 +15,8 @@ constexpr int kShortReconnectMs = 50;
 constexpr int kQuietWaitMs = 400;
 
 const QString kMalformed =
-    QStringLiteral("serverCommandResult(-1,false,-11,\"Wrong response message received from "
-                   "Vexor-17 server.\")");
+        QStringLiteral("serverCommandResult(-1,false,-11,\"Wrong response message received from "
+                       "Vexor-17 server.\")");
 
 // Nothing listens on port 1 of the loopback address, and no test can take
 // it (tests listen on free ports the system picks), so attempts fail at once.
@@ -145,7 +145,8 @@ void TestClientConnection::connectedSignalOrder()
     QVERIFY(m_client->connectToServer(server.url(), 0, &error));
     QCOMPARE(error, 12345);
     QTRY_COMPARE(recorder.count("connected()"), 1);
-    QCOMPARE(recorder.log, QStringList({"connecting()", "connected()", "playerModeChanged(false)"}));
+    QCOMPARE(recorder.log,
+             QStringList({ "connecting()", "connected()", "playerModeChanged(false)" }));
 }
 
 void TestClientConnection::serverTexts_data()
@@ -154,50 +155,53 @@ void TestClientConnection::serverTexts_data()
     QTest::addColumn<QStringList>("signalsEmitted");
 
     QTest::newRow("unknown command")
-        << R"({"command":5,"result":0})" << QStringList{"serverCommandResult(5,true,0,\"\")"};
+            << R"({"command":5,"result":0})" << QStringList{ "serverCommandResult(5,true,0,\"\")" };
     QTest::newRow("protocol with error")
-        << R"({"command":2,"result":3,"radar_protocol":1})"
-        << QStringList{"serverCommandResult(2,false,3,\"\")", "usedProtocolChanged(1)"};
+            << R"({"command":2,"result":3,"radar_protocol":1})"
+            << QStringList{ "serverCommandResult(2,false,3,\"\")", "usedProtocolChanged(1)" };
     QTest::newRow("protocol missing")
-        << R"({"command":2,"result":0,"comment":"no protocol"})"
-        << QStringList{"serverCommandResult(2,true,0,\"no protocol\")", "usedProtocolChanged(-1)"};
-    QTest::newRow("recording on")
-        << R"({"command":3,"result":0,"recording":true})"
-        << QStringList{"serverCommandResult(3,true,0,\"\")", "dataRecordingChanged(true)"};
+            << R"({"command":2,"result":0,"comment":"no protocol"})"
+            << QStringList{ "serverCommandResult(2,true,0,\"no protocol\")",
+                            "usedProtocolChanged(-1)" };
+    QTest::newRow("recording on") << R"({"command":3,"result":0,"recording":true})"
+                                  << QStringList{ "serverCommandResult(3,true,0,\"\")",
+                                                  "dataRecordingChanged(true)" };
     QTest::newRow("recording missing")
-        << R"({"command":3,"result":0})"
-        << QStringList{"serverCommandResult(3,true,0,\"\")", "dataRecordingChanged(false)"};
+            << R"({"command":3,"result":0})"
+            << QStringList{ "serverCommandResult(3,true,0,\"\")", "dataRecordingChanged(false)" };
     QTest::newRow("server state")
-        << R"({"command":1,"result":0,"server_state":5,"ktn_server_url":"tcp://radar","port_name":"COM3"})"
-        << QStringList{"serverCommandResult(1,true,0,\"\")",
-                       "serverStateChanged(5,\"tcp://radar\",\"COM3\")"};
+            << R"({"command":1,"result":0,"server_state":5,"ktn_server_url":"tcp://radar","port_name":"COM3"})"
+            << QStringList{ "serverCommandResult(1,true,0,\"\")",
+                            "serverStateChanged(5,\"tcp://radar\",\"COM3\")" };
     QTest::newRow("server state playing a file")
-        << R"({"command":1,"result":0,"server_state":5,"ktn_server_url":"FILE","port_name":""})"
-        << QStringList{"serverCommandResult(1,true,0,\"\")", "serverStateChanged(5,\"FILE\",\"\")",
-                       "playerModeChanged(true)"};
+            << R"({"command":1,"result":0,"server_state":5,"ktn_server_url":"FILE","port_name":""})"
+            << QStringList{ "serverCommandResult(1,true,0,\"\")",
+                            "serverStateChanged(5,\"FILE\",\"\")", "playerModeChanged(true)" };
     QTest::newRow("file in lower case")
-        << R"({"command":1,"result":0,"server_state":5,"ktn_server_url":"file","port_name":""})"
-        << QStringList{"serverCommandResult(1,true,0,\"\")", "serverStateChanged(5,\"file\",\"\")"};
+            << R"({"command":1,"result":0,"server_state":5,"ktn_server_url":"file","port_name":""})"
+            << QStringList{ "serverCommandResult(1,true,0,\"\")",
+                            "serverStateChanged(5,\"file\",\"\")" };
     QTest::newRow("server state missing")
-        << R"({"command":1,"result":4,"comment":"port busy"})"
-        << QStringList{"serverCommandResult(1,false,4,\"port busy\")", "serverStateChanged(-1,\"\",\"\")"};
-    QTest::newRow("command not a number")
-        << R"({"command":"two","result":0})" << QStringList{"serverCommandResult(-1,true,0,\"\")"};
-    QTest::newRow("command out of range")
-        << R"({"command":1e20,"result":0})" << QStringList{"serverCommandResult(-1,true,0,\"\")"};
+            << R"({"command":1,"result":4,"comment":"port busy"})"
+            << QStringList{ "serverCommandResult(1,false,4,\"port busy\")",
+                            "serverStateChanged(-1,\"\",\"\")" };
+    QTest::newRow("command not a number") << R"({"command":"two","result":0})"
+                                          << QStringList{ "serverCommandResult(-1,true,0,\"\")" };
+    QTest::newRow("command out of range") << R"({"command":1e20,"result":0})"
+                                          << QStringList{ "serverCommandResult(-1,true,0,\"\")" };
     QTest::newRow("result not a number")
-        << R"({"command":2,"result":"bad","radar_protocol":0})"
-        << QStringList{"serverCommandResult(2,true,0,\"\")", "usedProtocolChanged(0)"};
-    QTest::newRow("comment not a string")
-        << R"({"command":7,"result":1,"comment":42})"
-        << QStringList{"serverCommandResult(7,false,1,\"\")"};
-    QTest::newRow("no result") << R"({"command":2,"radar_protocol":1})" << QStringList{kMalformed};
-    QTest::newRow("no command") << R"({"result":0})" << QStringList{kMalformed};
-    QTest::newRow("array") << R"([{"command":1,"result":0}])" << QStringList{kMalformed};
-    QTest::newRow("not json") << "radar says hello" << QStringList{kMalformed};
-    QTest::newRow("truncated") << R"({"command":1,"result":)" << QStringList{kMalformed};
-    QTest::newRow("empty") << "" << QStringList{kMalformed};
-    QTest::newRow("number") << "42" << QStringList{kMalformed};
+            << R"({"command":2,"result":"bad","radar_protocol":0})"
+            << QStringList{ "serverCommandResult(2,true,0,\"\")", "usedProtocolChanged(0)" };
+    QTest::newRow("comment not a string") << R"({"command":7,"result":1,"comment":42})"
+                                          << QStringList{ "serverCommandResult(7,false,1,\"\")" };
+    QTest::newRow("no result") << R"({"command":2,"radar_protocol":1})"
+                               << QStringList{ kMalformed };
+    QTest::newRow("no command") << R"({"result":0})" << QStringList{ kMalformed };
+    QTest::newRow("array") << R"([{"command":1,"result":0}])" << QStringList{ kMalformed };
+    QTest::newRow("not json") << "radar says hello" << QStringList{ kMalformed };
+    QTest::newRow("truncated") << R"({"command":1,"result":)" << QStringList{ kMalformed };
+    QTest::newRow("empty") << "" << QStringList{ kMalformed };
+    QTest::newRow("number") << "42" << QStringList{ kMalformed };
 }
 
 void TestClientConnection::serverTexts()
@@ -224,8 +228,9 @@ void TestClientConnection::malformedTextKeepsTheClientRunning()
     m_client->onServerTextReceived(QStringLiteral("\x01\x02 not json"));
     m_client->onServerTextReceived(QString());
     m_client->onServerTextReceived(QStringLiteral(R"({"command":3,"result":0,"recording":true})"));
-    QCOMPARE(recorder.log, QStringList({kMalformed, kMalformed, "serverCommandResult(3,true,0,\"\")",
-                                       "dataRecordingChanged(true)"}));
+    QCOMPARE(recorder.log,
+             QStringList({ kMalformed, kMalformed, "serverCommandResult(3,true,0,\"\")",
+                           "dataRecordingChanged(true)" }));
 }
 
 void TestClientConnection::playerModeReportedOnChange()
@@ -235,9 +240,9 @@ void TestClientConnection::playerModeReportedOnChange()
     SignalRecorder recorder;
     QVERIFY(recorder.attach(m_client));
     const QString file =
-        R"({"command":1,"result":0,"server_state":5,"ktn_server_url":"FILE","port_name":""})";
+            R"({"command":1,"result":0,"server_state":5,"ktn_server_url":"FILE","port_name":""})";
     const QString radar =
-        R"({"command":1,"result":0,"server_state":5,"ktn_server_url":"COM","port_name":""})";
+            R"({"command":1,"result":0,"server_state":5,"ktn_server_url":"COM","port_name":""})";
     server.sendText(file);
     server.sendText(file);
     server.sendText(radar);
@@ -252,8 +257,9 @@ void TestClientConnection::playerModeReportedOnChange()
     recorder.log.clear();
     server.dropClients();
     QTRY_COMPARE(recorder.count("connected()"), 1);
-    QCOMPARE(recorder.log, QStringList({"notconnected()", "connecting()", "connected()",
-                                       "playerModeChanged(false)"}));
+    QCOMPARE(recorder.log,
+             QStringList({ "notconnected()", "connecting()", "connected()",
+                           "playerModeChanged(false)" }));
     QVERIFY(!m_client->isPlayerMode());
 }
 
@@ -264,15 +270,15 @@ void TestClientConnection::sentJsonIsExact()
     m_client->forceServerToChangeProtocol(1);
     m_client->switchServerDataRecording(true);
     m_client->switchServerDataRecording(false);
-    m_client->sendServerCommand(2, QJsonObject{{"command", 77}, {"radar_protocol", 0}});
-    m_client->sendJsonToServer(QJsonObject{{"anything", "goes"}});
+    m_client->sendServerCommand(2, QJsonObject{ { "command", 77 }, { "radar_protocol", 0 } });
+    m_client->sendJsonToServer(QJsonObject{ { "anything", "goes" } });
     m_client->sendDataToRadar(QByteArray("\x00\x01\x08", 3));
     QTRY_COMPARE(server.receivedTexts().size(), 5);
     QCOMPARE(server.receivedTexts(),
-             QList<QString>({R"({"command":2,"radar_protocol":1})",
-                             R"({"command":3,"recording":true})",
-                             R"({"command":3,"recording":false})",
-                             R"({"command":2,"radar_protocol":0})", R"({"anything":"goes"})"}));
+             QList<QString>({ R"({"command":2,"radar_protocol":1})",
+                              R"({"command":3,"recording":true})",
+                              R"({"command":3,"recording":false})",
+                              R"({"command":2,"radar_protocol":0})", R"({"anything":"goes"})" }));
     QTRY_COMPARE(server.receivedBinaries().size(), 1);
     QCOMPARE(server.receivedBinaries().first(), QByteArray("\x00\x01\x08", 3));
 }
@@ -282,7 +288,7 @@ void TestClientConnection::nothingSentWhileUnconnected()
     // Never connected: nothing to send on.
     m_client->forceServerToChangeProtocol(0);
     m_client->sendDataToRadar("x");
-    m_client->sendJsonToServer(QJsonObject{{"a", 1}});
+    m_client->sendJsonToServer(QJsonObject{ { "a", 1 } });
 
     FakeRadarServer server;
     QVERIFY(server.listen());
@@ -389,7 +395,7 @@ void TestClientConnection::pongHandling()
     m_client->doPingServer();
     QVERIFY(pings.wait());
     // A text message after the pong arrives after the pong has been handled.
-    QSignalSpy results(m_client, SIGNAL(serverCommandResult(int,bool,int,QString)));
+    QSignalSpy results(m_client, SIGNAL(serverCommandResult(int, bool, int, QString)));
     server.sendPong(pong);
     server.sendText(R"({"command":9,"result":0})");
     QVERIFY(results.wait());
@@ -423,8 +429,9 @@ void TestClientConnection::lostPongClosesAndReconnects()
     QCOMPARE(closes.first().at(0).toInt(), 1000);
     QTRY_COMPARE(recorder.count("connected()"), 1);
     // Through the closing state the loss reads as notconnected.
-    QCOMPARE(recorder.log, QStringList({"notconnected()", "connecting()", "connected()",
-                                       "playerModeChanged(false)"}));
+    QCOMPARE(recorder.log,
+             QStringList({ "notconnected()", "connecting()", "connected()",
+                           "playerModeChanged(false)" }));
     QCOMPARE(server.connectionCount(), 2);
     // The first ping of the new connection goes out normally.
     QVERIFY(fireTimer(m_client->pingTimer()));
@@ -494,7 +501,7 @@ void TestClientConnection::disconnectIsHarmless()
     m_client->enqueueRadarCommand(12, TestRadarClient::commandBytes(12));
     m_client->disconnectFromServer();
     m_client->disconnectFromServer();
-    QCOMPARE(m_client->reports().last(), (TestRadarClient::Report{12, 0, 255}));
+    QCOMPARE(m_client->reports().last(), (TestRadarClient::Report{ 12, 0, 255 }));
     QVERIFY(!m_client->timeoutTimer()->isActive());
     m_client->doPingServer();
     m_client->doOpenSocket();
@@ -502,7 +509,7 @@ void TestClientConnection::disconnectIsHarmless()
     m_client->doSendNextRadarCommand();
     m_client->onServerDataReceived("frame");
     m_client->enqueueRadarCommand(13, TestRadarClient::commandBytes(13));
-    QCOMPARE(m_client->reports().last(), (TestRadarClient::Report{13, 2, -3}));
+    QCOMPARE(m_client->reports().last(), (TestRadarClient::Report{ 13, 2, -3 }));
     delete m_client;
     m_client = nullptr;
     QTRY_COMPARE(server.clientCount(), 0);
@@ -563,7 +570,7 @@ void TestClientConnection::disconnectFromInsideASignal()
     QVERIFY(!m_client->pingTimer()->isActive());
     QSignalSpy connecting(m_client, SIGNAL(connecting()));
     QVERIFY(!connecting.wait(kQuietWaitMs));
-    QCOMPARE(recorder.log, QStringList({"notconnected()"}));
+    QCOMPARE(recorder.log, QStringList({ "notconnected()" }));
 
     // The client connects again afterwards.
     m_client->disconnect(&context);
@@ -579,8 +586,9 @@ void TestClientConnection::serverDropGivesDisconnectedAndReconnects()
     // Straight from the connected state to unconnected reads as disconnected.
     m_client->socket()->abort();
     QTRY_COMPARE(recorder.count("connected()"), 1);
-    QCOMPARE(recorder.log, QStringList({"disconnected()", "connecting()", "connected()",
-                                       "playerModeChanged(false)"}));
+    QCOMPARE(recorder.log,
+             QStringList({ "disconnected()", "connecting()", "connected()",
+                           "playerModeChanged(false)" }));
     QTRY_COMPARE(server.clientCount(), 1);
 
     // A server that is gone for good: attempts repeat, each notconnected.

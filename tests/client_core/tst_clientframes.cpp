@@ -112,13 +112,14 @@ void TestClientFrames::timeHeader_data()
                            << QDateTime(QDate(2025, 12, 31), QTime(23, 59, 58, 999), Qt::UTC)
                            << body;
     QTest::newRow("one payload byte")
-        << makeTimeHeader(1, 2, 2026, 3, 4, 5, 6) + QByteArray("Z")
-        << QDateTime(QDate(2026, 2, 1), QTime(3, 4, 5, 6), Qt::UTC) << QByteArray("Z");
+            << makeTimeHeader(1, 2, 2026, 3, 4, 5, 6) + QByteArray("Z")
+            << QDateTime(QDate(2026, 2, 1), QTime(3, 4, 5, 6), Qt::UTC) << QByteArray("Z");
     QTest::newRow("month 13") << makeTimeHeader(1, 13, 2026, 0, 0, 0, 0) + body << QDateTime()
                               << body;
-    QTest::newRow("millisecond 1000") << makeTimeHeader(1, 1, 2026, 0, 0, 0, 1000) + body
-                                      << QDateTime() << body;
-    QTest::newRow("hour 24") << makeTimeHeader(1, 1, 2026, 24, 0, 0, 0) + body << QDateTime() << body;
+    QTest::newRow("millisecond 1000")
+            << makeTimeHeader(1, 1, 2026, 0, 0, 0, 1000) + body << QDateTime() << body;
+    QTest::newRow("hour 24") << makeTimeHeader(1, 1, 2026, 24, 0, 0, 0) + body << QDateTime()
+                             << body;
     QTest::newRow("day 0") << makeTimeHeader(0, 1, 2026, 0, 0, 0, 0) + body << QDateTime() << body;
     const QByteArray twelve = makeTimeHeader(1, 1, 2026, 1, 2, 3, 4);
     QTest::newRow("exactly 12 bytes") << twelve << QDateTime() << twelve;
@@ -142,7 +143,7 @@ void TestClientFrames::timeHeader()
     m_client->onServerDataReceived(message);
     const QDateTime after = QDateTime::currentDateTimeUtc();
 
-    QCOMPARE(m_client->payloads(), QList<QByteArray>({payload}));
+    QCOMPARE(m_client->payloads(), QList<QByteArray>({ payload }));
     const QDateTime got = m_client->frameTimes().value(0);
     QCOMPARE(got.timeSpec(), Qt::UTC);
     if (frameTime.isNull()) {
@@ -162,7 +163,7 @@ void TestClientFrames::framesThroughTheServer()
     server.sendBinary(makeTimeHeader(15, 6, 2026, 10, 20, 30, 400) + body);
     server.sendBinary(body);
     QTRY_COMPARE(m_client->payloads().size(), 2);
-    QCOMPARE(m_client->payloads(), QList<QByteArray>({body, body}));
+    QCOMPARE(m_client->payloads(), QList<QByteArray>({ body, body }));
     QCOMPARE(m_client->frameTimes().first(),
              QDateTime(QDate(2026, 6, 15), QTime(10, 20, 30, 400), Qt::UTC));
     QVERIFY(m_client->offlineTimer()->isActive());
@@ -173,22 +174,21 @@ void TestClientFrames::debounce_data()
 {
     QTest::addColumn<QList<int>>("states");
     QTest::addColumn<QList<int>>("emitted");
-    QTest::newRow("2 2 2") << QList<int>{2, 2, 2} << QList<int>{2};
-    QTest::newRow("2 2 2 2") << QList<int>{2, 2, 2, 2} << QList<int>{2};
-    QTest::newRow("2 2") << QList<int>{2, 2} << QList<int>{};
-    QTest::newRow("2 2 1 2 2") << QList<int>{2, 2, 1, 2, 2} << QList<int>{};
-    QTest::newRow("2 2 1 2 2 2") << QList<int>{2, 2, 1, 2, 2, 2} << QList<int>{2};
-    QTest::newRow("busy then working") << QList<int>{1, 1, 1, 2, 2, 2} << QList<int>{1, 2};
-    QTest::newRow("wrong messages") << QList<int>{-1, -1, -1} << QList<int>{-1};
-    QTest::newRow("working then wrong")
-        << QList<int>{2, 2, 2, -1, -1, -1} << QList<int>{2, -1};
-    QTest::newRow("working then none") << QList<int>{2, 2, 2, 0, 0, 0} << QList<int>{2, 0};
+    QTest::newRow("2 2 2") << QList<int>{ 2, 2, 2 } << QList<int>{ 2 };
+    QTest::newRow("2 2 2 2") << QList<int>{ 2, 2, 2, 2 } << QList<int>{ 2 };
+    QTest::newRow("2 2") << QList<int>{ 2, 2 } << QList<int>{};
+    QTest::newRow("2 2 1 2 2") << QList<int>{ 2, 2, 1, 2, 2 } << QList<int>{};
+    QTest::newRow("2 2 1 2 2 2") << QList<int>{ 2, 2, 1, 2, 2, 2 } << QList<int>{ 2 };
+    QTest::newRow("busy then working") << QList<int>{ 1, 1, 1, 2, 2, 2 } << QList<int>{ 1, 2 };
+    QTest::newRow("wrong messages") << QList<int>{ -1, -1, -1 } << QList<int>{ -1 };
+    QTest::newRow("working then wrong") << QList<int>{ 2, 2, 2, -1, -1, -1 } << QList<int>{ 2, -1 };
+    QTest::newRow("working then none") << QList<int>{ 2, 2, 2, 0, 0, 0 } << QList<int>{ 2, 0 };
     QTest::newRow("working, none, working")
-        << QList<int>{2, 2, 2, 0, 0, 0, 2, 2, 2} << QList<int>{2, 0, 2};
-    QTest::newRow("none from the start") << QList<int>{0, 0, 0, 0, 0, 0} << QList<int>{};
-    QTest::newRow("working, two nones") << QList<int>{2, 2, 2, 0, 0, 2} << QList<int>{2};
+            << QList<int>{ 2, 2, 2, 0, 0, 0, 2, 2, 2 } << QList<int>{ 2, 0, 2 };
+    QTest::newRow("none from the start") << QList<int>{ 0, 0, 0, 0, 0, 0 } << QList<int>{};
+    QTest::newRow("working, two nones") << QList<int>{ 2, 2, 2, 0, 0, 2 } << QList<int>{ 2 };
     QTest::newRow("working, many nones")
-        << QList<int>{2, 2, 2, 0, 0, 0, 0, 0, 0, 0} << QList<int>{2, 0};
+            << QList<int>{ 2, 2, 2, 0, 0, 0, 0, 0, 0, 0 } << QList<int>{ 2, 0 };
 }
 
 void TestClientFrames::debounce()
@@ -212,9 +212,9 @@ void TestClientFrames::workingStateQueuesGetsFirst()
         log = m_client->calls();
         log << QStringLiteral("state %1").arg(state);
     });
-    feedStates({2, 2});
+    feedStates({ 2, 2 });
     QVERIFY(m_client->calls().isEmpty());
-    feedStates({2});
+    feedStates({ 2 });
     QCOMPARE(log.size(), 8);
     QCOMPARE(log.last(), QStringLiteral("state 2"));
     QCOMPARE(log.first(), QStringLiteral("GetHardwareInfo()"));
@@ -222,7 +222,7 @@ void TestClientFrames::workingStateQueuesGetsFirst()
 
 void TestClientFrames::zeroStateCancelsCommandsFirst()
 {
-    feedStates({2, 2, 2});
+    feedStates({ 2, 2, 2 });
     m_client->clearReports();
     m_client->enqueueRadarCommand(40, TestRadarClient::commandBytes(40));
     m_client->enqueueRadarCommand(41, TestRadarClient::commandBytes(41));
@@ -235,19 +235,19 @@ void TestClientFrames::zeroStateCancelsCommandsFirst()
     QObject context;
     connect(m_client, &IVexor17Client::radarStateChanged, &context,
             [this, &atStateChange](int) { atStateChange = m_client->reports(); });
-    feedStates({0, 0});
+    feedStates({ 0, 0 });
     QVERIFY(atStateChange.isEmpty());
-    feedStates({0});
+    feedStates({ 0 });
     QVERIFY(atStateChange.size() >= 2);
-    QCOMPARE(atStateChange.at(atStateChange.size() - 2), (Report{42, 0, 255}));
-    QCOMPARE(atStateChange.last(), (Report{43, 0, 255}));
+    QCOMPARE(atStateChange.at(atStateChange.size() - 2), (Report{ 42, 0, 255 }));
+    QCOMPARE(atStateChange.last(), (Report{ 43, 0, 255 }));
     QVERIFY(!m_client->sendTimer()->isActive());
     QVERIFY(!m_client->offlineTimer()->isActive());
 }
 
 void TestClientFrames::offlineTimerMarksOfflineOnce()
 {
-    feedStates({1, 1, 1});
+    feedStates({ 1, 1, 1 });
     m_client->enqueueRadarCommand(31, TestRadarClient::commandBytes(31));
     m_client->clearReports();
     QSignalSpy spy(m_client, SIGNAL(radarStateChanged(int)));
@@ -255,7 +255,7 @@ void TestClientFrames::offlineTimerMarksOfflineOnce()
     QVERIFY(fireTimer(m_client->offlineTimer()));
     QCOMPARE(spy.count(), 1);
     QCOMPARE(spy.first().at(0).toInt(), 0);
-    QCOMPARE(m_client->reports(), QList<Report>({{31, 0, 255}}));
+    QCOMPARE(m_client->reports(), QList<Report>({ { 31, 0, 255 } }));
     QVERIFY(!m_client->offlineTimer()->isActive());
     // Offline already: a second call reports nothing.
     m_client->doMarkRadarOffline();
@@ -265,7 +265,7 @@ void TestClientFrames::offlineTimerMarksOfflineOnce()
 void TestClientFrames::offlineAfterRealSilence()
 {
     QSignalSpy spy(m_client, SIGNAL(radarStateChanged(int)));
-    feedStates({2, 2, 2});
+    feedStates({ 2, 2, 2 });
     QCOMPARE(spy.count(), 1);
     QElapsedTimer elapsed;
     elapsed.start();
@@ -279,36 +279,36 @@ void TestClientFrames::wrongMessagesKeepCachesAndQueue()
     int state = IVexor17Client::RadarBusy;
     bool add = true;
     useCachingHook(
-        [this, &add](const QDateTime &time) {
-            if (add)
-                m_client->updateRoadObject(3, 1, 0, 10, 0, 4, time);
-        },
-        &state);
+            [this, &add](const QDateTime &time) {
+                if (add)
+                    m_client->updateRoadObject(3, 1, 0, 10, 0, 4, time);
+            },
+            &state);
     QSignalSpy objects(m_client, SIGNAL(roadObject(RoadObject)));
     // The caches are re-emitted before the frame's own state counts: the
     // third busy frame makes the radar ready, the fourth emits.
-    feedStates({0, 0, 0});
+    feedStates({ 0, 0, 0 });
     QCOMPARE(objects.count(), 0);
-    feedStates({0});
+    feedStates({ 0 });
     QCOMPARE(objects.count(), 1);
 
     m_client->enqueueRadarCommand(29, TestRadarClient::commandBytes(29));
     m_client->clearReports();
     add = false;
     state = IVexor17Client::RadarWrongMessages;
-    feedStates({0, 0, 0});
+    feedStates({ 0, 0, 0 });
     QCOMPARE(m_client->debouncedRadarState(), -1);
     QCOMPARE(objects.count(), 4);
     // Not ready: nothing re-emitted, nothing cancelled.
-    feedStates({0});
+    feedStates({ 0 });
     QCOMPARE(objects.count(), 4);
     QVERIFY(m_client->reports().isEmpty());
 
     state = IVexor17Client::RadarBusy;
-    feedStates({0, 0, 0});
+    feedStates({ 0, 0, 0 });
     QCOMPARE(m_client->debouncedRadarState(), 1);
     QCOMPARE(objects.count(), 4);
-    feedStates({0});
+    feedStates({ 0 });
     // The cache survived the wrong messages.
     QCOMPARE(objects.count(), 5);
 }
@@ -337,13 +337,13 @@ void TestClientFrames::staleness()
     int state = IVexor17Client::RadarBusy;
     bool add = true;
     useCachingHook(
-        [this, &add](const QDateTime &time) {
-            if (!add)
-                return;
-            m_client->updateRoadObject(5, 1, 0, 10, 0, 4, time);
-            m_client->updatePolygonStats(2, 1, 10, 5.5, 0, 3, 7.5, time);
-        },
-        &state);
+            [this, &add](const QDateTime &time) {
+                if (!add)
+                    return;
+                m_client->updateRoadObject(5, 1, 0, 10, 0, 4, time);
+                m_client->updatePolygonStats(2, 1, 10, 5.5, 0, 3, 7.5, time);
+            },
+            &state);
     // Three frames with data at the start time make the radar busy.
     for (int i = 0; i < 3; ++i)
         m_client->onServerDataReceived(makeTimeHeader(1, 1, 2026, 8, 0, 0, 0) + "x");
@@ -353,7 +353,8 @@ void TestClientFrames::staleness()
     QSignalSpy stats(m_client, SIGNAL(polygonStats(PolygonStats)));
     const QTime later = start.time().addMSecs(ageMs);
     m_client->onServerDataReceived(
-        makeTimeHeader(1, 1, 2026, later.hour(), later.minute(), later.second(), later.msec()) + "x");
+            makeTimeHeader(1, 1, 2026, later.hour(), later.minute(), later.second(), later.msec())
+            + "x");
     QCOMPARE(objects.count(), kept ? 1 : 0);
     QCOMPARE(stats.count(), kept ? 1 : 0);
     if (kept) {
@@ -372,20 +373,20 @@ void TestClientFrames::rawPointsLiveOneFrame()
     int state = IVexor17Client::RadarWorking;
     bool add = true;
     useCachingHook(
-        [this, &add](const QDateTime &time) {
-            if (add)
-                m_client->addRawRoadObject(9, -2.5, 30.0, 10.0, 400, time);
-        },
-        &state);
+            [this, &add](const QDateTime &time) {
+                if (add)
+                    m_client->addRawRoadObject(9, -2.5, 30.0, 10.0, 400, time);
+            },
+            &state);
     QSignalSpy raw(m_client, SIGNAL(rawRoadObject(RawRoadObject)));
-    feedStates({0, 0, 0, 0});
+    feedStates({ 0, 0, 0, 0 });
     QCOMPARE(raw.count(), 1);
     const RawRoadObject point = raw.first().at(0).value<RawRoadObject>();
     QCOMPARE(point.id, uchar(9));
     QCOMPARE(point.azimuth, 10.0 * M_PI / 180.0);
     QCOMPARE(point.amplitude, 400);
     add = false;
-    feedStates({0});
+    feedStates({ 0 });
     QCOMPARE(raw.count(), 1);
 }
 
@@ -393,19 +394,19 @@ void TestClientFrames::reemissionOrder()
 {
     int state = IVexor17Client::RadarNoMessages;
     useCachingHook(
-        [this](const QDateTime &time) {
-            for (uchar id : {9, 3, 7})
-                m_client->updateRoadObject(id, 1, 0, id, 0, 4, time);
-            for (uchar id : {5, 1, 4})
-                m_client->addRawRoadObject(id, 0, 10, 0, 0, time);
-            for (uchar id : {2, 0})
-                m_client->updatePolygonStats(id, 0, 0, 0, 0, 0, 0, time);
-        },
-        &state);
-    feedStates({0});
+            [this](const QDateTime &time) {
+                for (uchar id : { 9, 3, 7 })
+                    m_client->updateRoadObject(id, 1, 0, id, 0, 4, time);
+                for (uchar id : { 5, 1, 4 })
+                    m_client->addRawRoadObject(id, 0, 10, 0, 0, time);
+                for (uchar id : { 2, 0 })
+                    m_client->updatePolygonStats(id, 0, 0, 0, 0, 0, 0, time);
+            },
+            &state);
+    feedStates({ 0 });
     // Ready now; the order of one frame's signals is checked below.
     state = IVexor17Client::RadarBusy;
-    feedStates({0, 0, 0});
+    feedStates({ 0, 0, 0 });
 
     QStringList log;
     QObject context;
@@ -415,9 +416,10 @@ void TestClientFrames::reemissionOrder()
             [&log](RawRoadObject o) { log << QStringLiteral("raw %1").arg(o.id); });
     connect(m_client, &IVexor17Client::polygonStats, &context,
             [&log](PolygonStats s) { log << QStringLiteral("polygon %1").arg(s.polygonId); });
-    feedStates({0});
-    QCOMPARE(log, QStringList({"object 3", "object 7", "object 9", "raw 5", "raw 1", "raw 4",
-                               "polygon 0", "polygon 2"}));
+    feedStates({ 0 });
+    QCOMPARE(log,
+             QStringList({ "object 3", "object 7", "object 9", "raw 5", "raw 1", "raw 4",
+                           "polygon 0", "polygon 2" }));
 }
 
 void TestClientFrames::reemittedUntilStale()
@@ -425,11 +427,11 @@ void TestClientFrames::reemittedUntilStale()
     const int state = IVexor17Client::RadarBusy;
     bool add = true;
     useCachingHook(
-        [this, &add](const QDateTime &time) {
-            if (add)
-                m_client->updateRoadObject(1, 1, 0, 10, 0, 4, time);
-        },
-        &state);
+            [this, &add](const QDateTime &time) {
+                if (add)
+                    m_client->updateRoadObject(1, 1, 0, 10, 0, 4, time);
+            },
+            &state);
     for (int i = 0; i < 3; ++i)
         m_client->onServerDataReceived(makeTimeHeader(1, 1, 2026, 0, 0, 0, 0) + "x");
     add = false;
@@ -452,16 +454,16 @@ void TestClientFrames::nothingReemittedUnlessReady()
 {
     QFETCH(int, state);
     useCachingHook(
-        [this](const QDateTime &time) {
-            m_client->updateRoadObject(1, 1, 0, 10, 0, 4, time);
-            m_client->addRawRoadObject(1, 0, 10, 0, 0, time);
-            m_client->updatePolygonStats(1, 0, 0, 0, 0, 0, 0, time);
-        },
-        &state);
+            [this](const QDateTime &time) {
+                m_client->updateRoadObject(1, 1, 0, 10, 0, 4, time);
+                m_client->addRawRoadObject(1, 0, 10, 0, 0, time);
+                m_client->updatePolygonStats(1, 0, 0, 0, 0, 0, 0, time);
+            },
+            &state);
     QSignalSpy objects(m_client, SIGNAL(roadObject(RoadObject)));
     QSignalSpy raw(m_client, SIGNAL(rawRoadObject(RawRoadObject)));
     QSignalSpy stats(m_client, SIGNAL(polygonStats(PolygonStats)));
-    feedStates({0, 0, 0, 0, 0});
+    feedStates({ 0, 0, 0, 0, 0 });
     QCOMPARE(objects.count() + raw.count() + stats.count(), 0);
 }
 
@@ -470,28 +472,28 @@ void TestClientFrames::laneKeptByUpdates()
     const int state = IVexor17Client::RadarBusy;
     int frame = 0;
     useCachingHook(
-        [this, &frame](const QDateTime &time) {
-            ++frame;
-            if (frame == 4) {
-                m_client->setRoadObjectLane(4, 2); // not cached yet: nothing
-                m_client->updateRoadObject(4, 1, 0, 10, 0, 4, time);
-            } else if (frame == 5) {
-                m_client->setRoadObjectLane(4, 6);
-            } else if (frame == 6) {
-                m_client->updateRoadObject(4, 2, 0, 12, 0, 4, time);
-            }
-        },
-        &state);
+            [this, &frame](const QDateTime &time) {
+                ++frame;
+                if (frame == 4) {
+                    m_client->setRoadObjectLane(4, 2); // not cached yet: nothing
+                    m_client->updateRoadObject(4, 1, 0, 10, 0, 4, time);
+                } else if (frame == 5) {
+                    m_client->setRoadObjectLane(4, 6);
+                } else if (frame == 6) {
+                    m_client->updateRoadObject(4, 2, 0, 12, 0, 4, time);
+                }
+            },
+            &state);
     QSignalSpy objects(m_client, SIGNAL(roadObject(RoadObject)));
-    feedStates({0, 0, 0});
+    feedStates({ 0, 0, 0 });
     QVERIFY(objects.isEmpty());
-    feedStates({0});
+    feedStates({ 0 });
     QCOMPARE(objects.count(), 1);
     QCOMPARE(objects.last().at(0).value<RoadObject>().lane, uchar(255));
-    feedStates({0});
+    feedStates({ 0 });
     QCOMPARE(objects.count(), 2);
     QCOMPARE(objects.last().at(0).value<RoadObject>().lane, uchar(6));
-    feedStates({0});
+    feedStates({ 0 });
     QCOMPARE(objects.count(), 3);
     const RoadObject object = objects.last().at(0).value<RoadObject>();
     QCOMPARE(object.lane, uchar(6));

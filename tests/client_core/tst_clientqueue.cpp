@@ -18,7 +18,7 @@ constexpr int kBusy = 255;
 
 Report report(int command, int state, int error)
 {
-    return {command, state, error};
+    return { command, state, error };
 }
 
 QString describe(const QList<Report> &reports)
@@ -34,7 +34,7 @@ QString describe(const QList<Report> &reports)
 #define COMPARE_REPORTS(actual, expected)                                                          \
     QVERIFY2((actual) == (expected),                                                               \
              qPrintable(QStringLiteral("got %1, expected %2")                                      \
-                            .arg(describe(actual), describe(expected))))
+                                .arg(describe(actual), describe(expected))))
 
 class TestClientQueue : public QObject
 {
@@ -112,9 +112,12 @@ void TestClientQueue::connectClient(int reconnectMs)
 // the client took it.
 void TestClientQueue::sendServerState(const QString &url)
 {
-    QSignalSpy states(m_client, SIGNAL(serverStateChanged(int,QString,QString)));
-    m_server->sendJson({{"command", 1}, {"result", 0}, {"server_state", 5},
-                        {"ktn_server_url", url}, {"port_name", "COM1"}});
+    QSignalSpy states(m_client, SIGNAL(serverStateChanged(int, QString, QString)));
+    m_server->sendJson({ { "command", 1 },
+                         { "result", 0 },
+                         { "server_state", 5 },
+                         { "ktn_server_url", url },
+                         { "port_name", "COM1" } });
     QVERIFY(states.wait());
 }
 
@@ -139,15 +142,15 @@ void TestClientQueue::doneOnCodeZero()
     connectClient();
     m_client->enqueueRadarCommand(kCommandA, TestRadarClient::commandBytes(kCommandA));
     COMPARE_REPORTS(m_client->reports(),
-                    QList<Report>({report(kCommandA, 1, 0), report(kCommandA, 2, 0)}));
+                    QList<Report>({ report(kCommandA, 1, 0), report(kCommandA, 2, 0) }));
     QVERIFY(m_client->timeoutTimer()->isActive());
     QCOMPARE(m_client->timeoutTimer()->interval(), 900);
     QTRY_COMPARE(m_server->receivedBinaries().size(), 1);
     QCOMPARE(m_server->receivedBinaries().first(), TestRadarClient::commandBytes(kCommandA));
 
     m_client->clearReports();
-    sendAcks({0});
-    COMPARE_REPORTS(m_client->reports(), QList<Report>({report(kCommandA, 3, 0)}));
+    sendAcks({ 0 });
+    COMPARE_REPORTS(m_client->reports(), QList<Report>({ report(kCommandA, 3, 0) }));
     QVERIFY(!m_client->timeoutTimer()->isActive());
     QVERIFY(!m_client->sendTimer()->isActive());
     QVERIFY(m_client->mandatoryTimer()->isActive());
@@ -158,18 +161,18 @@ void TestClientQueue::busyRetriesWithoutAttempts()
 {
     connectClient();
     m_client->enqueueRadarCommand(kCommandA, TestRadarClient::commandBytes(kCommandA));
-    QList<Report> expected{report(kCommandA, 1, 0), report(kCommandA, 2, 0)};
+    QList<Report> expected{ report(kCommandA, 1, 0), report(kCommandA, 2, 0) };
     // More busy answers than there are attempts: none of them uses one.
     constexpr int kBusyAnswers = 7;
     for (int i = 0; i < kBusyAnswers; ++i) {
-        sendAcks({kBusy});
+        sendAcks({ kBusy });
         expected << report(kCommandA, 2, kBusy);
         QVERIFY(m_client->sendTimer()->isActive());
         QCOMPARE(m_client->sendTimer()->interval(), 100);
         QVERIFY(fireTimer(m_client->sendTimer()));
         expected << report(kCommandA, 2, 0);
     }
-    sendAcks({0});
+    sendAcks({ 0 });
     expected << report(kCommandA, 3, 0);
     COMPARE_REPORTS(m_client->reports(), expected);
     QTRY_COMPARE(m_server->receivedBinaries().size(), kBusyAnswers + 1);
@@ -180,10 +183,10 @@ void TestClientQueue::rejectedFiveTimes()
     connectClient();
     m_client->enqueueRadarCommand(kCommandA, TestRadarClient::commandBytes(kCommandA));
     m_client->enqueueRadarCommand(kCommandB, TestRadarClient::commandBytes(kCommandB));
-    QList<Report> expected{report(kCommandA, 1, 0), report(kCommandA, 2, 0),
-                           report(kCommandB, 1, 0)};
+    QList<Report> expected{ report(kCommandA, 1, 0), report(kCommandA, 2, 0),
+                            report(kCommandB, 1, 0) };
     for (int attempt = 1; attempt <= 5; ++attempt) {
-        sendAcks({7});
+        sendAcks({ 7 });
         if (attempt < 5) {
             expected << report(kCommandA, 2, 7);
             QVERIFY(fireTimer(m_client->sendTimer()));
@@ -207,7 +210,7 @@ void TestClientQueue::timedOutFiveTimes()
 {
     connectClient();
     m_client->enqueueRadarCommand(kCommandA, TestRadarClient::commandBytes(kCommandA));
-    QList<Report> expected{report(kCommandA, 1, 0), report(kCommandA, 2, 0)};
+    QList<Report> expected{ report(kCommandA, 1, 0), report(kCommandA, 2, 0) };
     for (int attempt = 1; attempt <= 5; ++attempt) {
         QVERIFY(fireTimer(m_client->timeoutTimer()));
         if (attempt < 5) {
@@ -228,7 +231,7 @@ void TestClientQueue::notConnectedFailsAfterFiveAttempts()
 {
     // A client that never connected: every attempt fails at once.
     m_client->enqueueRadarCommand(kCommandA, TestRadarClient::commandBytes(kCommandA));
-    QList<Report> expected{report(kCommandA, 1, 0), report(kCommandA, 2, -3)};
+    QList<Report> expected{ report(kCommandA, 1, 0), report(kCommandA, 2, -3) };
     for (int attempt = 2; attempt <= 5; ++attempt) {
         QVERIFY(fireTimer(m_client->sendTimer()));
         expected << report(kCommandA, attempt < 5 ? 2 : 4, -3);
@@ -249,9 +252,9 @@ void TestClientQueue::playerModeSendsNothing()
     for (int attempt = 2; attempt <= 5; ++attempt)
         QVERIFY(fireTimer(m_client->sendTimer()));
     COMPARE_REPORTS(m_client->reports(),
-                    QList<Report>({report(kCommandA, 1, 0), report(kCommandA, 2, -3),
-                                   report(kCommandA, 2, -3), report(kCommandA, 2, -3),
-                                   report(kCommandA, 2, -3), report(kCommandA, 4, -3)}));
+                    QList<Report>({ report(kCommandA, 1, 0), report(kCommandA, 2, -3),
+                                    report(kCommandA, 2, -3), report(kCommandA, 2, -3),
+                                    report(kCommandA, 2, -3), report(kCommandA, 4, -3) }));
     // A round trip proves nothing binary is on its way.
     m_client->switchServerDataRecording(true);
     QTRY_COMPARE(m_server->receivedTexts().size(), 1);
@@ -264,9 +267,9 @@ void TestClientQueue::secondCommandWaitsForTheGap()
     m_client->enqueueRadarCommand(kCommandA, TestRadarClient::commandBytes(kCommandA));
     m_client->enqueueRadarCommand(kCommandB, TestRadarClient::commandBytes(kCommandB));
     COMPARE_REPORTS(m_client->reports(),
-                    QList<Report>({report(kCommandA, 1, 0), report(kCommandA, 2, 0),
-                                   report(kCommandB, 1, 0)}));
-    sendAcks({0});
+                    QList<Report>({ report(kCommandA, 1, 0), report(kCommandA, 2, 0),
+                                    report(kCommandB, 1, 0) }));
+    sendAcks({ 0 });
     QCOMPARE(m_client->reports().last(), report(kCommandA, 3, 0));
     QVERIFY(m_client->sendTimer()->isActive());
     QCOMPARE(m_client->sendTimer()->interval(), 100);
@@ -284,19 +287,19 @@ void TestClientQueue::secondCommandSentByTheRealTimer()
     m_client->enqueueRadarCommand(kCommandA, TestRadarClient::commandBytes(kCommandA));
     m_client->enqueueRadarCommand(kCommandB, TestRadarClient::commandBytes(kCommandB));
     QTRY_COMPARE(m_server->receivedBinaries().size(), 1);
-    sendAcks({0});
+    sendAcks({ 0 });
     QTRY_COMPARE(m_server->receivedBinaries().size(), 2);
-    sendAcks({0});
+    sendAcks({ 0 });
     COMPARE_REPORTS(m_client->reports(),
-                    QList<Report>({report(kCommandA, 1, 0), report(kCommandA, 2, 0),
-                                   report(kCommandB, 1, 0), report(kCommandA, 3, 0),
-                                   report(kCommandB, 2, 0), report(kCommandB, 3, 0)}));
+                    QList<Report>({ report(kCommandA, 1, 0), report(kCommandA, 2, 0),
+                                    report(kCommandB, 1, 0), report(kCommandA, 3, 0),
+                                    report(kCommandB, 2, 0), report(kCommandB, 3, 0) }));
 }
 
 void TestClientQueue::ackOnEmptyQueue()
 {
     connectClient();
-    sendAcks({0, 7, kBusy});
+    sendAcks({ 0, 7, kBusy });
     QVERIFY(m_client->reports().isEmpty());
     QVERIFY(!m_client->timeoutTimer()->isActive());
     QVERIFY(!m_client->sendTimer()->isActive());
@@ -320,25 +323,25 @@ void TestClientQueue::lateAckIgnored()
     // An answer between the time-out and the next send cannot be told from
     // a stray one: it changes nothing.
     m_client->clearReports();
-    sendAcks({code});
+    sendAcks({ code });
     QVERIFY(m_client->reports().isEmpty());
     QVERIFY(m_client->sendTimer()->isActive());
     QVERIFY(!m_client->timeoutTimer()->isActive());
 
     // The next send is in flight again; its answer counts.
     QVERIFY(fireTimer(m_client->sendTimer()));
-    sendAcks({0});
+    sendAcks({ 0 });
     COMPARE_REPORTS(m_client->reports(),
-                    QList<Report>({report(kCommandA, 2, 0), report(kCommandA, 3, 0)}));
+                    QList<Report>({ report(kCommandA, 2, 0), report(kCommandA, 3, 0) }));
     QTRY_COMPARE(m_server->receivedBinaries().size(), 2);
 }
 
 void TestClientQueue::twoAcksInOneFrame_data()
 {
     QTest::addColumn<QList<int>>("codes");
-    QTest::newRow("done twice") << QList<int>{0, 0};
-    QTest::newRow("done, then rejections") << QList<int>{0, 7, 7, 7, 7, 7};
-    QTest::newRow("done, then busy") << QList<int>{0, kBusy};
+    QTest::newRow("done twice") << QList<int>{ 0, 0 };
+    QTest::newRow("done, then rejections") << QList<int>{ 0, 7, 7, 7, 7, 7 };
+    QTest::newRow("done, then busy") << QList<int>{ 0, kBusy };
 }
 
 void TestClientQueue::twoAcksInOneFrame()
@@ -350,12 +353,12 @@ void TestClientQueue::twoAcksInOneFrame()
     m_client->clearReports();
     // The further acknowledgements find B, which has not been sent yet.
     sendAcks(codes);
-    COMPARE_REPORTS(m_client->reports(), QList<Report>({report(kCommandA, 3, 0)}));
+    COMPARE_REPORTS(m_client->reports(), QList<Report>({ report(kCommandA, 3, 0) }));
     QVERIFY(m_client->sendTimer()->isActive());
     QVERIFY(fireTimer(m_client->sendTimer()));
     QCOMPARE(m_client->reports().last(), report(kCommandB, 2, 0));
     QTRY_COMPARE(m_server->receivedBinaries().size(), 2);
-    sendAcks({0});
+    sendAcks({ 0 });
     QCOMPARE(m_client->reports().last(), report(kCommandB, 3, 0));
 }
 
@@ -386,8 +389,8 @@ void TestClientQueue::clearingReportsCancelled()
     m_client->clearReports();
     m_client->clearRadarCommandQueue();
     COMPARE_REPORTS(m_client->reports(),
-                    QList<Report>({report(kCommandA, 0, kBusy), report(kCommandB, 0, kBusy),
-                                   report(kCommandC, 0, kBusy)}));
+                    QList<Report>({ report(kCommandA, 0, kBusy), report(kCommandB, 0, kBusy),
+                                    report(kCommandC, 0, kBusy) }));
     m_client->clearReports();
     m_client->clearRadarCommandQueue();
     QVERIFY(m_client->reports().isEmpty());
@@ -405,16 +408,16 @@ void TestClientQueue::receiverQueuesFromDoneReport()
                                                   TestRadarClient::commandBytes(kCommandC));
             });
     m_client->enqueueRadarCommand(kCommandA, TestRadarClient::commandBytes(kCommandA));
-    sendAcks({0});
+    sendAcks({ 0 });
     // C found an empty queue: it went out at once, and only once.
     COMPARE_REPORTS(m_client->reports(),
-                    QList<Report>({report(kCommandA, 1, 0), report(kCommandA, 2, 0),
-                                   report(kCommandA, 3, 0), report(kCommandC, 1, 0),
-                                   report(kCommandC, 2, 0)}));
+                    QList<Report>({ report(kCommandA, 1, 0), report(kCommandA, 2, 0),
+                                    report(kCommandA, 3, 0), report(kCommandC, 1, 0),
+                                    report(kCommandC, 2, 0) }));
     QVERIFY(!m_client->sendTimer()->isActive());
     QVERIFY(m_client->timeoutTimer()->isActive());
     QTRY_COMPARE(m_server->receivedBinaries().size(), 2);
-    sendAcks({0});
+    sendAcks({ 0 });
     QCOMPARE(m_client->reports().last(), report(kCommandC, 3, 0));
     QCOMPARE(m_server->receivedBinaries().size(), 2);
 }
@@ -430,11 +433,11 @@ void TestClientQueue::receiverClearsFromProgressReport()
             });
     m_client->enqueueRadarCommand(kCommandA, TestRadarClient::commandBytes(kCommandA));
     m_client->enqueueRadarCommand(kCommandB, TestRadarClient::commandBytes(kCommandB));
-    sendAcks({7});
+    sendAcks({ 7 });
     COMPARE_REPORTS(m_client->reports(),
-                    QList<Report>({report(kCommandA, 1, 0), report(kCommandA, 2, 0),
-                                   report(kCommandB, 1, 0), report(kCommandA, 2, 7),
-                                   report(kCommandA, 0, kBusy), report(kCommandB, 0, kBusy)}));
+                    QList<Report>({ report(kCommandA, 1, 0), report(kCommandA, 2, 0),
+                                    report(kCommandB, 1, 0), report(kCommandA, 2, 7),
+                                    report(kCommandA, 0, kBusy), report(kCommandB, 0, kBusy) }));
     QVERIFY(!m_client->sendTimer()->isActive());
     QVERIFY(!m_client->timeoutTimer()->isActive());
 }
@@ -450,7 +453,7 @@ void TestClientQueue::receiverClearsFromQueuedReport()
             });
     m_client->enqueueRadarCommand(kCommandA, TestRadarClient::commandBytes(kCommandA));
     COMPARE_REPORTS(m_client->reports(),
-                    QList<Report>({report(kCommandA, 1, 0), report(kCommandA, 0, kBusy)}));
+                    QList<Report>({ report(kCommandA, 1, 0), report(kCommandA, 0, kBusy) }));
     QVERIFY(!m_client->timeoutTimer()->isActive());
     m_client->switchServerDataRecording(false);
     QTRY_COMPARE(m_server->receivedTexts().size(), 1);
@@ -464,8 +467,7 @@ void TestClientQueue::receiverQueuesFromQueuedReport()
     QObject context;
     connect(m_client, &IVexor17Client::radarCommandStateChanged, &context,
             [this, &queuedMore](int command, int state, int) {
-                if (command == kCommandA && state == IVexor17Client::CommandQueued
-                    && !queuedMore) {
+                if (command == kCommandA && state == IVexor17Client::CommandQueued && !queuedMore) {
                     queuedMore = true;
                     m_client->enqueueRadarCommand(kCommandB,
                                                   TestRadarClient::commandBytes(kCommandB));
@@ -473,8 +475,8 @@ void TestClientQueue::receiverQueuesFromQueuedReport()
             });
     m_client->enqueueRadarCommand(kCommandA, TestRadarClient::commandBytes(kCommandA));
     COMPARE_REPORTS(m_client->reports(),
-                    QList<Report>({report(kCommandA, 1, 0), report(kCommandB, 1, 0),
-                                   report(kCommandA, 2, 0)}));
+                    QList<Report>({ report(kCommandA, 1, 0), report(kCommandB, 1, 0),
+                                    report(kCommandA, 2, 0) }));
     QTRY_COMPARE(m_server->receivedBinaries().size(), 1);
     QCOMPARE(m_server->receivedBinaries().first(), TestRadarClient::commandBytes(kCommandA));
 }
@@ -494,13 +496,13 @@ void TestClientQueue::receiverReplacesFromQueuedReport()
     m_client->enqueueRadarCommand(kCommandA, TestRadarClient::commandBytes(kCommandA));
     // B went out from inside the report; it must not go out a second time.
     COMPARE_REPORTS(m_client->reports(),
-                    QList<Report>({report(kCommandA, 1, 0), report(kCommandA, 0, kBusy),
-                                   report(kCommandB, 1, 0), report(kCommandB, 2, 0)}));
+                    QList<Report>({ report(kCommandA, 1, 0), report(kCommandA, 0, kBusy),
+                                    report(kCommandB, 1, 0), report(kCommandB, 2, 0) }));
     QTRY_COMPARE(m_server->receivedBinaries().size(), 1);
     m_client->switchServerDataRecording(true);
     QTRY_COMPARE(m_server->receivedTexts().size(), 1);
     QCOMPARE(m_server->receivedBinaries(),
-             QList<QByteArray>({TestRadarClient::commandBytes(kCommandB)}));
+             QList<QByteArray>({ TestRadarClient::commandBytes(kCommandB) }));
 }
 
 void TestClientQueue::receiverClearsFromFailedReport()
@@ -515,14 +517,14 @@ void TestClientQueue::receiverClearsFromFailedReport()
     m_client->enqueueRadarCommand(kCommandA, TestRadarClient::commandBytes(kCommandA), 1);
     m_client->enqueueRadarCommand(kCommandB, TestRadarClient::commandBytes(kCommandB));
     m_client->enqueueRadarCommand(kCommandC, TestRadarClient::commandBytes(kCommandC));
-    sendAcks({9});
+    sendAcks({ 9 });
     // A has left the queue before its failure is reported: it is not
     // cancelled as well, and B and C are.
     COMPARE_REPORTS(m_client->reports(),
-                    QList<Report>({report(kCommandA, 1, 0), report(kCommandA, 2, 0),
-                                   report(kCommandB, 1, 0), report(kCommandC, 1, 0),
-                                   report(kCommandA, 4, 9), report(kCommandB, 0, kBusy),
-                                   report(kCommandC, 0, kBusy)}));
+                    QList<Report>({ report(kCommandA, 1, 0), report(kCommandA, 2, 0),
+                                    report(kCommandB, 1, 0), report(kCommandC, 1, 0),
+                                    report(kCommandA, 4, 9), report(kCommandB, 0, kBusy),
+                                    report(kCommandC, 0, kBusy) }));
     QVERIFY(!m_client->sendTimer()->isActive());
     QVERIFY(!fireTimer(m_client->timeoutTimer()));
 }
@@ -531,15 +533,15 @@ void TestClientQueue::mandatoryGetsOnWorking()
 {
     QStringList log;
     QObject context;
-    connect(m_client, &IVexor17Client::radarStateChanged, &context,
-            [this, &log](int state) {
-                log = m_client->calls();
-                log << QStringLiteral("state %1").arg(state);
-            });
+    connect(m_client, &IVexor17Client::radarStateChanged, &context, [this, &log](int state) {
+        log = m_client->calls();
+        log << QStringLiteral("state %1").arg(state);
+    });
     makeWorking();
-    QCOMPARE(log, QStringList({"GetHardwareInfo()", "GetFirmwareInfo()", "GetTransmitterState()",
-                               "GetImitatorMode()", "GetObjectsMode()", "GetFakeObjectsMode()",
-                               "GetPosition()", "state 2"}));
+    QCOMPARE(log,
+             QStringList({ "GetHardwareInfo()", "GetFirmwareInfo()", "GetTransmitterState()",
+                           "GetImitatorMode()", "GetObjectsMode()", "GetFakeObjectsMode()",
+                           "GetPosition()", "state 2" }));
 }
 
 void TestClientQueue::mandatoryGetsRemovedWhenAnswered()
@@ -551,15 +553,16 @@ void TestClientQueue::mandatoryGetsRemovedWhenAnswered()
     m_client->removeMandatoryGetCommand(IVexor17Client::CmdGetHeight);
     m_client->doQueueMandatoryRadarGetCommands(false);
     QCOMPARE(m_client->calls(),
-             QStringList({"GetFirmwareInfo()", "GetTransmitterState()", "GetObjectsMode()",
-                          "GetFakeObjectsMode()", "GetPosition()"}));
+             QStringList({ "GetFirmwareInfo()", "GetTransmitterState()", "GetObjectsMode()",
+                           "GetFakeObjectsMode()", "GetPosition()" }));
 
     m_client->clearCalls();
-    for (int command : {17, 19, 21, 23, 25})
+    for (int command : { 17, 19, 21, 23, 25 })
         m_client->removeMandatoryGetCommand(command);
     m_client->doQueueMandatoryRadarGetCommands(false);
-    QCOMPARE(m_client->calls(), QStringList({"GetFirmwareInfo()", "GetTransmitterState()",
-                                             "GetObjectsMode()", "GetFakeObjectsMode()"}));
+    QCOMPARE(m_client->calls(),
+             QStringList({ "GetFirmwareInfo()", "GetTransmitterState()", "GetObjectsMode()",
+                           "GetFakeObjectsMode()" }));
 }
 
 void TestClientQueue::mandatoryGetsRepeatAfterEmptyQueue()
@@ -567,8 +570,7 @@ void TestClientQueue::mandatoryGetsRepeatAfterEmptyQueue()
     makeWorking();
     QVERIFY(!m_client->mandatoryTimer()->isActive());
     // Not connected: all seven commands fail, five attempts each.
-    while (fireTimer(m_client->sendTimer())) {
-    }
+    while (fireTimer(m_client->sendTimer())) { }
     QVERIFY(m_client->mandatoryTimer()->isActive());
     m_client->clearCalls();
     QVERIFY(fireTimer(m_client->mandatoryTimer()));
@@ -598,7 +600,7 @@ void TestClientQueue::mandatoryGetsInPlayerMode()
 void TestClientQueue::mandatoryGetsFollowPlayerMode_data()
 {
     QTest::addColumn<bool>("byNewConnection"); // else by a server-state message
-    QTest::addColumn<bool>("working");         // the radar works when it ends
+    QTest::addColumn<bool>("working"); // the radar works when it ends
     QTest::newRow("server state, working") << false << true;
     QTest::newRow("server state, not working") << false << false;
     QTest::newRow("new connection, working") << true << true;
@@ -608,17 +610,16 @@ void TestClientQueue::mandatoryGetsFollowPlayerMode()
 {
     QFETCH(bool, byNewConnection);
     QFETCH(bool, working);
-    const QStringList allGets{"GetHardwareInfo()", "GetFirmwareInfo()", "GetTransmitterState()",
-                              "GetImitatorMode()", "GetObjectsMode()", "GetFakeObjectsMode()",
-                              "GetPosition()"};
+    const QStringList allGets{ "GetHardwareInfo()", "GetFirmwareInfo()", "GetTransmitterState()",
+                               "GetImitatorMode()", "GetObjectsMode()",  "GetFakeObjectsMode()",
+                               "GetPosition()" };
     constexpr int kShortReconnectMs = 50;
     connectClient(byNewConnection ? kShortReconnectMs : 0);
     makeWorking();
     QCOMPARE(m_client->calls(), allGets);
     // The radar answers none of the gets: every one fails, and the timer
     // that queues them again runs.
-    while (fireTimer(m_client->timeoutTimer()) || fireTimer(m_client->sendTimer())) {
-    }
+    while (fireTimer(m_client->timeoutTimer()) || fireTimer(m_client->sendTimer())) { }
     QVERIFY(m_client->mandatoryTimer()->isActive());
 
     // Player mode: a recorded file answers no get, so they are forgotten.
@@ -651,20 +652,32 @@ void TestClientQueue::sendAnyCmdWithNoArgs_data()
 {
     QTest::addColumn<int>("command");
     QTest::addColumn<QString>("call");
-    const QList<QPair<int, QString>> table = {
-        {1, "GetHardwareInfo()"},       {2, "GetFirmwareInfo()"},
-        {3, "SelfDiagnostics()"},       {5, "GetTransmitterState()"},
-        {7, "GetImitatorMode()"},       {9, "GetObjectsMode()"},
-        {11, "GetFakeObjectsMode()"},   {12, "SaveToFlash()"},
-        {13, "Restart()"},              {27, "GetRadarSensitivity()"},
-        {29, "GetFrequencyIndex()"},    {31, "GetPolygonUsage()"},
-        {38, "ReinitPolygons()"},       {41, "GetLanesTotalCount()"},
-        {43, "GetLanesFoundCount()"},   {44, "GetLanesState()"},
-        {49, "GetCalibrationCommand()"}, {50, "GetCalibrationState()"},
-        {54, "ResetCalibrationParams()"}, {55, "ApplyCalibrationParams()"},
-        {0, QString()},                 {4, QString()},
-        {15, QString()},                {57, QString()},
-        {103, QString()},               {-1, QString()}};
+    const QList<QPair<int, QString>> table = { { 1, "GetHardwareInfo()" },
+                                               { 2, "GetFirmwareInfo()" },
+                                               { 3, "SelfDiagnostics()" },
+                                               { 5, "GetTransmitterState()" },
+                                               { 7, "GetImitatorMode()" },
+                                               { 9, "GetObjectsMode()" },
+                                               { 11, "GetFakeObjectsMode()" },
+                                               { 12, "SaveToFlash()" },
+                                               { 13, "Restart()" },
+                                               { 27, "GetRadarSensitivity()" },
+                                               { 29, "GetFrequencyIndex()" },
+                                               { 31, "GetPolygonUsage()" },
+                                               { 38, "ReinitPolygons()" },
+                                               { 41, "GetLanesTotalCount()" },
+                                               { 43, "GetLanesFoundCount()" },
+                                               { 44, "GetLanesState()" },
+                                               { 49, "GetCalibrationCommand()" },
+                                               { 50, "GetCalibrationState()" },
+                                               { 54, "ResetCalibrationParams()" },
+                                               { 55, "ApplyCalibrationParams()" },
+                                               { 0, QString() },
+                                               { 4, QString() },
+                                               { 15, QString() },
+                                               { 57, QString() },
+                                               { 103, QString() },
+                                               { -1, QString() } };
     for (const auto &row : table)
         QTest::newRow(qPrintable(QString::number(row.first))) << row.first << row.second;
 }

@@ -54,31 +54,30 @@ void TestClientStatics::commandKeys_data()
     QTest::addColumn<int>("key");
     QTest::addColumn<qint64>("expected");
     QTest::newRow("polygon 0 param 0")
-        << IVexor17Client::polygonCommandNumber(32, 0, 0) << qint64(32);
-    QTest::newRow("polygon 8 param 3")
-        << IVexor17Client::polygonCommandNumber(33, 8, 3) << qint64(33 + 8 * 16777216 + 3 * 65536);
-    QTest::newRow("lanes block 9 param 4")
-        << IVexor17Client::lanesCommandNumber(42, 9, 4) << qint64(42 + 9 * 16777216 + 4 * 65536);
+            << IVexor17Client::polygonCommandNumber(32, 0, 0) << qint64(32);
+    QTest::newRow("polygon 8 param 3") << IVexor17Client::polygonCommandNumber(33, 8, 3)
+                                       << qint64(33 + 8 * 16777216 + 3 * 65536);
+    QTest::newRow("lanes block 9 param 4") << IVexor17Client::lanesCommandNumber(42, 9, 4)
+                                           << qint64(42 + 9 * 16777216 + 4 * 65536);
     QTest::newRow("calibration param 7")
-        << IVexor17Client::calibrationCommandNumber(52, 7) << qint64(52 + 7 * 65536);
+            << IVexor17Client::calibrationCommandNumber(52, 7) << qint64(52 + 7 * 65536);
     QTest::newRow("calibration param 255")
-        << IVexor17Client::calibrationCommandNumber(51, 255) << qint64(51 + 255 * 65536);
+            << IVexor17Client::calibrationCommandNumber(51, 255) << qint64(51 + 255 * 65536);
     QTest::newRow("debug variable 3")
-        << IVexor17Client::debugVariableCommandNumber(56, 3) << qint64(56 + 3 * 16777216);
+            << IVexor17Client::debugVariableCommandNumber(56, 3) << qint64(56 + 3 * 16777216);
     // Bytes of 128 and more reach bit 31: the key wraps to a negative int.
-    QTest::newRow("debug variable 200")
-        << IVexor17Client::debugVariableCommandNumber(57, 200)
-        << qint64(57 + 200LL * 16777216 - 4294967296LL);
+    QTest::newRow("debug variable 200") << IVexor17Client::debugVariableCommandNumber(57, 200)
+                                        << qint64(57 + 200LL * 16777216 - 4294967296LL);
     QTest::newRow("polygon 255 param 255")
-        << IVexor17Client::polygonCommandNumber(35, 255, 255)
-        << qint64(35 + 255LL * 16777216 + 255 * 65536 - 4294967296LL);
+            << IVexor17Client::polygonCommandNumber(35, 255, 255)
+            << qint64(35 + 255LL * 16777216 + 255 * 65536 - 4294967296LL);
     QTest::newRow("free type 3 action 254 number 8")
-        << IVexor17Client::freeCommandNumber(3, 254, 8) << qint64(-33015808);
+            << IVexor17Client::freeCommandNumber(3, 254, 8) << qint64(-33015808);
     QTest::newRow("free type 0 action 1 number 2")
-        << IVexor17Client::freeCommandNumber(0, 1, 2) << qint64(16777216 + 2 * 65536 + 2048);
+            << IVexor17Client::freeCommandNumber(0, 1, 2) << qint64(16777216 + 2 * 65536 + 2048);
     QTest::newRow("free type 5 action 127 number 255")
-        << IVexor17Client::freeCommandNumber(5, 127, 255)
-        << qint64(127LL * 16777216 + 255 * 65536 + 5 * 4096 + 2048);
+            << IVexor17Client::freeCommandNumber(5, 127, 255)
+            << qint64(127LL * 16777216 + 255 * 65536 + 5 * 4096 + 2048);
 }
 
 void TestClientStatics::commandKeys()
@@ -156,9 +155,9 @@ void TestClientStatics::fromFixed()
 
 void TestClientStatics::paramKinds()
 {
-    QCOMPARE(IVexor17Client::intLanesBoundsParams(), QList<uchar>({1}));
-    QCOMPARE(IVexor17Client::intLanesConfigParams(), QList<uchar>({1}));
-    QCOMPARE(IVexor17Client::fixedPolygonBasicParams(), QList<uchar>({2, 3, 4, 5}));
+    QCOMPARE(IVexor17Client::intLanesBoundsParams(), QList<uchar>({ 1 }));
+    QCOMPARE(IVexor17Client::intLanesConfigParams(), QList<uchar>({ 1 }));
+    QCOMPARE(IVexor17Client::fixedPolygonBasicParams(), QList<uchar>({ 2, 3, 4, 5 }));
     QVERIFY(IVexor17Client::fixedPolygonExtraParams().isEmpty());
 }
 

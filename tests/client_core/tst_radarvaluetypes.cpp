@@ -166,9 +166,10 @@ void TestRadarValueTypes::bodyPolygonCorners()
     RoadObject object(1, -10.0, 0.0, 20.0, 3.0, 4.0, QDateTime());
     const QPolygonF polygon = object.bodyPolygon();
     QCOMPARE(polygon.size(), 4);
-    const QPointF expected[] = {{20.0, 2.0}, {24.0, 2.0}, {24.0, 4.0}, {20.0, 4.0}};
+    const QPointF expected[] = { { 20.0, 2.0 }, { 24.0, 2.0 }, { 24.0, 4.0 }, { 20.0, 4.0 } };
     for (int i = 0; i < 4; ++i) {
-        QVERIFY2(QLineF(polygon.at(i), expected[i]).length() < 1e-9, qPrintable(QString::number(i)));
+        QVERIFY2(QLineF(polygon.at(i), expected[i]).length() < 1e-9,
+                 qPrintable(QString::number(i)));
     }
 }
 
@@ -286,9 +287,9 @@ void TestRadarValueTypes::polygonStatsUpdate()
     QCOMPARE(none.outgoing.passed, ushort(0));
     QVERIFY(none.updated.isNull());
 
-    PolygonStats stats(4, {1, 2, 3.5}, {4, 5, 6.5}, QDateTime::fromMSecsSinceEpoch(0, Qt::UTC));
+    PolygonStats stats(4, { 1, 2, 3.5 }, { 4, 5, 6.5 }, QDateTime::fromMSecsSinceEpoch(0, Qt::UTC));
     const QDateTime later = QDateTime::fromMSecsSinceEpoch(80, Qt::UTC);
-    stats.update({7, 65535, 0.1}, {63, 9, 102.3}, later);
+    stats.update({ 7, 65535, 0.1 }, { 63, 9, 102.3 }, later);
     QCOMPARE(stats.polygonId, uchar(4));
     QCOMPARE(stats.outgoing.present, uchar(7));
     QCOMPARE(stats.outgoing.passed, ushort(65535));
@@ -309,9 +310,9 @@ void TestRadarValueTypes::metaTypesRegistered_data()
     QTest::newRow("PolygonStats") << QByteArray("PolygonStats") << qMetaTypeId<PolygonStats>();
     QTest::newRow("LaneBounds") << QByteArray("LaneBounds") << qMetaTypeId<LaneBounds>();
     QTest::newRow("LanesBoundsOnMark")
-        << QByteArray("LanesBoundsOnMark") << qMetaTypeId<LanesBoundsOnMark>();
+            << QByteArray("LanesBoundsOnMark") << qMetaTypeId<LanesBoundsOnMark>();
     QTest::newRow("LanesBoundsData")
-        << QByteArray("LanesBoundsData") << qMetaTypeId<LanesBoundsData>();
+            << QByteArray("LanesBoundsData") << qMetaTypeId<LanesBoundsData>();
 }
 
 void TestRadarValueTypes::metaTypesRegistered()
@@ -331,7 +332,7 @@ void TestRadarValueTypes::variantRoundTrip()
     QCOMPARE(variant.value<RoadObject>().rangeY, 4.0);
 
     LanesBoundsData data(20);
-    data[3].insert(2, LaneBounds{-1.5, 1.5});
+    data[3].insert(2, LaneBounds{ -1.5, 1.5 });
     const QVariant lanes = QVariant::fromValue(data);
     QCOMPARE(lanes.value<LanesBoundsData>().at(3).value(2).yMax, 1.5);
 }

@@ -51,8 +51,8 @@ quint64 bits(quint64 word, int hi, int lo)
 } // namespace
 
 LanesRadar::LanesRadar(FakeRadarServer *server, QObject *parent)
-    : QObject(parent)
-    , m_server(server)
+    : QObject(parent),
+      m_server(server)
 {
     connect(server, &FakeRadarServer::binaryReceived, this, &LanesRadar::onBinary);
     connect(&m_frameTimer, &QTimer::timeout, this, [this]() { sendFrame(); });
@@ -115,7 +115,7 @@ void LanesRadar::onBinary(const QByteArray &data)
             command.number = uchar(bits(word, 15, 8));
             m_commands.append(command);
             const bool lanes =
-                command.action >= kActionLanesConfig && command.action <= kActionBoundsHigh;
+                    command.action >= kActionLanesConfig && command.action <= kActionBoundsHigh;
             const Answer how = lanes ? m_answer : Answer::Ack;
             if (how == Answer::Silent)
                 return;
@@ -126,10 +126,10 @@ void LanesRadar::onBinary(const QByteArray &data)
                     m_values.insert(k, command.value);
                 } else if (command.type == kTypeGetInt || command.type == kTypeGetFixed) {
                     const quint64 address = (quint64(command.number) << 56)
-                        | (quint64(command.type) << 48) | (quint64(command.action) << 40)
-                        | (quint64(1) << 32) | kKeyParamAddress;
+                            | (quint64(command.type) << 48) | (quint64(command.action) << 40)
+                            | (quint64(1) << 32) | kKeyParamAddress;
                     const quint64 value =
-                        (quint64(quint32(m_values.value(k))) << 32) | kKeyParamValue;
+                            (quint64(quint32(m_values.value(k))) << 32) | kKeyParamValue;
                     m_replies.append(canRecord(kReplyId, kKeyParamHead)
                                      + canRecord(kReplyId, address) + canRecord(kReplyId, value));
                 }

@@ -53,8 +53,8 @@ public:
     QueueWatcher(IVexor17Client *client, const QSet<int> &commands)
         : m_commands(commands)
     {
-        connect(client, SIGNAL(radarCommandStateChanged(int,int,int)), this,
-                SLOT(onState(int,int,int)));
+        connect(client, SIGNAL(radarCommandStateChanged(int, int, int)), this,
+                SLOT(onState(int, int, int)));
     }
 
     int outstanding() const { return m_outstanding; }
@@ -77,8 +77,7 @@ private slots:
             ++m_queued[command];
             m_order.append(command);
             m_maxOutstanding = std::max(m_maxOutstanding, m_outstanding);
-        } else if (state == IVexor17Client::CommandCancelled
-                   || state == IVexor17Client::CommandDone
+        } else if (state == IVexor17Client::CommandCancelled || state == IVexor17Client::CommandDone
                    || state == IVexor17Client::CommandFailed) {
             --m_outstanding;
             ++m_ended[qMakePair(command, state)];

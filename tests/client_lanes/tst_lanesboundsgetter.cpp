@@ -37,20 +37,20 @@ int boundsKey(int mark, int param)
 void wire(IVexor17Client *client, LanesBoundsGetter *getter)
 {
     QObject::connect(client, SIGNAL(radarStateChanged(int)), getter, SLOT(showRadarState(int)));
-    QObject::connect(client, SIGNAL(radarCommandStateChanged(int,int,int)), getter,
-                     SLOT(showCommandState(int,int,int)));
+    QObject::connect(client, SIGNAL(radarCommandStateChanged(int, int, int)), getter,
+                     SLOT(showCommandState(int, int, int)));
     QObject::connect(client, SIGNAL(lanesTotalCount(int)), getter, SLOT(showLanesTotalCount(int)));
     QObject::connect(client, SIGNAL(lanesFoundCount(int)), getter, SLOT(showLanesFoundCount(int)));
     QObject::connect(client, SIGNAL(lanesState(int)), getter, SLOT(showLanesState(int)));
-    QObject::connect(client, SIGNAL(lanesBoundsParam(uchar,uchar,QVariant)), getter,
-                     SLOT(showLanesBoundsParam(uchar,uchar,QVariant)));
+    QObject::connect(client, SIGNAL(lanesBoundsParam(uchar, uchar, QVariant)), getter,
+                     SLOT(showLanesBoundsParam(uchar, uchar, QVariant)));
     QObject::connect(getter, SIGNAL(getLanesTotalCount()), client,
                      SLOT(sendCmdGetLanesTotalCount()));
     QObject::connect(getter, SIGNAL(getLanesFoundCount()), client,
                      SLOT(sendCmdGetLanesFoundCount()));
     QObject::connect(getter, SIGNAL(getLanesState()), client, SLOT(sendCmdGetLanesState()));
-    QObject::connect(getter, SIGNAL(getLanesBoundsParam(uchar,uchar)), client,
-                     SLOT(sendCmdGetLanesBoundsParam(uchar,uchar)));
+    QObject::connect(getter, SIGNAL(getLanesBoundsParam(uchar, uchar)), client,
+                     SLOT(sendCmdGetLanesBoundsParam(uchar, uchar)));
 }
 
 // The getter, its labels and bars, a real client and the radar.
@@ -87,9 +87,11 @@ struct Stand
         wire(&client, &getter);
         QSignalSpy states(&client, SIGNAL(radarStateChanged(int)));
         client.connectToServer(server.url(), 0);
-        return QTest::qWaitFor([&states]() {
-            return !states.isEmpty() && states.constLast().constFirst().toInt() == kWorking;
-        }, 10000);
+        return QTest::qWaitFor(
+                [&states]() {
+                    return !states.isEmpty() && states.constLast().constFirst().toInt() == kWorking;
+                },
+                10000);
     }
 };
 
@@ -99,8 +101,8 @@ struct Bare
     LanesBoundsGetter getter;
     QProgressBar marks;
     QProgressBar params;
-    QSignalSpy masks{ &getter, SIGNAL(getLanesBoundsParam(uchar,uchar)) };
-    QSignalSpy finished{ &getter, SIGNAL(finished(bool,bool)) };
+    QSignalSpy masks{ &getter, SIGNAL(getLanesBoundsParam(uchar, uchar)) };
+    QSignalSpy finished{ &getter, SIGNAL(finished(bool, bool)) };
     QSignalSpy decoded{ &getter, SIGNAL(lanesBoundsDecoded(LanesBoundsData)) };
     QSignalSpy changed{ &getter, SIGNAL(lanesBoundsChanged(QJsonObject)) };
 
@@ -197,12 +199,12 @@ void TestLanesBoundsGetter::fullReadOutThroughClient()
 
     QueueWatcher &queue = stand.queue;
     QList<QString> order;
-    QObject::connect(&stand.getter, &LanesBoundsGetter::finished,
-                     [&order](bool close, bool ok) {
-                         order.append(QStringLiteral("finished(%1,%2)").arg(close).arg(ok));
-                     });
-    QObject::connect(&stand.getter, &LanesBoundsGetter::lanesBoundsDecoded,
-                     [&order](const LanesBoundsData &) { order.append(QStringLiteral("decoded")); });
+    QObject::connect(&stand.getter, &LanesBoundsGetter::finished, [&order](bool close, bool ok) {
+        order.append(QStringLiteral("finished(%1,%2)").arg(close).arg(ok));
+    });
+    QObject::connect(
+            &stand.getter, &LanesBoundsGetter::lanesBoundsDecoded,
+            [&order](const LanesBoundsData &) { order.append(QStringLiteral("decoded")); });
     QJsonObject stored;
     QObject::connect(&stand.getter, &LanesBoundsGetter::lanesBoundsChanged,
                      [&order, &stored](const QJsonObject &json) {
@@ -218,7 +220,8 @@ void TestLanesBoundsGetter::fullReadOutThroughClient()
     // mask order, lower before upper.
     const QList<int> keys = queue.queuedKeys();
     QList<int> expected = { IVexor17Client::CmdGetLanesTotalCount,
-                            IVexor17Client::CmdGetLanesFoundCount, IVexor17Client::CmdGetLanesState };
+                            IVexor17Client::CmdGetLanesFoundCount,
+                            IVexor17Client::CmdGetLanesState };
     for (int mark = 0; mark < 20; ++mark)
         expected.append(boundsKey(mark, 1));
     for (int param : { 2, 3, 4, 5 })
@@ -240,14 +243,15 @@ void TestLanesBoundsGetter::fullReadOutThroughClient()
 
     const QJsonObject expectedJson = QJsonDocument::fromJson(R"({
         "0": { "0": { "y_min": -3.5, "y_max": 0 }, "1": { "y_min": 0.25, "y_max": 3.5 } },
-        "12": { "2": { "y_min": 4, "y_max": 7.5 } } })").object();
+        "12": { "2": { "y_min": 4, "y_max": 7.5 } } })")
+                                             .object();
     QCOMPARE(stored, expectedJson);
     // The store keeps it; its echo does not start the getter over.
     QCOMPARE(stand.getter.lanesBounds().at(12).value(2).yMax, 7.5);
     QVERIFY(!stand.getter.isRunning());
 
     // 8000 ms after the last answer the getter asks its window to close.
-    QSignalSpy finished(&stand.getter, SIGNAL(finished(bool,bool)));
+    QSignalSpy finished(&stand.getter, SIGNAL(finished(bool, bool)));
     QVERIFY(stand.getter.dataTimer()->isActive());
     stand.getter.dataTimer()->setInterval(1);
     QTRY_COMPARE(finished.size(), 2);
@@ -310,8 +314,16 @@ void TestLanesBoundsGetter::lateCountAnswerEndsWithData()
     other.getter.showLanesFoundCount(1);
     QCOMPARE(other.finished.size(), 1);
     QCOMPARE(other.changed.size(), 1);
-    QCOMPARE(other.changed.at(0).at(0).toJsonObject().value("5").toObject().value("0").toObject()
-                 .value("y_min").toDouble(), -1.0);
+    QCOMPARE(other.changed.at(0)
+                     .at(0)
+                     .toJsonObject()
+                     .value("5")
+                     .toObject()
+                     .value("0")
+                     .toObject()
+                     .value("y_min")
+                     .toDouble(),
+             -1.0);
 }
 
 void TestLanesBoundsGetter::queuedCommandsAreNotSentAgain()
@@ -339,11 +351,12 @@ void TestLanesBoundsGetter::refusedCommandsAreSentAgain()
     radar.setValue(LanesRadar::kActionLanesConfig, LanesRadar::kNumberLanesState, 0);
     radar.setLanesAnswer(LanesRadar::Answer::Refuse);
     QueueWatcher &queue = stand.queue;
-    QSignalSpy finished(&stand.getter, SIGNAL(finished(bool,bool)));
+    QSignalSpy finished(&stand.getter, SIGNAL(finished(bool, bool)));
     stand.getter.start();
     // Each refused five times: failed in the queue.
-    QTRY_COMPARE_WITH_TIMEOUT(queue.endedCount(IVexor17Client::CmdGetLanesState,
-                                               IVexor17Client::CommandFailed), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(
+            queue.endedCount(IVexor17Client::CmdGetLanesState, IVexor17Client::CommandFailed), 1,
+            10000);
     QCOMPARE(queue.outstanding(), 0);
     radar.setLanesAnswer(LanesRadar::Answer::Ack);
     QMetaObject::invokeMethod(&stand.getter, "onDataTimedOut");
@@ -394,7 +407,8 @@ void TestLanesBoundsGetter::maskQueuesBoundsAndProgress()
             bounds.append(args);
     }
     QCOMPARE(bounds.size(), 3);
-    QCOMPARE(bounds.at(0), (QVariantList{ QVariant::fromValue(uchar(5)), QVariant::fromValue(uchar(2)) }));
+    QCOMPARE(bounds.at(0),
+             (QVariantList{ QVariant::fromValue(uchar(5)), QVariant::fromValue(uchar(2)) }));
     QCOMPARE(bounds.at(1).at(1).value<uchar>(), uchar(3));
     QCOMPARE(bounds.at(2).at(1).value<uchar>(), uchar(6));
     for (int param : { 2, 3, 6, 7 })
@@ -480,7 +494,8 @@ void TestLanesBoundsGetter::storedJsonReadBack()
     Bare bare;
     const QJsonObject json = QJsonDocument::fromJson(R"({
         "3": { "1": { "y_min": -1.5, "y_max": 2 }, "12": { "y_min": 0 } },
-        "25": {}, "4": [1, 2], "7": { "2": { "y_max": 1 }, "x": {} } })").object();
+        "25": {}, "4": [1, 2], "7": { "2": { "y_max": 1 }, "x": {} } })")
+                                     .object();
     bare.getter.setLanesBounds(json);
     QCOMPARE(bare.decoded.size(), 1);
     QCOMPARE(bare.changed.size(), 0);
@@ -499,7 +514,8 @@ void TestLanesBoundsGetter::storedJsonReadBack()
     // And written out again as the same document, without what was left out.
     QCOMPARE(LanesBoundsGetter::toJson(data),
              QJsonDocument::fromJson(R"({ "3": { "1": { "y_min": -1.5, "y_max": 2 } },
-                                          "7": { "2": { "y_min": 0, "y_max": 1 } } })").object());
+                                          "7": { "2": { "y_min": 0, "y_max": 1 } } })")
+                     .object());
 }
 
 void TestLanesBoundsGetter::startWhileRunningAbortWhileIdle()

@@ -45,41 +45,42 @@ QJsonObject straightRoad(int right, int left, double laneWidth, double median, d
     parts.insert(QString::number(left + 1), part(2.0, false));
     return QJsonObject{ { "origin_offset", 0.0 },
                         { "parts", parts },
-                        { "sections", QJsonArray{ QJsonObject{ { "is_curved", false },
-                                                               { "length", length },
-                                                               { "radius", 0.0 } } } } };
+                        { "sections",
+                          QJsonArray{ QJsonObject{ { "is_curved", false },
+                                                   { "length", length },
+                                                   { "radius", 0.0 } } } } };
 }
 
 void wireRoad(RoadBuilder *road, LanesConfigSetter *setter)
 {
-    QObject::connect(road, SIGNAL(applyingRoadStarted(QRectF,QPointF)), setter,
+    QObject::connect(road, SIGNAL(applyingRoadStarted(QRectF, QPointF)), setter,
                      SLOT(startApplyingRoad(QRectF)));
     QObject::connect(road, SIGNAL(laneBorderLines(QList<QPolygonF>)), setter,
                      SLOT(setLaneBorderLines(QList<QPolygonF>)));
     QObject::connect(road, SIGNAL(roadBorderLines(QList<QPolygonF>)), setter,
                      SLOT(setRoadBorderLines(QList<QPolygonF>)));
-    QObject::connect(road, SIGNAL(laneCenterLines(QMap<int,QPolygonF>)), setter,
-                     SLOT(setLaneCenterLines(QMap<int,QPolygonF>)));
+    QObject::connect(road, SIGNAL(laneCenterLines(QMap<int, QPolygonF>)), setter,
+                     SLOT(setLaneCenterLines(QMap<int, QPolygonF>)));
     QObject::connect(road, SIGNAL(applyingRoadFinished()), setter, SLOT(finishApplyingRoad()));
 }
 
 void wireClient(IVexor17Client *client, LanesConfigSetter *setter)
 {
     QObject::connect(client, SIGNAL(radarStateChanged(int)), setter, SLOT(showRadarState(int)));
-    QObject::connect(client, SIGNAL(radarCommandStateChanged(int,int,int)), setter,
-                     SLOT(showCommandState(int,int,int)));
+    QObject::connect(client, SIGNAL(radarCommandStateChanged(int, int, int)), setter,
+                     SLOT(showCommandState(int, int, int)));
     QObject::connect(setter, SIGNAL(setLanesTotalCount(int)), client,
                      SLOT(sendCmdSetLanesTotalCount(int)));
     QObject::connect(setter, SIGNAL(runLanesCommand(int)), client,
                      SLOT(sendCmdRunLanesCommand(int)));
-    QObject::connect(setter, SIGNAL(setLanesConfigParam(uchar,uchar,QVariant)), client,
-                     SLOT(sendCmdSetLanesConfigParam(uchar,uchar,QVariant)));
+    QObject::connect(setter, SIGNAL(setLanesConfigParam(uchar, uchar, QVariant)), client,
+                     SLOT(sendCmdSetLanesConfigParam(uchar, uchar, QVariant)));
 }
 
 int configKey(int block, int param)
 {
-    return IVexor17Client::lanesCommandNumber(IVexor17Client::CmdSetLanesConfigParam,
-                                              uchar(block), uchar(param));
+    return IVexor17Client::lanesCommandNumber(IVexor17Client::CmdSetLanesConfigParam, uchar(block),
+                                              uchar(param));
 }
 
 int lanesCommandKey(int command)
@@ -116,10 +117,10 @@ struct Bench
                          [this](uchar block, uchar param, const QVariant &value) {
                              const bool isMask = value.userType() == QMetaType::UInt;
                              sent.append(QStringLiteral("%1.%2=%3%4")
-                                             .arg(block)
-                                             .arg(param)
-                                             .arg(value.toDouble())
-                                             .arg(isMask ? QStringLiteral("u") : QString()));
+                                                 .arg(block)
+                                                 .arg(param)
+                                                 .arg(value.toDouble())
+                                                 .arg(isMask ? QStringLiteral("u") : QString()));
                              unacknowledged.append(configKey(block, param));
                          });
     }
@@ -213,9 +214,9 @@ void TestLanesConfigSetter::defaultRoadThroughClient()
 
     QSignalSpy states(&client, SIGNAL(radarStateChanged(int)));
     client.connectToServer(server.url(), 0);
-    QTRY_VERIFY_WITH_TIMEOUT(!states.isEmpty() && states.constLast().constFirst().toInt() == kWorking,
-                             10000);
-    QSignalSpy finished(&setter, SIGNAL(finished(bool,bool)));
+    QTRY_VERIFY_WITH_TIMEOUT(
+            !states.isEmpty() && states.constLast().constFirst().toInt() == kWorking, 10000);
+    QSignalSpy finished(&setter, SIGNAL(finished(bool, bool)));
     setter.start(true, 0);
     QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 20000);
     QCOMPARE(finished.at(0), (QVariantList{ false, true }));
@@ -229,11 +230,20 @@ void TestLanesConfigSetter::defaultRoadThroughClient()
         qint32 value;
     };
     const QList<Expected> expected = {
-        { LanesRadar::kNumberTotalCount, 0, 2 },    { LanesRadar::kNumberLanesCommand, 0, 3 },
-        { 2, 1, -1750000 },  { 3, 1, 3500000 },      { 4, 1, 1750000 },
-        { 5, 1, 3500000 },   { 0, 1, 0 },            { 1, 0, 3 },
-        { 22, 1, -1750000 }, { 23, 1, 3500000 },     { 24, 1, 1750000 },
-        { 25, 1, 3500000 },  { 20, 1, 100 * kFixed }, { 21, 0, 3 },
+        { LanesRadar::kNumberTotalCount, 0, 2 },
+        { LanesRadar::kNumberLanesCommand, 0, 3 },
+        { 2, 1, -1750000 },
+        { 3, 1, 3500000 },
+        { 4, 1, 1750000 },
+        { 5, 1, 3500000 },
+        { 0, 1, 0 },
+        { 1, 0, 3 },
+        { 22, 1, -1750000 },
+        { 23, 1, 3500000 },
+        { 24, 1, 1750000 },
+        { 25, 1, 3500000 },
+        { 20, 1, 100 * kFixed },
+        { 21, 0, 3 },
         { LanesRadar::kNumberLanesCommand, 0, 4 },
     };
     const QList<LanesRadar::Command> commands = radar.laneCommands();
@@ -287,11 +297,10 @@ void TestLanesConfigSetter::userConfiguration_data()
         nine.append({ -1.75 - 3.5 * (5 - i), 3.5 });
     for (int i = 0; i < 3; ++i)
         nine.append({ 1.75 + 3.5 * i, 3.5 });
-    QTest::newRow("more than nine lanes") << straightRoad(6, 5, 3.5, 0.0, 100.0) << 9
-                                          << (QStringList{ "count 9", "command 3" }
-                                              + blockCommands(0, 0, nine, 0x1FF)
-                                              + blockCommands(1, 100, nine, 0x1FF)
-                                              + QStringList{ "command 4" });
+    QTest::newRow("more than nine lanes")
+            << straightRoad(6, 5, 3.5, 0.0, 100.0) << 9
+            << (QStringList{ "count 9", "command 3" } + blockCommands(0, 0, nine, 0x1FF)
+                + blockCommands(1, 100, nine, 0x1FF) + QStringList{ "command 4" });
     QTest::newRow("no lanes") << straightRoad(0, 0, 3.5, 0.0, 100.0) << 0
                               << QStringList{ "count 0", "command 3", "command 4" };
     QTest::newRow("empty road") << QJsonObject() << 0
@@ -307,7 +316,7 @@ void TestLanesConfigSetter::userConfiguration()
     Bench bench;
     bench.road.setRoadConfig(road);
     QCOMPARE(bench.setter.lanesTotalCount(), count);
-    QSignalSpy finished(&bench.setter, SIGNAL(finished(bool,bool)));
+    QSignalSpy finished(&bench.setter, SIGNAL(finished(bool, bool)));
     bench.setter.start(true, 0);
     QVERIFY(bench.setter.inFlightCount() <= LanesConfigSetter::kMaxInFlight);
     bench.acknowledgeAll();
@@ -326,7 +335,7 @@ void TestLanesConfigSetter::autoDetection()
 {
     Bench bench;
     bench.road.setRoadConfig(straightRoad(1, 1, 3.5, 0.0, 100.0));
-    QSignalSpy finished(&bench.setter, SIGNAL(finished(bool,bool)));
+    QSignalSpy finished(&bench.setter, SIGNAL(finished(bool, bool)));
     bench.setter.start(false, 4);
     bench.acknowledgeAll();
     QCOMPARE(bench.sent, (QStringList{ "count 4", "command 2" }));
@@ -350,8 +359,8 @@ void TestLanesConfigSetter::queuedCommandsAreNotSentAgain()
     road.setRoadConfig(straightRoad(1, 1, 3.5, 0.0, 100.0));
     QSignalSpy states(&client, SIGNAL(radarStateChanged(int)));
     client.connectToServer(server.url(), 0);
-    QTRY_VERIFY_WITH_TIMEOUT(!states.isEmpty() && states.constLast().constFirst().toInt() == kWorking,
-                             10000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+            !states.isEmpty() && states.constLast().constFirst().toInt() == kWorking, 10000);
     setter.start(true, 0);
     QCOMPARE(queue.totalQueued(), 3);
     for (int i = 0; i < 5; ++i)
@@ -367,7 +376,7 @@ void TestLanesConfigSetter::queuedCommandsAreNotSentAgain()
     radar.setLanesAnswer(LanesRadar::Answer::Ack);
     radar.setSending(true);
     QTRY_VERIFY_WITH_TIMEOUT(states.constLast().constFirst().toInt() == kWorking, 10000);
-    QSignalSpy finished(&setter, SIGNAL(finished(bool,bool)));
+    QSignalSpy finished(&setter, SIGNAL(finished(bool, bool)));
     QMetaObject::invokeMethod(&setter, "onDataTimedOut");
     QCOMPARE(queue.totalQueued(), 6);
     QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 20000);
@@ -431,7 +440,7 @@ void TestLanesConfigSetter::roadChangedKeepsProcedure()
 void TestLanesConfigSetter::startWhileRunningAbortWhileIdle()
 {
     Bench bench;
-    QSignalSpy finished(&bench.setter, SIGNAL(finished(bool,bool)));
+    QSignalSpy finished(&bench.setter, SIGNAL(finished(bool, bool)));
     bench.setter.abort();
     QCOMPARE(finished.size(), 0);
     bench.setter.start(false, 3);

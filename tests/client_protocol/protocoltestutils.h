@@ -34,10 +34,12 @@ public:
     virtual QTimer *commandSendTimer() const = 0;
 };
 
-template<class Client> class ProtocolProbe final : public Client, public ProtocolProbeAccess
+template <class Client> class ProtocolProbe final : public Client, public ProtocolProbeAccess
 {
 public:
-    explicit ProtocolProbe(QObject *parent = nullptr) : Client(parent) { }
+    explicit ProtocolProbe(QObject *parent = nullptr)
+        : Client(parent)
+    { }
 
     IVexor17SerialConnectionClient *client() override { return this; }
     int decode(const QDateTime &frameTime, const QByteArray &payload) override
@@ -166,5 +168,5 @@ inline QByteArray paramReplies(int variant, uchar type, uchar action, uchar numb
     h = withBits(h, 47, 40, action);
     h = withBits(h, 35, 32, flag);
     return reply(variant, 11035) + reply(variant, 11036, h)
-        + reply(variant, 11037, quint64(quint32(value)) << 32);
+            + reply(variant, 11037, quint64(quint32(value)) << 32);
 }

@@ -44,11 +44,11 @@ void tst_CanMessage::parse_data()
     QTest::newRow("dlc 8") << hex("06100801020304050607 08") << true << 0x610 << 8
                            << Q_UINT64_C(0x0102030405060708);
     QTest::newRow("dlc 2, reversed into the low bytes")
-        << hex("07FF02ABCD") << true << 0x7FF << 2 << Q_UINT64_C(0xABCD);
+            << hex("07FF02ABCD") << true << 0x7FF << 2 << Q_UINT64_C(0xABCD);
     QTest::newRow("dlc 9") << hex("061009010203040506070809") << false << 0 << 0 << quint64(0);
     QTest::newRow("dlc 255") << hex("0610FF01") << false << 0 << 0 << quint64(0);
     QTest::newRow("seven of eight data bytes")
-        << hex("06100801020304050607") << false << 0 << 0 << quint64(0);
+            << hex("06100801020304050607") << false << 0 << 0 << quint64(0);
     QTest::newRow("id high bits kept") << hex("FFFF00") << true << 0xFFFF << 0 << quint64(0);
 }
 
@@ -56,8 +56,8 @@ void tst_CanMessage::parse()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(bool, parsed);
-    const auto message
-        = CanMessage::parse(reinterpret_cast<const uchar *>(bytes.constData()), bytes.size());
+    const auto message =
+            CanMessage::parse(reinterpret_cast<const uchar *>(bytes.constData()), bytes.size());
     QCOMPARE(message.has_value(), parsed);
     if (!parsed)
         return;
@@ -88,8 +88,8 @@ void tst_CanMessage::writeBack_data()
 void tst_CanMessage::writeBack()
 {
     QFETCH(QByteArray, bytes);
-    const auto message
-        = CanMessage::parse(reinterpret_cast<const uchar *>(bytes.constData()), bytes.size());
+    const auto message =
+            CanMessage::parse(reinterpret_cast<const uchar *>(bytes.constData()), bytes.size());
     QVERIFY(message);
     QCOMPARE(toHex(message->toByteArray()), toHex(bytes));
 }
@@ -113,7 +113,7 @@ void tst_CanMessage::parseAck_data()
     QTest::addColumn<bool>("parsed");
     QTest::addColumn<int>("code");
 
-    const QList<ushort> typeT {0x4F0};
+    const QList<ushort> typeT{ 0x4F0 };
     QTest::newRow("done") << hex("04F00000") << typeT << true << 0;
     QTest::newRow("busy, spare byte ignored") << hex("04F077FF") << typeT << true << 255;
     QTest::newRow("rejection") << hex("04F00007") << typeT << true << 7;
@@ -127,8 +127,8 @@ void tst_CanMessage::parseAck()
     QFETCH(QByteArray, bytes);
     QFETCH(QList<ushort>, ids);
     QFETCH(bool, parsed);
-    const auto message
-        = parseAckMessage(reinterpret_cast<const uchar *>(bytes.constData()), bytes.size(), ids);
+    const auto message =
+            parseAckMessage(reinterpret_cast<const uchar *>(bytes.constData()), bytes.size(), ids);
     QCOMPARE(message.has_value(), parsed);
     if (!parsed)
         return;
@@ -142,7 +142,7 @@ void tst_CanMessage::ackToByteArray()
 {
     const QByteArray bytes = hex("04F077FF");
     const auto message = parseAckMessage(reinterpret_cast<const uchar *>(bytes.constData()),
-                                         bytes.size(), {0x4F0});
+                                         bytes.size(), { 0x4F0 });
     QVERIFY(message);
     QCOMPARE(toHex(message->toByteArray()), toHex(bytes));
 }
@@ -164,27 +164,28 @@ void tst_CanMessage::split_data()
         QTest::addRow("%s: empty", n) << v << QByteArray() << QList<int>() << QList<int>();
         QTest::addRow("%s: two bytes", n) << v << hex("0600") << QList<int>() << QList<int>();
         QTest::addRow("%s: dlc 0 record", n)
-            << v << hex("060000") << QList<int>() << QList<int> {0x600};
+                << v << hex("060000") << QList<int>() << QList<int>{ 0x600 };
         QTest::addRow("%s: acks, record, ack, record", n)
-            << v << ackDone + ackBusy + uptime + ackDone + cycle << QList<int> {0, 255, 0}
-            << QList<int> {variantId(v, 0x600), variantId(v, 0x601)};
+                << v << ackDone + ackBusy + uptime + ackDone + cycle << QList<int>{ 0, 255, 0 }
+                << QList<int>{ variantId(v, 0x600), variantId(v, 0x601) };
         QTest::addRow("%s: dlc 9 stops, earlier records kept", n)
-            << v << uptime + hex("06010901020304050607080900") + cycle << QList<int>()
-            << QList<int> {variantId(v, 0x600)};
+                << v << uptime + hex("06010901020304050607080900") + cycle << QList<int>()
+                << QList<int>{ variantId(v, 0x600) };
         QTest::addRow("%s: truncated record stops", n)
-            << v << uptime + cycle.left(10) << QList<int>() << QList<int> {variantId(v, 0x600)};
+                << v << uptime + cycle.left(10) << QList<int>()
+                << QList<int>{ variantId(v, 0x600) };
         QTest::addRow("%s: trailing ack after records", n)
-            << v << uptime + ackDone << QList<int> {0} << QList<int> {variantId(v, 0x600)};
+                << v << uptime + ackDone << QList<int>{ 0 } << QList<int>{ variantId(v, 0x600) };
         QTest::addRow("%s: acks only", n)
-            << v << ackDone + ackDone << QList<int> {0, 0} << QList<int>();
+                << v << ackDone + ackDone << QList<int>{ 0, 0 } << QList<int>();
         QTest::addRow("%s: ack id with 3 bytes left is a record", n)
-            << v << uptime + ackDone.left(3) << QList<int>()
-            << QList<int> {variantId(v, 0x600), variantId(v, 0x4F0)};
+                << v << uptime + ackDone.left(3) << QList<int>()
+                << QList<int>{ variantId(v, 0x600), variantId(v, 0x4F0) };
     }
     // The type T acknowledgement is a CAN record of length 0 to type W.
-    QTest::newRow("T: 04 F0 00 00") << 0 << hex("04F00000") << QList<int> {0} << QList<int>();
-    QTest::newRow("W: 04 F0 00 00") << 1 << hex("04F00000") << QList<int>() << QList<int> {0x4F0};
-    QTest::newRow("W: 03 F0 00 00") << 1 << hex("03F00000") << QList<int> {0} << QList<int>();
+    QTest::newRow("T: 04 F0 00 00") << 0 << hex("04F00000") << QList<int>{ 0 } << QList<int>();
+    QTest::newRow("W: 04 F0 00 00") << 1 << hex("04F00000") << QList<int>() << QList<int>{ 0x4F0 };
+    QTest::newRow("W: 03 F0 00 00") << 1 << hex("03F00000") << QList<int>{ 0 } << QList<int>();
 }
 
 void tst_CanMessage::split()
@@ -218,7 +219,7 @@ void tst_CanMessage::splitNeverReadsPastEnd()
         const QByteArray prefix(full.constData(), size);
         QVector<AckMessage> acks;
         QVector<CanMessage> records;
-        IVexor17SerialConnectionClient::splitPayload(prefix, {0x4F0}, &acks, &records);
+        IVexor17SerialConnectionClient::splitPayload(prefix, { 0x4F0 }, &acks, &records);
         int used = 0;
         for (int i = 0; i < acks.size(); ++i)
             used += AckMessage::kWireSize;
@@ -258,29 +259,30 @@ void tst_CanMessage::messageIds()
     const auto t = makeClient(0);
     const auto w = makeClient(1);
     using Getter = ushort (IVexor17SerialConnectionClient::*)() const;
-    const QMap<QString, Getter> getters {
-        {"ignoredMessageId", &IVexor17SerialConnectionClient::ignoredMessageId},
-        {"uptimeMessageId", &IVexor17SerialConnectionClient::uptimeMessageId},
-        {"cycleNumberMessageId", &IVexor17SerialConnectionClient::cycleNumberMessageId},
-        {"firstObjectMessageId", &IVexor17SerialConnectionClient::firstObjectMessageId},
-        {"lastObjectMessageId", &IVexor17SerialConnectionClient::lastObjectMessageId},
-        {"firstObjectLaneMessageId", &IVexor17SerialConnectionClient::firstObjectLaneMessageId},
-        {"lastObjectLaneMessageId", &IVexor17SerialConnectionClient::lastObjectLaneMessageId},
-        {"firstRawObjectMessageId", &IVexor17SerialConnectionClient::firstRawObjectMessageId},
-        {"lastRawObjectMessageId", &IVexor17SerialConnectionClient::lastRawObjectMessageId},
-        {"firstPolygonStatsMessageId", &IVexor17SerialConnectionClient::firstPolygonStatsMessageId},
-        {"lastPolygonStatsMessageId", &IVexor17SerialConnectionClient::lastPolygonStatsMessageId},
-        {"replyMessageId", &IVexor17SerialConnectionClient::replyMessageId},
-        {"positionCommandMessageId", &IVexor17SerialConnectionClient::positionCommandMessageId},
-        {"paramCommandMessageId", &IVexor17SerialConnectionClient::paramCommandMessageId},
+    const QMap<QString, Getter> getters{
+        { "ignoredMessageId", &IVexor17SerialConnectionClient::ignoredMessageId },
+        { "uptimeMessageId", &IVexor17SerialConnectionClient::uptimeMessageId },
+        { "cycleNumberMessageId", &IVexor17SerialConnectionClient::cycleNumberMessageId },
+        { "firstObjectMessageId", &IVexor17SerialConnectionClient::firstObjectMessageId },
+        { "lastObjectMessageId", &IVexor17SerialConnectionClient::lastObjectMessageId },
+        { "firstObjectLaneMessageId", &IVexor17SerialConnectionClient::firstObjectLaneMessageId },
+        { "lastObjectLaneMessageId", &IVexor17SerialConnectionClient::lastObjectLaneMessageId },
+        { "firstRawObjectMessageId", &IVexor17SerialConnectionClient::firstRawObjectMessageId },
+        { "lastRawObjectMessageId", &IVexor17SerialConnectionClient::lastRawObjectMessageId },
+        { "firstPolygonStatsMessageId",
+          &IVexor17SerialConnectionClient::firstPolygonStatsMessageId },
+        { "lastPolygonStatsMessageId", &IVexor17SerialConnectionClient::lastPolygonStatsMessageId },
+        { "replyMessageId", &IVexor17SerialConnectionClient::replyMessageId },
+        { "positionCommandMessageId", &IVexor17SerialConnectionClient::positionCommandMessageId },
+        { "paramCommandMessageId", &IVexor17SerialConnectionClient::paramCommandMessageId },
     };
     QVERIFY(getters.contains(getter));
     const Getter get = getters.value(getter);
     QCOMPARE(int((t.get()->*get)()), typeT);
     QCOMPARE(int((w.get()->*get)()), typeT - 0x100);
 
-    QCOMPARE(t->ackMessageIds(), QList<ushort> {0x4F0});
-    QCOMPARE(w->ackMessageIds(), QList<ushort> {0x3F0});
+    QCOMPARE(t->ackMessageIds(), QList<ushort>{ 0x4F0 });
+    QCOMPARE(w->ackMessageIds(), QList<ushort>{ 0x3F0 });
 }
 
 void tst_CanMessage::initTestCase()

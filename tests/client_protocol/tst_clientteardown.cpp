@@ -52,7 +52,7 @@ void tst_ClientTeardown::destructorReportsFromTheWholeClient()
 
     // The radar works: the mandatory get commands are queued, the first is
     // sent and stays unanswered.
-    QSignalSpy commands(client.get(), SIGNAL(radarCommandStateChanged(int,int,int)));
+    QSignalSpy commands(client.get(), SIGNAL(radarCommandStateChanged(int, int, int)));
     QSignalSpy radarStates(client.get(), SIGNAL(radarStateChanged(int)));
     for (quint32 cycle = 1; cycle <= 3; ++cycle)
         server.sendBinary(cycleFrame(variant, cycle));
@@ -97,7 +97,7 @@ void tst_ClientTeardown::destructorReportsFromTheWholeClient()
         }
     });
     client.reset();
-    QCOMPARE(recorder.events({"radarStateChanged", "radarCommandStateChanged"}), expected);
+    QCOMPARE(recorder.events({ "radarStateChanged", "radarCommandStateChanged" }), expected);
     // Every report, of any signal, came from the whole client.
     QVERIFY(!recorder.senderClasses.isEmpty());
     for (const QString &senderClass : qAsConst(recorder.senderClasses))

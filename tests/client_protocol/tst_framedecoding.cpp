@@ -144,13 +144,13 @@ void tst_FrameDecoding::objectRecord_data()
     for (int v = 0; v <= 1; ++v) {
         const char *n = variantName(v);
         QTest::addRow("%s: zero speeds, lowest range, longest", n)
-            << v << objectWord(5, 255, 1024, 1024, 8192, 0) << 5 << 51.0 << 0.0 << 0.0 << -524.288
-            << 0.0;
+                << v << objectWord(5, 255, 1024, 1024, 8192, 0) << 5 << 51.0 << 0.0 << 0.0
+                << -524.288 << 0.0;
         QTest::addRow("%s: lowest fields", n) << v << objectWord(0, 0, 0, 0, 0, 0) << 0 << 0.0
                                               << -102.4 << -102.4 << -524.288 << -524.288;
         QTest::addRow("%s: highest fields", n)
-            << v << objectWord(63, 255, 2047, 2047, 16383, 16383) << 63 << 51.0 << 102.3 << 102.3
-            << 524.224 << 524.224;
+                << v << objectWord(63, 255, 2047, 2047, 16383, 16383) << 63 << 51.0 << 102.3
+                << 102.3 << 524.224 << 524.224;
         QTest::addRow("%s: mixed", n) << v << objectWord(17, 23, 1000, 1300, 8200, 9000) << 17
                                       << 4.6 << 27.6 << -2.4 << 51.712 << 0.512;
     }
@@ -169,7 +169,7 @@ void tst_FrameDecoding::objectRecord()
     // The object record is taken from the first object id of the variant;
     // any id in the range decodes the same.
     probe->receive(withTimeHeader(
-        kFrameTime, cycleRecord(variant, cycle + 1) + record(variantId(variant, 0x62A), word)));
+            kFrameTime, cycleRecord(variant, cycle + 1) + record(variantId(variant, 0x62A), word)));
     QCOMPARE(recorder.objects.size(), 1);
     const RoadObject &o = recorder.objects.first();
     QTEST(int(o.id), "id");
@@ -214,8 +214,8 @@ void tst_FrameDecoding::laneRecord()
     SignalRecorder recorder;
     QVERIFY(recorder.attach(probe->client()));
 
-    const QByteArray object
-        = record(variantId(variant, 0x610), objectWord(9, 20, 1024, 1100, 8192, 9000));
+    const QByteArray object =
+            record(variantId(variant, 0x610), objectWord(9, 20, 1024, 1100, 8192, 9000));
     // Lane bits beyond W[3:0] are not read.
     const quint64 laneWord = withBits(withBits(~quint64(0), 63, 58, 9), 3, 0, quint64(laneField));
     const QByteArray laneRec = record(variantId(variant, 0x54F), laneWord);
@@ -223,7 +223,8 @@ void tst_FrameDecoding::laneRecord()
     const QByteArray strayLane = record(variantId(variant, 0x510), withBits(0, 63, 58, 40) | 3);
 
     QCOMPARE(
-        probe->decode(kFrameTime, cycleRecord(variant, ++cycle) + object + laneRec + strayLane), 2);
+            probe->decode(kFrameTime, cycleRecord(variant, ++cycle) + object + laneRec + strayLane),
+            2);
     QCOMPARE(recorder.objects.size(), 1);
     QCOMPARE(int(recorder.objects.first().id), 9);
     QCOMPARE(int(recorder.objects.first().lane), lane);
@@ -248,9 +249,9 @@ void tst_FrameDecoding::rawRecord_data()
     for (int v = 0; v <= 1; ++v) {
         const char *n = variantName(v);
         QTest::addRow("%s: lowest fields", n)
-            << v << rawWord(0, 0, 0, 0, 0) << 0 << 0 << -163.84 << -51.2 << -524.288;
+                << v << rawWord(0, 0, 0, 0, 0) << 0 << 0 << -163.84 << -51.2 << -524.288;
         QTest::addRow("%s: zero points", n)
-            << v << rawWord(64, 1, 16384, 512, 8192) << 64 << 100 << 0.0 << 0.0 << 0.0;
+                << v << rawWord(64, 1, 16384, 512, 8192) << 64 << 100 << 0.0 << 0.0 << 0.0;
         QTest::addRow("%s: highest fields", n) << v << rawWord(127, 1023, 32767, 1023, 16383) << 127
                                                << 102300 << 163.83 << 51.1 << 524.224;
     }
@@ -267,7 +268,7 @@ void tst_FrameDecoding::rawRecord()
     QVERIFY(recorder.attach(probe->client()));
 
     probe->receive(withTimeHeader(
-        kFrameTime, cycleRecord(variant, cycle + 1) + record(variantId(variant, 0x78F), word)));
+            kFrameTime, cycleRecord(variant, cycle + 1) + record(variantId(variant, 0x78F), word)));
     QCOMPARE(recorder.rawObjects.size(), 1);
     const RawRoadObject &r = recorder.rawObjects.first();
     QTEST(int(r.id), "id");
@@ -296,13 +297,13 @@ void tst_FrameDecoding::polygonRecord_data()
     for (int v = 0; v <= 1; ++v) {
         const char *n = variantName(v);
         QTest::addRow("%s: polygon 0, zero", n)
-            << v << 0 << polygonWord(0, 0, 0, 0, 0, 0) << 0.0 << 0 << 0 << 0.0 << 0 << 0;
+                << v << 0 << polygonWord(0, 0, 0, 0, 0, 0) << 0.0 << 0 << 0 << 0.0 << 0 << 0;
         QTest::addRow("%s: polygon 15, highest", n)
-            << v << 15 << polygonWord(1023, 63, 65535, 1023, 63, 65535) << 102.3 << 63 << 65535
-            << 102.3 << 63 << 65535;
+                << v << 15 << polygonWord(1023, 63, 65535, 1023, 63, 65535) << 102.3 << 63 << 65535
+                << 102.3 << 63 << 65535;
         QTest::addRow("%s: polygon 6, directions apart", n)
-            << v << 6 << polygonWord(250, 3, 1200, 133, 7, 4000) << 25.0 << 3 << 1200 << 13.3 << 7
-            << 4000;
+                << v << 6 << polygonWord(250, 3, 1200, 133, 7, 4000) << 25.0 << 3 << 1200 << 13.3
+                << 7 << 4000;
     }
 }
 
@@ -317,9 +318,10 @@ void tst_FrameDecoding::polygonRecord()
     SignalRecorder recorder;
     QVERIFY(recorder.attach(probe->client()));
 
-    probe->receive(withTimeHeader(kFrameTime,
-                                  cycleRecord(variant, cycle + 1)
-                                      + record(variantId(variant, ushort(0x6D0 + polygon)), word)));
+    probe->receive(
+            withTimeHeader(kFrameTime,
+                           cycleRecord(variant, cycle + 1)
+                                   + record(variantId(variant, ushort(0x6D0 + polygon)), word)));
     QCOMPARE(recorder.polygons.size(), 1);
     const PolygonStats &p = recorder.polygons.first();
     QCOMPARE(int(p.polygonId), polygon);
@@ -344,9 +346,9 @@ void tst_FrameDecoding::uptime_data()
         const char *n = variantName(v);
         QTest::addRow("%s: zero", n) << v << quint32(0) << "uptimeInfo(0,0,0,0,0)";
         QTest::addRow("%s: 1d 1h 1m 1s 1ms", n)
-            << v << quint32(90061001) << "uptimeInfo(1,1,1,1,1)";
+                << v << quint32(90061001) << "uptimeInfo(1,1,1,1,1)";
         QTest::addRow("%s: just below a day", n)
-            << v << quint32(86399999) << "uptimeInfo(0,23,59,59,999)";
+                << v << quint32(86399999) << "uptimeInfo(0,23,59,59,999)";
         QTest::addRow("%s: largest", n) << v << quint32(0xFFFFFFFF) << "uptimeInfo(49,17,2,47,295)";
     }
 }
@@ -363,7 +365,7 @@ void tst_FrameDecoding::uptime()
     // W[31:0] is not read.
     const quint64 word = (quint64(milliseconds) << 32) | 0xDEADBEEF;
     QCOMPARE(probe->decode(kFrameTime, record(variantId(variant, 0x600), word)), 1);
-    QCOMPARE(recorder.events({"uptimeInfo"}), QStringList {expected});
+    QCOMPARE(recorder.events({ "uptimeInfo" }), QStringList{ expected });
 }
 
 void tst_FrameDecoding::cycleNumber_data()
@@ -387,9 +389,9 @@ void tst_FrameDecoding::cycleNumber()
     QCOMPARE(probe->decode(kFrameTime, record(variantId(variant, 0x601), cycleWord(0xFFFFFFFF))),
              1);
     QCOMPARE(probe->decode(kFrameTime, record(variantId(variant, 0x601), cycleWord(0))), 2);
-    QCOMPARE(
-        recorder.events({"cycleNumber"}),
-        (QStringList {"cycleNumber(4294967295)", "cycleNumber(4294967295)", "cycleNumber(0)"}));
+    QCOMPARE(recorder.events({ "cycleNumber" }),
+             (QStringList{ "cycleNumber(4294967295)", "cycleNumber(4294967295)",
+                           "cycleNumber(0)" }));
 }
 
 void tst_FrameDecoding::frameResult_data()
@@ -422,13 +424,13 @@ void tst_FrameDecoding::frameResult_data()
         QTest::addRow("%s: cycle, dlc 4", n) << v << shortRecord(variantId(v, 0x601), 4) << -1;
         QTest::addRow("%s: reply, dlc 2", n) << v << shortRecord(variantId(v, 0x500), 2) << -1;
         QTest::addRow("%s: duplicate reply key", n)
-            << v << reply(v, 128) + cycle5 + reply(v, 128, quint64(1) << 40) << -1;
+                << v << reply(v, 128) + cycle5 + reply(v, 128, quint64(1) << 40) << -1;
         QTest::addRow("%s: distinct reply keys", n) << v << reply(v, 128) + reply(v, 144) << 1;
         QTest::addRow("%s: truncated tail ignored", n) << v << cycle5 + cycle5.left(7) << 2;
         QTest::addRow("%s: dlc 9 ends the records", n)
-            << v << cycle5 + hex("12340901020304050607080900") << 2;
+                << v << cycle5 + hex("12340901020304050607080900") << 2;
         QTest::addRow("%s: one past the object range", n)
-            << v << record(variantId(v, 0x650), 0) << -1;
+                << v << record(variantId(v, 0x650), 0) << -1;
         QTest::addRow("%s: one past the raw range", n) << v << record(variantId(v, 0x790), 0) << -1;
     }
     QTest::newRow("T: 04 F0 00 00 is an acknowledgement") << 0 << hex("04F00000") << 0;
@@ -464,15 +466,15 @@ void tst_FrameDecoding::failedFrameKeepsEarlierRecords()
     SignalRecorder recorder;
     QVERIFY(recorder.attach(probe->client()));
 
-    const QByteArray first
-        = record(variantId(variant, 0x610), objectWord(1, 10, 1024, 1100, 8192, 9000));
-    const QByteArray second
-        = record(variantId(variant, 0x611), objectWord(2, 10, 1024, 1100, 8192, 9000));
+    const QByteArray first =
+            record(variantId(variant, 0x610), objectWord(1, 10, 1024, 1100, 8192, 9000));
+    const QByteArray second =
+            record(variantId(variant, 0x611), objectWord(2, 10, 1024, 1100, 8192, 9000));
     QCOMPARE(probe->decode(kFrameTime,
                            cycleRecord(variant, cycle + 1) + first + record(0x7FE, 0) + second),
              -1);
-    QCOMPARE(recorder.events({"roadObject", "frameFinished"}),
-             (QStringList {"roadObject(1)", "frameFinished()"}));
+    QCOMPARE(recorder.events({ "roadObject", "frameFinished" }),
+             (QStringList{ "roadObject(1)", "frameFinished()" }));
 }
 
 void tst_FrameDecoding::failedFrameKeepsCycleNumber()
@@ -506,8 +508,8 @@ void tst_FrameDecoding::staleness()
     quint32 cycle = makeWorking(probe.get(), 0, kFrameTime);
     probe->receive(withTimeHeader(kFrameTime,
                                   cycleRecord(0, ++cycle)
-                                      + record(0x610, objectWord(4, 10, 1024, 1100, 8192, 9000))
-                                      + record(0x6D2, polygonWord(1, 1, 1, 1, 1, 1))));
+                                          + record(0x610, objectWord(4, 10, 1024, 1100, 8192, 9000))
+                                          + record(0x6D2, polygonWord(1, 1, 1, 1, 1, 1))));
     SignalRecorder recorder;
     QVERIFY(recorder.attach(probe->client()));
     probe->receive(withTimeHeader(kFrameTime.addMSecs(ageMs), cycleRecord(0, ++cycle)));
@@ -525,10 +527,10 @@ void tst_FrameDecoding::rawPointsLiveOneFrame()
     QVERIFY(recorder.attach(probe->client()));
     probe->receive(withTimeHeader(kFrameTime,
                                   cycleRecord(1, ++cycle)
-                                      + record(0x610, rawWord(3, 1, 16384, 512, 9000))
-                                      + record(0x611, rawWord(1, 1, 16384, 512, 9000))));
-    QCOMPARE(recorder.events({"rawRoadObject"}),
-             (QStringList {"rawRoadObject(3)", "rawRoadObject(1)"}));
+                                          + record(0x610, rawWord(3, 1, 16384, 512, 9000))
+                                          + record(0x611, rawWord(1, 1, 16384, 512, 9000))));
+    QCOMPARE(recorder.events({ "rawRoadObject" }),
+             (QStringList{ "rawRoadObject(3)", "rawRoadObject(1)" }));
     recorder.clear();
     probe->receive(withTimeHeader(kFrameTime, cycleRecord(1, ++cycle)));
     QVERIFY(recorder.rawObjects.isEmpty());
@@ -541,10 +543,10 @@ void tst_FrameDecoding::noReEmissionWhileNotReady()
     const auto probe = makeProbe(0);
     SignalRecorder recorder;
     QVERIFY(recorder.attach(probe->client()));
-    QCOMPARE(
-        probe->decode(kFrameTime,
-                      cycleRecord(0, 1) + record(0x610, objectWord(4, 10, 1024, 1100, 8192, 9000))),
-        2);
+    QCOMPARE(probe->decode(kFrameTime,
+                           cycleRecord(0, 1)
+                                   + record(0x610, objectWord(4, 10, 1024, 1100, 8192, 9000))),
+             2);
     QVERIFY(recorder.objects.isEmpty());
     QVERIFY(recorder.events().contains("frameFinished()"));
 }
@@ -576,17 +578,18 @@ void tst_FrameDecoding::signalOrder()
     quint64 positionA = 0;
     positionA = withBits(positionA, 41, 24, 150);
     const QByteArray payload = reply(variant, 144) + ack(variantId(variant, 0x4F0), 0)
-        + cycleRecord(variant, cycle + 1)
-        + record(variantId(variant, 0x600), quint64(90061001) << 32)
-        + record(variantId(variant, 0x615), objectWord(5, 10, 1024, 1100, 8192, 9000))
-        + textReplies(variant, 51, "FW V1.2.3")
-        + record(variantId(variant, 0x720), rawWord(9, 1, 16384, 512, 9000))
-        + paramReplies(variant, 2, 146, 1, 1)
-        + record(variantId(variant, 0x6D3), polygonWord(1, 1, 1, 1, 1, 1))
-        + textReplies(variant, 106, "HW") + reply(variant, 128, positionA) + reply(variant, 160);
+            + cycleRecord(variant, cycle + 1)
+            + record(variantId(variant, 0x600), quint64(90061001) << 32)
+            + record(variantId(variant, 0x615), objectWord(5, 10, 1024, 1100, 8192, 9000))
+            + textReplies(variant, 51, "FW V1.2.3")
+            + record(variantId(variant, 0x720), rawWord(9, 1, 16384, 512, 9000))
+            + paramReplies(variant, 2, 146, 1, 1)
+            + record(variantId(variant, 0x6D3), polygonWord(1, 1, 1, 1, 1, 1))
+            + textReplies(variant, 106, "HW") + reply(variant, 128, positionA)
+            + reply(variant, 160);
     probe->receive(withTimeHeader(kFrameTime, payload));
 
-    const QStringList expected {
+    const QStringList expected{
         "frameStarted()",
         "frameDateTimeUtc(\"2026-03-14T15:09:26.535Z\")",
         "radarCommandStateChanged(1,3,0)",
@@ -615,15 +618,17 @@ void tst_FrameDecoding::acknowledgements_data()
 
     for (int v = 0; v <= 1; ++v) {
         const char *n = variantName(v);
-        QTest::addRow("%s: done", n) << v << QList<int>{0} << QList<QVariantList>{{1, 3, 0}};
-        QTest::addRow("%s: busy", n) << v << QList<int>{255} << QList<QVariantList>{{1, 2, 255}};
-        QTest::addRow("%s: rejected", n) << v << QList<int>{7} << QList<QVariantList>{{1, 2, 7}};
+        QTest::addRow("%s: done", n) << v << QList<int>{ 0 } << QList<QVariantList>{ { 1, 3, 0 } };
+        QTest::addRow("%s: busy", n)
+                << v << QList<int>{ 255 } << QList<QVariantList>{ { 1, 2, 255 } };
+        QTest::addRow("%s: rejected", n)
+                << v << QList<int>{ 7 } << QList<QVariantList>{ { 1, 2, 7 } };
         // The first answer ends the flight: the head waits for its next
         // send, and the further answers in the frame find nothing to act on.
         QTest::addRow("%s: busy, then done", n)
-            << v << QList<int>{255, 0} << QList<QVariantList>{{1, 2, 255}};
+                << v << QList<int>{ 255, 0 } << QList<QVariantList>{ { 1, 2, 255 } };
         QTest::addRow("%s: five rejections", n)
-            << v << QList<int>{9, 9, 9, 9, 9} << QList<QVariantList>{{1, 2, 9}};
+                << v << QList<int>{ 9, 9, 9, 9, 9 } << QList<QVariantList>{ { 1, 2, 9 } };
     }
 }
 
@@ -640,7 +645,7 @@ void tst_FrameDecoding::acknowledgements()
     client->sendCmdGetHardwareInfo();
     QTRY_COMPARE(server.receivedBinaries().size(), 1);
 
-    QSignalSpy states(client, SIGNAL(radarCommandStateChanged(int,int,int)));
+    QSignalSpy states(client, SIGNAL(radarCommandStateChanged(int, int, int)));
     QByteArray payload;
     for (int code : codes)
         payload += ack(variantId(variant, 0x4F0), uchar(code));
@@ -664,20 +669,21 @@ void tst_FrameDecoding::acknowledgementsOnlyInFlight_data()
         const char *n = variantName(v);
         // Command 1 is in flight, command 2 queued behind it and not sent.
         QTest::addRow("%s: done, then rejections", n)
-            << v << false << QList<int>{0, 7, 7, 7, 7, 7} << QList<QVariantList>{{1, 3, 0}};
+                << v << false << QList<int>{ 0, 7, 7, 7, 7, 7 }
+                << QList<QVariantList>{ { 1, 3, 0 } };
         QTest::addRow("%s: done, then busy", n)
-            << v << false << QList<int>{0, 255} << QList<QVariantList>{{1, 3, 0}};
+                << v << false << QList<int>{ 0, 255 } << QList<QVariantList>{ { 1, 3, 0 } };
         QTest::addRow("%s: done twice", n)
-            << v << false << QList<int>{0, 0} << QList<QVariantList>{{1, 3, 0}};
+                << v << false << QList<int>{ 0, 0 } << QList<QVariantList>{ { 1, 3, 0 } };
         QTest::addRow("%s: rejection, then done", n)
-            << v << false << QList<int>{7, 0} << QList<QVariantList>{{1, 2, 7}};
+                << v << false << QList<int>{ 7, 0 } << QList<QVariantList>{ { 1, 2, 7 } };
         // Between a time-out and the next send nothing is in flight.
         QTest::addRow("%s: done after a time-out", n)
-            << v << true << QList<int>{0} << QList<QVariantList>{};
+                << v << true << QList<int>{ 0 } << QList<QVariantList>{};
         QTest::addRow("%s: rejection after a time-out", n)
-            << v << true << QList<int>{7} << QList<QVariantList>{};
+                << v << true << QList<int>{ 7 } << QList<QVariantList>{};
         QTest::addRow("%s: busy after a time-out", n)
-            << v << true << QList<int>{255} << QList<QVariantList>{};
+                << v << true << QList<int>{ 255 } << QList<QVariantList>{};
     }
 }
 
@@ -700,7 +706,7 @@ void tst_FrameDecoding::acknowledgementsOnlyInFlight()
         QVERIFY(fireTimer(probe->commandTimeoutTimer()));
 
     const ushort ackId = variantId(variant, 0x4F0);
-    QSignalSpy states(client, SIGNAL(radarCommandStateChanged(int,int,int)));
+    QSignalSpy states(client, SIGNAL(radarCommandStateChanged(int, int, int)));
     QSignalSpy finished(client, SIGNAL(frameFinished()));
     QByteArray payload;
     for (int code : codes)
@@ -719,10 +725,10 @@ void tst_FrameDecoding::acknowledgementsOnlyInFlight()
     const int head = firstDone ? 2 : 1;
     QTRY_COMPARE(server.receivedBinaries().size(), 2);
     QCOMPARE(server.receivedBinaries().at(1) == firstCommand, !firstDone);
-    QCOMPARE(states.last(), QVariantList({head, 2, 0}));
+    QCOMPARE(states.last(), QVariantList({ head, 2, 0 }));
     server.sendBinary(ack(ackId, 0));
     QVERIFY(finished.wait());
-    QCOMPARE(states.last(), QVariantList({head, 3, 0}));
+    QCOMPARE(states.last(), QVariantList({ head, 3, 0 }));
 }
 
 void tst_FrameDecoding::damagedPayloads_data()
@@ -743,12 +749,12 @@ void tst_FrameDecoding::damagedPayloads()
     QSignalSpy finished(probe->client(), SIGNAL(frameFinished()));
 
     const QByteArray valid = cycleRecord(variant, 1)
-        + record(variantId(variant, 0x610), objectWord(1, 10, 1024, 1100, 8192, 9000))
-        + record(variantId(variant, 0x720), rawWord(2, 1, 16384, 512, 9000))
-        + textReplies(variant, 51, "V1.2.3") + paramReplies(variant, 2, 70, 19, 5)
-        + reply(variant, 128) + reply(variant, 144) + reply(variant, 160);
+            + record(variantId(variant, 0x610), objectWord(1, 10, 1024, 1100, 8192, 9000))
+            + record(variantId(variant, 0x720), rawWord(2, 1, 16384, 512, 9000))
+            + textReplies(variant, 51, "V1.2.3") + paramReplies(variant, 2, 70, 19, 5)
+            + reply(variant, 128) + reply(variant, 144) + reply(variant, 160);
     QRandomGenerator random(20261216);
-    const QList<int> states {-1, 0, 1, 2};
+    const QList<int> states{ -1, 0, 1, 2 };
     constexpr int kFrames = 3000;
     for (int i = 0; i < kFrames; ++i) {
         QByteArray payload;
@@ -777,8 +783,8 @@ void tst_FrameDecoding::frameInsideReceiver()
     quint32 cycle = makeWorking(probe.get(), 0, kFrameTime);
     SignalRecorder recorder;
     QVERIFY(recorder.attach(probe->client()));
-    const QByteArray inner
-        = withTimeHeader(kFrameTime, cycleRecord(0, cycle + 2) + textReplies(0, 106, "inner"));
+    const QByteArray inner =
+            withTimeHeader(kFrameTime, cycleRecord(0, cycle + 2) + textReplies(0, 106, "inner"));
     bool entered = false;
     QObject context;
     connect(probe->client(), &IVexor17Client::cycleNumber, &context, [&] {
@@ -789,14 +795,14 @@ void tst_FrameDecoding::frameInsideReceiver()
     });
     probe->receive(withTimeHeader(kFrameTime,
                                   cycleRecord(0, cycle + 1)
-                                      + record(0x610, objectWord(3, 10, 1024, 1100, 8192, 9000))
-                                      + reply(0, 128) + reply(0, 144) + reply(0, 160)));
+                                          + record(0x610, objectWord(3, 10, 1024, 1100, 8192, 9000))
+                                          + reply(0, 128) + reply(0, 144) + reply(0, 160)));
     QVERIFY(entered);
-    QCOMPARE(recorder.events({"frameStarted"}).size(), 2);
-    QCOMPARE(recorder.events({"frameFinished"}).size(), 2);
-    QCOMPARE(recorder.events({"hardwareInfo"}), QStringList {"hardwareInfo(\"inner\")"});
+    QCOMPARE(recorder.events({ "frameStarted" }).size(), 2);
+    QCOMPARE(recorder.events({ "frameFinished" }).size(), 2);
+    QCOMPARE(recorder.events({ "hardwareInfo" }), QStringList{ "hardwareInfo(\"inner\")" });
     QCOMPARE(recorder.positions.size(), 1);
-    QCOMPARE(recorder.events({"roadObject"}), QStringList {"roadObject(3)"});
+    QCOMPARE(recorder.events({ "roadObject" }), QStringList{ "roadObject(3)" });
 }
 
 void tst_FrameDecoding::initTestCase()

@@ -123,16 +123,16 @@ void TestEnabling::voting_data()
     QTest::addColumn<QList<bool>>("votes");
     QTest::addColumn<bool>("enabled");
 
-    QTest::newRow("true true false") << QList<int>{0, 1, 2} << QList<bool>{true, true, false}
-                                     << false;
-    QTest::newRow("third then votes true") << QList<int>{0, 1, 2, 2}
-                                           << QList<bool>{true, true, false, true} << true;
+    QTest::newRow("true true false")
+            << QList<int>{ 0, 1, 2 } << QList<bool>{ true, true, false } << false;
+    QTest::newRow("third then votes true")
+            << QList<int>{ 0, 1, 2, 2 } << QList<bool>{ true, true, false, true } << true;
     QTest::newRow("first false in the middle")
-            << QList<int>{0, 1, 2} << QList<bool>{true, false, true} << false;
-    QTest::newRow("latest vote counts") << QList<int>{0, 0, 0} << QList<bool>{false, true, true}
-                                        << true;
+            << QList<int>{ 0, 1, 2 } << QList<bool>{ true, false, true } << false;
+    QTest::newRow("latest vote counts")
+            << QList<int>{ 0, 0, 0 } << QList<bool>{ false, true, true } << true;
     QTest::newRow("a true vote does not clear another's false")
-            << QList<int>{0, 1, 1} << QList<bool>{false, true, true} << false;
+            << QList<int>{ 0, 1, 1 } << QList<bool>{ false, true, true } << false;
 }
 
 void TestEnabling::voting()

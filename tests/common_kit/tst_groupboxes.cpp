@@ -206,8 +206,8 @@ void TestGroupBoxes::constructionHidesBothChildren()
 {
     CollapsibleGroupBox box(nullptr);
     QVERIFY(!box.isCollapsed());
-    QCOMPARE(box.sizePolicy(), QSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred,
-                                           QSizePolicy::GroupBox));
+    QCOMPARE(box.sizePolicy(),
+             QSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred, QSizePolicy::GroupBox));
     QLabel *hint = box.findChild<QLabel *>(QString(), Qt::FindDirectChildrenOnly);
     QVERIFY(hint);
     QCOMPARE(hint->text(), QStringLiteral("Click the title to expand"));
@@ -290,7 +290,7 @@ void TestGroupBoxes::collapseAndExpandSizePolicy()
     BoxRecorder recorder(form.box);
 
     form.box->setCollapsed(true);
-    QCOMPARE(recorder.events, QStringList{QStringLiteral("toggled(1)")});
+    QCOMPARE(recorder.events, QStringList{ QStringLiteral("toggled(1)") });
     QSizePolicy expected = original;
     expected.setVerticalPolicy(QSizePolicy::Maximum);
     QCOMPARE(form.box->sizePolicy(), expected);
@@ -300,7 +300,7 @@ void TestGroupBoxes::collapseAndExpandSizePolicy()
 
     form.box->setCollapsed(false);
     QCOMPARE(recorder.events,
-             (QStringList{QStringLiteral("toggled(1)"), QStringLiteral("toggled(0)")}));
+             (QStringList{ QStringLiteral("toggled(1)"), QStringLiteral("toggled(0)") }));
     QCOMPARE(form.box->sizePolicy(), original);
     QCOMPARE(form.box->layout()->contentsMargins(), QMargins(0, 0, 0, 0));
     QVERIFY(!form.box->hintLabel()->isVisible());
@@ -325,7 +325,7 @@ void TestGroupBoxes::clickOnTitle()
 
     QTest::mouseClick(form.box, Qt::LeftButton, Qt::NoModifier, QPoint(form.box->width() / 2, 1));
     QCOMPARE(recorder.events,
-             (QStringList{QStringLiteral("clicked(1)"), QStringLiteral("toggled(1)")}));
+             (QStringList{ QStringLiteral("clicked(1)"), QStringLiteral("toggled(1)") }));
     QVERIFY(form.box->isCollapsed());
     QCOMPARE(form.box->QGroupBox::title(), QStringLiteral(" >  Fine tuning   "));
 }
@@ -343,7 +343,7 @@ void TestGroupBoxes::clickOnTitleWhileCollapsed()
     QVERIFY(bottom > 0);
     QTest::mouseClick(form.box, Qt::LeftButton, Qt::NoModifier, QPoint(0, bottom));
     QCOMPARE(recorder.events,
-             (QStringList{QStringLiteral("clicked(0)"), QStringLiteral("toggled(0)")}));
+             (QStringList{ QStringLiteral("clicked(0)"), QStringLiteral("toggled(0)") }));
     QVERIFY(!form.box->isCollapsed());
 }
 

@@ -99,7 +99,9 @@ const char kDefaultFile[] = R"({
             "connection": {
                 "protocol_forcing": true,
                 "radar_protocol": 0,
-                "radar_server_url": )" "\"ws://127.0.0.1:7578/\"" R"(
+                "radar_server_url": )"
+                            "\"ws://127.0.0.1:7578/\""
+                            R"(
             },
             "data": {
                 "auto_get_data": true
@@ -416,9 +418,10 @@ void TestWorkProfileHandler::backupTakesNextFreeName_data()
     QTest::newRow("no earlier copy") << QStringList() << QStringLiteral(".bak");
     QTest::newRow("one earlier copy") << QStringList{ ".bak" } << QStringLiteral(".bak.1");
     QTest::newRow("two earlier copies")
-        << QStringList{ ".bak", ".bak.1" } << QStringLiteral(".bak.2");
+            << QStringList{ ".bak", ".bak.1" } << QStringLiteral(".bak.2");
     QTest::newRow("a gap is filled") << QStringList{ ".bak", ".bak.2" } << QStringLiteral(".bak.1");
-    QTest::newRow("a folder takes the name") << QStringList{ "dir:.bak" } << QStringLiteral(".bak.1");
+    QTest::newRow("a folder takes the name")
+            << QStringList{ "dir:.bak" } << QStringLiteral(".bak.1");
 }
 
 void TestWorkProfileHandler::backupTakesNextFreeName()
@@ -513,28 +516,29 @@ void TestWorkProfileHandler::partlyBrokenFileIsKeptAside_data()
 
     QTest::newRow("sound file of three profiles") << QByteArray(kThreeProfiles) << false;
     QTest::newRow("a wrongly typed value and an unknown key")
-        << QByteArray(R"({"current_id": 0, "old_key": 1, "profiles": [
+            << QByteArray(R"({"current_id": 0, "old_key": 1, "profiles": [
                {"name": "A", "view": {"paint_objects": "yes"}}, {"name": "B"}]})")
-        << true;
-    QTest::newRow("a wrongly typed value")
-        << QByteArray(R"({"current_id": 1, "profiles": [
+            << true;
+    QTest::newRow("a wrongly typed value") << QByteArray(R"({"current_id": 1, "profiles": [
                {"name": "A"}, {"name": "B", "connection": {"radar_protocol": "1"}}]})")
-        << true;
+                                           << true;
     QTest::newRow("an unknown root key")
-        << QByteArray(R"({"current_id": 0, "profiles": [{"name": "A"}], "version": 2})") << true;
+            << QByteArray(R"({"current_id": 0, "profiles": [{"name": "A"}], "version": 2})")
+            << true;
     QTest::newRow("a wrongly typed object")
-        << QByteArray(R"({"current_id": 0, "profiles": [{"name": "A", "view": []}]})") << true;
+            << QByteArray(R"({"current_id": 0, "profiles": [{"name": "A", "view": []}]})") << true;
     QTest::newRow("a profile that is no object")
-        << QByteArray(R"({"current_id": 0, "profiles": [{"name": "A"}, 7]})") << true;
+            << QByteArray(R"({"current_id": 0, "profiles": [{"name": "A"}, 7]})") << true;
     QTest::newRow("current_id read as 0")
-        << QByteArray(R"({"current_id": "1", "profiles": [{"name": "A"}, {"name": "B"}]})")
-        << true;
+            << QByteArray(R"({"current_id": "1", "profiles": [{"name": "A"}, {"name": "B"}]})")
+            << true;
     QTest::newRow("a growth beyond the dialog's range")
-        << QByteArray(R"({"current_id": 0, "profiles": [
+            << QByteArray(R"({"current_id": 0, "profiles": [
                {"name": "A", "view": {"traffic_scheme": {"raw_objects_growth": -2147483648}}}]})")
-        << true;
+            << true;
     QTest::newRow("unknown keys inside a profile are kept and written back")
-        << QByteArray(R"({"current_id": 0, "profiles": [{"name": "A", "notes": "x"}]})") << false;
+            << QByteArray(R"({"current_id": 0, "profiles": [{"name": "A", "notes": "x"}]})")
+            << false;
 }
 
 void TestWorkProfileHandler::partlyBrokenFileIsKeptAside()
@@ -570,7 +574,8 @@ void TestWorkProfileHandler::partlyBrokenFileIsKeptAside()
     QVERIFY(!QFileInfo::exists(fileName + kBackupSuffix + QStringLiteral(".1")));
     QCOMPARE(readFile(fileName), saved);
     if (!keptAside)
-        QCOMPARE(QJsonDocument::fromJson(saved).object(), QJsonDocument::fromJson(content).object());
+        QCOMPARE(QJsonDocument::fromJson(saved).object(),
+                 QJsonDocument::fromJson(content).object());
 }
 
 void TestWorkProfileHandler::storedGrowthIsReadWithinRange_data()
@@ -595,11 +600,12 @@ void TestWorkProfileHandler::storedGrowthIsReadWithinRange()
     QFETCH(int, emitted);
 
     const QString fileName = WorkProfileHandler::defaultFileName();
-    QJsonObject profile{ { QStringLiteral("name"), QStringLiteral("A") },
-                         { QStringLiteral("view"),
-                           QJsonObject{ { QStringLiteral("traffic_scheme"),
-                                          QJsonObject{ { QStringLiteral("raw_objects_growth"),
-                                                         stored } } } } } };
+    QJsonObject profile{
+        { QStringLiteral("name"), QStringLiteral("A") },
+        { QStringLiteral("view"),
+          QJsonObject{ { QStringLiteral("traffic_scheme"),
+                         QJsonObject{ { QStringLiteral("raw_objects_growth"), stored } } } } }
+    };
     const QJsonObject root{ { QStringLiteral("current_id"), 0 },
                             { QStringLiteral("profiles"), QJsonArray{ profile } } };
     QVERIFY(writeFile(fileName, QJsonDocument(root).toJson()));
@@ -642,7 +648,8 @@ void TestWorkProfileHandler::saveWritesTheDefaultFile()
     const QString fileName = WorkProfileHandler::defaultFileName();
     QVERIFY(handler.save(fileName));
     QCOMPARE(readFile(fileName), QByteArray(kDefaultFile));
-    QCOMPARE(handler.defaultProfile().value(QStringLiteral("connection"))
+    QCOMPARE(handler.defaultProfile()
+                     .value(QStringLiteral("connection"))
                      .toObject()
                      .value(QStringLiteral("radar_server_url"))
                      .toString(),
@@ -656,7 +663,7 @@ void TestWorkProfileHandler::saveAndLoadRoundTrip()
 
     WorkProfileHandler handler(nullptr);
     handler.load(fileName);
-    QCOMPARE(handler.profileNames(), QStringList{QStringLiteral("Default profile")});
+    QCOMPARE(handler.profileNames(), QStringList{ QStringLiteral("Default profile") });
     QCOMPARE(handler.profile(0), handler.defaultProfile());
     QVERIFY(handler.save(fileName));
     QCOMPARE(readFile(fileName), QByteArray(kDefaultFile));
@@ -667,7 +674,7 @@ void TestWorkProfileHandler::saveAndLoadRoundTrip()
     handler.renameProfile(copy, QStringLiteral("<b>Lab</b> \"north\" \u00e9"));
     handler.applyProfile(copy);
     handler.setRadarServerUrl(QStringLiteral("ws://10.0.0.5:7578/"));
-    handler.setLimitationsPresets(QJsonArray{QJsonObject{{QStringLiteral("name"), 1}}}, 8);
+    handler.setLimitationsPresets(QJsonArray{ QJsonObject{ { QStringLiteral("name"), 1 } } }, 8);
     QVERIFY(handler.save(fileName));
 
     WorkProfileHandler reloaded(nullptr);
@@ -682,13 +689,15 @@ void TestWorkProfileHandler::saveAndLoadRoundTrip()
 void TestWorkProfileHandler::savedRootHoldsExactlyTwoKeys()
 {
     const QString fileName = WorkProfileHandler::defaultFileName();
-    QVERIFY(writeFile(fileName, "{\"profiles\": [{\"name\": \"A\"}], \"current_id\": 0, "
-                                "\"extra\": true}"));
+    QVERIFY(writeFile(fileName,
+                      "{\"profiles\": [{\"name\": \"A\"}], \"current_id\": 0, "
+                      "\"extra\": true}"));
     WorkProfileHandler handler(nullptr);
     handler.load(fileName);
     QVERIFY(handler.save(fileName));
     const QJsonObject root = QJsonDocument::fromJson(readFile(fileName)).object();
-    QCOMPARE(root.keys(), (QStringList{QStringLiteral("current_id"), QStringLiteral("profiles")}));
+    QCOMPARE(root.keys(),
+             (QStringList{ QStringLiteral("current_id"), QStringLiteral("profiles") }));
 }
 
 void TestWorkProfileHandler::applyOrderOfDefaultProfile()
@@ -824,30 +833,31 @@ void TestWorkProfileHandler::applyProfileWithoutPresetsOrObject()
     QVERIFY(recorder.events.contains(QStringLiteral("tracksDisplayModeChanged(2)")));
     const QStringList presets = recorder.events.filter(QStringLiteral("PresetsChanged"));
     QCOMPARE(presets,
-             (QStringList{QStringLiteral("positionPresetsChanged([{\"a\":1}],0)"),
-                          QStringLiteral("limitationsPresetsChanged([],0)"),
-                          QStringLiteral("limitationsPresetsChanged([],1)"),
-                          QStringLiteral("limitationsPresetsChanged([],2)"),
-                          QStringLiteral("limitationsPresetsChanged([],3)"),
-                          QStringLiteral("limitationsPresetsChanged([{\"c\":3}],4)"),
-                          QStringLiteral("limitationsPresetsChanged([],5)"),
-                          QStringLiteral("limitationsPresetsChanged([],6)"),
-                          QStringLiteral("limitationsPresetsChanged([],7)"),
-                          QStringLiteral("limitationsPresetsChanged([],8)")}));
+             (QStringList{ QStringLiteral("positionPresetsChanged([{\"a\":1}],0)"),
+                           QStringLiteral("limitationsPresetsChanged([],0)"),
+                           QStringLiteral("limitationsPresetsChanged([],1)"),
+                           QStringLiteral("limitationsPresetsChanged([],2)"),
+                           QStringLiteral("limitationsPresetsChanged([],3)"),
+                           QStringLiteral("limitationsPresetsChanged([{\"c\":3}],4)"),
+                           QStringLiteral("limitationsPresetsChanged([],5)"),
+                           QStringLiteral("limitationsPresetsChanged([],6)"),
+                           QStringLiteral("limitationsPresetsChanged([],7)"),
+                           QStringLiteral("limitationsPresetsChanged([],8)") }));
 }
 
 void TestWorkProfileHandler::applyReadsFromItsCopy()
 {
     WorkProfileHandler handler(nullptr);
     handler.applyProfile(0);
-    const QJsonArray written{QJsonObject{{QStringLiteral("name"), QStringLiteral("written")}}};
+    const QJsonArray written{ QJsonObject{
+            { QStringLiteral("name"), QStringLiteral("written") } } };
 
     // A preset panel writes its presets back while the apply runs.
     connect(&handler, &WorkProfileHandler::positionPresetsChanged, &handler,
             [&handler, &written](const QJsonArray &, int) {
                 handler.setLimitationsPresets(written, 3);
             });
-    QSignalSpy spy(&handler, SIGNAL(limitationsPresetsChanged(QJsonArray,int)));
+    QSignalSpy spy(&handler, SIGNAL(limitationsPresetsChanged(QJsonArray, int)));
     handler.applyProfile(0);
 
     // The setter's own emission, then the nine of the apply, all from the copy.
@@ -881,8 +891,8 @@ void TestWorkProfileHandler::setters_data()
     QTest::addColumn<QVariant>("value");
     QTest::addColumn<QStringList>("path");
 
-    const QJsonObject object{{QStringLiteral("origin_offset"), 1.5}};
-    const QJsonArray array{QJsonObject{{QStringLiteral("name"), QStringLiteral("p")}}};
+    const QJsonObject object{ { QStringLiteral("origin_offset"), 1.5 } };
+    const QJsonArray array{ QJsonObject{ { QStringLiteral("name"), QStringLiteral("p") } } };
     auto row = [](const char *slot, const char *signal, int index, const QVariant &value,
                   const QString &path) {
         QTest::newRow(slot) << QByteArray(slot) << QByteArray(signal) << index << value
@@ -934,8 +944,7 @@ void TestWorkProfileHandler::setters_data()
     row("setPaintObjects", "paintObjectsChanged(bool)", -1, false, "view/paint_objects");
     row("setAutoChangeView", "autoChangeViewChanged(bool)", -1, false, "view/auto_change_view");
     row("setAutoGetData", "autoGetDataChanged(bool)", -1, false, "data/auto_get_data");
-    row("setLanesBounds", "lanesBoundsChanged(QJsonObject)", -1, object,
-        "data/lane_bounds_data");
+    row("setLanesBounds", "lanesBoundsChanged(QJsonObject)", -1, object, "data/lane_bounds_data");
     row("setPositionPresets", "positionPresetsChanged(QJsonArray,int)", 0, array,
         "presets/position_presets/0");
     row("setLimitationsPresets", "limitationsPresetsChanged(QJsonArray,int)", 7, array,
@@ -961,10 +970,9 @@ void TestWorkProfileHandler::setters()
     const char *name = slot.constData();
     switch (value.userType()) {
     case QMetaType::Bool:
-        invoked = index < 0
-                ? QMetaObject::invokeMethod(&handler, name, Q_ARG(bool, value.toBool()))
-                : QMetaObject::invokeMethod(&handler, name, Q_ARG(int, index),
-                                            Q_ARG(bool, value.toBool()));
+        invoked = index < 0 ? QMetaObject::invokeMethod(&handler, name, Q_ARG(bool, value.toBool()))
+                            : QMetaObject::invokeMethod(&handler, name, Q_ARG(int, index),
+                                                        Q_ARG(bool, value.toBool()));
         break;
     case QMetaType::Int:
         invoked = QMetaObject::invokeMethod(&handler, name, Q_ARG(int, value.toInt()));
@@ -973,16 +981,14 @@ void TestWorkProfileHandler::setters()
         invoked = QMetaObject::invokeMethod(&handler, name, Q_ARG(QString, value.toString()));
         break;
     case QMetaType::QJsonObject:
-        invoked = QMetaObject::invokeMethod(&handler, name,
-                                            Q_ARG(QJsonObject, value.toJsonObject()));
+        invoked =
+                QMetaObject::invokeMethod(&handler, name, Q_ARG(QJsonObject, value.toJsonObject()));
         break;
     case QMetaType::QJsonArray:
-        invoked = QMetaObject::invokeMethod(&handler, name,
-                                            Q_ARG(QJsonArray, value.toJsonArray()),
+        invoked = QMetaObject::invokeMethod(&handler, name, Q_ARG(QJsonArray, value.toJsonArray()),
                                             Q_ARG(int, index));
         break;
-    default:
-        QFAIL("unexpected value type");
+    default: QFAIL("unexpected value type");
     }
     QVERIFY(invoked);
 
@@ -1050,21 +1056,21 @@ void TestWorkProfileHandler::setValueAtPath_data()
 
     QTest::newRow("empty path") << QByteArray(R"({"a": 1})") << QStringList() << QByteArray("[2]")
                                 << QByteArray(R"({"a": 1})");
-    QTest::newRow("new key") << QByteArray(R"({"a": 1})") << QStringList{"b"}
-                             << QByteArray("[2]") << QByteArray(R"({"a": 1, "b": 2})");
-    QTest::newRow("overwrite") << QByteArray(R"({"a": 1, "b": {"c": 3}})") << QStringList{"b"}
+    QTest::newRow("new key") << QByteArray(R"({"a": 1})") << QStringList{ "b" } << QByteArray("[2]")
+                             << QByteArray(R"({"a": 1, "b": 2})");
+    QTest::newRow("overwrite") << QByteArray(R"({"a": 1, "b": {"c": 3}})") << QStringList{ "b" }
                                << QByteArray("[true]") << QByteArray(R"({"a": 1, "b": true})");
     QTest::newRow("create intermediates")
-            << QByteArray("{}") << QStringList{"x", "y", "z"} << QByteArray(R"(["v"])")
+            << QByteArray("{}") << QStringList{ "x", "y", "z" } << QByteArray(R"(["v"])")
             << QByteArray(R"({"x": {"y": {"z": "v"}}})");
     QTest::newRow("keep siblings")
             << QByteArray(R"({"x": {"y": {"z": 1, "w": 2}, "q": 3}, "r": 4})")
-            << QStringList{"x", "y", "z"} << QByteArray("[5]")
+            << QStringList{ "x", "y", "z" } << QByteArray("[5]")
             << QByteArray(R"({"x": {"y": {"z": 5, "w": 2}, "q": 3}, "r": 4})");
     QTest::newRow("replace non-object intermediate")
-            << QByteArray(R"({"x": [1, 2], "r": 4})") << QStringList{"x", "y"}
+            << QByteArray(R"({"x": [1, 2], "r": 4})") << QStringList{ "x", "y" }
             << QByteArray("[null]") << QByteArray(R"({"x": {"y": null}, "r": 4})");
-    QTest::newRow("object value") << QByteArray(R"({"x": 1})") << QStringList{"x"}
+    QTest::newRow("object value") << QByteArray(R"({"x": 1})") << QStringList{ "x" }
                                   << QByteArray(R"([{"k": []}])")
                                   << QByteArray(R"({"x": {"k": []}})");
 }
@@ -1115,7 +1121,7 @@ void TestWorkProfileHandler::isValidIdOnEmptyStore()
     WorkProfileHandler handler(nullptr);
     QCOMPARE(handler.profileNames().size(), 0);
     QVERIFY(!handler.isValidId(1));
-    QCOMPARE(handler.profileNames(), QStringList{QStringLiteral("Default profile")});
+    QCOMPARE(handler.profileNames(), QStringList{ QStringLiteral("Default profile") });
     QVERIFY(handler.isValidId(0));
     QVERIFY(!handler.isValidId(-1));
     QCOMPARE(handler.profile(0), handler.defaultProfile());
@@ -1144,11 +1150,11 @@ void TestWorkProfileHandler::removeProfile_data()
     QTest::addColumn<QStringList>("names");
     QTest::addColumn<int>("expectedCurrent");
 
-    QTest::newRow("before the current") << 2 << 0 << QStringList{"B", "C"} << 1;
-    QTest::newRow("after the current") << 0 << 2 << QStringList{"A", "B"} << 0;
-    QTest::newRow("the current") << 2 << 2 << QStringList{"A", "B", "C"} << 2;
-    QTest::newRow("out of range") << 1 << 3 << QStringList{"A", "B", "C"} << 1;
-    QTest::newRow("negative") << 1 << -1 << QStringList{"A", "B", "C"} << 1;
+    QTest::newRow("before the current") << 2 << 0 << QStringList{ "B", "C" } << 1;
+    QTest::newRow("after the current") << 0 << 2 << QStringList{ "A", "B" } << 0;
+    QTest::newRow("the current") << 2 << 2 << QStringList{ "A", "B", "C" } << 2;
+    QTest::newRow("out of range") << 1 << 3 << QStringList{ "A", "B", "C" } << 1;
+    QTest::newRow("negative") << 1 << -1 << QStringList{ "A", "B", "C" } << 1;
 }
 
 void TestWorkProfileHandler::removeProfile()
@@ -1177,7 +1183,7 @@ void TestWorkProfileHandler::renameProfile()
     SignalRecorder recorder(&handler);
     handler.renameProfile(0, QStringLiteral("North gate"));
     handler.renameProfile(4, QStringLiteral("ignored"));
-    QCOMPARE(handler.profileNames(), QStringList{QStringLiteral("North gate")});
+    QCOMPARE(handler.profileNames(), QStringList{ QStringLiteral("North gate") });
     QVERIFY(recorder.events.isEmpty());
 }
 

@@ -225,7 +225,7 @@ void tst_CmdHandler::hideTimerHidesEverything()
     QVERIFY(updated.wait());
     QCOMPARE(updated.count(), 5);
     QVERIFY(!f.handler.hasPendingStates());
-    for (CmdStateLabel *label : {f.a, f.b, f.c}) {
+    for (CmdStateLabel *label : { f.a, f.b, f.c }) {
         QCOMPARE(label->state(), 0);
         QVERIFY(!label->isVisibleTo(&f.parent));
     }

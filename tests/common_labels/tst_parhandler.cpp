@@ -145,11 +145,11 @@ void tst_ParHandler::showCommandState()
     QCOMPARE(f.handler.dataTimer()->isActive(), dataTimer);
 
     ParStateLabel *label = command == kSetHeight || command == kGetHeight ? f.height
-        : command == kSetX || command == kGetX                          ? f.x
-                                                                        : f.y;
+            : command == kSetX || command == kGetX                        ? f.x
+                                                                          : f.y;
     QCOMPARE(label->state(), labelState);
     // The other labels are untouched.
-    for (ParStateLabel *other : {f.height, f.x, f.y}) {
+    for (ParStateLabel *other : { f.height, f.x, f.y }) {
         if (other != label)
             QCOMPARE(other->state(), 1);
     }
@@ -241,16 +241,16 @@ void tst_ParHandler::changeStates_data()
     QTest::addColumn<bool>("exceptListed");
     QTest::addColumn<QList<int>>("after");
 
-    QTest::newRow("in list") << QList<int>{5, 6, 5} << 7 << QList<int>{5} << false
-                             << QList<int>{7, 6, 7};
-    QTest::newRow("except list") << QList<int>{1, 4, 0} << 0 << QList<int>{1} << true
-                                 << QList<int>{1, 0, 0};
-    QTest::newRow("except nothing") << QList<int>{1, 4, 5} << 6 << QList<int>{} << true
-                                    << QList<int>{6, 6, 6};
-    QTest::newRow("in empty list") << QList<int>{1, 4, 5} << 6 << QList<int>{} << false
-                                   << QList<int>{1, 4, 5};
-    QTest::newRow("several listed") << QList<int>{2, 3, 4} << 0 << QList<int>{2, 3} << false
-                                    << QList<int>{0, 0, 4};
+    QTest::newRow("in list") << QList<int>{ 5, 6, 5 } << 7 << QList<int>{ 5 } << false
+                             << QList<int>{ 7, 6, 7 };
+    QTest::newRow("except list") << QList<int>{ 1, 4, 0 } << 0 << QList<int>{ 1 } << true
+                                 << QList<int>{ 1, 0, 0 };
+    QTest::newRow("except nothing")
+            << QList<int>{ 1, 4, 5 } << 6 << QList<int>{} << true << QList<int>{ 6, 6, 6 };
+    QTest::newRow("in empty list")
+            << QList<int>{ 1, 4, 5 } << 6 << QList<int>{} << false << QList<int>{ 1, 4, 5 };
+    QTest::newRow("several listed")
+            << QList<int>{ 2, 3, 4 } << 0 << QList<int>{ 2, 3 } << false << QList<int>{ 0, 0, 4 };
 }
 
 void tst_ParHandler::changeStates()
@@ -262,7 +262,7 @@ void tst_ParHandler::changeStates()
     QFETCH(QList<int>, after);
 
     ParFixture f;
-    const QList<ParStateLabel *> labels{f.height, f.x, f.y};
+    const QList<ParStateLabel *> labels{ f.height, f.x, f.y };
     for (int i = 0; i < labels.size(); ++i)
         f.handler.setState(i + 1, before.at(i), false, nullptr);
 
@@ -276,7 +276,7 @@ void tst_ParHandler::changeStates()
 
     // The two shorthands are changeStates with exceptListed false and true.
     ParFixture g;
-    const QList<ParStateLabel *> otherLabels{g.height, g.x, g.y};
+    const QList<ParStateLabel *> otherLabels{ g.height, g.x, g.y };
     for (int i = 0; i < otherLabels.size(); ++i)
         g.handler.setState(i + 1, before.at(i), false, nullptr);
     if (exceptListed)

@@ -11,8 +11,9 @@ namespace {
 bool hasTextColor(const QWidget &widget, const QColor &color)
 {
     const QPalette &palette = widget.palette();
-    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Disabled, QPalette::Inactive}) {
-        for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText}) {
+    for (QPalette::ColorGroup group :
+         { QPalette::Active, QPalette::Disabled, QPalette::Inactive }) {
+        for (QPalette::ColorRole role : { QPalette::WindowText, QPalette::ButtonText }) {
             if (palette.color(group, role) != color)
                 return false;
         }

@@ -23,22 +23,13 @@ QColor textColor(const QWidget &widget)
 }
 
 // Calls one of the four connection slots by index.
-template<typename Label>
-void showConnection(Label &label, int which)
+template <typename Label> void showConnection(Label &label, int which)
 {
     switch (which) {
-    case 0:
-        label.showConnecting();
-        break;
-    case 1:
-        label.showConnected();
-        break;
-    case 2:
-        label.showNotConnected();
-        break;
-    default:
-        label.showDisconnected();
-        break;
+    case 0: label.showConnecting(); break;
+    case 1: label.showConnected(); break;
+    case 2: label.showNotConnected(); break;
+    default: label.showDisconnected(); break;
     }
 }
 
@@ -117,31 +108,27 @@ void tst_StatusLabels::slotSignatures_data()
     QTest::addColumn<QString>("className");
     QTest::addColumn<QByteArray>("slot");
 
-    const QList<QByteArray> connectionSlots{"showConnecting()", "showConnected()",
-                                            "showNotConnected()", "showDisconnected()"};
-    for (const char *name : {"ServerPingWidget", "ServerConnectionWidget", "ServerStateWidget",
-                             "ServerProtocolWidget", "DataRecordingWidget"}) {
+    const QList<QByteArray> connectionSlots{ "showConnecting()", "showConnected()",
+                                             "showNotConnected()", "showDisconnected()" };
+    for (const char *name : { "ServerPingWidget", "ServerConnectionWidget", "ServerStateWidget",
+                              "ServerProtocolWidget", "DataRecordingWidget" }) {
         for (const QByteArray &slot : connectionSlots)
             QTest::addRow("%s::%s", name, slot.constData()) << QString::fromLatin1(name) << slot;
     }
     QTest::newRow("ping") << "ServerPingWidget" << QByteArray("showPingLatency(qulonglong)");
-    QTest::newRow("url") << "ServerConnectionWidget"
-                         << QByteArray("setRadarServerUrl(QString)");
+    QTest::newRow("url") << "ServerConnectionWidget" << QByteArray("setRadarServerUrl(QString)");
     QTest::newRow("server state") << "ServerStateWidget"
                                   << QByteArray("showServerState(int,QString,QString)");
     QTest::newRow("player mode") << "ServerStateWidget" << QByteArray("setPlayerMode(bool)");
-    QTest::newRow("server radar state") << "ServerStateWidget"
-                                        << QByteArray("showRadarState(int)");
-    QTest::newRow("hardware info") << "ServerStateWidget"
-                                   << QByteArray("showRadarHardwareInfo(QString)");
+    QTest::newRow("server radar state") << "ServerStateWidget" << QByteArray("showRadarState(int)");
+    QTest::newRow("hardware info")
+            << "ServerStateWidget" << QByteArray("showRadarHardwareInfo(QString)");
     QTest::newRow("protocol") << "ServerProtocolWidget" << QByteArray("showServerProtocol(int)");
     QTest::newRow("radar state") << "RadarStateWidget" << QByteArray("showRadarState(int)");
-    QTest::newRow("transmitter") << "RadarStateWidget"
-                                 << QByteArray("showTransmitterState(bool)");
-    QTest::newRow("recording radar state") << "DataRecordingWidget"
-                                           << QByteArray("showRadarState(int)");
-    QTest::newRow("recording") << "DataRecordingWidget"
-                               << QByteArray("showDataRecording(bool)");
+    QTest::newRow("transmitter") << "RadarStateWidget" << QByteArray("showTransmitterState(bool)");
+    QTest::newRow("recording radar state")
+            << "DataRecordingWidget" << QByteArray("showRadarState(int)");
+    QTest::newRow("recording") << "DataRecordingWidget" << QByteArray("showDataRecording(bool)");
 }
 
 void tst_StatusLabels::slotSignatures()
@@ -150,12 +137,13 @@ void tst_StatusLabels::slotSignatures()
     QFETCH(QByteArray, slot);
 
     const QMap<QString, const QMetaObject *> metaObjects{
-        {"ServerPingWidget", &ServerPingWidget::staticMetaObject},
-        {"ServerConnectionWidget", &ServerConnectionWidget::staticMetaObject},
-        {"ServerStateWidget", &ServerStateWidget::staticMetaObject},
-        {"ServerProtocolWidget", &ServerProtocolWidget::staticMetaObject},
-        {"RadarStateWidget", &RadarStateWidget::staticMetaObject},
-        {"DataRecordingWidget", &DataRecordingWidget::staticMetaObject}};
+        { "ServerPingWidget", &ServerPingWidget::staticMetaObject },
+        { "ServerConnectionWidget", &ServerConnectionWidget::staticMetaObject },
+        { "ServerStateWidget", &ServerStateWidget::staticMetaObject },
+        { "ServerProtocolWidget", &ServerProtocolWidget::staticMetaObject },
+        { "RadarStateWidget", &RadarStateWidget::staticMetaObject },
+        { "DataRecordingWidget", &DataRecordingWidget::staticMetaObject }
+    };
     const QMetaObject *meta = metaObjects.value(className);
     QVERIFY(meta);
     const QByteArray normalized = QMetaObject::normalizedSignature(slot.constData());
@@ -377,11 +365,13 @@ void tst_StatusLabels::markersInOutsideTextsStay_data()
     QTest::addColumn<QString>("hardwareInfo");
     QTest::addColumn<QString>("text");
 
-    QTest::newRow("working, %w in the port")
-        << 5 << "COM%w" << QString() << "[Working on COM%w]";
-    QTest::newRow("working, %w in the port and the hardware")
-        << 5 << "COM%w" << "X %w %1" << "[X %w %1 on COM%w]";
-    QTest::newRow("working, %1 in the port") << 5 << "P%1" << "X" << "[X on P%1]";
+    QTest::newRow("working, %w in the port") << 5 << "COM%w" << QString() << "[Working on COM%w]";
+    QTest::newRow("working, %w in the port and the hardware") << 5 << "COM%w"
+                                                              << "X %w %1"
+                                                              << "[X %w %1 on COM%w]";
+    QTest::newRow("working, %1 in the port") << 5 << "P%1"
+                                             << "X"
+                                             << "[X on P%1]";
     QTest::newRow("opening, %w in the port") << 1 << "%w%1" << QString() << "[Opening %w%1]";
     QTest::newRow("testing, %w in the port") << 3 << "%w" << QString() << "[Testing %w]";
 }
@@ -463,7 +453,7 @@ void tst_StatusLabels::radarStates_data()
     QTest::addColumn<QColor>("color");
 
     QTest::newRow("wrong messages")
-        << -1 << true << "[Wrong messages. Check selected protocol]" << kRed;
+            << -1 << true << "[Wrong messages. Check selected protocol]" << kRed;
     QTest::newRow("no messages") << 0 << true << "[No messages from radar]" << kRed;
     QTest::newRow("busy") << 1 << true << "[Radar is busy now]" << kMagenta;
     QTest::newRow("busy, transmitter off") << 1 << false << "[Radar is busy now]" << kMagenta;

@@ -32,8 +32,8 @@ class TestPanel : public PresetedWidget
 {
 public:
     explicit TestPanel(QWidget *parent = nullptr)
-        : PresetedWidget(parent)
-        , m_buttons(new QHBoxLayout)
+        : PresetedWidget(parent),
+          m_buttons(new QHBoxLayout)
     {
         auto *layout = new QHBoxLayout(this);
         layout->addLayout(m_buttons);
@@ -44,10 +44,7 @@ public:
     }
 
     void onCopyTagChanged() override { ++copyTagChanges; }
-    bool isPresetValid(const QJsonObject &preset) const override
-    {
-        return preset.contains(kValue);
-    }
+    bool isPresetValid(const QJsonObject &preset) const override { return preset.contains(kValue); }
     void applyPreset(const QJsonObject &preset) override
     {
         m_spin->setValue(preset.value(kValue).toInt());
@@ -181,26 +178,26 @@ void TestPresetedWidget::cleansPresets_data()
     QJsonObject noValue{ { kName, QStringLiteral("x") } };
 
     QTest::newRow("all valid, kept in order")
-        << QJsonArray{ a, b } << QStringList{ "a", "b" } << QList<int>{ 1, 2 } << true;
-    QTest::newRow("same names kept") << QJsonArray{ a, a } << QStringList{ "a", "a" }
-                                     << QList<int>{ 1, 1 } << true;
+            << QJsonArray{ a, b } << QStringList{ "a", "b" } << QList<int>{ 1, 2 } << true;
+    QTest::newRow("same names kept")
+            << QJsonArray{ a, a } << QStringList{ "a", "a" } << QList<int>{ 1, 1 } << true;
     QTest::newRow("no name, empty name, valid")
-        << QJsonArray{ noName, emptyName, b } << QStringList{ "b" } << QList<int>{ 2 } << false;
+            << QJsonArray{ noName, emptyName, b } << QStringList{ "b" } << QList<int>{ 2 } << false;
     QTest::newRow("non-objects")
-        << QJsonArray{ 1, QStringLiteral("a"), QJsonArray{ a }, QJsonValue(), true, a }
-        << QStringList{ "a" } << QList<int>{ 1 } << false;
-    QTest::newRow("name that is no string") << QJsonArray{ numberName, a } << QStringList{ "a" }
-                                            << QList<int>{ 1 } << false;
-    QTest::newRow("not a valid preset") << QJsonArray{ a, noValue } << QStringList{ "a" }
-                                        << QList<int>{ 1 } << false;
+            << QJsonArray{ 1, QStringLiteral("a"), QJsonArray{ a }, QJsonValue(), true, a }
+            << QStringList{ "a" } << QList<int>{ 1 } << false;
+    QTest::newRow("name that is no string")
+            << QJsonArray{ numberName, a } << QStringList{ "a" } << QList<int>{ 1 } << false;
+    QTest::newRow("not a valid preset")
+            << QJsonArray{ a, noValue } << QStringList{ "a" } << QList<int>{ 1 } << false;
     QTest::newRow("empty object") << QJsonArray{ QJsonObject(), b } << QStringList{ "b" }
                                   << QList<int>{ 2 } << false;
     // The default preset holds the panel's current value, 7.
     QTest::newRow("empty array gives the default preset")
-        << QJsonArray() << QStringList{ "Default preset" } << QList<int>{ 7 } << true;
+            << QJsonArray() << QStringList{ "Default preset" } << QList<int>{ 7 } << true;
     QTest::newRow("nothing usable gives the default preset, stored array kept")
-        << QJsonArray{ noName, 3 } << QStringList{ "Default preset" } << QList<int>{ 7 }
-        << false;
+            << QJsonArray{ noName, 3 } << QStringList{ "Default preset" } << QList<int>{ 7 }
+            << false;
 }
 
 void TestPresetedWidget::cleansPresets()
@@ -212,7 +209,7 @@ void TestPresetedWidget::cleansPresets()
 
     TestPanel panel;
     panel.setValue(7);
-    QSignalSpy spy(&panel, SIGNAL(presetsChanged(QJsonArray,int)));
+    QSignalSpy spy(&panel, SIGNAL(presetsChanged(QJsonArray, int)));
     panel.setPresets(input, 0);
 
     const QJsonArray presets = panel.presets();
@@ -237,7 +234,7 @@ void TestPresetedWidget::otherCopyTagIsIgnored()
     panel.setCopyTag(3);
     panel.setPresets(QJsonArray{ preset(QStringLiteral("a"), 1) }, 3);
     const QList<PresetButton *> before = panel.buttons();
-    QSignalSpy spy(&panel, SIGNAL(presetsChanged(QJsonArray,int)));
+    QSignalSpy spy(&panel, SIGNAL(presetsChanged(QJsonArray, int)));
 
     panel.setPresets(QJsonArray{ preset(QStringLiteral("b"), 2) }, 0);
     panel.setPresets(QJsonArray(), 4);
@@ -251,7 +248,7 @@ void TestPresetedWidget::copyTagDoesNotTouchPresets()
 {
     TestPanel panel;
     panel.setPresets(QJsonArray{ preset(QStringLiteral("a"), 1) }, 0);
-    QSignalSpy spy(&panel, SIGNAL(presetsChanged(QJsonArray,int)));
+    QSignalSpy spy(&panel, SIGNAL(presetsChanged(QJsonArray, int)));
 
     panel.setCopyTag(5);
     QCOMPARE(panel.copyTag(), 5);
@@ -287,12 +284,12 @@ void TestPresetedWidget::throughTheStore()
 {
     WorkProfileHandler store;
     TestPanel panel;
-    QVERIFY(connect(&panel, SIGNAL(presetsChanged(QJsonArray,int)), &store,
-                    SLOT(setPositionPresets(QJsonArray,int)), Qt::DirectConnection));
-    QVERIFY(connect(&store, SIGNAL(positionPresetsChanged(QJsonArray,int)), &panel,
-                    SLOT(setPresets(QJsonArray,int)), Qt::DirectConnection));
-    QSignalSpy storeSpy(&store, SIGNAL(positionPresetsChanged(QJsonArray,int)));
-    QSignalSpy panelSpy(&panel, SIGNAL(presetsChanged(QJsonArray,int)));
+    QVERIFY(connect(&panel, SIGNAL(presetsChanged(QJsonArray, int)), &store,
+                    SLOT(setPositionPresets(QJsonArray, int)), Qt::DirectConnection));
+    QVERIFY(connect(&store, SIGNAL(positionPresetsChanged(QJsonArray, int)), &panel,
+                    SLOT(setPresets(QJsonArray, int)), Qt::DirectConnection));
+    QSignalSpy storeSpy(&store, SIGNAL(positionPresetsChanged(QJsonArray, int)));
+    QSignalSpy panelSpy(&panel, SIGNAL(presetsChanged(QJsonArray, int)));
 
     store.setPositionPresets(QJsonArray{ preset(QStringLiteral("a"), 1) }, 0);
     // The store's signal, the panel's cleaned answer, the store's echo of it.
@@ -370,12 +367,14 @@ void TestPresetedWidget::contextMenuEntries()
         }
         menu->close();
     });
-    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2), button->mapToGlobal(QPoint(2, 2)));
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2),
+                            button->mapToGlobal(QPoint(2, 2)));
     QApplication::sendEvent(button, &event);
 
     QVERIFY(shown);
-    QCOMPARE(entries, (QStringList{ "&Rename preset", "&Update preset with current values", "-",
-                                    "&Delete preset" }));
+    QCOMPARE(entries,
+             (QStringList{ "&Rename preset", "&Update preset with current values", "-",
+                           "&Delete preset" }));
 }
 
 void TestPresetedWidget::menuActionsReachThePanel_data()
@@ -398,13 +397,14 @@ void TestPresetedWidget::menuActionsReachThePanel()
     panel.show();
     QVERIFY(QTest::qWaitForWindowExposed(&panel));
     PresetButton *button = panel.buttons().at(1);
-    QSignalSpy spy(&panel, SIGNAL(presetsChanged(QJsonArray,int)));
+    QSignalSpy spy(&panel, SIGNAL(presetsChanged(QJsonArray, int)));
 
     QTimer::singleShot(0, this, [action] {
         if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget()))
             menu->actions().at(action)->trigger();
     });
-    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2), button->mapToGlobal(QPoint(2, 2)));
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2),
+                            button->mapToGlobal(QPoint(2, 2)));
     QApplication::sendEvent(button, &event);
 
     QCOMPARE(spy.count(), 1);
@@ -419,8 +419,8 @@ void TestPresetedWidget::addPreset_data()
     QTest::addColumn<QStringList>("expected");
 
     QTest::newRow("named") << QStringLiteral("mine") << QStringList{ "a", "b", "c", "d", "mine" };
-    QTest::newRow("duplicate name") << QStringLiteral("b")
-                                    << QStringList{ "a", "b", "c", "d", "b" };
+    QTest::newRow("duplicate name")
+            << QStringLiteral("b") << QStringList{ "a", "b", "c", "d", "b" };
     QTest::newRow("empty name") << QString("") << QStringList{ "a", "b", "c", "d" };
     QTest::newRow("cancelled") << QString() << QStringList{ "a", "b", "c", "d" };
 }
@@ -432,7 +432,7 @@ void TestPresetedWidget::addPreset()
 
     TestPanel panel;
     fillFour(panel);
-    QSignalSpy spy(&panel, SIGNAL(presetsChanged(QJsonArray,int)));
+    QSignalSpy spy(&panel, SIGNAL(presetsChanged(QJsonArray, int)));
     QString label;
     QString initial;
     ModalAnswerer answerer(answerText(answer, &label, &initial));
@@ -447,7 +447,8 @@ void TestPresetedWidget::addPreset()
     const bool added = expected.size() == 5;
     QCOMPARE(spy.count(), added ? 1 : 0);
     if (added) {
-        QCOMPARE(panel.presets().at(4).toObject(), (QJsonObject{ { kName, answer }, { kValue, 11 } }));
+        QCOMPARE(panel.presets().at(4).toObject(),
+                 (QJsonObject{ { kName, answer }, { kValue, 11 } }));
         QCOMPARE(spy.at(0).at(0).toJsonArray(), panel.presets());
     }
 }
@@ -470,7 +471,7 @@ void TestPresetedWidget::rename()
     TestPanel panel;
     fillFour(panel);
     panel.setValue(99);
-    QSignalSpy spy(&panel, SIGNAL(presetsChanged(QJsonArray,int)));
+    QSignalSpy spy(&panel, SIGNAL(presetsChanged(QJsonArray, int)));
     QString initial;
     ModalAnswerer answerer(answerText(answer, nullptr, &initial));
 
@@ -490,7 +491,7 @@ void TestPresetedWidget::updateKeepsNameAndIndex()
     TestPanel panel;
     fillFour(panel);
     panel.setValue(-8);
-    QSignalSpy spy(&panel, SIGNAL(presetsChanged(QJsonArray,int)));
+    QSignalSpy spy(&panel, SIGNAL(presetsChanged(QJsonArray, int)));
 
     panel.onPresetUpdateRequested(2);
 
@@ -506,7 +507,7 @@ void TestPresetedWidget::deleteOnlyPresetEmitsEmptyArray()
     TestPanel panel;
     panel.setPresets(QJsonArray(), 0);
     QCOMPARE(panel.presets().size(), 1);
-    QSignalSpy spy(&panel, SIGNAL(presetsChanged(QJsonArray,int)));
+    QSignalSpy spy(&panel, SIGNAL(presetsChanged(QJsonArray, int)));
 
     panel.onPresetDeleteRequested(0);
 
@@ -521,7 +522,7 @@ void TestPresetedWidget::invalidIdsChangeNothing()
     TestPanel panel;
     fillFour(panel);
     panel.setValue(50);
-    QSignalSpy spy(&panel, SIGNAL(presetsChanged(QJsonArray,int)));
+    QSignalSpy spy(&panel, SIGNAL(presetsChanged(QJsonArray, int)));
     ModalAnswerer answerer(answerText(QStringLiteral("never")));
 
     for (int id : { -1, 4 }) {

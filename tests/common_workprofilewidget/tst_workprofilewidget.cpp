@@ -15,8 +15,7 @@
 
 namespace {
 
-template<typename T>
-T *child(WorkProfileWidget &window, const char *name)
+template <typename T> T *child(WorkProfileWidget &window, const char *name)
 {
     return window.findChild<T *>(QLatin1String(name));
 }
@@ -103,7 +102,8 @@ void TestWorkProfileWidget::makeWindow()
     m_list = child<QListWidget>(*m_window, "allProfilesList");
     m_edit = child<QLineEdit>(*m_window, "profileNameEdit");
     m_delete = child<QPushButton>(*m_window, "deleteProfileButton");
-    m_save = child<QDialogButtonBox>(*m_window, "saveProfileButtonBox")->button(QDialogButtonBox::Save);
+    m_save = child<QDialogButtonBox>(*m_window, "saveProfileButtonBox")
+                     ->button(QDialogButtonBox::Save);
 }
 
 void TestWorkProfileWidget::answerWith(QMessageBox::StandardButton button)
@@ -250,8 +250,8 @@ void TestWorkProfileWidget::applyMakesTheRowCurrent()
     QSignalSpy started(m_window->profileHandler(), SIGNAL(applyingProfileStarted(QString)));
     m_list->setCurrentRow(2);
     child<QDialogButtonBox>(*m_window, "applyProfileButtonBox")
-        ->button(QDialogButtonBox::Apply)
-        ->click();
+            ->button(QDialogButtonBox::Apply)
+            ->click();
     QCOMPARE(started.count(), 1);
     QCOMPARE(started.at(0).at(0).toString(), QStringLiteral("C"));
     QCOMPARE(m_window->profileHandler()->currentId(), 2);
@@ -277,8 +277,8 @@ void TestWorkProfileWidget::closeAsksAboutAnEdit()
     QTest::keyClicks(m_edit, QStringLiteral("x"));
     answerWith(QMessageBox::StandardButton(answer));
     child<QDialogButtonBox>(*m_window, "applyProfileButtonBox")
-        ->button(QDialogButtonBox::Close)
-        ->click();
+            ->button(QDialogButtonBox::Close)
+            ->click();
     QCOMPARE(m_questions.size(), 1);
     QCOMPARE(m_window->isVisible(), visible);
 }

@@ -120,10 +120,11 @@ void TestObjectsTableWidget::construction()
     QCOMPARE(raw->objectName(), QStringLiteral("rawObjectsTableWidget"));
     QCOMPARE(tracked->columnCount(), 8);
     QCOMPARE(raw->columnCount(), 6);
-    const QStringList trackedHeaders{ "id", "X speed, km/h", "Y speed, km/h", "X range, m",
-                                      "Y range, m", "Length, m", "Lane", "Updated" };
-    const QStringList rawHeaders{ "id", "Radial speed, km/h", "Range, m",
-                                  QStringLiteral("Azimuth, \u00b0"), "Amplitude", "Updated" };
+    const QStringList trackedHeaders{ "id",         "X speed, km/h", "Y speed, km/h", "X range, m",
+                                      "Y range, m", "Length, m",     "Lane",          "Updated" };
+    const QStringList rawHeaders{ "id",        "Radial speed, km/h",
+                                  "Range, m",  QStringLiteral("Azimuth, \u00b0"),
+                                  "Amplitude", "Updated" };
     for (int c = 0; c < tracked->columnCount(); ++c)
         QCOMPARE(tracked->horizontalHeaderItem(c)->text(), trackedHeaders.at(c));
     for (int c = 0; c < raw->columnCount(); ++c)
@@ -154,7 +155,7 @@ void TestObjectsTableWidget::construction()
     QGroupBox box;
     auto *inBox = new ObjectsTableWidget(&box);
     QCOMPARE(inBox->findChild<QVBoxLayout *>(QStringLiteral("objectsTableWidgetLayout"))
-                 ->contentsMargins(),
+                     ->contentsMargins(),
              QMargins(0, 0, 0, 0));
     QVERIFY(!box.isEnabled());
     inBox->showRadarState(IVexor17Client::RadarWorking);
@@ -184,8 +185,9 @@ void TestObjectsTableWidget::rawObjectTexts()
     RawRoadObject p(99, -2.5, 41.234, 0.0, 1234, kFrameTime);
     p.azimuth = -M_PI / 4.0;
     const QStringList texts = ObjectsTableWidget::rawObjectTexts(p);
-    QCOMPARE(texts, (QStringList{ "99", "-9.00", "41.23", "-45.0", "1234",
-                                  kFrameTime.toLocalTime().toString("hh:mm:ss.zzz") }));
+    QCOMPARE(texts,
+             (QStringList{ "99", "-9.00", "41.23", "-45.0", "1234",
+                           kFrameTime.toLocalTime().toString("hh:mm:ss.zzz") }));
 }
 
 void TestObjectsTableWidget::rowsFollowTheFrame()
@@ -433,7 +435,8 @@ void TestObjectsTableWidget::viewHearsOfAFramesChangesOnly()
     frame(table, { 1, 2 });
     const int narrow = tracked->columnWidth(0);
 
-    QSignalSpy changes(tracked->model(), SIGNAL(dataChanged(QModelIndex,QModelIndex,QVector<int>)));
+    QSignalSpy changes(tracked->model(),
+                       SIGNAL(dataChanged(QModelIndex, QModelIndex, QVector<int>)));
     frame(table, { 1, 2 });
     QCOMPARE(changes.count(), 0);
 

@@ -25,8 +25,8 @@ constexpr int kColumns = 8;
 void fill(QTableWidget &table)
 {
     table.setColumnCount(kColumns);
-    table.setHorizontalHeaderLabels({"id", "X speed, km/h", "Y speed, km/h", "X range, m",
-                                     "Y range, m", "Length, m", "Lane", "Updated"});
+    table.setHorizontalHeaderLabels({ "id", "X speed, km/h", "Y speed, km/h", "X range, m",
+                                      "Y range, m", "Length, m", "Lane", "Updated" });
     DisplayTable::setUp(&table);
     table.setRowCount(kRows);
     for (int row = 0; row < kRows; ++row) {

@@ -83,25 +83,25 @@ void TestGeneralInfoWidget::cycleRate_data()
     QTest::addColumn<QStringList>("texts");
 
     QTest::newRow("measured over 200 cycles")
-        << QList<qulonglong>{ 1, 2, 201, 202, 400 } << QList<int>{ 0, 50, 10000, 10050, 19950 }
-        << QStringList{ "1", "2", "201 (20.0 c/s)", "202 (20.0 c/s)", "400 (20.0 c/s)" };
+            << QList<qulonglong>{ 1, 2, 201, 202, 400 } << QList<int>{ 0, 50, 10000, 10050, 19950 }
+            << QStringList{ "1", "2", "201 (20.0 c/s)", "202 (20.0 c/s)", "400 (20.0 c/s)" };
     QTest::newRow("no measurement before the first cycle of 200")
-        << QList<qulonglong>{ 57, 201, 401 } << QList<int>{ 0, 7200, 17200 }
-        << QStringList{ "57", "201", "401 (20.0 c/s)" };
+            << QList<qulonglong>{ 57, 201, 401 } << QList<int>{ 0, 7200, 17200 }
+            << QStringList{ "57", "201", "401 (20.0 c/s)" };
     QTest::newRow("same frame time shows no rate")
-        << QList<qulonglong>{ 1, 201 } << QList<int>{ 0, 0 } << QStringList{ "1", "201" };
+            << QList<qulonglong>{ 1, 201 } << QList<int>{ 0, 0 } << QStringList{ "1", "201" };
     QTest::newRow("lost frame at a measurement does not halve the rate")
-        << QList<qulonglong>{ 1, 201, 601 } << QList<int>{ 0, 10000, 30000 }
-        << QStringList{ "1", "201 (20.0 c/s)", "601 (20.0 c/s)" };
+            << QList<qulonglong>{ 1, 201, 601 } << QList<int>{ 0, 10000, 30000 }
+            << QStringList{ "1", "201 (20.0 c/s)", "601 (20.0 c/s)" };
     QTest::newRow("lost frame is measured at the next one")
-        << QList<qulonglong>{ 1, 200, 202 } << QList<int>{ 0, 9950, 10050 }
-        << QStringList{ "1", "200", "202 (20.0 c/s)" };
+            << QList<qulonglong>{ 1, 200, 202 } << QList<int>{ 0, 9950, 10050 }
+            << QStringList{ "1", "200", "202 (20.0 c/s)" };
     QTest::newRow("restarted radar starts afresh")
-        << QList<qulonglong>{ 1, 201, 5, 201 } << QList<int>{ 0, 10000, 11000, 21000 }
-        << QStringList{ "1", "201 (20.0 c/s)", "5", "201 (19.6 c/s)" };
+            << QList<qulonglong>{ 1, 201, 5, 201 } << QList<int>{ 0, 10000, 11000, 21000 }
+            << QStringList{ "1", "201 (20.0 c/s)", "5", "201 (19.6 c/s)" };
     QTest::newRow("looped recording starts afresh")
-        << QList<qulonglong>{ 401, 601, 201, 401 } << QList<int>{ 0, 10000, 10050, 20050 }
-        << QStringList{ "401", "601 (20.0 c/s)", "201", "401 (20.0 c/s)" };
+            << QList<qulonglong>{ 401, 601, 201, 401 } << QList<int>{ 0, 10000, 10050, 20050 }
+            << QStringList{ "401", "601 (20.0 c/s)", "201", "401 (20.0 c/s)" };
 }
 
 void TestGeneralInfoWidget::cycleRate()

@@ -123,14 +123,14 @@ void TestHistoryTableWidget::grouping_data()
     QTest::addColumn<QString>("ids");
 
     QTest::newRow("each object keeps its group")
-        << QList<QList<Measurement>>{ { { 3 }, { 7 } }, { { 3 }, { 7 } }, { { 3 }, { 7 } } }
-        << "3 3 3 7 7 7";
+            << QList<QList<Measurement>>{ { { 3 }, { 7 } }, { { 3 }, { 7 } }, { { 3 }, { 7 } } }
+            << "3 3 3 7 7 7";
     QTest::newRow("a repetition from the cache adds no row but keeps the group")
-        << QList<QList<Measurement>>{ { { 3 }, { 7 } }, { { 3, 1 }, { 7 } }, { { 3 }, { 7 } } }
-        << "3 3 7 7 7";
+            << QList<QList<Measurement>>{ { { 3 }, { 7 } }, { { 3, 1 }, { 7 } }, { { 3 }, { 7 } } }
+            << "3 3 7 7 7";
     QTest::newRow("a gap starts a new group at the end")
-        << QList<QList<Measurement>>{ { { 3 }, { 7 } }, { { 7 } }, { { 3 }, { 7 } } }
-        << "3 7 7 7 3";
+            << QList<QList<Measurement>>{ { { 3 }, { 7 } }, { { 7 } }, { { 3 }, { 7 } } }
+            << "3 7 7 7 3";
 }
 
 void TestHistoryTableWidget::grouping()
@@ -162,8 +162,8 @@ void TestHistoryTableWidget::keepsAtMostThousandRows()
     QCOMPARE(ids.mid(996), (QStringList{ "1", "1", "2", "2" }));
     // The newest measurement of 1 is the last row of its group.
     const QString newest = kStart.addMSecs(qint64(m_frame) * kFrameMs)
-                               .toLocalTime()
-                               .toString(QStringLiteral("hh:mm:ss.zzz"));
+                                   .toLocalTime()
+                                   .toString(QStringLiteral("hh:mm:ss.zzz"));
     QCOMPARE(column(window, 7).at(997), newest);
     QCOMPARE(column(window, 7).at(999), newest);
 }
@@ -254,18 +254,19 @@ void TestHistoryTableWidget::exportWritesTheTable()
     QVERIFY(!fileName.isEmpty());
     QCOMPARE(QFileInfo(fileName).absolutePath(), QFileInfo(folder).absoluteFilePath());
     QVERIFY(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d_\\d\\d-\\d\\d-\\d\\d\\.txt$"))
-                .match(QFileInfo(fileName).fileName())
-                .hasMatch());
+                    .match(QFileInfo(fileName).fileName())
+                    .hasMatch());
 
     QFile file(fileName);
     QVERIFY(file.open(QIODevice::ReadOnly));
-    const QByteArray localTime = time.toLocalTime().toString(QStringLiteral("hh:mm:ss.zzz")).toUtf8();
+    const QByteArray localTime =
+            time.toLocalTime().toString(QStringLiteral("hh:mm:ss.zzz")).toUtf8();
     const QByteArray expected =
-        "| id |  X speed, km/h |  Y speed, km/h |     X range, m |     Y range, m |"
-        "      Length, m |           Lane |        Updated |\r\n"
-        "|  5 |           50.0 |           -3.6 |          12.50 |           1.25 |"
-        "            4.5 |              2 |   "
-        + localTime + " |\r\n";
+            "| id |  X speed, km/h |  Y speed, km/h |     X range, m |     Y range, m |"
+            "      Length, m |           Lane |        Updated |\r\n"
+            "|  5 |           50.0 |           -3.6 |          12.50 |           1.25 |"
+            "            4.5 |              2 |   "
+            + localTime + " |\r\n";
     QCOMPARE(file.readAll(), expected);
 }
 
@@ -278,8 +279,9 @@ void TestHistoryTableWidget::secondExportInTheSameSecondGetsASuffix()
     const QDateTime now = QDateTime::currentDateTime();
     QStringList earlier;
     for (int second = 0; second < 2; ++second) {
-        const QString name = dir.filePath(
-            now.addSecs(second).toString(QStringLiteral("yyyy-MM-dd_hh-mm-ss")) + QStringLiteral(".txt"));
+        const QString name =
+                dir.filePath(now.addSecs(second).toString(QStringLiteral("yyyy-MM-dd_hh-mm-ss"))
+                             + QStringLiteral(".txt"));
         QFile file(name);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("earlier");

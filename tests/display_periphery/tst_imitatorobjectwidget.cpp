@@ -191,7 +191,6 @@ void TestImitatorObjectWidget::clearEmptiesTheLabels()
     QCOMPARE(label(view, "speedLabel")->font().pointSize(), 96);
 }
 
-
 void TestImitatorObjectWidget::largeSpeedDoesNotWidenTheView()
 {
     ImitatorObjectWidget view(nullptr);

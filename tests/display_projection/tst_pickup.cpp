@@ -28,14 +28,15 @@ using Checkpoints = QVector<ProjectionDrawer::Checkpoint>;
 
 QJsonObject camera(double viewAngle)
 {
-    return QJsonObject{{"z_offset", 0.1}, {"horizontal_view_angle", viewAngle}};
+    return QJsonObject{ { "z_offset", 0.1 }, { "horizontal_view_angle", viewAngle } };
 }
 
 class Fixture
 {
 public:
     explicit Fixture(double viewAngle)
-        : image(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied), drawer(&image)
+        : image(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied),
+          drawer(&image)
     {
         drawer.setEnabled(true);
         drawer.showRadarState(IVexor17Client::RadarWorking);
@@ -52,19 +53,19 @@ Checkpoints makeCheckpoints(const RadarPosition &position, double viewAngle, boo
 {
     Fixture f(viewAngle);
     f.drawer.showPosition(position);
-    const QVector<QPointF> yPoints{{22, 1.75}, {70, 1.75}, {22, -5.25}, {70, -5.25}};
+    const QVector<QPointF> yPoints{ { 22, 1.75 }, { 70, 1.75 }, { 22, -5.25 }, { 70, -5.25 } };
     Checkpoints checkpoints;
     for (const QPointF &point : yPoints) {
         QPoint screen;
         if (!f.drawer.mapToScreen(point, &screen))
             return {};
-        checkpoints.append({screen, point.y()});
+        checkpoints.append({ screen, point.y() });
     }
     if (withX) {
         QPoint screen;
         if (!f.drawer.mapToScreen(QPointF(45, -1.75), &screen))
             return {};
-        checkpoints.append({screen, 45});
+        checkpoints.append({ screen, 45 });
     }
     return checkpoints;
 }
@@ -80,7 +81,7 @@ struct Result
 Result runPickup(ProjectionDrawer &drawer, int mode, const Checkpoints &checkpoints)
 {
     QSignalSpy picked(&drawer, SIGNAL(pickedRadarPosition(RadarPosition)));
-    QSignalSpy result(&drawer, SIGNAL(pickupResult(bool,double)));
+    QSignalSpy result(&drawer, SIGNAL(pickupResult(bool, double)));
     drawer.pickup(mode, checkpoints);
     Result r;
     if (result.size() != 1)
@@ -157,17 +158,17 @@ struct Reference
         if (!withHeight)
             start.v[2] = saved.height;
         const double d = refine ? 0.005 : 0.5;
-        std::vector<Candidate> seeds{start};
+        std::vector<Candidate> seeds{ start };
         const int gridSize = withHeight ? 81 : 27;
         while (steps[3] > d) {
             std::vector<Candidate> ranked;
             for (const Candidate &seed : seeds) {
-                for (int h : {-1, 0, 1}) {
+                for (int h : { -1, 0, 1 }) {
                     if (!withHeight && h != 0)
                         continue;
-                    for (int y : {-1, 0, 1}) {
-                        for (int a : {-1, 0, 1}) {
-                            for (int e : {-1, 0, 1}) {
+                    for (int y : { -1, 0, 1 }) {
+                        for (int a : { -1, 0, 1 }) {
+                            for (int e : { -1, 0, 1 }) {
                                 Candidate c = seed;
                                 c.v[1] += 0.5 * y * steps[1];
                                 c.v[2] += 0.5 * h * steps[2];
@@ -175,24 +176,25 @@ struct Reference
                                 c.v[4] += 0.5 * e * steps[4];
                                 c.v[0] = saved.xOffset;
                                 c.v[5] = 0;
-                                const bool duplicate =
-                                    std::any_of(ranked.begin(), ranked.end(), [&](const Candidate &r) {
-                                        for (int i = 0; i < 7; ++i) {
-                                            if (!(std::abs(r.v[i] - c.v[i]) < d))
-                                                return false;
-                                        }
-                                        return true;
-                                    });
+                                const bool duplicate = std::any_of(
+                                        ranked.begin(), ranked.end(), [&](const Candidate &r) {
+                                            for (int i = 0; i < 7; ++i) {
+                                                if (!(std::abs(r.v[i] - c.v[i]) < d))
+                                                    return false;
+                                            }
+                                            return true;
+                                        });
                                 if (duplicate)
                                     continue;
-                                drawer.showPosition(
-                                    RadarPosition(c.v[0], c.v[1], c.v[2], c.v[3], c.v[4], 0, true),
-                                    false);
+                                drawer.showPosition(RadarPosition(c.v[0], c.v[1], c.v[2], c.v[3],
+                                                                  c.v[4], 0, true),
+                                                    false);
                                 if (!drawer.isValid())
                                     continue;
                                 c.cost = cost();
-                                auto at = std::find_if(ranked.begin(), ranked.end(),
-                                                       [&](const Candidate &r) { return r.cost > c.cost; });
+                                auto at = std::find_if(
+                                        ranked.begin(), ranked.end(),
+                                        [&](const Candidate &r) { return r.cost > c.cost; });
                                 ranked.insert(at, c);
                             }
                         }
@@ -201,7 +203,8 @@ struct Reference
             }
             if (ranked.empty())
                 return false;
-            seeds.assign(ranked.begin(), ranked.begin() + std::min<std::size_t>(gridSize, ranked.size()));
+            seeds.assign(ranked.begin(),
+                         ranked.begin() + std::min<std::size_t>(gridSize, ranked.size()));
             for (double &s : steps)
                 s *= 0.5;
         }
@@ -254,17 +257,17 @@ void tst_Pickup::recoversKnownPosition_data()
 
     QTest::newRow("mode 1") << 1 << RadarPosition(1.5, -4, 6, 5, 12, 0, true) << 40.0 << 40.0
                             << false;
-    QTest::newRow("mode 1 turned") << 1 << RadarPosition(0, 3, 7.5, -8, 9, 2, true) << 30.0
-                                   << 30.0 << false;
+    QTest::newRow("mode 1 turned")
+            << 1 << RadarPosition(0, 3, 7.5, -8, 9, 2, true) << 30.0 << 30.0 << false;
     QTest::newRow("mode 2") << 2 << RadarPosition(1.5, -4, 6, 5, 12, 0, true) << 40.0 << 40.0
                             << false;
-    QTest::newRow("mode 2 high") << 2 << RadarPosition(-2, 2, 11, -3, 16, 0, true) << 30.0
-                                 << 30.0 << false;
+    QTest::newRow("mode 2 high") << 2 << RadarPosition(-2, 2, 11, -3, 16, 0, true) << 30.0 << 30.0
+                                 << false;
     // In mode 3 the document's view angle plays no part.
     QTest::newRow("mode 3") << 3 << RadarPosition(1.5, -4, 6, 5, 12, 0, true) << 40.0 << 25.0
                             << false;
-    QTest::newRow("mode 3 narrow") << 3 << RadarPosition(0, 3, 8, -6, 10, 0, true) << 30.0
-                                   << 40.0 << true;
+    QTest::newRow("mode 3 narrow")
+            << 3 << RadarPosition(0, 3, 8, -6, 10, 0, true) << 30.0 << 40.0 << true;
 }
 
 void tst_Pickup::recoversKnownPosition()
@@ -303,10 +306,10 @@ void tst_Pickup::recoversKnownPosition()
         QCOMPARE(r.viewAngle, 0.0);
 
     const QString found = QStringLiteral("y %1 h %2 az %3 el %4")
-                              .arg(r.position.yOffset)
-                              .arg(r.position.height)
-                              .arg(deg(r.position.azimuth))
-                              .arg(deg(r.position.altitude));
+                                  .arg(r.position.yOffset)
+                                  .arg(r.position.height)
+                                  .arg(deg(r.position.azimuth))
+                                  .arg(deg(r.position.altitude));
     QVERIFY2(qAbs(r.position.yOffset - truth.yOffset) < 0.25, qPrintable(found));
     QVERIFY2(qAbs(r.position.height - truth.height) < 0.3, qPrintable(found));
     QVERIFY2(qAbs(deg(r.position.azimuth - truth.azimuth)) < 0.3, qPrintable(found));
@@ -365,10 +368,10 @@ void tst_Pickup::checkpointsAboveHorizon()
     f.drawer.showPosition(truth);
     QPointF road;
     QVERIFY(!f.drawer.mapToGround(QPoint(200, 0), &road));
-    const Checkpoints checkpoints{{QPoint(200, 0), 5.0},
-                                  {QPoint(1080, 0), -5.0},
-                                  {QPoint(200, 700), 3.0},
-                                  {QPoint(1080, 700), -3.0}};
+    const Checkpoints checkpoints{ { QPoint(200, 0), 5.0 },
+                                   { QPoint(1080, 0), -5.0 },
+                                   { QPoint(200, 700), 3.0 },
+                                   { QPoint(1080, 700), -3.0 } };
     f.drawer.beginPickup();
     const Result r = runPickup(f.drawer, 2, checkpoints);
     QVERIFY(r.picked);
@@ -383,7 +386,7 @@ void tst_Pickup::beginAndEndRestoreState()
     const RadarPosition truth(1, -4, 6, 5, 12, 0, true);
     Fixture f(40.0);
     f.drawer.showPosition(truth);
-    QSignalSpy sight(&f.drawer, SIGNAL(sight(QPointF,QPointF,QPolygonF)));
+    QSignalSpy sight(&f.drawer, SIGNAL(sight(QPointF, QPointF, QPolygonF)));
     f.drawer.beginPickup();
     // The zero mounting is shown while marking.
     QCOMPARE(f.drawer.radarPosition().height, 0.0);
@@ -435,7 +438,7 @@ void tst_Pickup::secondPickupDuringSearchIsIgnored()
     Fixture f(40.0);
     f.drawer.showPosition(truth);
     f.drawer.beginPickup();
-    QSignalSpy results(&f.drawer, SIGNAL(pickupResult(bool,double)));
+    QSignalSpy results(&f.drawer, SIGNAL(pickupResult(bool, double)));
     bool nestedTried = false;
     QTimer::singleShot(0, &f.drawer, [&] {
         nestedTried = f.drawer.isSearching();
@@ -479,7 +482,7 @@ void tst_Pickup::sameResultAsPairwiseSearch()
     QVERIFY(r.picked);
 
     Fixture g(kViewAngle);
-    Reference reference{g.drawer, mode, checkpoints, truth, half * 180.0 / kPi};
+    Reference reference{ g.drawer, mode, checkpoints, truth, half * 180.0 / kPi };
     QVERIFY(reference.pass(false));
     QVERIFY(reference.pass(true));
     const double *v = reference.result.v;

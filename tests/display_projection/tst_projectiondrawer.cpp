@@ -31,8 +31,9 @@ constexpr double kDeg = 3.141592653589793 / 180.0;
 // degree view: wide enough to see the whole default road.
 QJsonObject camera(double viewAngle = 40.0, int delay = 0)
 {
-    return QJsonObject{{"z_offset", 0.0}, {"horizontal_view_angle", viewAngle},
-                       {"video_delay", delay}};
+    return QJsonObject{ { "z_offset", 0.0 },
+                        { "horizontal_view_angle", viewAngle },
+                        { "video_delay", delay } };
 }
 
 RadarPosition mounting(double height = 6.0, double altitudeDeg = 10.0, double azimuthDeg = 0.0,
@@ -61,7 +62,8 @@ class Fixture
 {
 public:
     explicit Fixture(int width = kWidth, int height = kHeight)
-        : image(width, height, QImage::Format_ARGB32_Premultiplied), drawer(&image)
+        : image(width, height, QImage::Format_ARGB32_Premultiplied),
+          drawer(&image)
     {
         image.fill(Qt::transparent);
         drawer.setClock(clock.clock());
@@ -101,8 +103,8 @@ void fullScene(Fixture &f, RoadBuilder &builder)
                              SLOT(setLaneBorderLines(QList<QPolygonF>))));
     QVERIFY(QObject::connect(&builder, SIGNAL(roadBorderLines(QList<QPolygonF>)), &f.drawer,
                              SLOT(setRoadBorderLines(QList<QPolygonF>))));
-    QVERIFY(QObject::connect(&builder, SIGNAL(distanceLines(QMap<int,QPolygonF>)), &f.drawer,
-                             SLOT(setDistanceLines(QMap<int,QPolygonF>))));
+    QVERIFY(QObject::connect(&builder, SIGNAL(distanceLines(QMap<int, QPolygonF>)), &f.drawer,
+                             SLOT(setDistanceLines(QMap<int, QPolygonF>))));
     QVERIFY(QObject::connect(&builder, SIGNAL(applyingRoadFinished()), &f.drawer,
                              SLOT(finishApplyingRoad())));
     f.drawer.setUnderlay([&f](QPainter &painter) {
@@ -116,12 +118,12 @@ void fullScene(Fixture &f, RoadBuilder &builder)
     for (int mark = 0; mark < 20; ++mark) {
         for (int lane = 0; lane < 9; ++lane) {
             const double y = -15.75 + lane * 3.5;
-            bounds[mark].insert(lane, LaneBounds{y + 0.1, y + 3.4});
+            bounds[mark].insert(lane, LaneBounds{ y + 0.1, y + 3.4 });
         }
     }
     f.drawer.setLanesBounds(bounds);
     QMap<int, QPolygonF> average;
-    for (const int lane : {-1, 1}) {
+    for (const int lane : { -1, 1 }) {
         QPolygonF track;
         for (int bin = 0; bin < 20; ++bin)
             track.append(QPointF(bin * 5 + 2.5, lane * 1.75 + 0.2 * std::sin(bin)));
@@ -140,7 +142,8 @@ void sceneFrame(Fixture &f, int step)
     QVector<quint8> order;
     for (int id = 0; id < 40; ++id) {
         const double x = 12.0 + (id % 10) * 9.0 + step * 0.3 * (id % 2 == 0 ? 1 : -1);
-        const double y = -26.0 + (id / 10) * 13.0 + (id % 7) * 0.9 + 0.4 * std::sin(step * 0.3 + id);
+        const double y =
+                -26.0 + (id / 10) * 13.0 + (id % 7) * 0.9 + 0.4 * std::sin(step * 0.3 + id);
         RoadObject o(quint8(id), id % 2 == 0 ? 12.0 : -9.5, 0.2, x, y, 2.0 + id % 9, time);
         o.setLane(quint8(id % 4 == 0 ? RoadObject::kNoLane : id % 9));
         f.drawer.addObject(o);
@@ -149,8 +152,8 @@ void sceneFrame(Fixture &f, int step)
     // Objects whose labels the picture's edges cut.
     const int w = f.image.width();
     const int h = f.image.height();
-    const QPoint edges[] = {{-40, h / 2}, {-25, h / 3}, {w - 50, h / 2}, {w - 12, 2 * h / 3},
-                            {w / 3, 12}, {w / 2, h - 4}};
+    const QPoint edges[] = { { -40, h / 2 },        { -25, h / 3 }, { w - 50, h / 2 },
+                             { w - 12, 2 * h / 3 }, { w / 3, 12 },  { w / 2, h - 4 } };
     quint8 edgeId = 40;
     for (const QPoint &edge : edges) {
         QPointF road;
@@ -180,8 +183,11 @@ QByteArray firstDifference(const QImage &a, const QImage &b)
         for (int x = 0; x < a.width(); ++x) {
             if (a.pixel(x, y) != b.pixel(x, y)) {
                 return QStringLiteral("(%1, %2): %3 cached, %4 uncached")
-                    .arg(x).arg(y).arg(a.pixel(x, y), 8, 16).arg(b.pixel(x, y), 8, 16)
-                    .toLatin1();
+                        .arg(x)
+                        .arg(y)
+                        .arg(a.pixel(x, y), 8, 16)
+                        .arg(b.pixel(x, y), 8, 16)
+                        .toLatin1();
             }
         }
     }
@@ -351,7 +357,8 @@ void tst_ProjectionDrawer::groundInverseWithinPixel()
             QPoint back;
             QVERIFY2(f.drawer.mapToScreen(road, &back), qPrintable(QString("%1,%2").arg(x).arg(y)));
             QVERIFY2(qAbs(back.x() - x) <= 1 && qAbs(back.y() - y) <= 1,
-                     qPrintable(QString("%1,%2 -> %3,%4").arg(x).arg(y).arg(back.x()).arg(back.y())));
+                     qPrintable(
+                             QString("%1,%2 -> %3,%4").arg(x).arg(y).arg(back.x()).arg(back.y())));
         }
     }
 }
@@ -409,7 +416,7 @@ void tst_ProjectionDrawer::nonFiniteInputs()
     f.drawer.showPosition(RadarPosition(0, 0, 6, inf, 10, 0, true));
     QVERIFY(!f.drawer.isValid());
     // Frames and painting survive it.
-    f.frame(f.clock.now, {object(1, 30, 0, f.clock.now)});
+    f.frame(f.clock.now, { object(1, 30, 0, f.clock.now) });
     QPainter painter(&f.image);
     f.drawer.paint(painter);
 }
@@ -423,22 +430,25 @@ void tst_ProjectionDrawer::documentValues_data()
 
     // Radar height 6 m: camZ is 6 plus the document's Z offset.
     QTest::newRow("editor default") << TestDocuments::defaultCamera() << 6.0 << 0 << 6.1;
-    QTest::newRow("view angle 180") << QJsonObject{{"horizontal_view_angle", 180}} << 45.0 << 0
-                                    << 6.0;
-    QTest::newRow("view angle 0.2") << QJsonObject{{"horizontal_view_angle", 0.2}} << 0.5 << 0
-                                    << 6.0;
-    QTest::newRow("view angle text") << QJsonObject{{"horizontal_view_angle", "wide"}} << 0.5 << 0
-                                     << 6.0;
-    QTest::newRow("z offset 2.5") << QJsonObject{{"z_offset", 2.5}, {"horizontal_view_angle", 20}}
+    QTest::newRow("view angle 180")
+            << QJsonObject{ { "horizontal_view_angle", 180 } } << 45.0 << 0 << 6.0;
+    QTest::newRow("view angle 0.2")
+            << QJsonObject{ { "horizontal_view_angle", 0.2 } } << 0.5 << 0 << 6.0;
+    QTest::newRow("view angle text")
+            << QJsonObject{ { "horizontal_view_angle", "wide" } } << 0.5 << 0 << 6.0;
+    QTest::newRow("z offset 2.5") << QJsonObject{ { "z_offset", 2.5 },
+                                                  { "horizontal_view_angle", 20 } }
                                   << 10.0 << 0 << 7.0;
-    QTest::newRow("z offset -7") << QJsonObject{{"z_offset", -7}, {"horizontal_view_angle", 20}}
+    QTest::newRow("z offset -7") << QJsonObject{ { "z_offset", -7 },
+                                                 { "horizontal_view_angle", 20 } }
                                  << 10.0 << 0 << 5.0;
-    QTest::newRow("z offset array") << QJsonObject{{"z_offset", QJsonArray{1}}} << 0.0 << 0 << 6.0;
-    QTest::newRow("delay 100000") << QJsonObject{{"video_delay", 100000}} << 0.0 << 5000 << 6.0;
-    QTest::newRow("delay -5") << QJsonObject{{"video_delay", -5}} << 0.0 << 0 << 6.0;
-    QTest::newRow("delay 12.6") << QJsonObject{{"video_delay", 12.6}} << 0.0 << 13 << 6.0;
-    QTest::newRow("delay text") << QJsonObject{{"video_delay", "1000"}} << 0.0 << 0 << 6.0;
-    QTest::newRow("delay 1e300") << QJsonObject{{"video_delay", 1e300}} << 0.0 << 5000 << 6.0;
+    QTest::newRow("z offset array")
+            << QJsonObject{ { "z_offset", QJsonArray{ 1 } } } << 0.0 << 0 << 6.0;
+    QTest::newRow("delay 100000") << QJsonObject{ { "video_delay", 100000 } } << 0.0 << 5000 << 6.0;
+    QTest::newRow("delay -5") << QJsonObject{ { "video_delay", -5 } } << 0.0 << 0 << 6.0;
+    QTest::newRow("delay 12.6") << QJsonObject{ { "video_delay", 12.6 } } << 0.0 << 13 << 6.0;
+    QTest::newRow("delay text") << QJsonObject{ { "video_delay", "1000" } } << 0.0 << 0 << 6.0;
+    QTest::newRow("delay 1e300") << QJsonObject{ { "video_delay", 1e300 } } << 0.0 << 5000 << 6.0;
 }
 
 void tst_ProjectionDrawer::documentValues()
@@ -456,9 +466,9 @@ void tst_ProjectionDrawer::documentValues()
     QCOMPARE(f.drawer.isValid(), halfAngleDeg > 0);
 
     // Misalignments are clamped to 30 degrees either way.
-    f.drawer.setXoltConfig(QJsonObject{{"azimuth_misalignment", 400},
-                                       {"altitude_misalignment", -90},
-                                       {"horizontal_view_angle", 20}});
+    f.drawer.setXoltConfig(QJsonObject{ { "azimuth_misalignment", 400 },
+                                        { "altitude_misalignment", -90 },
+                                        { "horizontal_view_angle", 20 } });
     QVERIFY(qAbs(f.drawer.camera().camAz - 30 * kDeg) < 1e-12);
     QVERIFY(qAbs(f.drawer.camera().camAlt - (10 - 30) * kDeg) < 1e-12);
 }
@@ -466,7 +476,7 @@ void tst_ProjectionDrawer::documentValues()
 void tst_ProjectionDrawer::emptyDocumentGivesInvalidModel()
 {
     Fixture f;
-    QSignalSpy sight(&f.drawer, SIGNAL(sight(QPointF,QPointF,QPolygonF)));
+    QSignalSpy sight(&f.drawer, SIGNAL(sight(QPointF, QPointF, QPolygonF)));
     f.ready(QJsonObject(), mounting());
     QVERIFY(!f.drawer.isValid());
     QVERIFY(!sight.isEmpty());
@@ -487,7 +497,7 @@ void tst_ProjectionDrawer::emptyDocumentGivesInvalidModel()
 void tst_ProjectionDrawer::sightArea()
 {
     Fixture f;
-    QSignalSpy sight(&f.drawer, SIGNAL(sight(QPointF,QPointF,QPolygonF)));
+    QSignalSpy sight(&f.drawer, SIGNAL(sight(QPointF, QPointF, QPolygonF)));
     f.ready(camera(40.0), mounting(6.0, 20.0, 0.0, -2.0));
     QVERIFY(!sight.isEmpty());
     const QList<QVariant> last = sight.constLast();
@@ -518,17 +528,17 @@ void tst_ProjectionDrawer::delayQueue()
     QSignalSpy updated(&f.drawer, SIGNAL(updated()));
     const QDateTime t0 = f.clock.now;
 
-    f.frame(t0, {object(1, 30, 0, t0)});
+    f.frame(t0, { object(1, 30, 0, t0) });
     QCOMPARE(int(f.drawer.pendingFrames().size()), 1);
     QVERIFY(f.drawer.shownFrame().objects.isEmpty());
     QCOMPARE(updated.count(), 1);
 
     f.clock.now = t0.addMSecs(499);
-    f.frame(t0.addMSecs(499), {object(1, 31, 0, t0.addMSecs(499))});
+    f.frame(t0.addMSecs(499), { object(1, 31, 0, t0.addMSecs(499)) });
     QCOMPARE(int(f.drawer.pendingFrames().size()), 2);
 
     f.clock.now = t0.addMSecs(500);
-    f.frame(t0.addMSecs(500), {object(1, 32, 0, t0.addMSecs(500))});
+    f.frame(t0.addMSecs(500), { object(1, 32, 0, t0.addMSecs(500)) });
     QCOMPARE(int(f.drawer.pendingFrames().size()), 2);
     QCOMPARE(f.drawer.shownFrame().time, t0);
     QCOMPARE(f.drawer.shownFrame().objects.value(1).rangeX, 30.0);
@@ -542,7 +552,7 @@ void tst_ProjectionDrawer::delayQueue()
 
     // With no delay every pending frame goes at the next frame end.
     f.drawer.setXoltConfig(camera(40.0, 0));
-    f.frame(t0.addMSecs(1150), {object(2, 40, 0, t0.addMSecs(1150))});
+    f.frame(t0.addMSecs(1150), { object(2, 40, 0, t0.addMSecs(1150)) });
     QVERIFY(f.drawer.pendingFrames().empty());
     QCOMPARE(f.drawer.shownFrame().time, t0.addMSecs(1150));
 }
@@ -558,7 +568,7 @@ void tst_ProjectionDrawer::delayQueueClockAhead()
     for (int i = 0; i <= 200; ++i) {
         f.clock.now = start.addMSecs(50 * i);
         const QDateTime serverTime = f.clock.now.addSecs(3600);
-        f.frame(serverTime, {object(1, 30, 0, serverTime)});
+        f.frame(serverTime, { object(1, 30, 0, serverTime) });
         maxPending = std::max(maxPending, f.drawer.pendingFrames().size());
         if (i == 30) {
             // 1500 ms since the first arrived: not yet more than delay + 1 s.
@@ -576,7 +586,7 @@ void tst_ProjectionDrawer::delayQueueClockBehind()
     Fixture f;
     f.ready(camera(40.0, 5000));
     const QDateTime serverTime = f.clock.now.addSecs(-3600);
-    f.frame(serverTime, {object(1, 30, 0, serverTime)});
+    f.frame(serverTime, { object(1, 30, 0, serverTime) });
     QVERIFY(f.drawer.pendingFrames().empty());
     QCOMPARE(f.drawer.shownFrame().time, serverTime);
 }
@@ -585,7 +595,7 @@ void tst_ProjectionDrawer::disabledIgnoresFrames()
 {
     Fixture f;
     f.ready();
-    f.frame(f.clock.now, {object(1, 30, 0, f.clock.now)});
+    f.frame(f.clock.now, { object(1, 30, 0, f.clock.now) });
     QCOMPARE(f.drawer.shownFrame().objects.size(), 1);
     QCOMPARE(f.drawer.roadTracks().value(1).size(), 1);
 
@@ -593,7 +603,7 @@ void tst_ProjectionDrawer::disabledIgnoresFrames()
     f.drawer.setEnabled(false);
     QVERIFY(f.drawer.shownFrame().objects.isEmpty());
     QVERIFY(f.drawer.roadTracks().isEmpty());
-    f.frame(f.clock.now, {object(1, 31, 0, f.clock.now)});
+    f.frame(f.clock.now, { object(1, 31, 0, f.clock.now) });
     QVERIFY(f.drawer.shownFrame().objects.isEmpty());
     QVERIFY(f.drawer.pendingFrames().empty());
     QCOMPARE(updated.count(), 0);
@@ -602,7 +612,7 @@ void tst_ProjectionDrawer::disabledIgnoresFrames()
     f.drawer.setEnabled(true);
     f.drawer.showPosition(mounting(0.5));
     updated.clear();
-    f.frame(f.clock.now, {object(1, 31, 0, f.clock.now)});
+    f.frame(f.clock.now, { object(1, 31, 0, f.clock.now) });
     QVERIFY(f.drawer.pendingFrames().empty());
     QCOMPARE(updated.count(), 1);
 }
@@ -616,7 +626,7 @@ void tst_ProjectionDrawer::trackRules()
     // later frames re-send it with its old time and add no point.
     const RoadObject stale = object(2, 50, 2, t);
     for (int i = 0; i < 3; ++i) {
-        f.frame(t, {object(1, 30 + i, 0, t), stale});
+        f.frame(t, { object(1, 30 + i, 0, t), stale });
         t = t.addMSecs(50);
     }
     QCOMPARE(f.drawer.roadTracks().value(1).size(), 3);
@@ -624,16 +634,16 @@ void tst_ProjectionDrawer::trackRules()
     QCOMPARE(f.drawer.roadTracks().value(2).size(), 1);
 
     // Object 1 misses a frame: its track goes with the next one.
-    f.frame(t, {stale});
+    f.frame(t, { stale });
     t = t.addMSecs(50);
     QCOMPARE(f.drawer.roadTracks().value(1).size(), 3);
-    f.frame(t, {object(1, 40, 0, t), stale});
+    f.frame(t, { object(1, 40, 0, t), stale });
     QCOMPARE(f.drawer.roadTracks().value(1).size(), 1);
     QCOMPARE(f.drawer.roadTracks().value(1).constFirst(), QPointF(40, 0));
 
     // A point out of view adds nothing.
     t = t.addMSecs(50);
-    f.frame(t, {object(1, -50, 0, t), stale});
+    f.frame(t, { object(1, -50, 0, t), stale });
     QCOMPARE(f.drawer.roadTracks().value(1).size(), 1);
 }
 
@@ -643,7 +653,7 @@ void tst_ProjectionDrawer::trackCap()
     f.ready();
     QDateTime t = f.clock.now;
     for (int i = 0; i < ProjectionDrawer::kMaxTrackPoints + 5; ++i) {
-        f.frame(t, {object(1, 20 + i * 0.05, 0, t)});
+        f.frame(t, { object(1, 20 + i * 0.05, 0, t) });
         t = t.addMSecs(50);
     }
     QCOMPARE(f.drawer.roadTracks().value(1).size(), ProjectionDrawer::kMaxTrackPoints);
@@ -657,7 +667,7 @@ void tst_ProjectionDrawer::cameraChangeDropsHiddenTrackPoints()
     f.ready(camera(40.0), mounting(6.0, 10.0));
     QDateTime t = f.clock.now;
     for (int i = 0; i < 10; ++i) {
-        f.frame(t, {object(1, 20 + 10 * i, 0, t)});
+        f.frame(t, { object(1, 20 + 10 * i, 0, t) });
         t = t.addMSecs(50);
     }
     QCOMPARE(f.drawer.roadTracks().value(1).size(), 10);
@@ -665,10 +675,10 @@ void tst_ProjectionDrawer::cameraChangeDropsHiddenTrackPoints()
     f.drawer.showPosition(mounting(6.0, 20.0));
     QVERIFY(f.drawer.screenTracks().value(1).isEmpty());
     const double farX = f.drawer.camera().cx + f.drawer.camera().farEdge + 5.5;
-    f.frame(t, {object(1, 21, 0, t)});
+    f.frame(t, { object(1, 21, 0, t) });
     const QPolygonF road = f.drawer.roadTracks().value(1);
     QCOMPARE(road.size(), f.drawer.screenTracks().value(1).size());
-    QCOMPARE(road, QPolygonF(QVector<QPointF>{{20, 0}, {30, 0}, {40, 0}, {21, 0}}));
+    QCOMPARE(road, QPolygonF(QVector<QPointF>{ { 20, 0 }, { 30, 0 }, { 40, 0 }, { 21, 0 } }));
     for (const QPointF &point : road)
         QVERIFY(point.x() <= farX);
 }
@@ -708,8 +718,8 @@ void tst_ProjectionDrawer::remappedLayers()
                              SLOT(setLaneBorderLines(QList<QPolygonF>))));
     QVERIFY(QObject::connect(&builder, SIGNAL(roadBorderLines(QList<QPolygonF>)), &f.drawer,
                              SLOT(setRoadBorderLines(QList<QPolygonF>))));
-    QVERIFY(QObject::connect(&builder, SIGNAL(distanceLines(QMap<int,QPolygonF>)), &f.drawer,
-                             SLOT(setDistanceLines(QMap<int,QPolygonF>))));
+    QVERIFY(QObject::connect(&builder, SIGNAL(distanceLines(QMap<int, QPolygonF>)), &f.drawer,
+                             SLOT(setDistanceLines(QMap<int, QPolygonF>))));
     QVERIFY(QObject::connect(&builder, SIGNAL(applyingRoadFinished()), &f.drawer,
                              SLOT(finishApplyingRoad())));
     QSignalSpy laneBorders(&builder, SIGNAL(laneBorderLines(QList<QPolygonF>)));
@@ -729,12 +739,12 @@ void tst_ProjectionDrawer::remappedLayers()
     // Lane bounds: every 5-m band whose four corners are in view.
     LanesBoundsData bounds(20);
     for (int i = 0; i < 20; ++i) {
-        bounds[i].insert(0, LaneBounds{-3.5, 0.0});
-        bounds[i].insert(1, LaneBounds{0.0, 3.5});
+        bounds[i].insert(0, LaneBounds{ -3.5, 0.0 });
+        bounds[i].insert(1, LaneBounds{ 0.0, 3.5 });
     }
     f.drawer.setLanesBounds(bounds);
     const QMap<int, QVector<QPolygon>> &screen = f.drawer.screenLanesBounds();
-    QCOMPARE(screen.keys(), QList<int>({0, 1}));
+    QCOMPARE(screen.keys(), QList<int>({ 0, 1 }));
     const double nearX = f.drawer.camera().cx + f.drawer.camera().nearEdge - 5.5;
     int expected = 0;
     for (int i = 0; i < 20; ++i)
@@ -743,7 +753,8 @@ void tst_ProjectionDrawer::remappedLayers()
     QCOMPARE(screen.value(0).constFirst().size(), 4);
 
     // Average tracks: all kept, points out of view dropped.
-    f.drawer.setAverageTracks({{1, QPolygonF(QVector<QPointF>{{-20, 1.75}, {30, 1.75}, {60, 1.75}})}});
+    f.drawer.setAverageTracks(
+            { { 1, QPolygonF(QVector<QPointF>{ { -20, 1.75 }, { 30, 1.75 }, { 60, 1.75 } }) } });
     QCOMPARE(f.drawer.screenAverageTracks().size(), 1);
     QCOMPARE(f.drawer.screenAverageTracks().constFirst().size(), 2);
 
@@ -757,8 +768,8 @@ void tst_ProjectionDrawer::radarNotReadyResets()
 {
     Fixture f;
     f.ready();
-    f.drawer.setAverageTracks({{1, QPolygonF(QVector<QPointF>{{30, 1.75}, {60, 1.75}})}});
-    f.frame(f.clock.now, {object(1, 30, 0, f.clock.now)});
+    f.drawer.setAverageTracks({ { 1, QPolygonF(QVector<QPointF>{ { 30, 1.75 }, { 60, 1.75 } }) } });
+    f.frame(f.clock.now, { object(1, 30, 0, f.clock.now) });
     QSignalSpy updated(&f.drawer, SIGNAL(updated()));
     f.drawer.showRadarState(IVexor17Client::RadarBusy);
     QVERIFY(f.drawer.isValid());
@@ -785,7 +796,7 @@ void tst_ProjectionDrawer::paintLayers()
     raw.rangeX = 60;
     raw.rangeY = -3;
     f.drawer.addRawObject(raw);
-    f.drawer.finishFilling({3});
+    f.drawer.finishFilling({ 3 });
 
     QPainter painter(&f.image);
     f.drawer.paint(painter);
@@ -870,8 +881,8 @@ void tst_ProjectionDrawer::cachedPaintMatchesUncached()
         f.drawer.paintUncached(painter);
         painter.end();
         const QByteArray difference = firstDifference(cached, uncached);
-        QVERIFY2(difference.isEmpty(), QByteArray("step " + QByteArray::number(step) + ", "
-                                                  + difference).constData());
+        QVERIFY2(difference.isEmpty(),
+                 QByteArray("step " + QByteArray::number(step) + ", " + difference).constData());
         ++compared;
     }
     QCOMPARE(compared, 12);
@@ -1001,8 +1012,8 @@ void tst_ProjectionDrawer::longTracksMatchUncached()
         f.drawer.paintUncached(painter);
         painter.end();
         const QByteArray difference = firstDifference(cached, uncached);
-        QVERIFY2(difference.isEmpty(), QByteArray("step " + QByteArray::number(step) + ", "
-                                                  + difference).constData());
+        QVERIFY2(difference.isEmpty(),
+                 QByteArray("step " + QByteArray::number(step) + ", " + difference).constData());
         ++compared;
     }
     QCOMPARE(compared, 14);

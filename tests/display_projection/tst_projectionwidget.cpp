@@ -32,7 +32,7 @@ const RadarPosition kTruth(0, -4, 6, 5, 12, 0, true);
 
 QJsonObject camera()
 {
-    return QJsonObject{{"z_offset", 0.1}, {"horizontal_view_angle", 40}};
+    return QJsonObject{ { "z_offset", 0.1 }, { "horizontal_view_angle", 40 } };
 }
 
 // What a modal dialog showed when it was answered.
@@ -126,8 +126,7 @@ void release(QWidget &widget, const QPoint &point, Qt::MouseButton button = Qt::
 
 void moveTo(QWidget &widget, const QPoint &local, const QPoint &global)
 {
-    QMouseEvent move(QEvent::MouseMove, local, global, Qt::NoButton, Qt::NoButton,
-                     Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, local, global, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(&widget, &move);
 }
 
@@ -200,8 +199,8 @@ void tst_ProjectionWidget::prepare(ProjectionWidget &window)
 QVector<QPoint> tst_ProjectionWidget::checkpointPoints(ProjectionWidget &window)
 {
     QVector<QPoint> points;
-    for (const QPointF &road : {QPointF(22, 1.75), QPointF(70, 1.75), QPointF(22, -5.25),
-                                QPointF(70, -5.25), QPointF(45, -1.75)}) {
+    for (const QPointF &road : { QPointF(22, 1.75), QPointF(70, 1.75), QPointF(22, -5.25),
+                                 QPointF(70, -5.25), QPointF(45, -1.75) }) {
         QPoint screen;
         if (window.drawer()->mapToScreen(road, &screen))
             points.append(screen);
@@ -226,11 +225,12 @@ void tst_ProjectionWidget::construction()
     QCOMPARE(adjustment->font().pointSize(), window.font().pointSize() * 6 / 5);
 
     const QList<QPair<QString, QString>> texts{
-        {"topLeftButton", "[]"},       {"topPlusButton", "+"},
-        {"topMinusButton", "\u2012"},  {"leftPlusButton", "+"},
-        {"leftMinusButton", "\u2012"}, {"rightPlusButton", "+"},
-        {"rightMinusButton", "\u2012"}, {"bottomPlusButton", "+"},
-        {"bottomMinusButton", "\u2012"}, {"bottomRightButton", "[]"}};
+        { "topLeftButton", "[]" },         { "topPlusButton", "+" },
+        { "topMinusButton", "\u2012" },    { "leftPlusButton", "+" },
+        { "leftMinusButton", "\u2012" },   { "rightPlusButton", "+" },
+        { "rightMinusButton", "\u2012" },  { "bottomPlusButton", "+" },
+        { "bottomMinusButton", "\u2012" }, { "bottomRightButton", "[]" }
+    };
     auto *grid = qobject_cast<QGridLayout *>(adjustment->layout());
     QVERIFY(grid);
     for (const auto &entry : texts) {
@@ -297,7 +297,7 @@ void tst_ProjectionWidget::pickupWithFourCheckpoints()
     // The zero mounting is shown while marking.
     QCOMPARE(window.drawer()->radarPosition().height, 0.0);
 
-    const double ys[] = {1.75, 1.75, -5.25, -5.25};
+    const double ys[] = { 1.75, 1.75, -5.25, -5.25 };
     for (int i = 0; i < 4; ++i)
         script.acceptValue(ys[i]);
     script.pressOk();
@@ -351,7 +351,7 @@ void tst_ProjectionWidget::fifthCheckpointAsksX()
     script.reject();
     window.pickupParameters(3);
     QVERIFY(script.seen().at(0).text.endsWith(
-        "\nThen mark an additional point whose X-coordinate is known."));
+            "\nThen mark an additional point whose X-coordinate is known."));
     for (int i = 0; i < 4; ++i)
         release(window, points.at(i));
     QVERIFY(window.isMarking());
@@ -374,7 +374,7 @@ void tst_ProjectionWidget::cancelledDialogCancelsPickup()
     ProjectionWidget window;
     prepare(window);
     const QVector<QPoint> points = checkpointPoints(window);
-    QSignalSpy results(window.drawer(), SIGNAL(pickupResult(bool,double)));
+    QSignalSpy results(window.drawer(), SIGNAL(pickupResult(bool, double)));
     DialogScript script;
     script.pressOk();
     script.acceptValue(1.75);
@@ -413,7 +413,7 @@ void tst_ProjectionWidget::secondPickupIsIgnored()
     ProjectionWidget window;
     prepare(window);
     const QVector<QPoint> points = checkpointPoints(window);
-    QSignalSpy results(window.drawer(), SIGNAL(pickupResult(bool,double)));
+    QSignalSpy results(window.drawer(), SIGNAL(pickupResult(bool, double)));
     DialogScript script;
     script.pressOk();
     window.pickupParameters(1);
@@ -535,8 +535,8 @@ void tst_ProjectionWidget::cornerDrag()
     QVERIFY(window.findChild<QWidget *>("adjustmentWidget")->isHidden());
     const QPoint start = QCursor::pos();
     moveTo(window, QPoint(5, 5), start + QPoint(10, 20));
-    QCOMPARE(window.geometry(), QRect(before.topLeft() + QPoint(10, 20),
-                                      before.size() - QSize(10, 20)));
+    QCOMPARE(window.geometry(),
+             QRect(before.topLeft() + QPoint(10, 20), before.size() - QSize(10, 20)));
     // No refresh while dragging: the model keeps the old size.
     QCOMPARE(window.drawer()->camera().wc, before.width() / 2);
     release(window, QPoint(5, 5));
@@ -562,9 +562,9 @@ void tst_ProjectionWidget::cursorReadout()
     QPointF road;
     QVERIFY(window.drawer()->mapToGround(point, &road));
     moveTo(window, point, window.mapToGlobal(point));
-    QCOMPARE(QToolTip::text(), QStringLiteral("(%1; %2)")
-                                   .arg(QString::number(road.x(), 'f', 2),
-                                        QString::number(road.y(), 'f', 2)));
+    QCOMPARE(QToolTip::text(),
+             QStringLiteral("(%1; %2)")
+                     .arg(QString::number(road.x(), 'f', 2), QString::number(road.y(), 'f', 2)));
     QToolTip::hideText();
     QTRY_VERIFY(QToolTip::text().isEmpty());
 
@@ -644,7 +644,7 @@ void tst_ProjectionWidget::paintPerState()
     window.drawer()->setShowLaneBounds(true);
     LanesBoundsData bounds(10);
     for (int mark = 0; mark < 10; ++mark)
-        bounds[mark].insert(mark % 9, LaneBounds{-3.5, 3.5});
+        bounds[mark].insert(mark % 9, LaneBounds{ -3.5, 3.5 });
     window.drawer()->setLanesBounds(bounds);
     QVERIFY(!window.drawer()->screenLanesBounds().isEmpty());
     image = render(window);

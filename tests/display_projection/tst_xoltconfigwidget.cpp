@@ -24,8 +24,7 @@
 
 namespace {
 
-template <typename T>
-T *child(QWidget &window, const char *name)
+template <typename T> T *child(QWidget &window, const char *name)
 {
     T *widget = window.findChild<T *>(QLatin1String(name));
     if (!widget)
@@ -49,7 +48,7 @@ void answerQuestion(QMessageBox::StandardButton answer, bool *asked)
             return;
         }
         *asked = box->windowTitle() == "Warning"
-                 && box->text() == "All unsaved data will be lost. Continue?";
+                && box->text() == "All unsaved data will be lost. Continue?";
         box->button(answer)->click();
     });
 }
@@ -62,7 +61,9 @@ class EchoStore : public QObject
     Q_OBJECT
 
 public:
-    explicit EchoStore(QObject *parent = nullptr) : QObject(parent) {}
+    explicit EchoStore(QObject *parent = nullptr)
+        : QObject(parent)
+    { }
 
     QList<QJsonObject> received;
 
@@ -120,9 +121,9 @@ void tst_XoltConfigWidget::formDetails()
     QCOMPARE(child<QDoubleSpinBox>(window, "cameraHorzAngleSpin")->singleStep(), 0.01);
     QCOMPARE(child<QSpinBox>(window, "cameraVideoDelaySpin")->maximum(), 5000);
     // Tab order: the seven spin boxes from top to bottom.
-    const QStringList order{"cameraXoffsetSpin", "cameraYoffsetSpin",  "cameraZoffsetSpin",
-                            "cameraAzimuthSpin", "cameraAltitudeSpin", "cameraHorzAngleSpin",
-                            "cameraVideoDelaySpin"};
+    const QStringList order{ "cameraXoffsetSpin",   "cameraYoffsetSpin",  "cameraZoffsetSpin",
+                             "cameraAzimuthSpin",   "cameraAltitudeSpin", "cameraHorzAngleSpin",
+                             "cameraVideoDelaySpin" };
     QStringList chain;
     QWidget *widget = child<QWidget>(window, "cameraXoffsetSpin");
     for (int step = 0; step < 100 && chain.size() < order.size(); ++step) {
@@ -182,7 +183,7 @@ void tst_XoltConfigWidget::otherDocumentIsShownAtNextShow()
     QSignalSpy spy(&window, SIGNAL(xoltConfigChanged(QJsonObject)));
     window.show();
     auto *angle = child<QDoubleSpinBox>(window, "cameraHorzAngleSpin");
-    window.setXoltConfig(QJsonObject{{"horizontal_view_angle", 30}});
+    window.setXoltConfig(QJsonObject{ { "horizontal_view_angle", 30 } });
     QCOMPARE(angle->value(), 12.0);
     QVERIFY(spy.isEmpty());
     window.hide();
@@ -198,28 +199,28 @@ void tst_XoltConfigWidget::loading_data()
     QTest::addColumn<QString>("key");
     QTest::addColumn<double>("written");
 
-    QTest::newRow("z offset 2.5") << QJsonObject{{"z_offset", 2.5}} << "cameraZoffsetSpin" << 1.0
-                                  << "z_offset" << 1.0;
-    QTest::newRow("x offset rounded") << QJsonObject{{"x_offset", 0.123456}}
+    QTest::newRow("z offset 2.5") << QJsonObject{ { "z_offset", 2.5 } } << "cameraZoffsetSpin"
+                                  << 1.0 << "z_offset" << 1.0;
+    QTest::newRow("x offset rounded") << QJsonObject{ { "x_offset", 0.123456 } }
                                       << "cameraXoffsetSpin" << 0.12 << "x_offset" << 0.12;
-    QTest::newRow("x offset text") << QJsonObject{{"x_offset", "abc"}, {"z_offset", 0.5}}
+    QTest::newRow("x offset text") << QJsonObject{ { "x_offset", "abc" }, { "z_offset", 0.5 } }
                                    << "cameraXoffsetSpin" << 0.0 << "x_offset" << 0.0;
-    QTest::newRow("azimuth -100") << QJsonObject{{"azimuth_misalignment", -100}}
+    QTest::newRow("azimuth -100") << QJsonObject{ { "azimuth_misalignment", -100 } }
                                   << "cameraAzimuthSpin" << -30.0 << "azimuth_misalignment"
                                   << -30.0;
-    QTest::newRow("view angle true") << QJsonObject{{"horizontal_view_angle", true}}
-                                     << "cameraHorzAngleSpin" << 1.0 << "horizontal_view_angle"
-                                     << 1.0;
-    QTest::newRow("view angle object") << QJsonObject{{"horizontal_view_angle", QJsonObject()}}
-                                       << "cameraHorzAngleSpin" << 1.0
-                                       << "horizontal_view_angle" << 1.0;
-    QTest::newRow("delay 12.6") << QJsonObject{{"video_delay", 12.6}} << "cameraVideoDelaySpin"
+    QTest::newRow("view angle true")
+            << QJsonObject{ { "horizontal_view_angle", true } } << "cameraHorzAngleSpin" << 1.0
+            << "horizontal_view_angle" << 1.0;
+    QTest::newRow("view angle object")
+            << QJsonObject{ { "horizontal_view_angle", QJsonObject() } } << "cameraHorzAngleSpin"
+            << 1.0 << "horizontal_view_angle" << 1.0;
+    QTest::newRow("delay 12.6") << QJsonObject{ { "video_delay", 12.6 } } << "cameraVideoDelaySpin"
                                 << 13.0 << "video_delay" << 13.0;
-    QTest::newRow("delay 1e300") << QJsonObject{{"video_delay", 1e300}} << "cameraVideoDelaySpin"
-                                 << 5000.0 << "video_delay" << 5000.0;
-    QTest::newRow("delay -1e300") << QJsonObject{{"video_delay", -1e300}}
+    QTest::newRow("delay 1e300") << QJsonObject{ { "video_delay", 1e300 } }
+                                 << "cameraVideoDelaySpin" << 5000.0 << "video_delay" << 5000.0;
+    QTest::newRow("delay -1e300") << QJsonObject{ { "video_delay", -1e300 } }
                                   << "cameraVideoDelaySpin" << 0.0 << "video_delay" << 0.0;
-    QTest::newRow("delay text") << QJsonObject{{"video_delay", "500"}} << "cameraVideoDelaySpin"
+    QTest::newRow("delay text") << QJsonObject{ { "video_delay", "500" } } << "cameraVideoDelaySpin"
                                 << 0.0 << "video_delay" << 0.0;
 }
 
@@ -252,7 +253,7 @@ void tst_XoltConfigWidget::missingKeyKeepsSpin()
     auto *delay = child<QSpinBox>(window, "cameraVideoDelaySpin");
     auto *angle = child<QDoubleSpinBox>(window, "cameraHorzAngleSpin");
     delay->setValue(700);
-    window.setXoltConfig(QJsonObject{{"horizontal_view_angle", 20}});
+    window.setXoltConfig(QJsonObject{ { "horizontal_view_angle", 20 } });
     window.show();
     QCOMPARE(delay->value(), 700);
     QCOMPARE(angle->value(), 20.0);
@@ -261,15 +262,15 @@ void tst_XoltConfigWidget::missingKeyKeepsSpin()
 void tst_XoltConfigWidget::showDoesNotMarkModified()
 {
     XoltConfigWidget window;
-    window.setXoltConfig(QJsonObject{{"x_offset", 0.5}, {"video_delay", 100}});
+    window.setXoltConfig(QJsonObject{ { "x_offset", 0.5 }, { "video_delay", 100 } });
     window.show();
     QCOMPARE(child<QDoubleSpinBox>(window, "cameraXoffsetSpin")->value(), 0.5);
     QVERIFY(!window.isModified());
     child<QSpinBox>(window, "cameraVideoDelaySpin")->setValue(200);
     QVERIFY(window.isModified());
     QVERIFY(child<QDialogButtonBox>(window, "applyConfigButtonBox")
-                ->button(QDialogButtonBox::Apply)
-                ->isEnabled());
+                    ->button(QDialogButtonBox::Apply)
+                    ->isEnabled());
     clickBox(window, QDialogButtonBox::Apply);
     QVERIFY(!window.isModified());
 }
@@ -278,7 +279,7 @@ void tst_XoltConfigWidget::closeAsksBeforeDiscarding()
 {
     XoltConfigWidget window;
     QSignalSpy closing(&window, SIGNAL(aboutToClose()));
-    window.setXoltConfig(QJsonObject{{"y_offset", 0.25}});
+    window.setXoltConfig(QJsonObject{ { "y_offset", 0.25 } });
     window.show();
     auto *y = child<QDoubleSpinBox>(window, "cameraYoffsetSpin");
     y->setValue(-0.75);
@@ -309,7 +310,7 @@ void tst_XoltConfigWidget::closeAsksBeforeDiscarding()
 void tst_XoltConfigWidget::restoredWindowKeepsEdits()
 {
     XoltConfigWidget window;
-    window.setXoltConfig(QJsonObject{{"z_offset", 0.5}});
+    window.setXoltConfig(QJsonObject{ { "z_offset", 0.5 } });
     window.show();
     auto *z = child<QDoubleSpinBox>(window, "cameraZoffsetSpin");
     z->setValue(-0.3);

@@ -34,19 +34,19 @@ void tst_ObjectPalettes::lookUp_data()
     const QColor black(0, 0, 0);
     const QColor white(255, 255, 255);
     const QList<QPair<QColor, QColor>> palette = {
-        {QColor(255, 255, 255), black}, {QColor(255, 255, 0), black},
-        {QColor(255, 0, 255), black},   {QColor(0, 255, 255), black},
-        {QColor(255, 0, 0), white},     {QColor(0, 255, 0), black},
-        {QColor(0, 0, 255), white},     {QColor(255, 255, 127), black},
-        {QColor(255, 127, 255), black}, {QColor(127, 255, 255), black},
-        {QColor(255, 127, 127), black}, {QColor(127, 255, 127), black},
-        {QColor(127, 127, 255), white}, {QColor(255, 127, 0), black},
-        {QColor(255, 0, 127), white},   {QColor(0, 255, 127), black},
-        {QColor(0, 127, 255), white},   {QColor(127, 0, 255), white},
-        {QColor(127, 255, 0), black},   {QColor(159, 159, 159), black},
-        {QColor(127, 127, 0), white},   {QColor(127, 0, 127), white},
-        {QColor(0, 127, 127), white},   {QColor(127, 0, 0), white},
-        {QColor(0, 127, 0), white},
+        { QColor(255, 255, 255), black }, { QColor(255, 255, 0), black },
+        { QColor(255, 0, 255), black },   { QColor(0, 255, 255), black },
+        { QColor(255, 0, 0), white },     { QColor(0, 255, 0), black },
+        { QColor(0, 0, 255), white },     { QColor(255, 255, 127), black },
+        { QColor(255, 127, 255), black }, { QColor(127, 255, 255), black },
+        { QColor(255, 127, 127), black }, { QColor(127, 255, 127), black },
+        { QColor(127, 127, 255), white }, { QColor(255, 127, 0), black },
+        { QColor(255, 0, 127), white },   { QColor(0, 255, 127), black },
+        { QColor(0, 127, 255), white },   { QColor(127, 0, 255), white },
+        { QColor(127, 255, 0), black },   { QColor(159, 159, 159), black },
+        { QColor(127, 127, 0), white },   { QColor(127, 0, 127), white },
+        { QColor(0, 127, 127), white },   { QColor(127, 0, 0), white },
+        { QColor(0, 127, 0), white },
     };
     for (int i = 0; i < palette.size(); ++i)
         QTest::addRow("id %d", i) << i << palette.at(i).first << palette.at(i).second;

@@ -28,10 +28,10 @@ struct Fixture
 {
     Fixture()
     {
-        QObject::connect(&builder, SIGNAL(applyingRoadStarted(QRectF,QPointF)), &helper,
+        QObject::connect(&builder, SIGNAL(applyingRoadStarted(QRectF, QPointF)), &helper,
                          SLOT(startApplyingRoad(QRectF)));
-        QObject::connect(&builder, SIGNAL(laneCenterLines(QMap<int,QPolygonF>)), &helper,
-                         SLOT(setLaneCenterLines(QMap<int,QPolygonF>)));
+        QObject::connect(&builder, SIGNAL(laneCenterLines(QMap<int, QPolygonF>)), &helper,
+                         SLOT(setLaneCenterLines(QMap<int, QPolygonF>)));
         QObject::connect(&builder, SIGNAL(applyingRoadFinished()), &helper,
                          SLOT(finishApplyingRoad()));
         builder.setRoadConfig(RoadDocuments::defaultRoad());
@@ -107,18 +107,18 @@ void tst_ObjectsHelper::wiringSignatures()
     QObject client;
     // Every slot and signal by the signature the main window connects.
     for (const char *slot :
-         {SLOT(setPosition(RadarPosition)), SLOT(setPlayerMode(bool)), SLOT(setRadarState(int)),
-          SLOT(startFilling()), SLOT(setFrameDateTimeUtc(QDateTime)),
-          SLOT(setCycleNumber(qulonglong)), SLOT(addObject(RoadObject)),
-          SLOT(addRawObject(RawRoadObject)), SLOT(finishFilling()),
-          SLOT(startApplyingRoad(QRectF)), SLOT(setLaneCenterLines(QMap<int,QPolygonF>)),
-          SLOT(finishApplyingRoad()), SLOT(resetAverageTracks())}) {
+         { SLOT(setPosition(RadarPosition)), SLOT(setPlayerMode(bool)), SLOT(setRadarState(int)),
+           SLOT(startFilling()), SLOT(setFrameDateTimeUtc(QDateTime)),
+           SLOT(setCycleNumber(qulonglong)), SLOT(addObject(RoadObject)),
+           SLOT(addRawObject(RawRoadObject)), SLOT(finishFilling()),
+           SLOT(startApplyingRoad(QRectF)), SLOT(setLaneCenterLines(QMap<int, QPolygonF>)),
+           SLOT(finishApplyingRoad()), SLOT(resetAverageTracks()) }) {
         const QByteArray signature = QMetaObject::normalizedSignature(slot + 1);
         QVERIFY2(helper.metaObject()->indexOfSlot(signature.constData()) >= 0, slot);
     }
     QVERIFY(QSignalSpy(&helper, SIGNAL(rawRoadObject(RawRoadObject))).isValid());
     QVERIFY(QSignalSpy(&helper, SIGNAL(sortingFinished(QVector<quint8>))).isValid());
-    QVERIFY(QSignalSpy(&helper, SIGNAL(averageTracks(QMap<int,QPolygonF>))).isValid());
+    QVERIFY(QSignalSpy(&helper, SIGNAL(averageTracks(QMap<int, QPolygonF>))).isValid());
 }
 
 void tst_ObjectsHelper::drawOrder_data()
@@ -127,13 +127,13 @@ void tst_ObjectsHelper::drawOrder_data()
     QTest::addColumn<QList<QPointF>>("objects");
     QTest::addColumn<QList<int>>("order");
 
-    QTest::newRow("example")
-        << QList<QPointF>{{-5, 30}, {-2, 10}, {4, 20}, {0, 50}} << QList<int>{1, 0, 3, 2};
+    QTest::newRow("example") << QList<QPointF>{ { -5, 30 }, { -2, 10 }, { 4, 20 }, { 0, 50 } }
+                             << QList<int>{ 1, 0, 3, 2 };
     QTest::newRow("equal ranges keep arrival order")
-        << QList<QPointF>{{-1, 10}, {3, 20}, {-4, 10}, {2, 20}, {-3, 5}}
-        << QList<int>{4, 0, 2, 1, 3};
-    QTest::newRow("only receding") << QList<QPointF>{{1, 1}, {1, 3}, {1, 2}}
-                                   << QList<int>{1, 2, 0};
+            << QList<QPointF>{ { -1, 10 }, { 3, 20 }, { -4, 10 }, { 2, 20 }, { -3, 5 } }
+            << QList<int>{ 4, 0, 2, 1, 3 };
+    QTest::newRow("only receding")
+            << QList<QPointF>{ { 1, 1 }, { 1, 3 }, { 1, 2 } } << QList<int>{ 1, 2, 0 };
     QTest::newRow("empty frame") << QList<QPointF>{} << QList<int>{};
 }
 
@@ -157,29 +157,28 @@ void tst_ObjectsHelper::frameStartForgetsObjects()
 {
     Fixture f;
     QSignalSpy spy(&f.helper, SIGNAL(sortingFinished(QVector<quint8>)));
-    f.frame({object(7, -1, 10, 0), object(8, 1, 10, 0)});
-    f.frame({object(9, 1, 10, 0)});
+    f.frame({ object(7, -1, 10, 0), object(8, 1, 10, 0) });
+    f.frame({ object(9, 1, 10, 0) });
     QCOMPARE(spy.count(), 2);
-    QCOMPARE(toInts(spy.at(1).at(0).value<QVector<quint8>>()), QList<int>{9});
+    QCOMPARE(toInts(spy.at(1).at(0).value<QVector<quint8>>()), QList<int>{ 9 });
 }
 
 void tst_ObjectsHelper::resetAndSmoothing()
 {
     RoadBuilder builder;
     ObjectsHelper helper;
-    QSignalSpy spy(&helper, SIGNAL(averageTracks(QMap<int,QPolygonF>)));
-    QObject::connect(&builder, SIGNAL(applyingRoadStarted(QRectF,QPointF)), &helper,
+    QSignalSpy spy(&helper, SIGNAL(averageTracks(QMap<int, QPolygonF>)));
+    QObject::connect(&builder, SIGNAL(applyingRoadStarted(QRectF, QPointF)), &helper,
                      SLOT(startApplyingRoad(QRectF)));
-    QObject::connect(&builder, SIGNAL(laneCenterLines(QMap<int,QPolygonF>)), &helper,
-                     SLOT(setLaneCenterLines(QMap<int,QPolygonF>)));
-    QObject::connect(&builder, SIGNAL(applyingRoadFinished()), &helper,
-                     SLOT(finishApplyingRoad()));
+    QObject::connect(&builder, SIGNAL(laneCenterLines(QMap<int, QPolygonF>)), &helper,
+                     SLOT(setLaneCenterLines(QMap<int, QPolygonF>)));
+    QObject::connect(&builder, SIGNAL(applyingRoadFinished()), &helper, SLOT(finishApplyingRoad()));
     builder.setRoadConfig(RoadDocuments::defaultRoad());
 
     QCOMPARE(spy.count(), 1);
     const auto tracks = spy.at(0).at(0).value<QMap<int, QPolygonF>>();
-    QCOMPARE(tracks.keys(), (QList<int>{-1, 1}));
-    for (int lane : {-1, 1}) {
+    QCOMPARE(tracks.keys(), (QList<int>{ -1, 1 }));
+    for (int lane : { -1, 1 }) {
         // Bin 20 holds only the point at X 100 and is left out.
         const QPolygonF &track = tracks.value(lane);
         QCOMPARE(track.size(), 20);
@@ -204,13 +203,13 @@ void tst_ObjectsHelper::smoothingBins_data()
 
     // -4 .. 4 share bin 0; -5 falls out; bins need 3 points.
     QTest::newRow("bin 0 spans -4 to 4")
-        << poly({{-5, 100}, {-4, 1}, {-1, 2}, {4, 3}, {5, 7}, {6, 7}})
-        << QRectF(0, -1, 10, 2) << poly({{2.5, 2}});
+            << poly({ { -5, 100 }, { -4, 1 }, { -1, 2 }, { 4, 3 }, { 5, 7 }, { 6, 7 } })
+            << QRectF(0, -1, 10, 2) << poly({ { 2.5, 2 } });
     QTest::newRow("bins past the road end are dropped")
-        << poly({{10, 1}, {11, 1}, {12, 1}, {15, 2}, {16, 2}, {17, 2}})
-        << QRectF(0, -1, 14.9, 2) << poly({{12.5, 1}});
+            << poly({ { 10, 1 }, { 11, 1 }, { 12, 1 }, { 15, 2 }, { 16, 2 }, { 17, 2 } })
+            << QRectF(0, -1, 14.9, 2) << poly({ { 12.5, 1 } });
     QTest::newRow("no full bin gives an empty track")
-        << poly({{0, 1}, {1, 1}, {30, 1}}) << QRectF(0, -1, 40, 2) << QPolygonF{};
+            << poly({ { 0, 1 }, { 1, 1 }, { 30, 1 } }) << QRectF(0, -1, 40, 2) << QPolygonF{};
 }
 
 void tst_ObjectsHelper::smoothingBins()
@@ -220,14 +219,14 @@ void tst_ObjectsHelper::smoothingBins()
     QFETCH(QPolygonF, smoothed);
 
     ObjectsHelper helper;
-    QSignalSpy spy(&helper, SIGNAL(averageTracks(QMap<int,QPolygonF>)));
+    QSignalSpy spy(&helper, SIGNAL(averageTracks(QMap<int, QPolygonF>)));
     helper.startApplyingRoad(road);
-    helper.setLaneCenterLines({{3, line}});
+    helper.setLaneCenterLines({ { 3, line } });
     helper.finishApplyingRoad();
 
     QCOMPARE(spy.count(), 1);
     const auto tracks = spy.at(0).at(0).value<QMap<int, QPolygonF>>();
-    QCOMPARE(tracks.keys(), QList<int>{3});
+    QCOMPARE(tracks.keys(), QList<int>{ 3 });
     QCOMPARE(tracks.value(3), smoothed);
 }
 
@@ -243,8 +242,8 @@ void tst_ObjectsHelper::pullTowardObject_data()
     QTest::newRow("nearest point wins") << object(1, 10, 50.9, lane1 + 0.5) << 1 << 51;
     QTest::newRow("tie goes to the first cell") << object(1, 10, 50.5, lane1 + 1) << 1 << 50;
     QTest::newRow("right lane") << object(1, -10, 20, -1.75 - 1) << -1 << 20;
-    QTest::newRow("from the cache") << object(1, 10, 50, lane1 + 1, kFrameTime.addMSecs(-100))
-                                    << 0 << -1;
+    QTest::newRow("from the cache")
+            << object(1, 10, 50, lane1 + 1, kFrameTime.addMSecs(-100)) << 0 << -1;
     QTest::newRow("before the road start") << object(1, 10, -2.5, lane1 + 1) << 1 << 0;
     QTest::newRow("far before the road start") << object(1, 10, -5, lane1) << 0 << -1;
     QTest::newRow("past the last cell") << object(1, 10, 102.5, lane1 + 1) << 1 << 100;
@@ -260,7 +259,7 @@ void tst_ObjectsHelper::pullTowardObject()
     Fixture f;
     f.helper.setRadarState(kStateWorking);
     const QMap<int, QPolygonF> before = f.helper.tracks();
-    f.frame({obj});
+    f.frame({ obj });
     const QMap<int, QPolygonF> after = f.helper.tracks();
 
     QMap<int, QPolygonF> expected = before;
@@ -289,9 +288,9 @@ void tst_ObjectsHelper::pullLeavesCopiesOfTracksAlone()
     f.helper.setRadarState(kStateWorking);
     // A copy shares the tracks' data until one side writes.
     const QMap<int, QPolygonF> copy = f.helper.tracks();
-    QSignalSpy spy(&f.helper, SIGNAL(averageTracks(QMap<int,QPolygonF>)));
-    f.frame({object(1, 10, 30, 1.75 + 2)}, 20);
-    f.frame({object(1, 10, 30, 1.75 + 2)}, 40);
+    QSignalSpy spy(&f.helper, SIGNAL(averageTracks(QMap<int, QPolygonF>)));
+    f.frame({ object(1, 10, 30, 1.75 + 2) }, 20);
+    f.frame({ object(1, 10, 30, 1.75 + 2) }, 40);
 
     QCOMPARE(copy.value(1).at(30), QPointF(30, 1.75));
     QVERIFY(f.helper.tracks().value(1).at(30).y() > 1.75);
@@ -325,9 +324,9 @@ void tst_ObjectsHelper::tracksEmission()
 
     Fixture f;
     f.helper.setRadarState(state);
-    QSignalSpy tracks(&f.helper, SIGNAL(averageTracks(QMap<int,QPolygonF>)));
+    QSignalSpy tracks(&f.helper, SIGNAL(averageTracks(QMap<int, QPolygonF>)));
     QSignalSpy order(&f.helper, SIGNAL(sortingFinished(QVector<quint8>)));
-    f.frame({object(1, 10, 50, 1.75 + 1)}, quint64(cycle));
+    f.frame({ object(1, 10, 50, 1.75 + 1) }, quint64(cycle));
 
     QCOMPARE(order.count(), 1);
     QCOMPARE(tracks.count(), emitted ? 1 : 0);
@@ -361,10 +360,10 @@ void tst_ObjectsHelper::radarState()
     Fixture f;
     f.helper.setRadarState(kStateWorking);
     f.helper.setPosition(RadarPosition(0, 1, 5, 0, 0, 0, true));
-    f.frame({object(1, 10, 50, 1.75 + 1)});
+    f.frame({ object(1, 10, 50, 1.75 + 1) });
     QVERIFY(f.helper.tracks().value(1).at(50).y() != 1.75);
 
-    QSignalSpy spy(&f.helper, SIGNAL(averageTracks(QMap<int,QPolygonF>)));
+    QSignalSpy spy(&f.helper, SIGNAL(averageTracks(QMap<int, QPolygonF>)));
     f.helper.setPlayerMode(playerMode);
     f.helper.setRadarState(state);
 

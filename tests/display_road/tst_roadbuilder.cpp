@@ -107,11 +107,11 @@ void compareLine(const QPolygonF &actual, const QPolygonF &expected)
     for (int i = 0; i < actual.size(); ++i) {
         if (!fuzzyEqual(actual.at(i), expected.at(i)))
             QFAIL(qPrintable(QStringLiteral("point %1: (%2, %3) instead of (%4, %5)")
-                                 .arg(i)
-                                 .arg(actual.at(i).x())
-                                 .arg(actual.at(i).y())
-                                 .arg(expected.at(i).x())
-                                 .arg(expected.at(i).y())));
+                                     .arg(i)
+                                     .arg(actual.at(i).x())
+                                     .arg(actual.at(i).y())
+                                     .arg(expected.at(i).x())
+                                     .arg(expected.at(i).y())));
     }
 }
 
@@ -193,35 +193,38 @@ void tst_RoadBuilder::signalOrderAndSpyNames()
 {
     RoadBuilder builder;
     // The main window connects by these very signatures.
-    QSignalSpy started(&builder, SIGNAL(applyingRoadStarted(QRectF,QPointF)));
+    QSignalSpy started(&builder, SIGNAL(applyingRoadStarted(QRectF, QPointF)));
     QSignalSpy axis(&builder, SIGNAL(roadAxisLine(QPolygonF)));
     QSignalSpy laneBorders(&builder, SIGNAL(laneBorderLines(QList<QPolygonF>)));
     QSignalSpy roadBorders(&builder, SIGNAL(roadBorderLines(QList<QPolygonF>)));
-    QSignalSpy centres(&builder, SIGNAL(laneCenterLines(QMap<int,QPolygonF>)));
-    QSignalSpy distances(&builder, SIGNAL(distanceLines(QMap<int,QPolygonF>)));
-    QSignalSpy angles(&builder, SIGNAL(roadTanAngles(QMap<int,double>)));
+    QSignalSpy centres(&builder, SIGNAL(laneCenterLines(QMap<int, QPolygonF>)));
+    QSignalSpy distances(&builder, SIGNAL(distanceLines(QMap<int, QPolygonF>)));
+    QSignalSpy angles(&builder, SIGNAL(roadTanAngles(QMap<int, double>)));
     QSignalSpy finished(&builder, SIGNAL(applyingRoadFinished()));
     for (const QSignalSpy *spy :
-         {&started, &axis, &laneBorders, &roadBorders, &centres, &distances, &angles, &finished})
+         { &started, &axis, &laneBorders, &roadBorders, &centres, &distances, &angles, &finished })
         QVERIFY(spy->isValid());
 
     const RoadOutput out = build(RoadDocuments::defaultRoad(), &builder);
-    QCOMPARE(out.order, (QStringList{"started", "axis", "laneBorders", "roadBorders", "centres",
-                                     "distances", "angles", "finished"}));
+    QCOMPARE(out.order,
+             (QStringList{ "started", "axis", "laneBorders", "roadBorders", "centres", "distances",
+                           "angles", "finished" }));
     for (const QSignalSpy *spy :
-         {&started, &axis, &laneBorders, &roadBorders, &centres, &distances, &angles, &finished})
+         { &started, &axis, &laneBorders, &roadBorders, &centres, &distances, &angles, &finished })
         QCOMPARE(spy->count(), 1);
     const auto lines = centres.at(0).at(0).value<QMap<int, QPolygonF>>();
-    QCOMPARE(lines.keys(), (QList<int>{-1, 1}));
+    QCOMPARE(lines.keys(), (QList<int>{ -1, 1 }));
 }
 
 void tst_RoadBuilder::emptyDocument_data()
 {
     QTest::addColumn<QJsonObject>("config");
     QTest::newRow("empty object") << QJsonObject();
-    QTest::newRow("values of other types")
-        << QJsonObject{{"origin_offset", "3"}, {"parts", QJsonArray{1, 2}}, {"sections", 7}};
-    QTest::newRow("part 0 only, not an object") << QJsonObject{{"parts", QJsonObject{{"0", 4}}}};
+    QTest::newRow("values of other types") << QJsonObject{ { "origin_offset", "3" },
+                                                           { "parts", QJsonArray{ 1, 2 } },
+                                                           { "sections", 7 } };
+    QTest::newRow("part 0 only, not an object")
+            << QJsonObject{ { "parts", QJsonObject{ { "0", 4 } } } };
 }
 
 void tst_RoadBuilder::emptyDocument()
@@ -233,7 +236,7 @@ void tst_RoadBuilder::emptyDocument()
     QVERIFY(out.laneBorders.isEmpty());
     QVERIFY(out.roadBorders.isEmpty());
     QVERIFY(out.centres.isEmpty());
-    QCOMPARE(out.crossLines.keys(), (QList<int>{-2, -1, 0, 1, 2}));
+    QCOMPARE(out.crossLines.keys(), (QList<int>{ -2, -1, 0, 1, 2 }));
     for (const QPolygonF &line : qAsConst(out.crossLines))
         QVERIFY(line.isEmpty());
     QVERIFY(out.angles.isEmpty());
@@ -258,9 +261,12 @@ void tst_RoadBuilder::defaultRoad()
     RoadBuilder builder;
     const RoadOutput out = build(config, &builder);
 
-    QCOMPARE(builder.parts().keys(), (QList<int>{-2, -1, 0, 1, 2}));
-    const QMap<int, QPair<double, double>> edges = {
-        {-2, {-5.5, -3.5}}, {-1, {-3.5, 0}}, {0, {0, 0}}, {1, {0, 3.5}}, {2, {3.5, 5.5}}};
+    QCOMPARE(builder.parts().keys(), (QList<int>{ -2, -1, 0, 1, 2 }));
+    const QMap<int, QPair<double, double>> edges = { { -2, { -5.5, -3.5 } },
+                                                     { -1, { -3.5, 0 } },
+                                                     { 0, { 0, 0 } },
+                                                     { 1, { 0, 3.5 } },
+                                                     { 2, { 3.5, 5.5 } } };
     for (auto it = edges.cbegin(); it != edges.cend(); ++it) {
         QCOMPARE(builder.parts().value(it.key()).minOffset, it->first);
         QCOMPARE(builder.parts().value(it.key()).maxOffset, it->second);
@@ -273,11 +279,11 @@ void tst_RoadBuilder::defaultRoad()
 
     QVERIFY(out.laneBorders.isEmpty());
     QCOMPARE(out.roadBorders.size(), 4);
-    const double borderY[] = {-3.5, 0, 0, 3.5};
+    const double borderY[] = { -3.5, 0, 0, 3.5 };
     for (int i = 0; i < 4; ++i)
         compareLine(out.roadBorders.at(i), horizontal(borderY[i] + originOffset, 0, 100));
 
-    QCOMPARE(out.centres.keys(), (QList<int>{-1, 1}));
+    QCOMPARE(out.centres.keys(), (QList<int>{ -1, 1 }));
     compareLine(out.centres.value(-1), horizontal(-1.75 + originOffset, 0, 100));
     compareLine(out.centres.value(1), horizontal(1.75 + originOffset, 0, 100));
 
@@ -290,7 +296,7 @@ void tst_RoadBuilder::defaultRoad()
         }
         // Inner borders of parts -2, -1, 1, 2 in ascending part number.
         QPolygonF expected;
-        for (double y : {-3.5, 0.0, 0.0, 3.5})
+        for (double y : { -3.5, 0.0, 0.0, 3.5 })
             expected << QPointF(it.key(), y + originOffset);
         compareLine(*it, expected);
     }
@@ -305,15 +311,16 @@ void tst_RoadBuilder::defaultRoad()
 void tst_RoadBuilder::threeLeftTwoRightLanes()
 {
     // As the editor numbers them: roadsides -3 and 4, lanes -2, -1, 1, 2, 3.
-    const QJsonObject config{{"parts", QJsonObject{{"-3", part(2, false)},
-                                                   {"-2", part(3, true)},
-                                                   {"-1", part(3.5, true)},
-                                                   {"0", part(1, false)},
-                                                   {"1", part(3.5, true)},
-                                                   {"2", part(3.25, true)},
-                                                   {"3", part(3, true)},
-                                                   {"4", part(1.5, false)}}},
-                             {"sections", QJsonArray{straight(10)}}};
+    const QJsonObject config{ { "parts",
+                                QJsonObject{ { "-3", part(2, false) },
+                                             { "-2", part(3, true) },
+                                             { "-1", part(3.5, true) },
+                                             { "0", part(1, false) },
+                                             { "1", part(3.5, true) },
+                                             { "2", part(3.25, true) },
+                                             { "3", part(3, true) },
+                                             { "4", part(1.5, false) } } },
+                              { "sections", QJsonArray{ straight(10) } } };
     RoadBuilder builder;
     const RoadOutput out = build(config, &builder);
 
@@ -323,15 +330,15 @@ void tst_RoadBuilder::threeLeftTwoRightLanes()
 
     // Road borders: parts -3, -1, 1, 4; lane borders: -2, 2, 3.
     QCOMPARE(out.roadBorders.size(), 4);
-    const double roadY[] = {-7, -0.5, 0.5, 10.25};
+    const double roadY[] = { -7, -0.5, 0.5, 10.25 };
     for (int i = 0; i < 4; ++i)
         compareLine(out.roadBorders.at(i), horizontal(roadY[i], 0, 10));
     QCOMPARE(out.laneBorders.size(), 3);
-    const double laneY[] = {-4, 4, 7.25};
+    const double laneY[] = { -4, 4, 7.25 };
     for (int i = 0; i < 3; ++i)
         compareLine(out.laneBorders.at(i), horizontal(laneY[i], 0, 10));
 
-    QCOMPARE(out.centres.keys(), (QList<int>{-2, -1, 1, 2, 3}));
+    QCOMPARE(out.centres.keys(), (QList<int>{ -2, -1, 1, 2, 3 }));
     compareLine(out.centres.value(-2), horizontal(-5.5, 0, 10));
     compareLine(out.centres.value(3), horizontal(8.75, 0, 10));
     QCOMPARE(out.crossLines.value(5).size(), 7);
@@ -354,16 +361,17 @@ void tst_RoadBuilder::arcs()
     QFETCH(double, endHeading);
 
     const double arcLength = 50 * M_PI / 2;
-    const QJsonObject config{{"parts", QJsonObject{{"1", part(3, true)}}},
-                             {"sections", QJsonArray{arc(radius, arcLength), straight(10)}}};
+    const QJsonObject config{ { "parts", QJsonObject{ { "1", part(3, true) } } },
+                              { "sections", QJsonArray{ arc(radius, arcLength), straight(10) } } };
     const RoadOutput out = build(config);
 
     // Samples inside the arc lie on the circle and head along its tangent.
     const QPointF centre(0, radius);
     for (int n = 0; n <= 78; ++n) {
         const double u = n / radius;
-        QVERIFY(fuzzyEqual(out.axis.at(n + 2), QPointF(centre.x() + radius * std::sin(u),
-                                                      centre.y() - radius * std::cos(u))));
+        QVERIFY(fuzzyEqual(
+                out.axis.at(n + 2),
+                QPointF(centre.x() + radius * std::sin(u), centre.y() - radius * std::cos(u))));
         QVERIFY(std::abs(out.angles.value(n) - u) < kEpsilon);
     }
     // The straight that follows starts at the arc's end with its end heading.
@@ -394,8 +402,8 @@ void tst_RoadBuilder::skippedArcs()
 {
     QFETCH(QJsonObject, skipped);
     const RoadOutput withSkip =
-        build(QJsonObject{{"sections", QJsonArray{straight(10), skipped, straight(10)}}});
-    const RoadOutput without = build(QJsonObject{{"sections", QJsonArray{straight(20)}}});
+            build(QJsonObject{ { "sections", QJsonArray{ straight(10), skipped, straight(10) } } });
+    const RoadOutput without = build(QJsonObject{ { "sections", QJsonArray{ straight(20) } } });
 
     compareLine(withSkip.axis, without.axis);
     QCOMPARE(withSkip.angles, without.angles);
@@ -406,9 +414,10 @@ void tst_RoadBuilder::headingWrapsAround()
 {
     // Radius 10 is the tightest accepted; half a circle is the most an arc turns.
     const double quarter = 10 * M_PI / 2;
-    const RoadOutput out = build(QJsonObject{
-        {"sections", QJsonArray{arc(10, quarter), arc(10, quarter), arc(10, quarter),
-                                arc(10, 10 * M_PI - 0.01)}}});
+    const RoadOutput out =
+            build(QJsonObject{ { "sections",
+                                 QJsonArray{ arc(10, quarter), arc(10, quarter), arc(10, quarter),
+                                             arc(10, 10 * M_PI - 0.01) } } });
 
     QVERIFY(out.angles.size() > 70);
     for (auto it = out.angles.cbegin(); it != out.angles.cend(); ++it) {
@@ -442,7 +451,7 @@ void tst_RoadBuilder::sampleTolerance()
 
     const double radius = 100;
     const RoadOutput out = build(
-        QJsonObject{{"sections", QJsonArray{straight(firstLength), arc(radius, 20)}}});
+            QJsonObject{ { "sections", QJsonArray{ straight(firstLength), arc(radius, 20) } } });
 
     for (int n = 0; n <= 9; ++n)
         QCOMPARE(out.angles.value(n), 0.0);
@@ -460,21 +469,21 @@ void tst_RoadBuilder::partsLoop_data()
     QTest::addColumn<QList<int>>("numbers");
     QTest::addColumn<QList<double>>("minOffsets");
 
-    QTest::newRow("stops at the first pair missing")
-        << QJsonObject{{"0", part(1, false)}, {"1", part(3, true)}, {"-3", part(3, true)}}
-        << QList<int>{0, 1} << QList<double>{-0.5, 0.5};
+    QTest::newRow("stops at the first pair missing") << QJsonObject{
+        { "0", part(1, false) }, { "1", part(3, true) }, { "-3", part(3, true) }
+    } << QList<int>{ 0, 1 } << QList<double>{ -0.5, 0.5 };
     QTest::newRow("gap on one side is bridged")
-        << QJsonObject{{"1", part(3, true)},
-                       {"3", part(2, false)},
-                       {"-1", part(3, true)},
-                       {"-2", part(2, false)}}
-        << QList<int>{-2, -1, 0, 1, 3} << QList<double>{-5, -3, 0, 0, 3};
+            << QJsonObject{ { "1", part(3, true) },
+                            { "3", part(2, false) },
+                            { "-1", part(3, true) },
+                            { "-2", part(2, false) } }
+            << QList<int>{ -2, -1, 0, 1, 3 } << QList<double>{ -5, -3, 0, 0, 3 };
     QTest::newRow("empty object and non-object count as missing")
-        << QJsonObject{{"1", QJsonObject()}, {"-1", 4}, {"2", part(3, true)}}
-        << QList<int>{0} << QList<double>{0};
+            << QJsonObject{ { "1", QJsonObject() }, { "-1", 4 }, { "2", part(3, true) } }
+            << QList<int>{ 0 } << QList<double>{ 0 };
     QTest::newRow("part 0 is never a lane")
-        << QJsonObject{{"0", part(2, true)}, {"1", part(3, true)}} << QList<int>{0, 1}
-        << QList<double>{-1, 1};
+            << QJsonObject{ { "0", part(2, true) }, { "1", part(3, true) } } << QList<int>{ 0, 1 }
+            << QList<double>{ -1, 1 };
 }
 
 void tst_RoadBuilder::partsLoop()
@@ -484,8 +493,8 @@ void tst_RoadBuilder::partsLoop()
     QFETCH(QList<double>, minOffsets);
 
     RoadBuilder builder;
-    const RoadOutput out =
-        build(QJsonObject{{"parts", parts}, {"sections", QJsonArray{straight(5)}}}, &builder);
+    const RoadOutput out = build(
+            QJsonObject{ { "parts", parts }, { "sections", QJsonArray{ straight(5) } } }, &builder);
     QCOMPARE(builder.parts().keys(), numbers);
     for (int i = 0; i < numbers.size(); ++i)
         QCOMPARE(builder.parts().value(numbers.at(i)).minOffset, minOffsets.at(i));
@@ -498,12 +507,14 @@ void tst_RoadBuilder::damagedDocumentIsBounded()
     QJsonArray sections;
     for (int i = 0; i < 1000; ++i)
         sections.append(straight(1e12));
-    QJsonObject parts{{"0", part(-4, false)}};
+    QJsonObject parts{ { "0", part(-4, false) } };
     for (int i = 1; i <= 50; ++i) {
         parts[QString::number(i)] = part(1e9, true);
         parts[QString::number(-i)] = part(3, true);
     }
-    const QJsonObject config{{"origin_offset", 1e9}, {"parts", parts}, {"sections", sections}};
+    const QJsonObject config{ { "origin_offset", 1e9 },
+                              { "parts", parts },
+                              { "sections", sections } };
 
     RoadBuilder builder;
     const RoadOutput out = build(config, &builder);
@@ -519,9 +530,9 @@ void tst_RoadBuilder::damagedDocumentIsBounded()
     QCOMPARE(out.rect, QRectF(0, -33 + 50, 10000, 143));
 
     // A too short section counts as the shortest one the editor writes.
-    const RoadOutput shortRoad = build(QJsonObject{
-        {"sections", QJsonArray{straight(-30), straight(0), arc(1e7, 3)}}});
-    QCOMPARE(shortRoad.angles.keys(), (QList<int>{0, 1, 2, 3}));
+    const RoadOutput shortRoad = build(
+            QJsonObject{ { "sections", QJsonArray{ straight(-30), straight(0), arc(1e7, 3) } } });
+    QCOMPARE(shortRoad.angles.keys(), (QList<int>{ 0, 1, 2, 3 }));
     QCOMPARE(shortRoad.axis.size(), 8);
     // The radius is clamped to 10 km: 2.8 m of arc turn 2.8e-4 rad.
     QVERIFY(std::abs(shortRoad.angles.value(3) - 2.8 / 10000) < 1e-12);
@@ -532,7 +543,7 @@ void tst_RoadBuilder::rebuildReplacesEverything()
     RoadBuilder builder;
     build(RoadDocuments::defaultRoad(), &builder);
     const RoadOutput out = build(QJsonObject(), &builder);
-    QCOMPARE(builder.parts().keys(), (QList<int>{0}));
+    QCOMPARE(builder.parts().keys(), (QList<int>{ 0 }));
     QCOMPARE(out.axis.size(), 5);
     QVERIFY(out.angles.isEmpty());
     QCOMPARE(out.rect, QRectF(0, 0, 0, 0));

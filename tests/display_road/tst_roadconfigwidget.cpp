@@ -34,8 +34,7 @@ QJsonArray straights(int count)
     return sections;
 }
 
-template<typename T>
-T *child(QWidget *window, const QString &name)
+template <typename T> T *child(QWidget *window, const QString &name)
 {
     T *widget = window->findChild<T *>(name);
     if (!widget)
@@ -64,7 +63,7 @@ void expectMessageBoxWarning()
 bool isLossQuestion(const MessageBoxAnswerer &answerer)
 {
     return answerer.answered() == 1 && answerer.last().title == "Warning"
-           && answerer.last().text == "All unsaved data will be lost. Continue?";
+            && answerer.last().text == "All unsaved data will be lost. Continue?";
 }
 
 } // namespace
@@ -75,7 +74,9 @@ class EchoStore : public QObject
     Q_OBJECT
 
 public:
-    explicit EchoStore(QObject *parent = nullptr) : QObject(parent) {}
+    explicit EchoStore(QObject *parent = nullptr)
+        : QObject(parent)
+    { }
 
     QList<QJsonObject> received;
 
@@ -151,7 +152,7 @@ void tst_RoadConfigWidget::emptyDocumentEmitsOnceAndEchoIsIgnored()
     store.setRoadConfig(QJsonObject());
 
     QCOMPARE(spy.count(), 1);
-    QCOMPARE(store.received, (QList<QJsonObject>{QJsonObject(), defaultRoad()}));
+    QCOMPARE(store.received, (QList<QJsonObject>{ QJsonObject(), defaultRoad() }));
     QCOMPARE(window.roadConfig(), defaultRoad());
 }
 
@@ -185,7 +186,7 @@ void tst_RoadConfigWidget::partTitlesAndNames()
     for (QLabel *label : window.findChildren<QLabel *>("part0TitleLabel"))
         titles << label->text();
     titles.sort();
-    QCOMPARE(titles, (QStringList{"Median strip", "Roadside", "Roadside"}));
+    QCOMPARE(titles, (QStringList{ "Median strip", "Roadside", "Roadside" }));
 
     auto *combo = child<AdvancedComboBox>(&window, "section0TypeCombo");
     QCOMPARE(combo->count(), 3);
@@ -229,8 +230,8 @@ void tst_RoadConfigWidget::laneCountsToPartNumbers()
     // The right buttons follow the top of the shown right lanes.
     auto *grid = child<QGridLayout>(&window, "roadPartsBoxLayout");
     int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
-    grid->getItemPosition(grid->indexOf(child<QToolButton>(&window, "appendRightLaneButton")),
-                          &row, &column, &rowSpan, &columnSpan);
+    grid->getItemPosition(grid->indexOf(child<QToolButton>(&window, "appendRightLaneButton")), &row,
+                          &column, &rowSpan, &columnSpan);
     QCOMPARE(row, 26 - right);
     QCOMPARE(column, 2);
 
@@ -287,14 +288,14 @@ void tst_RoadConfigWidget::loadAndApply_data()
 
     QJsonObject curves = defaultRoad();
     curves["origin_offset"] = -12.25;
-    curves["sections"] = QJsonArray{section(true, -250, 40), section(false, 0, 0.5),
-                                    section(true, 1200, 500)};
+    curves["sections"] =
+            QJsonArray{ section(true, -250, 40), section(false, 0, 0.5), section(true, 1200, 500) };
     QTest::newRow("curves and offset") << curves << curves;
 
     QJsonObject tight = defaultRoad();
-    tight["sections"] = QJsonArray{section(true, 5, 30), section(true, -5, 30)};
+    tight["sections"] = QJsonArray{ section(true, 5, 30), section(true, -5, 30) };
     QJsonObject tightWritten = tight;
-    tightWritten["sections"] = QJsonArray{section(true, 10, 30), section(true, -10, 30)};
+    tightWritten["sections"] = QJsonArray{ section(true, 10, 30), section(true, -10, 30) };
     QTest::newRow("radius 5 becomes 10") << tight << tightWritten;
 
     QJsonObject many = defaultRoad();
@@ -307,21 +308,23 @@ void tst_RoadConfigWidget::loadAndApply_data()
     none.remove("sections");
     QTest::newRow("no sections") << none << defaultRoad();
 
-    const QJsonObject gap{{"origin_offset", 0},
-                          {"parts", QJsonObject{{"-1", part(2.5, false)},
-                                                {"0", part(1, false)},
-                                                {"1", part(3, true)},
-                                                {"3", part(3.25, true)},
-                                                {"4", part(1.5, false)}}},
-                          {"sections", QJsonArray{section(false, 0, 100)}}};
-    const QJsonObject gapWritten{{"origin_offset", 0},
-                                 {"parts", QJsonObject{{"-1", part(2.5, false)},
-                                                       {"0", part(1, false)},
-                                                       {"1", part(3, true)},
-                                                       {"2", part(3.5, true)},
-                                                       {"3", part(3.25, true)},
-                                                       {"4", part(1.5, false)}}},
-                                 {"sections", QJsonArray{section(false, 0, 100)}}};
+    const QJsonObject gap{ { "origin_offset", 0 },
+                           { "parts",
+                             QJsonObject{ { "-1", part(2.5, false) },
+                                          { "0", part(1, false) },
+                                          { "1", part(3, true) },
+                                          { "3", part(3.25, true) },
+                                          { "4", part(1.5, false) } } },
+                           { "sections", QJsonArray{ section(false, 0, 100) } } };
+    const QJsonObject gapWritten{ { "origin_offset", 0 },
+                                  { "parts",
+                                    QJsonObject{ { "-1", part(2.5, false) },
+                                                 { "0", part(1, false) },
+                                                 { "1", part(3, true) },
+                                                 { "2", part(3.5, true) },
+                                                 { "3", part(3.25, true) },
+                                                 { "4", part(1.5, false) } } },
+                                  { "sections", QJsonArray{ section(false, 0, 100) } } };
     QTest::newRow("left lanes 1 and 3") << gap << gapWritten;
 
     QJsonObject wide = defaultRoad();
@@ -355,7 +358,7 @@ void tst_RoadConfigWidget::loadAndApply_data()
     extremeSideWrittenParts["-2"] = part(1.25, false);
     extremeSideWritten["parts"] = extremeSideWrittenParts;
     QTest::newRow("other part with the smallest key is a roadside")
-        << extremeSide << extremeSideWritten;
+            << extremeSide << extremeSideWritten;
 }
 
 void tst_RoadConfigWidget::loadAndApply()
@@ -383,7 +386,7 @@ void tst_RoadConfigWidget::loadAndApply()
 void tst_RoadConfigWidget::loadShowsCurvesAndGaps()
 {
     QJsonObject config = defaultRoad();
-    config["sections"] = QJsonArray{section(true, -250, 40), section(false, 7, 20)};
+    config["sections"] = QJsonArray{ section(true, -250, 40), section(false, 7, 20) };
     QJsonObject parts = config["parts"].toObject();
     parts.remove("2");
     parts["1"] = part(3, true);
@@ -513,7 +516,7 @@ void tst_RoadConfigWidget::emptyProfileGetsDefaultRoad()
                              SLOT(setRoadConfig(QJsonObject)), Qt::DirectConnection));
     QVERIFY(QObject::connect(&store, SIGNAL(roadConfigChanged(QJsonObject)), &window,
                              SLOT(setRoadConfig(QJsonObject)), Qt::DirectConnection));
-    QSignalSpy started(&builder, SIGNAL(applyingRoadStarted(QRectF,QPointF)));
+    QSignalSpy started(&builder, SIGNAL(applyingRoadStarted(QRectF, QPointF)));
 
     store.setRoadConfig(QJsonObject());
 
@@ -521,7 +524,7 @@ void tst_RoadConfigWidget::emptyProfileGetsDefaultRoad()
     QCOMPARE(started.count(), 2);
     QCOMPARE(started.at(0).at(0).toRectF(), QRectF(0, 0, 0, 0));
     QCOMPARE(started.at(1).at(0).toRectF(), QRectF(0, -5.5, 100, 11));
-    QCOMPARE(builder.parts().keys(), (QList<int>{-2, -1, 0, 1, 2}));
+    QCOMPARE(builder.parts().keys(), (QList<int>{ -2, -1, 0, 1, 2 }));
     QVERIFY(builder.parts().value(1).isLane);
     QVERIFY(!builder.parts().value(2).isLane);
 }
@@ -533,11 +536,10 @@ void tst_RoadConfigWidget::buttonsAreSquare()
     window.resize(1000, 700);
     QTRY_COMPARE(window.width(), 1000);
 
-    const int side =
-        child<QDoubleSpinBox>(&window, "part0WidthSpin")->minimumSizeHint().height();
-    for (const char *name : {"appendLeftLaneButton", "removeLeftLaneButton",
-                             "appendRightLaneButton", "removeRightLaneButton",
-                             "appendSectionButton", "removeSectionButton"}) {
+    const int side = child<QDoubleSpinBox>(&window, "part0WidthSpin")->minimumSizeHint().height();
+    for (const char *name :
+         { "appendLeftLaneButton", "removeLeftLaneButton", "appendRightLaneButton",
+           "removeRightLaneButton", "appendSectionButton", "removeSectionButton" }) {
         auto *button = child<QToolButton>(&window, name);
         QCOMPARE(button->size(), QSize(side, side));
         QCOMPARE(button->font().pointSize(), window.font().pointSize() * 6 / 5);

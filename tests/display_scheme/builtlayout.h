@@ -51,5 +51,5 @@ public:
 
 private:
     QSize m_size;
-    RoadBuilder m_builder{nullptr};
+    RoadBuilder m_builder{ nullptr };
 };

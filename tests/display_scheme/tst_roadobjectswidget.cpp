@@ -27,21 +27,20 @@ QPolygonF polygonF(std::initializer_list<QPointF> points)
 
 void connectBuilder(RoadBuilder *builder, RoadObjectsWidget *widget)
 {
-    const bool ok =
-        QObject::connect(builder, SIGNAL(applyingRoadStarted(QRectF,QPointF)), widget,
-                         SLOT(startApplyingRoad(QRectF)))
-        && QObject::connect(builder, SIGNAL(roadAxisLine(QPolygonF)), widget,
-                            SLOT(setRoadAxisLine(QPolygonF)))
-        && QObject::connect(builder, SIGNAL(laneBorderLines(QList<QPolygonF>)), widget,
-                            SLOT(setLaneBorderLines(QList<QPolygonF>)))
-        && QObject::connect(builder, SIGNAL(roadBorderLines(QList<QPolygonF>)), widget,
-                            SLOT(setRoadBorderLines(QList<QPolygonF>)))
-        && QObject::connect(builder, SIGNAL(distanceLines(QMap<int,QPolygonF>)), widget,
-                            SLOT(setDistanceLines(QMap<int,QPolygonF>)))
-        && QObject::connect(builder, SIGNAL(roadTanAngles(QMap<int,double>)), widget,
-                            SLOT(setRoadTanAngles(QMap<int,double>)))
-        && QObject::connect(builder, SIGNAL(applyingRoadFinished()), widget,
-                            SLOT(finishApplyingRoad()));
+    const bool ok = QObject::connect(builder, SIGNAL(applyingRoadStarted(QRectF, QPointF)), widget,
+                                     SLOT(startApplyingRoad(QRectF)))
+            && QObject::connect(builder, SIGNAL(roadAxisLine(QPolygonF)), widget,
+                                SLOT(setRoadAxisLine(QPolygonF)))
+            && QObject::connect(builder, SIGNAL(laneBorderLines(QList<QPolygonF>)), widget,
+                                SLOT(setLaneBorderLines(QList<QPolygonF>)))
+            && QObject::connect(builder, SIGNAL(roadBorderLines(QList<QPolygonF>)), widget,
+                                SLOT(setRoadBorderLines(QList<QPolygonF>)))
+            && QObject::connect(builder, SIGNAL(distanceLines(QMap<int, QPolygonF>)), widget,
+                                SLOT(setDistanceLines(QMap<int, QPolygonF>)))
+            && QObject::connect(builder, SIGNAL(roadTanAngles(QMap<int, double>)), widget,
+                                SLOT(setRoadTanAngles(QMap<int, double>)))
+            && QObject::connect(builder, SIGNAL(applyingRoadFinished()), widget,
+                                SLOT(finishApplyingRoad()));
     QVERIFY(ok);
 }
 
@@ -64,8 +63,8 @@ bool isColor(const QImage &image, const QPoint &point, const QColor &color, int 
 {
     const QColor actual = image.pixelColor(point);
     return std::abs(actual.red() - color.red()) <= tolerance
-           && std::abs(actual.green() - color.green()) <= tolerance
-           && std::abs(actual.blue() - color.blue()) <= tolerance;
+            && std::abs(actual.green() - color.green()) <= tolerance
+            && std::abs(actual.blue() - color.blue()) <= tolerance;
 }
 
 bool anyColor(const QImage &image, const QRect &area, const QColor &color, int tolerance = 8)
@@ -188,8 +187,8 @@ QPoint tst_RoadObjectsWidget::exposeTrack()
     m_widget->showRadarState(2);
     const QDateTime t0 = m_exposureTime;
     m_exposureTime = m_exposureTime.addSecs(1);
-    frame(t0, {makeObject(3, 40, -1.75, 5, 4, t0)});
-    frame(t0.addMSecs(100), {makeObject(3, 42, -1.75, 5, 4, t0.addMSecs(100))});
+    frame(t0, { makeObject(3, 40, -1.75, 5, 4, t0) });
+    frame(t0.addMSecs(100), { makeObject(3, 42, -1.75, 5, 4, t0.addMSecs(100)) });
     frame(t0.addMSecs(200), {});
     render(*m_widget);
     frame(t0.addMSecs(300), {});
@@ -252,7 +251,7 @@ void tst_RoadObjectsWidget::nothingBeforeFirstRoad()
     m_widget->setPaintObjects(true);
     m_widget->showRadarState(2);
     m_widget->showPosition(RadarPosition(1, 1, 5, 10, 0, 0, true));
-    frame(kT0, {makeObject(1, 10, 1, 5, 4, kT0)});
+    frame(kT0, { makeObject(1, 10, 1, 5, 4, kT0) });
     QImage image = render(*m_widget);
     QVERIFY(isColor(image, QPoint(100, 100), kUntouched, 0));
 
@@ -262,7 +261,7 @@ void tst_RoadObjectsWidget::nothingBeforeFirstRoad()
     // The next frame maps the whole track, the point from before the road included:
     // it runs from (116, 195) to the object at (124, 195).
     const QDateTime later = kT0.addMSecs(100);
-    frame(later, {makeObject(1, 11, 1, 5, 4, later)});
+    frame(later, { makeObject(1, 11, 1, 5, 4, later) });
     image = render(*m_widget);
     QVERIFY(isColor(image, QPoint(119, 195), objectColor(1), 0));
     QVERIFY(isColor(image, QPoint(119, 199), Qt::black, 0));
@@ -312,8 +311,8 @@ void tst_RoadObjectsWidget::laneBoundsColours()
     showWidget();
     applyDefaultRoad();
     LanesBoundsData data(20);
-    data[0].insert(1, LaneBounds{-3.5, 0.0});
-    data[1].insert(1, LaneBounds{-3.5, 0.0});
+    data[0].insert(1, LaneBounds{ -3.5, 0.0 });
+    data[1].insert(1, LaneBounds{ -3.5, 0.0 });
     m_widget->setLanesBounds(data);
     QVERIFY(isColor(render(*m_widget), QPoint(60, 215), Qt::black, 0));
 
@@ -356,8 +355,8 @@ void tst_RoadObjectsWidget::tracksMode()
     m_widget->showRadarState(2);
     // Object 1 from 40 to 45 m at Y 1.75: its box from x 395 on, its track
     // from x 356 along y 189.
-    frame(kT0, {makeObject(1, 40, 1.75, 10, 4.5, kT0)});
-    frame(kT0.addMSecs(100), {makeObject(1, 45, 1.75, 10, 4.5, kT0.addMSecs(100))});
+    frame(kT0, { makeObject(1, 40, 1.75, 10, 4.5, kT0) });
+    frame(kT0.addMSecs(100), { makeObject(1, 45, 1.75, 10, 4.5, kT0.addMSecs(100)) });
     const QPoint onObject(405, 189);
     const QPoint onTrack(370, 189);
     const QColor colour = objectColor(1);
@@ -412,8 +411,7 @@ void tst_RoadObjectsWidget::objectBoxSize_data()
     QTest::newRow("no length, kept ratio") << 0.0 << true << 7.6 << 7.6 << QSize(8, 8);
     QTest::newRow("4.5 m, free ratio") << 4.5 << false << 8.0 << 36.4 << QSize(72, 32);
     QTest::newRow("1.5 m, free ratio") << 1.5 << false << 8.0 << 36.4 << QSize(24, 16);
-    QTest::newRow("negative length, free ratio") << -1.0 << false << 8.0 << 36.4
-                                                 << QSize(16, 16);
+    QTest::newRow("negative length, free ratio") << -1.0 << false << 8.0 << 36.4 << QSize(16, 16);
     QTest::newRow("not a number") << std::nan("") << true << 7.6 << 8.2 << QSize(8, 8);
     QTest::newRow("absurd length") << 1e300 << true << 8.0 << 8.0 << QSize(1 << 14, 16);
 }
@@ -514,7 +512,8 @@ void tst_RoadObjectsWidget::radarStateResets()
     // The radar at (20, 4) m: its marker left of (196, 171).
     m_widget->showPosition(RadarPosition(20, 4, 5, 0, 0, 0, true));
     // The sight line along the road's axis, y 203, from x 36 to x 276.
-    m_widget->setSight(QPointF(0, 0), QPointF(30, 0), polygonF({QPointF(10, -5), QPointF(50, 5)}));
+    m_widget->setSight(QPointF(0, 0), QPointF(30, 0),
+                       polygonF({ QPointF(10, -5), QPointF(50, 5) }));
     // Polygon 0 from (116, 179) to (276, 227).
     m_widget->showPolygonUsage(1);
     m_widget->showPolygonPointParam(0, 0, 10);
@@ -522,14 +521,14 @@ void tst_RoadObjectsWidget::radarStateResets()
     m_widget->showPolygonPointParam(0, 9, -3);
     m_widget->showPolygonPointParam(0, 11, 3);
     // An average track from (56, 189) to (96, 189).
-    m_widget->setAverageTracks({{1, polygonF({QPointF(2.5, 1.75), QPointF(7.5, 1.75)})}});
+    m_widget->setAverageTracks({ { 1, polygonF({ QPointF(2.5, 1.75), QPointF(7.5, 1.75) }) } });
     // Object 1 stays, its box from x 131 on and its track from x 116 along
     // y 195; object 2 goes, and its track is exposed along y 217.
-    frame(kT0, {makeObject(1, 10, 1, 5, 4, kT0), makeObject(2, 40, -1.75, 5, 4, kT0)});
+    frame(kT0, { makeObject(1, 10, 1, 5, 4, kT0), makeObject(2, 40, -1.75, 5, 4, kT0) });
     const QDateTime t1 = kT0.addMSecs(100);
-    frame(t1, {makeObject(1, 11, 1, 5, 4, t1), makeObject(2, 42, -1.75, 5, 4, t1)});
+    frame(t1, { makeObject(1, 11, 1, 5, 4, t1), makeObject(2, 42, -1.75, 5, 4, t1) });
     const QDateTime t2 = t1.addMSecs(100);
-    frame(t2, {makeObject(1, 12, 1, 5, 4, t2)});
+    frame(t2, { makeObject(1, 12, 1, 5, 4, t2) });
 
     const QPoint radar(193, 168);
     const QPoint sight(60, 203);
@@ -578,7 +577,7 @@ void tst_RoadObjectsWidget::radarStateResets()
     QVERIFY(!anyColor(image, averageTrack, kAverageTrackColor));
     // The road and the settings remain.
     QVERIFY(isColor(image, QPoint(600, 175), Qt::white, 0));
-    frame(t2.addMSecs(100), {makeObject(1, 12, 1, 5, 4, t2.addMSecs(100))});
+    frame(t2.addMSecs(100), { makeObject(1, 12, 1, 5, 4, t2.addMSecs(100)) });
     QVERIFY(isColor(render(*m_widget), object, objectColor(1)));
 }
 
@@ -598,7 +597,7 @@ void tst_RoadObjectsWidget::renderProbes()
     m_widget->showPolygonPointParam(0, 11, 3);
 
     const QDateTime t0 = QDateTime::fromMSecsSinceEpoch(1000000, Qt::UTC);
-    frame(t0, {makeObject(1, 45, 1.75, 10, 4.5, t0), makeObject(5, 70, -2.5, 10, 0, t0)});
+    frame(t0, { makeObject(1, 45, 1.75, 10, 4.5, t0), makeObject(5, 70, -2.5, 10, 0, t0) });
     m_widget->startFilling();
     m_widget->setFrameDateTimeUtc(t0.addMSecs(100));
     m_widget->addObject(makeObject(1, 50, 1.75, 10, 4.5, t0.addMSecs(100)));
@@ -607,7 +606,7 @@ void tst_RoadObjectsWidget::renderProbes()
     raw.rangeX = 20;
     raw.rangeY = -2;
     m_widget->addRawObject(raw);
-    m_widget->finishFilling({1, 5});
+    m_widget->finishFilling({ 1, 5 });
 
     const QImage image = render(*m_widget);
     // Background far from everything.
@@ -644,7 +643,7 @@ void tst_RoadObjectsWidget::renderVertical()
     m_widget->setPaintObjects(true);
     m_widget->showRadarState(2);
     const QDateTime t0 = QDateTime::fromMSecsSinceEpoch(1000000, Qt::UTC);
-    frame(t0, {makeObject(2, 50, 1.75, 10, 4.5, t0)});
+    frame(t0, { makeObject(2, 50, 1.75, 10, 4.5, t0) });
     const QImage image = render(*m_widget);
     // At 3.68 px/m the 4.5-m object is 17 x 7 px, reaching up from (413, 189).
     QVERIFY(isColor(image, QPoint(412, 180), objectColor(2)));
@@ -661,13 +660,13 @@ void tst_RoadObjectsWidget::renderWithoutColours()
     m_widget->setTracksDisplayMode(0);
     m_widget->showRadarState(2);
     const QDateTime t0 = QDateTime::fromMSecsSinceEpoch(1000000, Qt::UTC);
-    frame(t0, {makeObject(1, 50, 1.75, 10, 4.5, t0)});
+    frame(t0, { makeObject(1, 50, 1.75, 10, 4.5, t0) });
     const QImage image = render(*m_widget);
     QVERIFY(isColor(image, QPoint(438, 184), objectColor(0)));
 
     // The radar not being ready leaves only the cached layers.
     m_widget->showRadarState(0);
-    frame(t0, {makeObject(1, 50, 1.75, 10, 4.5, t0)});
+    frame(t0, { makeObject(1, 50, 1.75, 10, 4.5, t0) });
     const QImage idle = render(*m_widget);
     QVERIFY(isColor(idle, QPoint(438, 184), Qt::black, 0));
     QVERIFY(isColor(idle, QPoint(600, 175), Qt::white, 0));
@@ -679,8 +678,8 @@ void tst_RoadObjectsWidget::longExposure()
     applyDefaultRoad();
     m_widget->setTracksDisplayMode(1);
     m_widget->showRadarState(2);
-    frame(kT0, {makeObject(3, 40, -1.75, 5, 4, kT0)});
-    frame(kT0.addMSecs(100), {makeObject(3, 42, -1.75, 5, 4, kT0.addMSecs(100))});
+    frame(kT0, { makeObject(3, 40, -1.75, 5, 4, kT0) });
+    frame(kT0.addMSecs(100), { makeObject(3, 42, -1.75, 5, 4, kT0.addMSecs(100)) });
     const QPoint onTrack(364, 217);
     QCOMPARE(render(*m_widget).pixelColor(onTrack), QColor(Qt::black));
 
@@ -717,7 +716,7 @@ void tst_RoadObjectsWidget::farAndInvalidDataPaintSafely()
     m_widget->showPolygonPointParam(2, 2, 1e200);
     m_widget->showPolygonPointParam(2, 11, std::nan(""));
     m_widget->setSight(QPointF(std::nan(""), 0), QPointF(1e20, 1e20),
-                       polygonF({QPointF(-1e20, 0), QPointF(1e20, 1e20), QPointF(0, 1)}));
+                       polygonF({ QPointF(-1e20, 0), QPointF(1e20, 1e20), QPointF(0, 1) }));
     const double nan = std::nan("");
     QDateTime time = QDateTime::fromMSecsSinceEpoch(1000000, Qt::UTC);
     for (int i = 0; i < 3; ++i) {
@@ -731,7 +730,7 @@ void tst_RoadObjectsWidget::farAndInvalidDataPaintSafely()
         m_widget->addObject(RoadObject(2, 1e300, -1e300, 1e12 * i, -1e12, 1e300, time));
         m_widget->addObject(RoadObject(3, -5, 1, 30 + i, 1, 4, time));
         m_widget->addRawObject(raw);
-        m_widget->finishFilling({1, 2, 3});
+        m_widget->finishFilling({ 1, 2, 3 });
         render(*m_widget);
     }
     frame(time.addMSecs(100), {});
@@ -809,9 +808,9 @@ void tst_RoadObjectsWidget::scaleLabelsStayWhole()
     const LabelAnchor far = layout.lastDistanceLabels().value(100);
     QVERIFY(!area.contains(RoadObjectsWidget::labelRect(far, QStringLiteral("100"), metrics)));
 
-    const QList<QMap<int, LabelAnchor>> groups{layout.lateralLabels(),
-                                               layout.firstDistanceLabels(),
-                                               layout.lastDistanceLabels()};
+    const QList<QMap<int, LabelAnchor>> groups{ layout.lateralLabels(),
+                                                layout.firstDistanceLabels(),
+                                                layout.lastDistanceLabels() };
     for (const QMap<int, LabelAnchor> &labels : groups) {
         for (auto it = labels.cbegin(); it != labels.cend(); ++it) {
             LabelAnchor anchor = it.value();

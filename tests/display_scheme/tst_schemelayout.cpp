@@ -92,13 +92,12 @@ void tst_SchemeLayout::layoutVariants_data()
     QTest::addColumn<QPoint>("widget");
 
     QTest::newRow("horizontal, free ratio")
-        << false << false << 8.0 << 400.0 / 11 << QPoint(36, 203) << QPointF(10, 1)
-        << QPoint(116, 167);
-    QTest::newRow("vertical, kept ratio")
-        << true << true << 3.68 << 3.68 << QPoint(419, 372) << QPointF(10, 1) << QPoint(415, 335);
-    QTest::newRow("vertical, free ratio")
-        << true << false << 3.68 << 832.0 / 11 << QPoint(419, 372) << QPointF(10, 1)
-        << QPoint(343, 335);
+            << false << false << 8.0 << 400.0 / 11 << QPoint(36, 203) << QPointF(10, 1)
+            << QPoint(116, 167);
+    QTest::newRow("vertical, kept ratio") << true << true << 3.68 << 3.68 << QPoint(419, 372)
+                                          << QPointF(10, 1) << QPoint(415, 335);
+    QTest::newRow("vertical, free ratio") << true << false << 3.68 << 832.0 / 11 << QPoint(419, 372)
+                                          << QPointF(10, 1) << QPoint(343, 335);
 }
 
 void tst_SchemeLayout::layoutVariants()
@@ -164,7 +163,7 @@ void tst_SchemeLayout::nothingBeforeFirstRoad()
 {
     SchemeLayout layout;
     QVERIFY(!layout.hasRoad());
-    layout.setAverageTracks({{1, polygonF({QPointF(2.5, 1.75), QPointF(7.5, 1.75)})}});
+    layout.setAverageTracks({ { 1, polygonF({ QPointF(2.5, 1.75), QPointF(7.5, 1.75) }) } });
     layout.recalculate(kWidth, kHeight);
     layout.mapAverageTracks();
     QVERIFY(!layout.isValid());
@@ -221,7 +220,7 @@ void tst_SchemeLayout::lateralTicksAndLabels()
     QCOMPARE(ticks.size(), 12);
     QCOMPARE(ticks.value(-5), QLine(36, 243, 28, 243));
     QCOMPARE(ticks.value(1), QLine(36, 195, 32, 195));
-    QCOMPARE(layout.lateralLabels().keys(), QList<int>({-5, 0, 5}));
+    QCOMPARE(layout.lateralLabels().keys(), QList<int>({ -5, 0, 5 }));
     const LabelAnchor zero = layout.lateralLabels().value(0);
     QCOMPARE(zero.point, QPoint(26, 203));
     QCOMPARE(zero.boxX, -96);
@@ -242,17 +241,18 @@ void tst_SchemeLayout::distanceTicksAndLabels()
     built.apply();
     const SchemeLayout &layout = built.layout;
     QCOMPARE(layout.firstDistanceTicks().keys(),
-             QList<int>({10, 20, 30, 40, 50, 60, 70, 80, 90, 100}));
+             QList<int>({ 10, 20, 30, 40, 50, 60, 70, 80, 90, 100 }));
     QCOMPARE(layout.firstDistanceTicks().value(20), QLine(196, 231, 196, 239));
     QCOMPARE(layout.lastDistanceTicks().value(20), QLine(196, 175, 196, 167));
     QCOMPARE(layout.firstDistanceTicks().value(30), QLine(276, 231, 276, 235));
-    QCOMPARE(layout.firstDistanceLabels().keys(), QList<int>({20, 40, 60, 80, 100}));
+    QCOMPARE(layout.firstDistanceLabels().keys(), QList<int>({ 20, 40, 60, 80, 100 }));
     const LabelAnchor first = layout.firstDistanceLabels().value(20);
     const LabelAnchor last = layout.lastDistanceLabels().value(20);
-    QCOMPARE(first, (LabelAnchor{QPoint(196, 241), 0.0, -48, 0,
-                                 int(Qt::AlignHCenter | Qt::AlignTop)}));
-    QCOMPARE(last, (LabelAnchor{QPoint(196, 165), 0.0, -48, -48,
-                                int(Qt::AlignHCenter | Qt::AlignBottom)}));
+    QCOMPARE(first,
+             (LabelAnchor{ QPoint(196, 241), 0.0, -48, 0, int(Qt::AlignHCenter | Qt::AlignTop) }));
+    QCOMPARE(last,
+             (LabelAnchor{ QPoint(196, 165), 0.0, -48, -48,
+                           int(Qt::AlignHCenter | Qt::AlignBottom) }));
 }
 
 void tst_SchemeLayout::distanceTicksPointOutward_data()
@@ -261,13 +261,13 @@ void tst_SchemeLayout::distanceTicksPointOutward_data()
     QTest::addColumn<bool>("keepAspectRatio");
     QTest::addColumn<bool>("vertical");
 
-    for (const bool keep : {true, false}) {
-        for (const bool vertical : {false, true}) {
-            for (const double heading : {0.0, 60.0, 120.0, 150.0, 180.0, -100.0, -150.0}) {
+    for (const bool keep : { true, false }) {
+        for (const bool vertical : { false, true }) {
+            for (const double heading : { 0.0, 60.0, 120.0, 150.0, 180.0, -100.0, -150.0 }) {
                 const QString name = QStringLiteral("%1 deg, %2, %3")
-                                         .arg(heading)
-                                         .arg(keep ? "kept ratio" : "free ratio")
-                                         .arg(vertical ? "vertical" : "horizontal");
+                                             .arg(heading)
+                                             .arg(keep ? "kept ratio" : "free ratio")
+                                             .arg(vertical ? "vertical" : "horizontal");
                 QTest::newRow(qPrintable(name)) << heading << keep << vertical;
             }
         }
@@ -288,8 +288,8 @@ void tst_SchemeLayout::distanceTicksPointOutward()
     const QPointF centre(30, 10);
     const QPointF right(std::sin(a) * 3, -std::cos(a) * 3);
     layout.setRoadExtents(QRectF(0, -20, 60, 40));
-    layout.setDistanceLines({{20, polygonF({centre + right, centre - right})}});
-    layout.setRoadHeadings({{20, a}});
+    layout.setDistanceLines({ { 20, polygonF({ centre + right, centre - right }) } });
+    layout.setRoadHeadings({ { 20, a } });
     layout.recalculate(kWidth, kHeight);
     layout.mapRoadLines();
 
@@ -300,8 +300,8 @@ void tst_SchemeLayout::distanceTicksPointOutward()
     const QPoint across = first.p1() - last.p1();
     const QPoint firstDirection = first.p2() - first.p1();
     const QPoint lastDirection = last.p2() - last.p1();
-    QVERIFY2(QPoint::dotProduct(firstDirection, across) > 0, qPrintable(QString::number(
-                 QPoint::dotProduct(firstDirection, across))));
+    QVERIFY2(QPoint::dotProduct(firstDirection, across) > 0,
+             qPrintable(QString::number(QPoint::dotProduct(firstDirection, across))));
     QVERIFY(QPoint::dotProduct(lastDirection, across) < 0);
     // The labels lie beyond the ticks' ends, on the same sides.
     const LabelAnchor firstLabel = layout.firstDistanceLabels().value(20);
@@ -336,16 +336,18 @@ void tst_SchemeLayout::polygonRectsAndAnchors_data()
 
     // Polygon X 10 .. 30, Y -3 .. 3.
     const QRect horizontal(QPoint(116, 179), QPoint(276, 227));
-    QTest::newRow("horizontal")
-        << false << horizontal
-        << LabelAnchor{QPoint(284, 227), 0.0, 0, -48, int(Qt::AlignLeft | Qt::AlignBottom)}
-        << LabelAnchor{QPoint(108, 179), 0.0, -96, 0, int(Qt::AlignRight | Qt::AlignTop)};
+    QTest::newRow("horizontal") << false << horizontal
+                                << LabelAnchor{ QPoint(284, 227), 0.0, 0, -48,
+                                                int(Qt::AlignLeft | Qt::AlignBottom) }
+                                << LabelAnchor{ QPoint(108, 179), 0.0, -96, 0,
+                                                int(Qt::AlignRight | Qt::AlignTop) };
     // Vertical drawing at 3.68 px/m with the origin at (419, 372).
     const QRect vertical(QPoint(408, 262), QPoint(430, 335));
-    QTest::newRow("vertical")
-        << true << vertical
-        << LabelAnchor{QPoint(430, 254), 0.0, -96, -48, int(Qt::AlignRight | Qt::AlignBottom)}
-        << LabelAnchor{QPoint(408, 343), 0.0, 0, 0, int(Qt::AlignLeft | Qt::AlignTop)};
+    QTest::newRow("vertical") << true << vertical
+                              << LabelAnchor{ QPoint(430, 254), 0.0, -96, -48,
+                                              int(Qt::AlignRight | Qt::AlignBottom) }
+                              << LabelAnchor{ QPoint(408, 343), 0.0, 0, 0,
+                                              int(Qt::AlignLeft | Qt::AlignTop) };
 }
 
 void tst_SchemeLayout::polygonRectsAndAnchors()
@@ -393,13 +395,13 @@ void tst_SchemeLayout::laneBoundsRects()
     BuiltLayout built;
     built.apply();
     LanesBoundsData data(20);
-    data[0].insert(1, LaneBounds{-3.5, 0.0});
-    data[1].insert(1, LaneBounds{-3.5, 0.0});
-    data[1].insert(12, LaneBounds{0.0, 3.5});
+    data[0].insert(1, LaneBounds{ -3.5, 0.0 });
+    data[1].insert(1, LaneBounds{ -3.5, 0.0 });
+    data[1].insert(12, LaneBounds{ 0.0, 3.5 });
     built.layout.setLanesBounds(data);
     built.layout.layoutLaneBounds();
     const QMap<int, QVector<QRect>> &rects = built.layout.laneBoundsRects();
-    QCOMPARE(rects.keys(), QList<int>({1, 12}));
+    QCOMPARE(rects.keys(), QList<int>({ 1, 12 }));
     QCOMPARE(rects.value(1).size(), 2);
     QCOMPARE(rects.value(1).at(0), QRect(QPoint(36, 203), QPoint(75, 230)));
     QCOMPARE(rects.value(1).at(1), QRect(QPoint(76, 203), QPoint(115, 230)));
@@ -412,9 +414,9 @@ void tst_SchemeLayout::clearRadarDataKeepsRoad()
     built.apply();
     SchemeLayout &layout = built.layout;
     layout.setRadarPosition(2, 1, 0.5);
-    layout.setSight(QPointF(0, 0), QPointF(30, 0), polygonF({QPointF(10, -5), QPointF(50, 5)}));
+    layout.setSight(QPointF(0, 0), QPointF(30, 0), polygonF({ QPointF(10, -5), QPointF(50, 5) }));
     layout.setPolygonBound(0, 2, 20);
-    layout.setAverageTracks({{1, polygonF({QPointF(2.5, 1.75), QPointF(7.5, 1.75)})}});
+    layout.setAverageTracks({ { 1, polygonF({ QPointF(2.5, 1.75), QPointF(7.5, 1.75) }) } });
     built.relayout();
     QCOMPARE(layout.radarPoint(), QPoint(52, 195));
     QCOMPARE(layout.mappedSightLine().size(), 2);

@@ -64,8 +64,7 @@ void tst_SchemeMapping::toWidget_data()
     // Scale 8 px/m along, 4 px/m across, origin (36, 203).
     QTest::newRow("horizontal origin") << false << QPointF(0, 0) << QPoint(36, 203);
     QTest::newRow("horizontal X right, Y up") << false << QPointF(10, 1) << QPoint(116, 199);
-    QTest::newRow("horizontal negative Y down") << false << QPointF(2.5, -1.125)
-                                                << QPoint(56, 208);
+    QTest::newRow("horizontal negative Y down") << false << QPointF(2.5, -1.125) << QPoint(56, 208);
     QTest::newRow("vertical X up, Y left") << true << QPointF(10, 1) << QPoint(32, 123);
     QTest::newRow("vertical negative Y right") << true << QPointF(-1, -2) << QPoint(44, 211);
 }
@@ -77,15 +76,14 @@ void tst_SchemeMapping::toWidget()
     QFETCH(QPoint, expected);
     const SchemeMapping mapping(vertical, 8.0, 4.0, 36, 203);
     QCOMPARE(mapping.mapPoint(road), expected);
-    QCOMPARE(mapping.mapPolygon(QPolygonF(QVector<QPointF>{road, road})),
-             QPolygon(QVector<QPoint>{expected, expected}));
+    QCOMPARE(mapping.mapPolygon(QPolygonF(QVector<QPointF>{ road, road })),
+             QPolygon(QVector<QPoint>{ expected, expected }));
 }
 
 void tst_SchemeMapping::farPointsStayWithinLimit()
 {
     const SchemeMapping mapping(false, 8.0, 8.0, 36, 203);
-    QCOMPARE(mapping.scalePoint(std::nan(""), 1.0),
-             QPoint(SchemeMapping::kOutOfRange, 8));
+    QCOMPARE(mapping.scalePoint(std::nan(""), 1.0), QPoint(SchemeMapping::kOutOfRange, 8));
     const QPoint nanPoint = mapping.mapPoint(std::nan(""), std::nan(""));
     QCOMPARE(nanPoint.x(), -SchemeMapping::kCoordinateLimit);
     QCOMPARE(nanPoint.y(), SchemeMapping::kCoordinateLimit);
@@ -116,11 +114,11 @@ void tst_SchemeMapping::saturatedSums()
 void tst_SchemeMapping::appendMappedAddsOnlyNewPoints()
 {
     const SchemeMapping mapping(false, 8.0, 8.0, 36, 203);
-    const QPolygonF road({QPointF(0, 0), QPointF(1, 0), QPointF(2, 1)});
+    const QPolygonF road({ QPointF(0, 0), QPointF(1, 0), QPointF(2, 1) });
     // A stale first point shows that mapped points are kept, not mapped again.
-    QPolygon widget({QPoint(-1, -1)});
+    QPolygon widget({ QPoint(-1, -1) });
     mapping.appendMapped(road, widget);
-    QCOMPARE(widget, QPolygon({QPoint(-1, -1), QPoint(44, 203), QPoint(52, 195)}));
+    QCOMPARE(widget, QPolygon({ QPoint(-1, -1), QPoint(44, 203), QPoint(52, 195) }));
     mapping.appendMapped(road, widget);
     QCOMPARE(widget.size(), 3);
 }

@@ -91,15 +91,15 @@ public:
             }
             const quint32 event = m_random.bounded(1000);
             if (event < 8)
-                vehicle.vy = m_random.bounded(4.0) - 2.0;        // changes lanes
+                vehicle.vy = m_random.bounded(4.0) - 2.0; // changes lanes
             else if (event < 40)
                 vehicle.vy = 0.0;
             else if (event < 44)
-                vehicle.vx = -vehicle.vx;                         // turns back
+                vehicle.vx = -vehicle.vx; // turns back
             else if (event < 47)
-                vehicle.vx = 0.0;                                 // stops
+                vehicle.vx = 0.0; // stops
             else if (event < 50)
-                vehicle.vx = m_random.bounded(30.0) - 15.0;       // drives off again
+                vehicle.vx = m_random.bounded(30.0) - 15.0; // drives off again
             vehicle.x += vehicle.vx * seconds;
             vehicle.y = qBound(-6.0, vehicle.y + vehicle.vy * seconds, 6.0);
             if (vehicle.x < -2.0 || vehicle.x > 102.0) {
@@ -110,8 +110,7 @@ public:
             const bool repeated = m_random.bounded(100) < 3 && vehicle.seen;
             vehicle.seen = true;
             objects.append(RoadObject(vehicle.id, vehicle.vx, vehicle.vy, vehicle.x, vehicle.y,
-                                      vehicle.length,
-                                      repeated ? time.addMSecs(-kFrameMs) : time));
+                                      vehicle.length, repeated ? time.addMSecs(-kFrameMs) : time));
         }
         return objects;
     }
@@ -214,19 +213,19 @@ void tst_SchemePaintCache::setUpPair(bool vertical)
     QVERIFY(m_cached->isPaintCacheEnabled());
     QVERIFY(!m_plain->isPaintCacheEnabled());
     m_builder = std::make_unique<RoadBuilder>(nullptr);
-    for (RoadObjectsWidget *widget : {m_cached.get(), m_plain.get()}) {
-        QVERIFY(QObject::connect(m_builder.get(), SIGNAL(applyingRoadStarted(QRectF,QPointF)),
+    for (RoadObjectsWidget *widget : { m_cached.get(), m_plain.get() }) {
+        QVERIFY(QObject::connect(m_builder.get(), SIGNAL(applyingRoadStarted(QRectF, QPointF)),
                                  widget, SLOT(startApplyingRoad(QRectF))));
         QVERIFY(QObject::connect(m_builder.get(), SIGNAL(roadAxisLine(QPolygonF)), widget,
                                  SLOT(setRoadAxisLine(QPolygonF))));
-        QVERIFY(QObject::connect(m_builder.get(), SIGNAL(laneBorderLines(QList<QPolygonF>)),
-                                 widget, SLOT(setLaneBorderLines(QList<QPolygonF>))));
-        QVERIFY(QObject::connect(m_builder.get(), SIGNAL(roadBorderLines(QList<QPolygonF>)),
-                                 widget, SLOT(setRoadBorderLines(QList<QPolygonF>))));
-        QVERIFY(QObject::connect(m_builder.get(), SIGNAL(distanceLines(QMap<int,QPolygonF>)),
-                                 widget, SLOT(setDistanceLines(QMap<int,QPolygonF>))));
-        QVERIFY(QObject::connect(m_builder.get(), SIGNAL(roadTanAngles(QMap<int,double>)),
-                                 widget, SLOT(setRoadTanAngles(QMap<int,double>))));
+        QVERIFY(QObject::connect(m_builder.get(), SIGNAL(laneBorderLines(QList<QPolygonF>)), widget,
+                                 SLOT(setLaneBorderLines(QList<QPolygonF>))));
+        QVERIFY(QObject::connect(m_builder.get(), SIGNAL(roadBorderLines(QList<QPolygonF>)), widget,
+                                 SLOT(setRoadBorderLines(QList<QPolygonF>))));
+        QVERIFY(QObject::connect(m_builder.get(), SIGNAL(distanceLines(QMap<int, QPolygonF>)),
+                                 widget, SLOT(setDistanceLines(QMap<int, QPolygonF>))));
+        QVERIFY(QObject::connect(m_builder.get(), SIGNAL(roadTanAngles(QMap<int, double>)), widget,
+                                 SLOT(setRoadTanAngles(QMap<int, double>))));
         QVERIFY(QObject::connect(m_builder.get(), SIGNAL(applyingRoadFinished()), widget,
                                  SLOT(finishApplyingRoad())));
         widget->setDrawVertical(vertical);
@@ -275,7 +274,7 @@ void tst_SchemePaintCache::sameFrames()
         w.showRadarState(2);
         w.showPosition(RadarPosition(0, -4, 6, 2, 0, 0, true));
         w.setSight(QPointF(0, -4), QPointF(40, 0),
-                   QPolygonF(QVector<QPointF>{{10, -8}, {90, -12}, {90, 12}, {10, 8}}));
+                   QPolygonF(QVector<QPointF>{ { 10, -8 }, { 90, -12 }, { 90, 12 }, { 10, 8 } }));
         w.showPolygonUsage(0x05);
         w.showPolygonPointParam(0, 0, 20);
         w.showPolygonPointParam(0, 2, 35);
@@ -297,13 +296,13 @@ void tst_SchemePaintCache::sameFrames()
                 w.addObject(object);
             for (const RawRoadObject &point : raw)
                 w.addRawObject(point);
-            w.setPolygonStats(PolygonStats(0, {3, 120, 14.2}, {2, 98, 16.7}, time));
+            w.setPolygonStats(PolygonStats(0, { 3, 120, 14.2 }, { 2, 98, 16.7 }, time));
             w.finishFilling(order);
         });
         // Now and then what changes the layers beneath the tracks.
         if (frame == 120 && extras) {
             QMap<int, QPolygonF> average;
-            average.insert(1, QPolygonF(QVector<QPointF>{{2, 1.5}, {50, 2.2}, {98, 1.0}}));
+            average.insert(1, QPolygonF(QVector<QPointF>{ { 2, 1.5 }, { 50, 2.2 }, { 98, 1.0 } }));
             both([&](RoadObjectsWidget &w) { w.setAverageTracks(average); });
         }
         if (frame == 150)
@@ -318,7 +317,8 @@ void tst_SchemePaintCache::sameFrames()
         const QImage cached = render(*m_cached);
         if (frame < 200 || frame % 7 == 0 || frame >= frames - 30) {
             const QString diff = difference(render(*m_plain), cached);
-            QVERIFY2(diff.isEmpty(), qPrintable(QStringLiteral("frame %1: %2").arg(frame).arg(diff)));
+            QVERIFY2(diff.isEmpty(),
+                     qPrintable(QStringLiteral("frame %1: %2").arg(frame).arg(diff)));
         } else if (mode != 0) {
             // The long exposure grows with every paint: both paint alike.
             render(*m_plain);
@@ -326,7 +326,8 @@ void tst_SchemePaintCache::sameFrames()
         // A second paint of the same frame changes nothing either.
         if (frame % 50 == 0) {
             const QString diff = difference(render(*m_plain), render(*m_cached));
-            QVERIFY2(diff.isEmpty(), qPrintable(QStringLiteral("repaint %1: %2").arg(frame).arg(diff)));
+            QVERIFY2(diff.isEmpty(),
+                     qPrintable(QStringLiteral("repaint %1: %2").arg(frame).arg(diff)));
         }
     }
 
@@ -347,7 +348,8 @@ void tst_SchemePaintCache::sameFrames()
         });
         const QImage cached = render(*m_cached);
         const QString diff = difference(render(*m_plain), cached);
-        QVERIFY2(diff.isEmpty(), qPrintable(QStringLiteral("resized, frame %1: %2").arg(frame).arg(diff)));
+        QVERIFY2(diff.isEmpty(),
+                 qPrintable(QStringLiteral("resized, frame %1: %2").arg(frame).arg(diff)));
     }
 }
 
@@ -363,8 +365,8 @@ void tst_SchemePaintCache::layerRedrawsOnlyChanges()
     QDateTime time = QDateTime::fromMSecsSinceEpoch(1700000000000, Qt::UTC);
     const auto frame = [&](int step) {
         time = time.addMSecs(kFrameMs);
-        const QList<RoadObject> objects{RoadObject(1, 5, 0, 10 + step * 0.25, -2, 4, time),
-                                        RoadObject(2, 5, 0, 60 + step * 0.25, 2, 4, time)};
+        const QList<RoadObject> objects{ RoadObject(1, 5, 0, 10 + step * 0.25, -2, 4, time),
+                                         RoadObject(2, 5, 0, 60 + step * 0.25, 2, 4, time) };
         both([&](RoadObjectsWidget &w) {
             w.startFilling();
             w.setFrameDateTimeUtc(time);
@@ -397,7 +399,7 @@ void tst_SchemePaintCache::layerRedrawsOnlyChanges()
     // A setting beneath the tracks draws the whole picture.
     both([](RoadObjectsWidget &w) { w.setShowSightLine(true); });
     const QImage withSight = render(*m_cached);
-    QCOMPARE(m_cached->trackLayer().lastPaintedAreas(), QVector<QRect>{m_cached->rect()});
+    QCOMPARE(m_cached->trackLayer().lastPaintedAreas(), QVector<QRect>{ m_cached->rect() });
     QVERIFY(difference(render(*m_plain), withSight).isEmpty());
 }
 

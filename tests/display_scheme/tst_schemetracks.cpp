@@ -77,29 +77,29 @@ void tst_SchemeTracks::pointsOnlyForFreshObjects()
     Frames frames;
     const QDateTime t1 = kT0.addMSecs(100);
     const QDateTime t2 = t1.addMSecs(100);
-    frames.frame(kT0, {makeObject(4, 10, 1, kT0)});
-    frames.frame(t1, {makeObject(4, 11, 1, t1), makeObject(9, 20, -1, t1)});
+    frames.frame(kT0, { makeObject(4, 10, 1, kT0) });
+    frames.frame(t1, { makeObject(4, 11, 1, t1), makeObject(9, 20, -1, t1) });
     // Object 4 is repeated from the cache with its older time.
-    frames.frame(t2, {makeObject(4, 11, 1, t1), makeObject(9, 19, -1, t2)});
+    frames.frame(t2, { makeObject(4, 11, 1, t1), makeObject(9, 19, -1, t2) });
 
     const SchemeTracks &tracks = frames.tracks;
-    QCOMPARE(tracks.roadTracks().value(4), polygonF({QPointF(10, 1), QPointF(11, 1)}));
-    QCOMPARE(tracks.roadTracks().value(9), polygonF({QPointF(20, -1), QPointF(19, -1)}));
-    QCOMPARE(tracks.widgetTracks().value(4), polygon({QPoint(116, 195), QPoint(124, 195)}));
+    QCOMPARE(tracks.roadTracks().value(4), polygonF({ QPointF(10, 1), QPointF(11, 1) }));
+    QCOMPARE(tracks.roadTracks().value(9), polygonF({ QPointF(20, -1), QPointF(19, -1) }));
+    QCOMPARE(tracks.widgetTracks().value(4), polygon({ QPoint(116, 195), QPoint(124, 195) }));
 }
 
 void tst_SchemeTracks::remappedAfterNewLayout()
 {
     Frames frames;
-    frames.frame(kT0, {makeObject(4, 10, 1, kT0)});
-    frames.frame(kT0.addMSecs(100), {makeObject(4, 11, 1, kT0.addMSecs(100))});
+    frames.frame(kT0, { makeObject(4, 10, 1, kT0) });
+    frames.frame(kT0.addMSecs(100), { makeObject(4, 11, 1, kT0.addMSecs(100)) });
     // A layout change remaps the whole track at the next frame.
     frames.tracks.clearMapped();
     QVERIFY(frames.tracks.widgetTracks().value(4).isEmpty());
     QCOMPARE(frames.tracks.roadTracks().value(4).size(), 2);
     const SchemeMapping vertical(true, 3.68, 3.68, 419, 372);
     const QDateTime t2 = kT0.addMSecs(200);
-    frames.frame(t2, {makeObject(4, 12, 1, t2)}, &vertical);
+    frames.frame(t2, { makeObject(4, 12, 1, t2) }, &vertical);
     const QPolygonF road = frames.tracks.roadTracks().value(4);
     QCOMPARE(road.size(), 3);
     QCOMPARE(frames.tracks.widgetTracks().value(4), vertical.mapPolygon(road));
@@ -108,13 +108,13 @@ void tst_SchemeTracks::remappedAfterNewLayout()
 void tst_SchemeTracks::unmappedWithoutLayout()
 {
     Frames frames;
-    frames.frame(kT0, {makeObject(1, 10, 1, kT0)}, nullptr);
+    frames.frame(kT0, { makeObject(1, 10, 1, kT0) }, nullptr);
     QCOMPARE(frames.tracks.roadTracks().value(1).size(), 1);
     QVERIFY(frames.tracks.widgetTracks().value(1).isEmpty());
     // The first frame with a layout maps the whole track.
     const QDateTime later = kT0.addMSecs(100);
-    frames.frame(later, {makeObject(1, 11, 1, later)});
-    QCOMPARE(frames.tracks.widgetTracks().value(1), polygon({{116, 195}, {124, 195}}));
+    frames.frame(later, { makeObject(1, 11, 1, later) });
+    QCOMPARE(frames.tracks.widgetTracks().value(1), polygon({ { 116, 195 }, { 124, 195 } }));
 }
 
 void tst_SchemeTracks::capAndRemoval()
@@ -123,7 +123,7 @@ void tst_SchemeTracks::capAndRemoval()
     QDateTime time = kT0;
     for (int i = 0; i < SchemeTracks::kMaxTrackPoints + 5; ++i) {
         time = time.addMSecs(50);
-        frames.frame(time, {makeObject(2, i * 0.05, 0, time)});
+        frames.frame(time, { makeObject(2, i * 0.05, 0, time) });
     }
     const SchemeTracks &tracks = frames.tracks;
     const QPolygonF road = tracks.roadTracks().value(2);
@@ -141,7 +141,7 @@ void tst_SchemeTracks::capAndRemoval()
     QVERIFY(!tracks.roadTracks().contains(2));
     QVERIFY(!tracks.widgetTracks().contains(2));
 
-    frames.frame(time.addMSecs(50), {makeObject(3, 1, 1, time.addMSecs(50))});
+    frames.frame(time.addMSecs(50), { makeObject(3, 1, 1, time.addMSecs(50)) });
     frames.tracks.clear();
     QVERIFY(tracks.roadTracks().isEmpty());
     QVERIFY(tracks.widgetTracks().isEmpty());

@@ -53,7 +53,7 @@ QPair<int, int> difference(const QImage &expected, const QImage &actual)
             missing += e && !a;
         }
     }
-    return {extra, missing};
+    return { extra, missing };
 }
 
 // A dense track: steps of up to `maxStep` px, turning by less than 90 degrees
@@ -118,17 +118,17 @@ void tst_TrackPainter::essentialPoints_data()
     QTest::addColumn<QPolygon>("line");
     QTest::addColumn<QPolygon>("essential");
 
-    QTest::newRow("repeats") << polygon({{1, 1}, {1, 1}, {2, 1}, {2, 1}})
-                             << polygon({{1, 1}, {2, 1}});
-    QTest::newRow("straight run") << polygon({{0, 0}, {1, 0}, {2, 0}, {5, 0}})
-                                  << polygon({{0, 0}, {5, 0}});
-    QTest::newRow("diagonal run") << polygon({{0, 0}, {1, 1}, {2, 2}, {2, 3}})
-                                  << polygon({{0, 0}, {2, 2}, {2, 3}});
-    QTest::newRow("reversal kept") << polygon({{0, 0}, {3, 0}, {1, 0}})
-                                   << polygon({{0, 0}, {3, 0}, {1, 0}});
-    QTest::newRow("turn kept") << polygon({{0, 0}, {2, 0}, {3, 1}, {4, 2}})
-                               << polygon({{0, 0}, {2, 0}, {4, 2}});
-    QTest::newRow("one point") << polygon({{4, 4}, {4, 4}}) << polygon({{4, 4}});
+    QTest::newRow("repeats") << polygon({ { 1, 1 }, { 1, 1 }, { 2, 1 }, { 2, 1 } })
+                             << polygon({ { 1, 1 }, { 2, 1 } });
+    QTest::newRow("straight run") << polygon({ { 0, 0 }, { 1, 0 }, { 2, 0 }, { 5, 0 } })
+                                  << polygon({ { 0, 0 }, { 5, 0 } });
+    QTest::newRow("diagonal run") << polygon({ { 0, 0 }, { 1, 1 }, { 2, 2 }, { 2, 3 } })
+                                  << polygon({ { 0, 0 }, { 2, 2 }, { 2, 3 } });
+    QTest::newRow("reversal kept") << polygon({ { 0, 0 }, { 3, 0 }, { 1, 0 } })
+                                   << polygon({ { 0, 0 }, { 3, 0 }, { 1, 0 } });
+    QTest::newRow("turn kept") << polygon({ { 0, 0 }, { 2, 0 }, { 3, 1 }, { 4, 2 } })
+                               << polygon({ { 0, 0 }, { 2, 0 }, { 4, 2 } });
+    QTest::newRow("one point") << polygon({ { 4, 4 }, { 4, 4 } }) << polygon({ { 4, 4 } });
 }
 
 void tst_TrackPainter::essentialPoints()
@@ -144,17 +144,16 @@ void tst_TrackPainter::marks_data()
     QTest::addColumn<QVector<QRect>>("marks");
 
     QTest::newRow("last point has none")
-        << polygon({{10, 10}, {20, 10}}) << QVector<QRect>{QRect(8, 8, 4, 4)};
-    QTest::newRow("row merges") << polygon({{10, 10}, {12, 10}, {16, 10}, {30, 30}})
-                                << QVector<QRect>{QRect(8, 8, 10, 4)};
-    QTest::newRow("gap keeps apart") << polygon({{10, 10}, {15, 10}, {30, 30}})
-                                     << QVector<QRect>{QRect(8, 8, 4, 4), QRect(13, 8, 4, 4)};
-    QTest::newRow("column merges") << polygon({{10, 10}, {10, 13}, {30, 30}})
-                                   << QVector<QRect>{QRect(8, 8, 4, 7)};
-    QTest::newRow("step does not merge")
-        << polygon({{10, 10}, {11, 11}, {30, 30}})
-        << QVector<QRect>{QRect(8, 8, 4, 4), QRect(9, 9, 4, 4)};
-    QTest::newRow("points on the last one") << polygon({{5, 5}, {5, 5}}) << QVector<QRect>{};
+            << polygon({ { 10, 10 }, { 20, 10 } }) << QVector<QRect>{ QRect(8, 8, 4, 4) };
+    QTest::newRow("row merges") << polygon({ { 10, 10 }, { 12, 10 }, { 16, 10 }, { 30, 30 } })
+                                << QVector<QRect>{ QRect(8, 8, 10, 4) };
+    QTest::newRow("gap keeps apart") << polygon({ { 10, 10 }, { 15, 10 }, { 30, 30 } })
+                                     << QVector<QRect>{ QRect(8, 8, 4, 4), QRect(13, 8, 4, 4) };
+    QTest::newRow("column merges") << polygon({ { 10, 10 }, { 10, 13 }, { 30, 30 } })
+                                   << QVector<QRect>{ QRect(8, 8, 4, 7) };
+    QTest::newRow("step does not merge") << polygon({ { 10, 10 }, { 11, 11 }, { 30, 30 } })
+                                         << QVector<QRect>{ QRect(8, 8, 4, 4), QRect(9, 9, 4, 4) };
+    QTest::newRow("points on the last one") << polygon({ { 5, 5 }, { 5, 5 } }) << QVector<QRect>{};
 }
 
 void tst_TrackPainter::marks()
@@ -180,8 +179,8 @@ void tst_TrackPainter::marksCoverEveryPoint()
         {
             // Each mark as a framed 3 x 3 px rectangle ending at its point.
             QPainter painter(&single);
-            painter.setPen(QPen(QBrush(Qt::yellow), 1, Qt::SolidLine, Qt::SquareCap,
-                                Qt::BevelJoin));
+            painter.setPen(
+                    QPen(QBrush(Qt::yellow), 1, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
             painter.setBrush(QColor(Qt::yellow));
             for (const QPoint &point : track) {
                 if (point != track.last())
@@ -223,7 +222,7 @@ void tst_TrackPainter::reversalsOnlyAddPixels()
 
 void tst_TrackPainter::translucentLineKeepsPen()
 {
-    const QPolygon line = polygon({{10, 10}, {20, 10}, {20, 20}, {30, 30}});
+    const QPolygon line = polygon({ { 10, 10 }, { 20, 10 }, { 20, 20 }, { 30, 30 } });
     const QColor translucent(255, 255, 0, 15);
     QImage expected = blank();
     QImage actual = blank();
@@ -246,7 +245,7 @@ void tst_TrackPainter::farDiagonalStaysCheap()
 {
     // A 45-degree segment across the whole coordinate range is outlined, not filled block by block.
     const int far = 1 << 24;
-    const QPolygon line = polygon({{-far, -far}, {far, far}});
+    const QPolygon line = polygon({ { -far, -far }, { far, far } });
     QImage image = blank();
     QPainter painter(&image);
     painter.setBrush(QColor(Qt::yellow));

@@ -153,12 +153,19 @@ void tst_KillDuringSave::fileStaysWholeUnderKills()
                      QStringLiteral("Profile %1 generation %2").arg(i).arg(generation));
         QVERIFY2(generation == lastSaved || generation == saving,
                  qPrintable(QStringLiteral("kill %1: generation %2, last saved %3, saving %4")
-                                .arg(kill).arg(generation).arg(lastSaved).arg(saving)));
+                                    .arg(kill)
+                                    .arg(generation)
+                                    .arg(lastSaved)
+                                    .arg(saving)));
         // Every profile's road is of that generation too.
         for (int i = 0; i < names.size(); ++i) {
-            const QJsonObject road = store.profile(i).value(QStringLiteral("view")).toObject()
-                                         .value(QStringLiteral("traffic_scheme")).toObject()
-                                         .value(QStringLiteral("road_config")).toObject();
+            const QJsonObject road = store.profile(i)
+                                             .value(QStringLiteral("view"))
+                                             .toObject()
+                                             .value(QStringLiteral("traffic_scheme"))
+                                             .toObject()
+                                             .value(QStringLiteral("road_config"))
+                                             .toObject();
             QCOMPARE(road.value(QStringLiteral("origin_offset")).toInt(), generation);
         }
         fileGeneration = generation;
@@ -167,7 +174,7 @@ void tst_KillDuringSave::fileStaysWholeUnderKills()
 
     // A sound file is never set aside.
     const QStringList backups =
-        QDir(dir.path()).entryList({ QStringLiteral("*.bak*") }, QDir::Files | QDir::Hidden);
+            QDir(dir.path()).entryList({ QStringLiteral("*.bak*") }, QDir::Files | QDir::Hidden);
     QVERIFY2(backups.isEmpty(), qPrintable(backups.join(QLatin1Char(' '))));
     QVERIFY2(killedWhileSaving > 0, "no kill landed during a save; the test proved nothing");
     qInfo("kills: %d made, %d survived, %d during a save", kills, survived, killedWhileSaving);

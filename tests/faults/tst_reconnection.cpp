@@ -51,7 +51,8 @@ int roundsToRun()
 class ReconnectingClient final : public Vexor17SerialTkvProtocolClient
 {
 public:
-    ReconnectingClient() : Vexor17SerialTkvProtocolClient(nullptr)
+    ReconnectingClient()
+        : Vexor17SerialTkvProtocolClient(nullptr)
     {
         offlineTimer()->setInterval(kOfflineMs);
     }
@@ -107,8 +108,7 @@ void tst_Reconnection::reconnectsWhileFramesFlow()
     pump.setInterval(kFrameMs);
     connect(&pump, &QTimer::timeout, &server, [&] {
         if (server.clientCount() > 0)
-            server.sendBinary(LoadFrames::sceneFrame(++frameNumber,
-                                                     QDateTime::currentDateTimeUtc(),
+            server.sendBinary(LoadFrames::sceneFrame(++frameNumber, QDateTime::currentDateTimeUtc(),
                                                      kObjects, kRawPoints, kPolygons));
     });
     pump.start();
@@ -119,11 +119,12 @@ void tst_Reconnection::reconnectsWhileFramesFlow()
     QSignalSpy disconnected(&client, SIGNAL(disconnected()));
     QSignalSpy notConnected(&client, SIGNAL(notconnected()));
     QSignalSpy radarStates(&client, SIGNAL(radarStateChanged(int)));
-    QSignalSpy commandStates(&client, SIGNAL(radarCommandStateChanged(int,int,int)));
+    QSignalSpy commandStates(&client, SIGNAL(radarCommandStateChanged(int, int, int)));
     QVERIFY(client.connectToServer(server.url(), kReconnectMs));
     QTRY_COMPARE_WITH_TIMEOUT(connected.count(), 1, kWaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(!radarStates.isEmpty()
-                                 && radarStates.last().at(0).toInt() == IVexor17Client::RadarWorking,
+                                     && radarStates.last().at(0).toInt()
+                                             == IVexor17Client::RadarWorking,
                              kWaitMs);
 
     const int rounds = roundsToRun();
@@ -137,12 +138,11 @@ void tst_Reconnection::reconnectsWhileFramesFlow()
         radarStates.clear();
         const int lostBefore = disconnected.count() + notConnected.count();
         server.close();
-        QTRY_VERIFY_WITH_TIMEOUT(disconnected.count() + notConnected.count() > lostBefore,
-                                 kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(disconnected.count() + notConnected.count() > lostBefore, kWaitMs);
         // The radar goes offline: the queue is emptied, the command with it.
         QTRY_VERIFY_WITH_TIMEOUT(!radarStates.isEmpty()
-                                     && radarStates.last().at(0).toInt()
-                                         == IVexor17Client::RadarNoMessages,
+                                         && radarStates.last().at(0).toInt()
+                                                 == IVexor17Client::RadarNoMessages,
                                  kWaitMs);
         bool staleLeft = false;
         for (const QList<QVariant> &report : qAsConst(commandStates)) {
@@ -163,13 +163,14 @@ void tst_Reconnection::reconnectsWhileFramesFlow()
         longestMs = std::max(longestMs, delayMs);
         QVERIFY2(delayMs <= kReconnectMs + kSlackMs,
                  qPrintable(QStringLiteral("round %1: reconnected after %2 ms")
-                                .arg(round).arg(delayMs)));
+                                    .arg(round)
+                                    .arg(delayMs)));
         ++reconnected;
 
         // The displays recover with the new frames.
         QTRY_VERIFY_WITH_TIMEOUT(!radarStates.isEmpty()
-                                     && radarStates.last().at(0).toInt()
-                                         == IVexor17Client::RadarWorking,
+                                         && radarStates.last().at(0).toInt()
+                                                 == IVexor17Client::RadarWorking,
                                  kWaitMs);
         // Offline, the helper forgot the radar position (the radar reports it
         // again when asked); the stand-in server does not answer, so the

@@ -76,9 +76,9 @@ void TestGuiHelpers::iconPathByPrefix_data()
 
     QTest::newRow("recording") << "data-recording" << 32 << "/widgets"
                                << ":/widgets/icons/default/32x32/data-recording.png";
-    QTest::newRow("no prefix") << "tkv" << 16 << QString()
-                               << ":/icons/default/16x16/tkv.png";
-    QTest::newRow("three digits") << "x" << 128 << "/p" << ":/p/icons/default/128x128/x.png";
+    QTest::newRow("no prefix") << "tkv" << 16 << QString() << ":/icons/default/16x16/tkv.png";
+    QTest::newRow("three digits") << "x" << 128 << "/p"
+                                  << ":/p/icons/default/128x128/x.png";
 }
 
 void TestGuiHelpers::iconPathByPrefix()
@@ -123,8 +123,9 @@ void TestGuiHelpers::compiledInIcons_data()
     QTest::addColumn<int>("size");
 
     QTest::newRow("application") << iconPath(QStringLiteral("tkv"), 256, true) << 256;
-    QTest::newRow("recording")
-            << iconPath(QStringLiteral("data-recording"), 32, QStringLiteral("/widgets")) << 32;
+    QTest::newRow("recording") << iconPath(QStringLiteral("data-recording"), 32,
+                                           QStringLiteral("/widgets"))
+                               << 32;
 }
 
 void TestGuiHelpers::compiledInIcons()
@@ -143,11 +144,9 @@ void TestGuiHelpers::moveWindowCenterTo_data()
     QTest::addColumn<QPoint>("expected");
 
     QTest::newRow("inside") << QSize(200, 100) << QPoint(400, 300) << QPoint(300, 250);
-    QTest::newRow("odd size truncates") << QSize(201, 101) << QPoint(400, 300)
-                                        << QPoint(300, 250);
+    QTest::newRow("odd size truncates") << QSize(201, 101) << QPoint(400, 300) << QPoint(300, 250);
     QTest::newRow("x clamped to 1") << QSize(300, 101) << QPoint(100, 100) << QPoint(1, 50);
-    QTest::newRow("exactly twice as wide") << QSize(200, 50) << QPoint(100, 100)
-                                           << QPoint(1, 75);
+    QTest::newRow("exactly twice as wide") << QSize(200, 50) << QPoint(100, 100) << QPoint(1, 75);
     QTest::newRow("y clamped to 1") << QSize(50, 400) << QPoint(100, 100) << QPoint(75, 1);
     QTest::newRow("negative centre") << QSize(10, 10) << QPoint(-50, -50) << QPoint(1, 1);
 }
@@ -214,21 +213,21 @@ void TestGuiHelpers::positionInsideAvailableArea_data()
     const QRect left(-1920, 0, 1920, 1040);
     const QRect above(0, -1080, 1920, 1040);
     QTest::newRow("centred on a monitor to the left")
-        << left << QSize(400, 300) << left.center() << QPoint(-1160, 369);
+            << left << QSize(400, 300) << left.center() << QPoint(-1160, 369);
     QTest::newRow("centred on a monitor above")
-        << above << QSize(400, 300) << above.center() << QPoint(759, -710);
+            << above << QSize(400, 300) << above.center() << QPoint(759, -710);
     QTest::newRow("kept in from the left edge of the left monitor")
-        << left << QSize(400, 300) << QPoint(-1900, 500) << QPoint(-1919, 350);
+            << left << QSize(400, 300) << QPoint(-1900, 500) << QPoint(-1919, 350);
     QTest::newRow("kept in from the right edge of the left monitor")
-        << left << QSize(400, 300) << QPoint(-10, 500) << QPoint(-400, 350);
+            << left << QSize(400, 300) << QPoint(-10, 500) << QPoint(-400, 350);
     QTest::newRow("kept in from the bottom edge")
-        << above << QSize(400, 300) << QPoint(960, -50) << QPoint(760, -340);
+            << above << QSize(400, 300) << QPoint(960, -50) << QPoint(760, -340);
     QTest::newRow("larger than the area starts at its top left")
-        << left << QSize(2000, 1100) << left.center() << QPoint(-1919, 1);
+            << left << QSize(2000, 1100) << left.center() << QPoint(-1919, 1);
     QTest::newRow("primary at the origin keeps the (1, 1) limit")
-        << QRect(0, 0, 800, 600) << QSize(300, 101) << QPoint(100, 100) << QPoint(1, 50);
+            << QRect(0, 0, 800, 600) << QSize(300, 101) << QPoint(100, 100) << QPoint(1, 50);
     QTest::newRow("no screen: only the (1, 1) limit")
-        << QRect() << QSize(300, 101) << QPoint(-5000, 100) << QPoint(1, 50);
+            << QRect() << QSize(300, 101) << QPoint(-5000, 100) << QPoint(1, 50);
 }
 
 void TestGuiHelpers::positionInsideAvailableArea()

@@ -14,15 +14,16 @@
 
 namespace {
 
-const QString kNormal = QStringLiteral("Self-diagnosis completed.\nRadar is functioning normally.\n");
+const QString kNormal =
+        QStringLiteral("Self-diagnosis completed.\nRadar is functioning normally.\n");
 const QString kWrong = QStringLiteral("Self-diagnosis completed.\nRadar is functioning wrong.\n");
 
 QString blocks(const char *amp1, const char *amp2, const char *padc, const char *trsc,
                const char *pllc)
 {
     return QStringLiteral("\nAMP1\t%1\nAMP2\t%2\nPADC\t%3\nTRSC\t%4\nPLLC\t%5")
-        .arg(QLatin1String(amp1), QLatin1String(amp2), QLatin1String(padc), QLatin1String(trsc),
-             QLatin1String(pllc));
+            .arg(QLatin1String(amp1), QLatin1String(amp2), QLatin1String(padc), QLatin1String(trsc),
+                 QLatin1String(pllc));
 }
 
 } // namespace
@@ -57,14 +58,15 @@ void TestSelfDiagnosticsMessageBox::report_data()
     QTest::addColumn<QString>("text");
     QTest::newRow("1: normal") << 1 << true << kNormal;
     QTest::newRow("0x3F: normal, blocks not listed") << 0x3F << true << kNormal;
-    QTest::newRow("0x3C: AMP1 bad") << 0x3C << false << kWrong + blocks("bad", "ok", "ok", "ok", "ok");
+    QTest::newRow("0x3C: AMP1 bad")
+            << 0x3C << false << kWrong + blocks("bad", "ok", "ok", "ok", "ok");
     QTest::newRow("0: all bad") << 0 << false << kWrong + blocks("bad", "bad", "bad", "bad", "bad");
-    QTest::newRow("0xFFC0: high bits only") << 0xFFC0 << false
-                                            << kWrong + blocks("bad", "bad", "bad", "bad", "bad");
-    QTest::newRow("0x2A: AMP1, PADC, PLLC ok") << 0x2A << false
-                                               << kWrong + blocks("ok", "bad", "ok", "bad", "ok");
-    QTest::newRow("0xFFFE: every block ok") << 0xFFFE << false
-                                            << kWrong + blocks("ok", "ok", "ok", "ok", "ok");
+    QTest::newRow("0xFFC0: high bits only")
+            << 0xFFC0 << false << kWrong + blocks("bad", "bad", "bad", "bad", "bad");
+    QTest::newRow("0x2A: AMP1, PADC, PLLC ok")
+            << 0x2A << false << kWrong + blocks("ok", "bad", "ok", "bad", "ok");
+    QTest::newRow("0xFFFE: every block ok")
+            << 0xFFFE << false << kWrong + blocks("ok", "ok", "ok", "ok", "ok");
 }
 
 void TestSelfDiagnosticsMessageBox::report()

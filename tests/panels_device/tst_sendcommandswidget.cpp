@@ -102,8 +102,8 @@ struct SentCommand
 
 SentCommand decodeSent(const QByteArray &message)
 {
-    const auto record = CanMessage::parse(reinterpret_cast<const uchar *>(message.constData()),
-                                          message.size());
+    const auto record =
+            CanMessage::parse(reinterpret_cast<const uchar *>(message.constData()), message.size());
     SentCommand sent;
     if (!record)
         return sent;
@@ -219,8 +219,8 @@ void TestSendCommandsWidget::construction()
     QCOMPARE(texts(panel->deviceInfoMenu()), (QStringList{ "Hardware info", "Firmware info" }));
     QCOMPARE(data(panel->deviceInfoMenu()), (QList<int>{ 1, 2 }));
     QCOMPARE(texts(panel->imitatorModeMenu()),
-             (QStringList{ "Imitator, type 1", "Imitator, type 2", "Imitator, type 1, high accuracy",
-                           "Imitator, type 2, high accuracy" }));
+             (QStringList{ "Imitator, type 1", "Imitator, type 2",
+                           "Imitator, type 1, high accuracy", "Imitator, type 2, high accuracy" }));
     QCOMPARE(data(panel->imitatorModeMenu()), (QList<int>{ 1, 2, 5, 6 }));
     QVERIFY(panel->imitatorModeMenu()->actions().at(2)->isSeparator());
     QCOMPARE(texts(panel->objectsModeMenu()),
@@ -281,12 +281,12 @@ void TestSendCommandsWidget::commandsReachServer()
     SendCommandsWidget panel(nullptr);
     QVERIFY(QObject::connect(&panel, SIGNAL(commandWithNoArgs(int)), &client,
                              SLOT(sendAnyCmdWithNoArgs(int))));
-    QVERIFY(QObject::connect(&panel, SIGNAL(switchCommand(int,uchar)), &client,
-                             SLOT(sendAnySwitchCmd(int,uchar))));
-    QVERIFY(QObject::connect(&client, SIGNAL(radarCommandStateChanged(int,int,int)), &panel,
-                             SLOT(showCommandState(int,int,int))));
+    QVERIFY(QObject::connect(&panel, SIGNAL(switchCommand(int, uchar)), &client,
+                             SLOT(sendAnySwitchCmd(int, uchar))));
+    QVERIFY(QObject::connect(&client, SIGNAL(radarCommandStateChanged(int, int, int)), &panel,
+                             SLOT(showCommandState(int, int, int))));
     QSignalSpy noArgs(&panel, SIGNAL(commandWithNoArgs(int)));
-    QSignalSpy switches(&panel, SIGNAL(switchCommand(int,uchar)));
+    QSignalSpy switches(&panel, SIGNAL(switchCommand(int, uchar)));
     QSignalSpy fakes(&panel, SIGNAL(fakeObjectsMode(uchar)));
     QSignalSpy fakeImitator(&panel, SIGNAL(fakeImitatorMode(uchar)));
     QSignalSpy connected(&client, SIGNAL(connected()));
@@ -295,18 +295,10 @@ void TestSendCommandsWidget::commandsReachServer()
 
     panel.showRadarState(IVexor17Client::RadarWorking);
     switch (Trigger(trigger)) {
-    case DeviceInfoAction:
-        menuActions(panel.deviceInfoMenu()).at(index)->trigger();
-        break;
-    case SelfDiagnosticsButton:
-        button(panel, "selfDiagnosticsButton")->click();
-        break;
-    case TransmitterButton:
-        button(panel, "switchTransmitterButton")->click();
-        break;
-    case ImitatorAction:
-        panel.imitatorModeMenu()->actions().at(index)->trigger();
-        break;
+    case DeviceInfoAction: menuActions(panel.deviceInfoMenu()).at(index)->trigger(); break;
+    case SelfDiagnosticsButton: button(panel, "selfDiagnosticsButton")->click(); break;
+    case TransmitterButton: button(panel, "switchTransmitterButton")->click(); break;
+    case ImitatorAction: panel.imitatorModeMenu()->actions().at(index)->trigger(); break;
     case ImitatorButtonOff:
         panel.showImitatorMode(2);
         button(panel, "imitatorModeButton")->click();
@@ -316,9 +308,7 @@ void TestSendCommandsWidget::commandsReachServer()
             panel.showObjectsMode(2);
         panel.objectsModeMenu()->actions().at(index)->trigger();
         break;
-    case FakeObjectsButton:
-        button(panel, "fakeObjectsModeButton")->click();
-        break;
+    case FakeObjectsButton: button(panel, "fakeObjectsModeButton")->click(); break;
     }
 
     if (mode < 0) {
@@ -351,7 +341,7 @@ void TestSendCommandsWidget::menusOpenFromButtons()
     panel.show();
     QVERIFY(QTest::qWaitForWindowExposed(&panel));
     QSignalSpy noArgs(&panel, SIGNAL(commandWithNoArgs(int)));
-    QSignalSpy switches(&panel, SIGNAL(switchCommand(int,uchar)));
+    QSignalSpy switches(&panel, SIGNAL(switchCommand(int, uchar)));
 
     QPushButton *info = button(panel, "getDeviceInfoButton");
     QString textWhileOpen;
@@ -408,7 +398,7 @@ void TestSendCommandsWidget::imitatorButtonWhileOffSendsNothing()
     panel.showRadarState(IVexor17Client::RadarWorking);
     panel.show();
     QVERIFY(QTest::qWaitForWindowExposed(&panel));
-    QSignalSpy switches(&panel, SIGNAL(switchCommand(int,uchar)));
+    QSignalSpy switches(&panel, SIGNAL(switchCommand(int, uchar)));
     QSignalSpy fakeImitator(&panel, SIGNAL(fakeImitatorMode(uchar)));
     QPushButton *imitator = button(panel, "imitatorModeButton");
     bool checkedWhileOpen = true;
@@ -435,7 +425,7 @@ void TestSendCommandsWidget::reportedModesSetControls()
     QPushButton *transmitter = button(panel, "switchTransmitterButton");
     QPushButton *imitator = button(panel, "imitatorModeButton");
     QPushButton *fake = button(panel, "fakeObjectsModeButton");
-    QSignalSpy switches(&panel, SIGNAL(switchCommand(int,uchar)));
+    QSignalSpy switches(&panel, SIGNAL(switchCommand(int, uchar)));
 
     panel.showTransmitterState(false);
     QVERIFY(transmitter->isChecked());
@@ -528,7 +518,8 @@ void TestSendCommandsWidget::failedObjectsModeWithoutReport()
     panel.showRadarState(IVexor17Client::RadarWorking);
     panel.objectsModeMenu()->actions().at(2)->trigger();
     panel.showCommandState(8, IVexor17Client::CommandFailed, IVexor17Client::ErrorNotSent);
-    QCOMPARE(checkedObjectsAction(panel)->text(), QStringLiteral("Tracked road objects issuing mode"));
+    QCOMPARE(checkedObjectsAction(panel)->text(),
+             QStringLiteral("Tracked road objects issuing mode"));
 
     // A report, then the radar leaves the working states: back to tracked.
     panel.showObjectsMode(1);
@@ -648,7 +639,7 @@ void TestSendCommandsWidget::playerModeRoutesToDisplays()
     panel.setPlayerMode(true);
     panel.showRadarState(IVexor17Client::RadarWorking);
     QSignalSpy noArgs(&panel, SIGNAL(commandWithNoArgs(int)));
-    QSignalSpy switches(&panel, SIGNAL(switchCommand(int,uchar)));
+    QSignalSpy switches(&panel, SIGNAL(switchCommand(int, uchar)));
     QSignalSpy fakes(&panel, SIGNAL(fakeObjectsMode(uchar)));
     QSignalSpy fakeImitator(&panel, SIGNAL(fakeImitatorMode(uchar)));
     QPushButton *imitator = button(panel, "imitatorModeButton");
@@ -690,7 +681,7 @@ void TestSendCommandsWidget::playerModeRoutesToDisplays()
 void TestSendCommandsWidget::ignoredObjectsChoiceRestoresMark()
 {
     SendCommandsWidget panel(nullptr);
-    QSignalSpy switches(&panel, SIGNAL(switchCommand(int,uchar)));
+    QSignalSpy switches(&panel, SIGNAL(switchCommand(int, uchar)));
     QList<QAction *> actions = panel.objectsModeGroup()->actions();
 
     // Disabled because the radar does not work.
@@ -740,7 +731,8 @@ void TestSendCommandsWidget::unknownObjectsModeKeepsMark()
     panel.showObjectsMode(1);
     panel.showObjectsMode(uchar(mode));
     QCOMPARE(checkedObjectsAction(panel)->data().toInt(), 1);
-    QCOMPARE(button(panel, "objectsModeButton")->text(), QStringLiteral("Switch objects issuing mode"));
+    QCOMPARE(button(panel, "objectsModeButton")->text(),
+             QStringLiteral("Switch objects issuing mode"));
 }
 
 QTEST_MAIN(TestSendCommandsWidget)

@@ -39,7 +39,7 @@ void recordConnectWarnings(QtMsgType type, const QMessageLogContext &context, co
         g_previousHandler(type, context, msg);
 }
 
-template<class T> T *child(QWidget *window, const char *name)
+template <class T> T *child(QWidget *window, const char *name)
 {
     return window->findChild<T *>(QString::fromLatin1(name));
 }
@@ -49,12 +49,13 @@ QJsonObject twoLaneRoad(double length)
     const auto part = [](double width, bool isLane) {
         return QJsonObject{ { "width", width }, { "is_lane", isLane } };
     };
-    return QJsonObject{
-        { "parts", QJsonObject{ { "0", part(0, false) }, { "-1", part(3.5, true) },
-                                { "1", part(3.5, true) }, { "-2", part(2, false) },
-                                { "2", part(2, false) } } },
-        { "sections", QJsonArray{ QJsonObject{ { "length", length } } } }
-    };
+    return QJsonObject{ { "parts",
+                          QJsonObject{ { "0", part(0, false) },
+                                       { "-1", part(3.5, true) },
+                                       { "1", part(3.5, true) },
+                                       { "-2", part(2, false) },
+                                       { "2", part(2, false) } } },
+                        { "sections", QJsonArray{ QJsonObject{ { "length", length } } } } };
 }
 
 // A show event as the window system sends it when it restores a window.
@@ -171,7 +172,7 @@ void TestLanesWindows::boundsCloseAborts()
     LanesBoundsWidget window(nullptr);
     LanesBoundsGetter *getter = window.getter();
     getter->showRadarState(kWorking);
-    QSignalSpy requests(getter, SIGNAL(getLanesBoundsParam(uchar,uchar)));
+    QSignalSpy requests(getter, SIGNAL(getLanesBoundsParam(uchar, uchar)));
     QSignalSpy decoded(getter, SIGNAL(lanesBoundsDecoded(LanesBoundsData)));
     QSignalSpy closing(&window, SIGNAL(aboutToClose()));
     window.show();
@@ -221,8 +222,9 @@ void TestLanesWindows::boundsNotesUnreadAnswers()
     getter->showLanesTotalCount(0);
     getter->showLanesFoundCount(0);
     getter->showLanesState(LanesState::NotDefined);
-    QCOMPARE(note->text(), QStringLiteral("All done. This window will close automatically soon.\n"
-                                          "Answers that could not be read: 1"));
+    QCOMPARE(note->text(),
+             QStringLiteral("All done. This window will close automatically soon.\n"
+                            "Answers that could not be read: 1"));
     window.close();
 }
 
@@ -262,8 +264,8 @@ void TestLanesWindows::configShowTakesRoadCount()
 {
     LanesConfigWidget window(nullptr);
     RoadBuilder road;
-    QObject::connect(&road, SIGNAL(laneCenterLines(QMap<int,QPolygonF>)), window.setter(),
-                     SLOT(setLaneCenterLines(QMap<int,QPolygonF>)));
+    QObject::connect(&road, SIGNAL(laneCenterLines(QMap<int, QPolygonF>)), window.setter(),
+                     SLOT(setLaneCenterLines(QMap<int, QPolygonF>)));
     QObject::connect(&road, SIGNAL(applyingRoadFinished()), window.setter(),
                      SLOT(finishApplyingRoad()));
     auto *spin = child<QSpinBox>(&window, "lanesAutoTotalCountSpin");
@@ -289,9 +291,9 @@ void TestLanesWindows::configButtonsStartProcedures_data()
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("resultLabel");
     QTest::addColumn<QStringList>("sent");
-    QTest::newRow("auto-detection") << "setAndBeginAutoDetectButton"
-                                    << "lanesAutoTotalCountResultLabel"
-                                    << QStringList{ "count 3", "command 2" };
+    QTest::newRow("auto-detection")
+            << "setAndBeginAutoDetectButton"
+            << "lanesAutoTotalCountResultLabel" << QStringList{ "count 3", "command 2" };
     QTest::newRow("user configuration") << "setAndApplyUserConfigButton"
                                         << "lanesUserTotalCountResultLabel"
                                         << QStringList{ "count 0", "command 3", "command 4" };
@@ -374,8 +376,8 @@ void TestLanesWindows::configClosingNote()
     QTest::mouseClick(child<QPushButton>(&window, "setAndBeginAutoDetectButton"), Qt::LeftButton);
     setter->showCommandState(IVexor17Client::CmdSetLanesTotalCount, IVexor17Client::CommandDone, 0);
     setter->showCommandState(
-        IVexor17Client::lanesCommandNumber(IVexor17Client::CmdRunLanesCommand, 9, 2),
-        IVexor17Client::CommandDone, 0);
+            IVexor17Client::lanesCommandNumber(IVexor17Client::CmdRunLanesCommand, 9, 2),
+            IVexor17Client::CommandDone, 0);
     auto *note = child<QLabel>(&window, "settingFinishedLabel");
     QVERIFY(!note->isHidden());
     QCOMPARE(note->text(), QStringLiteral("All done. This window will close automatically soon."));

@@ -37,25 +37,35 @@ public:
                          [add]() { add(QStringLiteral("get usage")); });
         QObject::connect(panel, &SetPolygonWidget::setPolygonBasicParam,
                          [add](uchar id, uchar param, QVariant value) {
-                             add(QStringLiteral("set basic %1 %2 %3").arg(id).arg(param).arg(value.toString()));
+                             add(QStringLiteral("set basic %1 %2 %3")
+                                         .arg(id)
+                                         .arg(param)
+                                         .arg(value.toString()));
                          });
-        QObject::connect(panel, &SetPolygonWidget::getPolygonBasicParam, [add](uchar id, uchar param) {
-            add(QStringLiteral("get basic %1 %2").arg(id).arg(param));
-        });
-        QObject::connect(panel, &SetPolygonWidget::setPolygonPointParam,
-                         [add](uchar id, uchar param, double value) {
-                             add(QStringLiteral("set point %1 %2 %3").arg(id).arg(param).arg(value));
+        QObject::connect(panel, &SetPolygonWidget::getPolygonBasicParam,
+                         [add](uchar id, uchar param) {
+                             add(QStringLiteral("get basic %1 %2").arg(id).arg(param));
                          });
-        QObject::connect(panel, &SetPolygonWidget::getPolygonPointParam, [add](uchar id, uchar param) {
-            add(QStringLiteral("get point %1 %2").arg(id).arg(param));
-        });
+        QObject::connect(
+                panel, &SetPolygonWidget::setPolygonPointParam,
+                [add](uchar id, uchar param, double value) {
+                    add(QStringLiteral("set point %1 %2 %3").arg(id).arg(param).arg(value));
+                });
+        QObject::connect(panel, &SetPolygonWidget::getPolygonPointParam,
+                         [add](uchar id, uchar param) {
+                             add(QStringLiteral("get point %1 %2").arg(id).arg(param));
+                         });
         QObject::connect(panel, &SetPolygonWidget::setPolygonExtraParam,
                          [add](uchar id, uchar param, QVariant value) {
-                             add(QStringLiteral("set extra %1 %2 %3").arg(id).arg(param).arg(value.toString()));
+                             add(QStringLiteral("set extra %1 %2 %3")
+                                         .arg(id)
+                                         .arg(param)
+                                         .arg(value.toString()));
                          });
-        QObject::connect(panel, &SetPolygonWidget::getPolygonExtraParam, [add](uchar id, uchar param) {
-            add(QStringLiteral("get extra %1 %2").arg(id).arg(param));
-        });
+        QObject::connect(panel, &SetPolygonWidget::getPolygonExtraParam,
+                         [add](uchar id, uchar param) {
+                             add(QStringLiteral("get extra %1 %2").arg(id).arg(param));
+                         });
         QObject::connect(panel, &SetPolygonWidget::reinitPolygons,
                          [add]() { add(QStringLiteral("reinit")); });
         QObject::connect(panel, &SetPolygonWidget::resetPolygonStats,
@@ -76,7 +86,7 @@ std::unique_ptr<SetPolygonWidget> makePanel(int id)
     return panel;
 }
 
-template<class T> T *child(const SetPolygonWidget &panel, const char *name)
+template <class T> T *child(const SetPolygonWidget &panel, const char *name)
 {
     T *widget = panel.findChild<T *>(QLatin1String(name));
     Q_ASSERT(widget);
@@ -211,7 +221,8 @@ void TestSetPolygonWidget::firmwareGating()
         QCOMPARE(panel->isPolygonUsable(), expectUsable);
         QCOMPARE(shown(child<QWidget>(*panel, "setPolygonDataWidget")), expectUsable);
         QCOMPARE(shown(child<QLabel>(*panel, "setPolygonLockLabel")), !expectUsable);
-        QCOMPARE(child<QLabel>(*panel, "setPolygonLockLabel")->text(), QStringLiteral("NOT SUPPORTED"));
+        QCOMPARE(child<QLabel>(*panel, "setPolygonLockLabel")->text(),
+                 QStringLiteral("NOT SUPPORTED"));
         QCOMPARE(panel->areDirectionsSupported(), directions);
         QCOMPARE(shown(child<QWidget>(*panel, "directionXCombo")), directions);
         QCOMPARE(shown(child<QWidget>(*panel, "directionYCombo")), directions);
@@ -231,22 +242,23 @@ void TestSetPolygonWidget::setRequests_data()
     QTest::addColumn<int>("minor");
     QTest::addColumn<QStringList>("expected");
 
-    const QStringList area{ "set basic 3 0 4",     "set point 3 0 12",   "set point 3 8 -2",
-                            "set point 3 2 80",    "set point 3 10 3.5", "set point 3 1 80",
-                            "set point 3 9 -2",    "set point 3 3 12",   "set point 3 11 3.5",
-                            "set basic 3 2 1.5",   "set basic 3 3 60",   "set basic 3 4 0.5",
+    const QStringList area{ "set basic 3 0 4",   "set point 3 0 12",   "set point 3 8 -2",
+                            "set point 3 2 80",  "set point 3 10 3.5", "set point 3 1 80",
+                            "set point 3 9 -2",  "set point 3 3 12",   "set point 3 11 3.5",
+                            "set basic 3 2 1.5", "set basic 3 3 60",   "set basic 3 4 0.5",
                             "set basic 3 5 20" };
     QTest::newRow("no directions, no extras") << 3 << 1 << (area + QStringList{ "reinit" });
-    QTest::newRow("directions") << 3 << 2
-                                << (area + QStringList{ "set basic 3 6 2", "set basic 3 7 1", "reinit" });
+    QTest::newRow("directions")
+            << 3 << 2 << (area + QStringList{ "set basic 3 6 2", "set basic 3 7 1", "reinit" });
     QTest::newRow("directions and extras")
-        << 3 << 14
-        << (area + QStringList{ "set basic 3 6 2", "set basic 3 7 1", "set basic 3 1 7",
-                                "set extra 3 0 133", "reinit" });
+            << 3 << 14
+            << (area
+                + QStringList{ "set basic 3 6 2", "set basic 3 7 1", "set basic 3 1 7",
+                               "set extra 3 0 133", "reinit" });
     QTest::newRow("Global without extras") << 8 << 13 << QStringList{ "reinit" };
     QTest::newRow("Global with extras")
-        << 8 << 14
-        << QStringList{ "set extra 8 0 1", "set extra 8 8 2", "set extra 8 9 32", "reinit" };
+            << 8 << 14
+            << QStringList{ "set extra 8 0 1", "set extra 8 8 2", "set extra 8 9 32", "reinit" };
 }
 
 void TestSetPolygonWidget::setRequests()
@@ -289,7 +301,7 @@ void TestSetPolygonWidget::getRequests_data()
     QTest::newRow("directions and extras") << 0 << 14 << polygonGets(0, true, true);
     QTest::newRow("Global without extras") << 8 << 13 << QStringList();
     QTest::newRow("Global with extras")
-        << 8 << 14 << QStringList{ "get extra 8 0", "get extra 8 8", "get extra 8 9" };
+            << 8 << 14 << QStringList{ "get extra 8 0", "get extra 8 8", "get extra 8 9" };
 }
 
 void TestSetPolygonWidget::getRequests()
@@ -374,7 +386,7 @@ void TestSetPolygonWidget::globalPanel()
              int(ParLabelState::ReceivedFromRadar));
     // A vertex-count key belongs to polygon panels only.
     QVERIFY(!global->parHandler()->showCommandState(
-        C::polygonCommandNumber(C::CmdSetPolygonBasicParam, 8, 0), C::CommandQueued, 0));
+            C::polygonCommandNumber(C::CmdSetPolygonBasicParam, 8, 0), C::CommandQueued, 0));
 }
 
 void TestSetPolygonWidget::handlingByte_data()
@@ -403,7 +415,8 @@ void TestSetPolygonWidget::handlingByte()
     makeWorking(panel.get());
     panel->showPolygonExtraParam(uchar(id), 0, QVariant(handling));
     QCOMPARE(child<QSpinBox>(*panel, "handlingSpin")->value(), handling);
-    QCOMPARE(child<AdvancedComboBox>(*panel, "trackingModeCombo")->currentData().toInt(), trackingMode);
+    QCOMPARE(child<AdvancedComboBox>(*panel, "trackingModeCombo")->currentData().toInt(),
+             trackingMode);
     QCOMPARE(child<QCheckBox>(*panel, "alignToLaneCenterCheck")->isChecked(), align);
     QCOMPARE(child<QCheckBox>(*panel, "countObjectsCheck")->isChecked(), count);
     QCOMPARE(child<ParStateLabel>(*panel, "handlingResultLabel")->state(),
@@ -575,16 +588,26 @@ void TestSetPolygonWidget::replies_data()
     QTest::addColumn<QString>("label");
     QTest::addColumn<int>("tab");
 
-    QTest::newRow("vertex count 6 shows 4") << "basic" << 0 << QVariant(6) << "pointCountSpin" << QVariant(4) << "pointCountResultLabel" << 0;
-    QTest::newRow("priority") << "basic" << 1 << QVariant(9) << "prioritySpin" << QVariant(9) << "priorityResultLabel" << 2;
-    QTest::newRow("speed X min") << "basic" << 2 << QVariant(2.5) << "spdXminSpin" << QVariant(2.5) << "spdXminResultLabel" << 1;
-    QTest::newRow("speed Y max") << "basic" << 5 << QVariant(42.0) << "spdYmaxSpin" << QVariant(42.0) << "spdYmaxResultLabel" << 1;
-    QTest::newRow("direction X") << "basic" << 6 << QVariant(2) << "directionXCombo" << QVariant(2) << "directionXResultLabel" << 1;
-    QTest::newRow("point 0") << "point" << 0 << QVariant(7.0) << "posXminSpin" << QVariant(7.0) << "posXminResultLabel" << 0;
-    QTest::newRow("point 2") << "point" << 2 << QVariant(70.0) << "posXmaxSpin" << QVariant(70.0) << "posXmaxResultLabel" << 0;
-    QTest::newRow("point 9") << "point" << 9 << QVariant(-4.0) << "posYminSpin" << QVariant(-4.0) << "posYminResultLabel" << 0;
-    QTest::newRow("point 11") << "point" << 11 << QVariant(6.0) << "posYmaxSpin" << QVariant(6.0) << "posYmaxResultLabel" << 0;
-    QTest::newRow("handling") << "extra" << 0 << QVariant(2) << "handlingSpin" << QVariant(2) << "handlingResultLabel" << 2;
+    QTest::newRow("vertex count 6 shows 4") << "basic" << 0 << QVariant(6) << "pointCountSpin"
+                                            << QVariant(4) << "pointCountResultLabel" << 0;
+    QTest::newRow("priority") << "basic" << 1 << QVariant(9) << "prioritySpin" << QVariant(9)
+                              << "priorityResultLabel" << 2;
+    QTest::newRow("speed X min") << "basic" << 2 << QVariant(2.5) << "spdXminSpin" << QVariant(2.5)
+                                 << "spdXminResultLabel" << 1;
+    QTest::newRow("speed Y max") << "basic" << 5 << QVariant(42.0) << "spdYmaxSpin"
+                                 << QVariant(42.0) << "spdYmaxResultLabel" << 1;
+    QTest::newRow("direction X") << "basic" << 6 << QVariant(2) << "directionXCombo" << QVariant(2)
+                                 << "directionXResultLabel" << 1;
+    QTest::newRow("point 0") << "point" << 0 << QVariant(7.0) << "posXminSpin" << QVariant(7.0)
+                             << "posXminResultLabel" << 0;
+    QTest::newRow("point 2") << "point" << 2 << QVariant(70.0) << "posXmaxSpin" << QVariant(70.0)
+                             << "posXmaxResultLabel" << 0;
+    QTest::newRow("point 9") << "point" << 9 << QVariant(-4.0) << "posYminSpin" << QVariant(-4.0)
+                             << "posYminResultLabel" << 0;
+    QTest::newRow("point 11") << "point" << 11 << QVariant(6.0) << "posYmaxSpin" << QVariant(6.0)
+                              << "posYmaxResultLabel" << 0;
+    QTest::newRow("handling") << "extra" << 0 << QVariant(2) << "handlingSpin" << QVariant(2)
+                              << "handlingResultLabel" << 2;
 }
 
 void TestSetPolygonWidget::replies()
@@ -619,7 +642,8 @@ void TestSetPolygonWidget::replies()
         QCOMPARE(real->value(), shown.toDouble());
     else
         QCOMPARE(qobject_cast<AdvancedComboBox *>(widget)->currentData().toInt(), shown.toInt());
-    QCOMPARE(panel->findChild<ParStateLabel *>(label)->state(), int(ParLabelState::ReceivedFromRadar));
+    QCOMPARE(panel->findChild<ParStateLabel *>(label)->state(),
+             int(ParLabelState::ReceivedFromRadar));
     QCOMPARE(panel->tabWidget()->currentIndex(), tab);
 }
 

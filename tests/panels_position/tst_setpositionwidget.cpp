@@ -86,13 +86,15 @@ QStringList presetNames(const QJsonArray &presets)
     return result;
 }
 
-QJsonObject positionPreset(const QString &name, double x, double y, double height,
-                           double azimuth, double altitude, double roll)
+QJsonObject positionPreset(const QString &name, double x, double y, double height, double azimuth,
+                           double altitude, double roll)
 {
-    return QJsonObject{ { QStringLiteral("name"), name },       { QStringLiteral("x_offset"), x },
-                        { QStringLiteral("y_offset"), y },      { QStringLiteral("height"), height },
-                        { QStringLiteral("azimuth"), azimuth }, { QStringLiteral("altitude"), altitude },
-                        { QStringLiteral("roll"), roll } };
+    return QJsonObject{
+        { QStringLiteral("name"), name },       { QStringLiteral("x_offset"), x },
+        { QStringLiteral("y_offset"), y },      { QStringLiteral("height"), height },
+        { QStringLiteral("azimuth"), azimuth }, { QStringLiteral("altitude"), altitude },
+        { QStringLiteral("roll"), roll }
+    };
 }
 
 QJsonArray storedPresets(const QString &fileName)
@@ -103,11 +105,11 @@ QJsonArray storedPresets(const QString &fileName)
     const QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
     const QJsonObject profile = root.value(QStringLiteral("profiles")).toArray().at(0).toObject();
     return profile.value(QStringLiteral("presets"))
-        .toObject()
-        .value(QStringLiteral("position_presets"))
-        .toObject()
-        .value(QStringLiteral("0"))
-        .toArray();
+            .toObject()
+            .value(QStringLiteral("position_presets"))
+            .toObject()
+            .value(QStringLiteral("0"))
+            .toArray();
 }
 
 // Answers the name dialog with text.
@@ -185,8 +187,8 @@ void TestSetPositionWidget::construction()
              QStringLiteral("Elevation, °"));
 
     // The tab order of the form.
-    const QStringList order{ "addPresetButton", "xOffsetSpin",  "yOffsetSpin",
-                             "heightSpin",      "azimuthSpin",  "altitudeSpin",
+    const QStringList order{ "addPresetButton", "xOffsetSpin",       "yOffsetSpin",
+                             "heightSpin",      "azimuthSpin",       "altitudeSpin",
                              "rollSpin",        "getPositionButton", "setPositionButton" };
     QWidget *widget = panel.findChild<QWidget *>(order.first());
     for (int i = 1; i < order.size(); ++i) {
@@ -249,8 +251,8 @@ void TestSetPositionWidget::setInNormalModeSendsThreeRecords()
     SetPositionWidget panel;
     QVERIFY(connect(&panel, SIGNAL(setPosition(RadarPosition)), &client,
                     SLOT(sendCmdSetPosition(RadarPosition))));
-    QVERIFY(connect(&client, SIGNAL(radarCommandStateChanged(int,int,int)), &panel,
-                    SLOT(showCommandState(int,int,int))));
+    QVERIFY(connect(&client, SIGNAL(radarCommandStateChanged(int, int, int)), &panel,
+                    SLOT(showCommandState(int, int, int))));
     QSignalSpy fake(&panel, SIGNAL(fakePosition(RadarPosition)));
     panel.showRadarState(IVexor17Client::RadarWorking);
     QVERIFY(panel.isEnabled());
@@ -329,13 +331,12 @@ void TestSetPositionWidget::showPosition_data()
     QTest::newRow("in range") << RadarPosition(1.5, -2.25, 6, 0.5, -0.1, 0.25, false)
                               << QList<double>{ 1.5, -2.25, 6, 28.65, -5.73, 14.32 };
     QTest::newRow("degrees round to two decimals")
-        << RadarPosition(0.004, -0.006, 0, 10, -10, 29.995, true)
-        << QList<double>{ 0, -0.01, 0, 10, -10, 30 };
-    QTest::newRow("height above the range") << RadarPosition(0, 0, 25, 0, 0, 0, false)
-                                            << QList<double>{ 0, 0, 20, 0, 0, 0 };
-    QTest::newRow("every value beyond its range")
-        << RadarPosition(100, -100, -3, 1, -1, 3.2, false)
-        << QList<double>{ 25, -25, 0, 30, -30, 30 };
+            << RadarPosition(0.004, -0.006, 0, 10, -10, 29.995, true)
+            << QList<double>{ 0, -0.01, 0, 10, -10, 30 };
+    QTest::newRow("height above the range")
+            << RadarPosition(0, 0, 25, 0, 0, 0, false) << QList<double>{ 0, 0, 20, 0, 0, 0 };
+    QTest::newRow("every value beyond its range") << RadarPosition(100, -100, -3, 1, -1, 3.2, false)
+                                                  << QList<double>{ 25, -25, 0, 30, -30, 30 };
     QTest::newRow("infinite values") << RadarPosition(qInf(), -qInf(), qInf(), 0, 0, 0, false)
                                      << QList<double>{ 25, -25, 20, 0, 0, 0 };
     // A value that is no number leaves its box as it was (2 in every box).
@@ -491,8 +492,12 @@ void TestSetPositionWidget::presetHooks()
     SetPositionWidget panel;
     setValues(panel, { 1, 2, 3, 4, 5, 6 });
     QCOMPARE(panel.currentPreset(),
-             (QJsonObject{ { "x_offset", 1.0 }, { "y_offset", 2.0 }, { "height", 3.0 },
-                           { "azimuth", 4.0 }, { "altitude", 5.0 }, { "roll", 6.0 } }));
+             (QJsonObject{ { "x_offset", 1.0 },
+                           { "y_offset", 2.0 },
+                           { "height", 3.0 },
+                           { "azimuth", 4.0 },
+                           { "altitude", 5.0 },
+                           { "roll", 6.0 } }));
     QVERIFY(panel.isPresetValid(panel.currentPreset()));
     for (const QString &key : panel.currentPreset().keys()) {
         QJsonObject lacking = panel.currentPreset();
@@ -557,10 +562,10 @@ void TestSetPositionWidget::presetsThroughTheStore()
 
     WorkProfileHandler store;
     SetPositionWidget panel;
-    QVERIFY(connect(&panel, SIGNAL(presetsChanged(QJsonArray,int)), &store,
-                    SLOT(setPositionPresets(QJsonArray,int)), Qt::DirectConnection));
-    QVERIFY(connect(&store, SIGNAL(positionPresetsChanged(QJsonArray,int)), &panel,
-                    SLOT(setPresets(QJsonArray,int)), Qt::DirectConnection));
+    QVERIFY(connect(&panel, SIGNAL(presetsChanged(QJsonArray, int)), &store,
+                    SLOT(setPositionPresets(QJsonArray, int)), Qt::DirectConnection));
+    QVERIFY(connect(&store, SIGNAL(positionPresetsChanged(QJsonArray, int)), &panel,
+                    SLOT(setPresets(QJsonArray, int)), Qt::DirectConnection));
     store.load(fileName);
     store.applyProfile(store.currentId());
     QCOMPARE(presetNames(panel.presets()), QStringList{ "kept" });
@@ -583,8 +588,8 @@ void TestSetPositionWidget::presetsThroughTheStore()
     // A restart: a new store and panel read the file back.
     WorkProfileHandler restarted;
     SetPositionWidget again;
-    QVERIFY(connect(&restarted, SIGNAL(positionPresetsChanged(QJsonArray,int)), &again,
-                    SLOT(setPresets(QJsonArray,int)), Qt::DirectConnection));
+    QVERIFY(connect(&restarted, SIGNAL(positionPresetsChanged(QJsonArray, int)), &again,
+                    SLOT(setPresets(QJsonArray, int)), Qt::DirectConnection));
     restarted.load(fileName);
     restarted.applyProfile(restarted.currentId());
     QCOMPARE(again.presets(), saved);
@@ -599,8 +604,9 @@ void TestSetPositionWidget::addPresetButtonIsSquare()
     panel.show();
     QVERIFY(QTest::qWaitForWindowExposed(&panel));
     auto *add = panel.findChild<QToolButton *>(QStringLiteral("addPresetButton"));
-    const int height =
-        panel.findChild<QPushButton *>(QStringLiteral("getPositionButton"))->minimumSizeHint().height();
+    const int height = panel.findChild<QPushButton *>(QStringLiteral("getPositionButton"))
+                               ->minimumSizeHint()
+                               .height();
     QTRY_COMPARE(add->minimumSize(), QSize(height, height));
     QCOMPARE(add->maximumSize(), QSize(height, height));
     if (panel.font().pointSize() > 0)

@@ -44,15 +44,14 @@ public:
 struct Fixture
 {
     Fixture()
-        : panel(new RadarTuningWidget(&box))
-        , log(panel)
+        : panel(new RadarTuningWidget(&box)),
+          log(panel)
     {
         auto *layout = new QHBoxLayout(&box);
         layout->addWidget(panel);
     }
 
-    template<typename T>
-    T *child(const char *name) const
+    template <typename T> T *child(const char *name) const
     {
         return panel->findChild<T *>(QLatin1String(name));
     }
@@ -60,7 +59,10 @@ struct Fixture
     QSpinBox *sensitivitySpin() const { return child<QSpinBox>("sensitivitySpin"); }
     QLabel *lockLabel() const { return child<QLabel>("frequencyIdLockLabel"); }
     ParStateLabel *frequencyLabel() const { return child<ParStateLabel>("frequencyIdResultLabel"); }
-    ParStateLabel *sensitivityLabel() const { return child<ParStateLabel>("sensitivityResultLabel"); }
+    ParStateLabel *sensitivityLabel() const
+    {
+        return child<ParStateLabel>("sensitivityResultLabel");
+    }
     QPushButton *button(const char *name) const { return child<QPushButton>(name); }
 
     QGroupBox box;
@@ -107,7 +109,8 @@ void tst_RadarTuningWidget::formAtConstruction()
 {
     Fixture f;
     QCOMPARE(f.child<QLabel>("frequencyIdTextLabel")->text(), QStringLiteral("Frequency index"));
-    QCOMPARE(f.child<QLabel>("sensitivityTextLabel")->text(), QStringLiteral("Sensitivity threshold"));
+    QCOMPARE(f.child<QLabel>("sensitivityTextLabel")->text(),
+             QStringLiteral("Sensitivity threshold"));
     QCOMPARE(f.lockLabel()->text(), QStringLiteral("N/S"));
     QCOMPARE(f.button("getTuningParamsButton")->text(), QStringLiteral("Get from radar"));
     QCOMPARE(f.button("setTuningParamsButton")->text(), QStringLiteral("Set to radar"));
@@ -164,9 +167,9 @@ void tst_RadarTuningWidget::firmwareGate()
     f.sensitivitySpin()->setValue(250);
     QTest::mouseClick(f.button("setTuningParamsButton"), Qt::LeftButton);
     QTest::mouseClick(f.button("getTuningParamsButton"), Qt::LeftButton);
-    const QStringList expected = supported
-        ? QStringList{ "setFrequency 12", "setSensitivity 250", "getFrequency", "getSensitivity" }
-        : QStringList{ "setSensitivity 250", "getSensitivity" };
+    const QStringList expected = supported ? QStringList{ "setFrequency 12", "setSensitivity 250",
+                                                          "getFrequency", "getSensitivity" }
+                                           : QStringList{ "setSensitivity 250", "getSensitivity" };
     QCOMPARE(f.log.requests, expected);
 }
 
@@ -279,8 +282,10 @@ void tst_RadarTuningWidget::getRoundTripEnabling()
     QVERIFY(f.box.isEnabled());
 
     QTest::mouseClick(f.button("getTuningParamsButton"), Qt::LeftButton);
-    f.panel->showCommandState(IVexor17Client::CmdGetFrequencyIndex, IVexor17Client::CommandQueued, 0);
-    f.panel->showCommandState(IVexor17Client::CmdGetRadarSensitivity, IVexor17Client::CommandQueued, 0);
+    f.panel->showCommandState(IVexor17Client::CmdGetFrequencyIndex, IVexor17Client::CommandQueued,
+                              0);
+    f.panel->showCommandState(IVexor17Client::CmdGetRadarSensitivity, IVexor17Client::CommandQueued,
+                              0);
     QCOMPARE(f.frequencyLabel()->state(), int(ParLabelState::Queued));
     QVERIFY(!f.panel->isEnabled());
     QVERIFY(!f.box.isEnabled());
@@ -292,7 +297,8 @@ void tst_RadarTuningWidget::getRoundTripEnabling()
     // The sensitivity is still queued.
     QVERIFY(!f.panel->isEnabled());
 
-    f.panel->showCommandState(IVexor17Client::CmdGetRadarSensitivity, IVexor17Client::CommandDone, 0);
+    f.panel->showCommandState(IVexor17Client::CmdGetRadarSensitivity, IVexor17Client::CommandDone,
+                              0);
     f.panel->showRadarSensitivity(42);
     QCOMPARE(f.sensitivitySpin()->value(), 42);
     QCOMPARE(f.sensitivityLabel()->state(), int(ParLabelState::ReceivedFromRadar));
@@ -314,7 +320,8 @@ void tst_RadarTuningWidget::commandStatesOnlyWhileWorking()
 {
     Fixture f;
     f.panel->showRadarState(kBusy);
-    f.panel->showCommandState(IVexor17Client::CmdSetRadarSensitivity, IVexor17Client::CommandQueued, 0);
+    f.panel->showCommandState(IVexor17Client::CmdSetRadarSensitivity, IVexor17Client::CommandQueued,
+                              0);
     QCOMPARE(f.sensitivityLabel()->state(), int(ParLabelState::Empty));
     QVERIFY(!f.panel->isEnabled());
 
@@ -329,7 +336,8 @@ void tst_RadarTuningWidget::leavingWorkClearsPendingLabels()
     Fixture f;
     f.panel->showRadarState(kWorking);
     QTest::mouseClick(f.button("getTuningParamsButton"), Qt::LeftButton);
-    f.panel->showCommandState(IVexor17Client::CmdGetRadarSensitivity, IVexor17Client::CommandInProgress, 0);
+    f.panel->showCommandState(IVexor17Client::CmdGetRadarSensitivity,
+                              IVexor17Client::CommandInProgress, 0);
     QCOMPARE(f.sensitivityLabel()->state(), int(ParLabelState::InProgress));
 
     // The state of that command will not be shown any more: its label must

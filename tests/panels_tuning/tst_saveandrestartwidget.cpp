@@ -22,8 +22,8 @@ constexpr int kRestart = IVexor17Client::CmdRestart;
 struct Fixture
 {
     Fixture()
-        : panel(new SaveAndRestartWidget(&box))
-        , commands(panel, &SaveAndRestartWidget::commandWithNoArgs)
+        : panel(new SaveAndRestartWidget(&box)),
+          commands(panel, &SaveAndRestartWidget::commandWithNoArgs)
     {
         auto *layout = new QHBoxLayout(&box);
         layout->addWidget(panel);
@@ -116,7 +116,8 @@ void tst_SaveAndRestartWidget::enablingMatrix_data()
     QTest::addColumn<bool>("saveEnabled");
     QTest::addColumn<bool>("restartEnabled");
 
-    QTest::newRow("wrong messages") << int(IVexor17Client::RadarWrongMessages) << false << false << false;
+    QTest::newRow("wrong messages")
+            << int(IVexor17Client::RadarWrongMessages) << false << false << false;
     QTest::newRow("no messages") << int(IVexor17Client::RadarNoMessages) << false << false << false;
     QTest::newRow("busy") << int(IVexor17Client::RadarBusy) << true << false << true;
     QTest::newRow("working") << int(IVexor17Client::RadarWorking) << true << true << true;
@@ -159,12 +160,12 @@ void tst_SaveAndRestartWidget::buttonsEmitTheirCommands()
     Fixture f;
     f.panel->showRadarState(IVexor17Client::RadarWorking);
     // A label left from an earlier command is hidden before the new one goes.
-    f.panel->showCommandState(kRestart, IVexor17Client::CommandFailed, IVexor17Client::ErrorTimedOut);
+    f.panel->showCommandState(kRestart, IVexor17Client::CommandFailed,
+                              IVexor17Client::ErrorTimedOut);
     QVERIFY(!Fixture::labelOf(f.restartButton())->isHidden());
     bool hiddenAtEmission = false;
-    connect(f.panel, &SaveAndRestartWidget::commandWithNoArgs, f.panel, [&]() {
-        hiddenAtEmission = Fixture::labelOf(f.restartButton())->isHidden();
-    });
+    connect(f.panel, &SaveAndRestartWidget::commandWithNoArgs, f.panel,
+            [&]() { hiddenAtEmission = Fixture::labelOf(f.restartButton())->isHidden(); });
 
     QTest::mouseClick(f.panel->findChild<QPushButton *>(button), Qt::LeftButton);
     QCOMPARE(f.commands.count(), 1);
@@ -199,7 +200,8 @@ void tst_SaveAndRestartWidget::pendingCommandDisablesPanel()
     QCOMPARE(label->state(), int(CmdLabelState::Queued));
     QVERIFY(!f.panel->isEnabled());
 
-    f.panel->showCommandState(kRestart, IVexor17Client::CommandInProgress, IVexor17Client::ErrorBusy);
+    f.panel->showCommandState(kRestart, IVexor17Client::CommandInProgress,
+                              IVexor17Client::ErrorBusy);
     QCOMPARE(label->state(), int(CmdLabelState::InProgress));
     QVERIFY(!f.panel->isEnabled());
 
@@ -252,7 +254,8 @@ void tst_SaveAndRestartWidget::cancelledCommandThenOffline()
     QVERIFY(!f.panel->isEnabled());
 
     // The client clears its queue just before it reports the radar offline.
-    f.panel->showCommandState(kRestart, IVexor17Client::CommandCancelled, IVexor17Client::ErrorBusy);
+    f.panel->showCommandState(kRestart, IVexor17Client::CommandCancelled,
+                              IVexor17Client::ErrorBusy);
     QVERIFY(Fixture::labelOf(f.restartButton())->isHidden());
     QVERIFY(f.panel->isEnabled());
     f.panel->showRadarState(IVexor17Client::RadarNoMessages);
@@ -265,7 +268,8 @@ void tst_SaveAndRestartWidget::otherCommandsChangeNothing()
     f.panel->showRadarState(IVexor17Client::RadarWorking);
     QSignalSpy updated(f.panel->cmdHandler(), &CmdHandler::updated);
     f.panel->showCommandState(IVexor17Client::CmdGetFirmwareInfo, IVexor17Client::CommandQueued, 0);
-    f.panel->showCommandState(IVexor17Client::freeCommandNumber(0, 12, 13), IVexor17Client::CommandQueued, 0);
+    f.panel->showCommandState(IVexor17Client::freeCommandNumber(0, 12, 13),
+                              IVexor17Client::CommandQueued, 0);
     QCOMPARE(updated.count(), 0);
     QVERIFY(f.panel->isEnabled());
     QVERIFY(Fixture::labelOf(f.saveButton())->isHidden());

@@ -37,8 +37,8 @@ constexpr int kIntMax = std::numeric_limits<int>::max();
 // The key as the radar link folds it: unsigned arithmetic, then int.
 int expectedKey(uchar type, uchar action, uchar number)
 {
-    const quint32 key = (quint32(action) << 24) + (quint32(number) << 16) + quint32(type) * 4096u
-        + 2048u;
+    const quint32 key =
+            (quint32(action) << 24) + (quint32(number) << 16) + quint32(type) * 4096u + 2048u;
     return int(key);
 }
 
@@ -60,8 +60,7 @@ struct Fixture
         window.show();
     }
 
-    template<typename T>
-    T *child(const char *name) const
+    template <typename T> T *child(const char *name) const
     {
         return window.findChild<T *>(QLatin1String(name));
     }
@@ -91,17 +90,18 @@ struct ClientFixture : Fixture
     {
         if (!server.listen())
             return false;
-        QObject::connect(&window, SIGNAL(freeCommand(uchar,uchar,uchar,int)), &client,
-                         SLOT(sendCmdFreeCommand(uchar,uchar,uchar,int)));
-        QObject::connect(&client, SIGNAL(radarCommandStateChanged(int,int,int)), &window,
-                         SLOT(showCommandState(int,int,int)));
-        QObject::connect(&client, SIGNAL(freeCommandValue(uchar,uchar,uchar,int)), &window,
-                         SLOT(showFreeCommandValue(uchar,uchar,uchar,int)));
+        QObject::connect(&window, SIGNAL(freeCommand(uchar, uchar, uchar, int)), &client,
+                         SLOT(sendCmdFreeCommand(uchar, uchar, uchar, int)));
+        QObject::connect(&client, SIGNAL(radarCommandStateChanged(int, int, int)), &window,
+                         SLOT(showCommandState(int, int, int)));
+        QObject::connect(&client, SIGNAL(freeCommandValue(uchar, uchar, uchar, int)), &window,
+                         SLOT(showFreeCommandValue(uchar, uchar, uchar, int)));
         QSignalSpy connected(&client, SIGNAL(connected()));
         int error = 0;
         if (!client.connectToServer(server.url(), 1000, &error))
             return false;
-        return connected.wait(5000) && QTest::qWaitFor([this]() { return server.clientCount() == 1; });
+        return connected.wait(5000)
+                && QTest::qWaitFor([this]() { return server.clientCount() == 1; });
     }
     // Waits for the next command the client sends and reads it.
     RadarFrames::ParamCommand nextCommand()
@@ -181,9 +181,14 @@ void tst_SendFreeCommandWidget::form()
     QCOMPARE(combo->itemText(1), QStringLiteral("Fixed"));
     QCOMPARE(combo->itemData(1).toInt(), 1);
     QCOMPARE(combo->currentIndex(), 0);
-    const struct { const char *name; int min; int max; } spins[] = {
-        { "actionSpin", 0, 255 }, { "paramNumberSpin", 0, 255 }, { "paramValueSpin", kIntMin, kIntMax }
-    };
+    const struct
+    {
+        const char *name;
+        int min;
+        int max;
+    } spins[] = { { "actionSpin", 0, 255 },
+                  { "paramNumberSpin", 0, 255 },
+                  { "paramValueSpin", kIntMin, kIntMax } };
     for (const auto &s : spins) {
         auto *spin = window.findChild<QSpinBox *>(QLatin1String(s.name));
         QVERIFY2(spin, s.name);
@@ -201,9 +206,10 @@ void tst_SendFreeCommandWidget::form()
         if ((w->focusPolicy() & Qt::TabFocus) && !w->objectName().startsWith(QLatin1String("qt_")))
             chain.append(w->objectName());
     }
-    QCOMPARE(chain, (QStringList{ "paramTypeCombo", "actionSpin", "paramNumberSpin", "paramValueSpin",
-                                  "getValueButton", "setValueButton", "setAndGetValueButton",
-                                  "resultsList" }));
+    QCOMPARE(chain,
+             (QStringList{ "paramTypeCombo", "actionSpin", "paramNumberSpin", "paramValueSpin",
+                           "getValueButton", "setValueButton", "setAndGetValueButton",
+                           "resultsList" }));
 
     QWidget parent;
     SendFreeCommandWidget embedded(&parent);
@@ -267,7 +273,9 @@ void tst_SendFreeCommandWidget::commandKeys()
 
     Fixture f;
     f.compose(type % 2 == 1, action, number, 0);
-    const char *button = type < 2 ? "setValueButton" : type < 4 ? "getValueButton" : "setAndGetValueButton";
+    const char *button = type < 2 ? "setValueButton"
+            : type < 4            ? "getValueButton"
+                                  : "setAndGetValueButton";
     f.click(button);
     QCOMPARE(int(f.window.sentParamType()), type);
     QCOMPARE(int(f.window.sentAction()), action);
@@ -298,9 +306,8 @@ void tst_SendFreeCommandWidget::stateLines_data()
     const int timeout = IVexor17Client::ErrorTimedOut;
     const int busy = IVexor17Client::ErrorBusy;
 
-    QTest::newRow("answered")
-        << States{ { queued, 0 }, { progress, 0 }, { done, 0 } }
-        << QStringList{ state("QUEUED"), state("SENT"), state("RECEIVED") };
+    QTest::newRow("answered") << States{ { queued, 0 }, { progress, 0 }, { done, 0 } }
+                              << QStringList{ state("QUEUED"), state("SENT"), state("RECEIVED") };
     States silent{ { queued, 0 }, { progress, 0 } };
     QStringList silentLines{ state("QUEUED"), state("SENT") };
     for (int attempt = 1; attempt < 5; ++attempt) {
@@ -310,10 +317,14 @@ void tst_SendFreeCommandWidget::stateLines_data()
     silent << qMakePair(failed, timeout);
     silentLines << state("FAILED (-7)");
     QTest::newRow("silent radar") << silent << silentLines;
-    QTest::newRow("busy radar")
-        << States{ { queued, 0 }, { progress, 0 }, { progress, busy }, { progress, 0 }, { done, 0 } }
-        << QStringList{ state("QUEUED"), state("SENT"), state("ERROR (255)"), state("SENT"),
-                        state("RECEIVED") };
+    QTest::newRow("busy radar") << States{ { queued, 0 },
+                                           { progress, 0 },
+                                           { progress, busy },
+                                           { progress, 0 },
+                                           { done, 0 } }
+                                << QStringList{ state("QUEUED"), state("SENT"),
+                                                state("ERROR (255)"), state("SENT"),
+                                                state("RECEIVED") };
     QTest::newRow("rejected") << States{ { failed, 17 } } << QStringList{ state("FAILED (17)") };
     QTest::newRow("cancelled") << States{ { queued, 0 }, { cancelled, busy } }
                                << QStringList{ state("QUEUED"), state("") };
@@ -402,10 +413,10 @@ void tst_SendFreeCommandWidget::noConnectionThroughClient()
     // Never connected: every attempt fails at once with -3, 100 ms apart.
     Fixture f;
     Vexor17SerialTkvProtocolClient client;
-    QVERIFY(connect(&f.window, SIGNAL(freeCommand(uchar,uchar,uchar,int)), &client,
-                    SLOT(sendCmdFreeCommand(uchar,uchar,uchar,int))));
-    QVERIFY(connect(&client, SIGNAL(radarCommandStateChanged(int,int,int)), &f.window,
-                    SLOT(showCommandState(int,int,int))));
+    QVERIFY(connect(&f.window, SIGNAL(freeCommand(uchar, uchar, uchar, int)), &client,
+                    SLOT(sendCmdFreeCommand(uchar, uchar, uchar, int))));
+    QVERIFY(connect(&client, SIGNAL(radarCommandStateChanged(int, int, int)), &f.window,
+                    SLOT(showCommandState(int, int, int))));
     f.compose(false, action, 3, 0);
     f.click("getValueButton");
     QStringList expected{ state("QUEUED") };
@@ -443,8 +454,10 @@ void tst_SendFreeCommandWidget::setHasNoValueLine()
     f.compose(false, 148, 4, 120);
     f.click("setValueButton");
     const int key = f.window.sentCommandKey();
-    f.feedStates(key, { { IVexor17Client::CommandQueued, 0 }, { IVexor17Client::CommandInProgress, 0 },
-                        { IVexor17Client::CommandDone, 0 } });
+    f.feedStates(key,
+                 { { IVexor17Client::CommandQueued, 0 },
+                   { IVexor17Client::CommandInProgress, 0 },
+                   { IVexor17Client::CommandDone, 0 } });
     // A reply to someone's get of the same parameter carries another type.
     f.window.showFreeCommandValue(2, 148, 4, 120);
     QCOMPARE(f.window.resultLines(),
@@ -532,7 +545,8 @@ void tst_SendFreeCommandWidget::resultsAreBounded()
         f.window.showCommandState(key, IVexor17Client::CommandInProgress, i + 1);
     const QStringList lines = f.window.resultLines();
     QCOMPARE(lines.size(), SendFreeCommandWidget::kMaxResultLines);
-    QCOMPARE(lines.constFirst(), state(QStringLiteral("ERROR (%1)").arg(kLines - lines.size() + 1)));
+    QCOMPARE(lines.constFirst(),
+             state(QStringLiteral("ERROR (%1)").arg(kLines - lines.size() + 1)));
     QCOMPARE(lines.constLast(), state(QStringLiteral("ERROR (%1)").arg(kLines)));
     auto *list = f.child<QListWidget>("resultsList");
     QCOMPARE(list->currentRow(), list->count() - 1);

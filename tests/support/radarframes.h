@@ -49,10 +49,10 @@ inline QByteArray paramReply(quint8 type, quint8 action, quint8 number, qint32 v
 {
     const quint64 head = kParamHeadKey;
     const quint64 typeWord = (quint64(number) << 56) | (quint64(type) << 48)
-        | (quint64(action) << 40) | (quint64(1) << 32) | kParamTypeKey;
+            | (quint64(action) << 40) | (quint64(1) << 32) | kParamTypeKey;
     const quint64 valueWord = (quint64(quint32(value)) << 32) | kParamValueKey;
     return canRecord(kReplyId, head) + canRecord(kReplyId, typeWord)
-        + canRecord(kReplyId, valueWord);
+            + canRecord(kReplyId, valueWord);
 }
 
 // The four reply records of the firmware text (at most 24 characters).

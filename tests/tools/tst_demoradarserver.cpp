@@ -117,10 +117,8 @@ bool TestDemoRadarServer::waitWorking(IVexor17Client *client)
     const QMetaObject::Connection connection =
             connect(client, &IVexor17Client::radarStateChanged, this,
                     [&working](int state) { working = working || state == kWorking; });
-    const bool reached =
-            client->connectToServer(urlOf(*m_server), 0) && QTest::qWaitFor([&working]() {
-                return working;
-            }, kWaitMs);
+    const bool reached = client->connectToServer(urlOf(*m_server), 0)
+            && QTest::qWaitFor([&working]() { return working; }, kWaitMs);
     disconnect(connection);
     return reached;
 }
@@ -167,12 +165,12 @@ void TestDemoRadarServer::recordLaneBounds(QMap<LaneParam, QVariant> *bounds)
 bool TestDemoRadarServer::waitLanesState(int state, int timeoutMs)
 {
     int last = -1;
-    const QMetaObject::Connection connection = connect(
-            m_client.get(), &IVexor17Client::lanesState, this, [this, &last, state](int value) {
-                last = value;
-                if (value != state)
-                    m_client->sendCmdGetLanesState();
-            });
+    const QMetaObject::Connection connection = connect(m_client.get(), &IVexor17Client::lanesState,
+                                                       this, [this, &last, state](int value) {
+                                                           last = value;
+                                                           if (value != state)
+                                                               m_client->sendCmdGetLanesState();
+                                                       });
     m_client->sendCmdGetLanesState();
     const bool reached = QTest::qWaitFor([&last, state]() { return last == state; }, timeoutMs);
     disconnect(connection);
@@ -501,7 +499,9 @@ void TestDemoRadarServer::keepsThePolygonParameters()
     QMap<QPair<int, int>, QVariant> extras;
     QList<int> usages;
     connect(m_client.get(), &IVexor17Client::polygonPointParam, this,
-            [&points](uchar id, uchar param, double value) { points.insert({ id, param }, value); });
+            [&points](uchar id, uchar param, double value) {
+                points.insert({ id, param }, value);
+            });
     connect(m_client.get(), &IVexor17Client::polygonBasicParam, this,
             [&basics](uchar id, uchar param, const QVariant &value) {
                 basics.insert({ id, param }, value);
@@ -517,9 +517,9 @@ void TestDemoRadarServer::keepsThePolygonParameters()
     const QList<QPair<int, double>> vertexValues = { { 0, 10.0 }, { 8, -3.0 }, { 2, 20.0 },
                                                      { 10, 1.0 }, { 1, 20.0 }, { 9, -3.0 },
                                                      { 3, 10.0 }, { 11, 1.0 } };
-    const QList<QPair<int, QVariant>> basicValues = {
-        { 0, 4 }, { 2, -12.5 }, { 3, 33.25 }, { 4, -1.5 }, { 5, 1.5 }, { 6, 1 }, { 7, 2 }, { 1, 3 }
-    };
+    const QList<QPair<int, QVariant>> basicValues = { { 0, 4 },    { 2, -12.5 }, { 3, 33.25 },
+                                                      { 4, -1.5 }, { 5, 1.5 },   { 6, 1 },
+                                                      { 7, 2 },    { 1, 3 } };
     for (const auto &vertex : vertexValues)
         m_client->sendCmdSetPolygonPointParam(kPolygon, uchar(vertex.first), vertex.second);
     for (const auto &basic : basicValues)
@@ -570,9 +570,9 @@ void TestDemoRadarServer::polygonUsageDecidesTheStatistics()
     QSignalSpy commands(m_client.get(), &IVexor17Client::radarCommandStateChanged);
 
     // Polygon 5 over the whole road, in use with polygon 0 instead of 1.
-    const QList<QPair<int, double>> vertexValues = { { 0, 0.0 }, { 8, -3.5 }, { 2, 100.0 },
+    const QList<QPair<int, double>> vertexValues = { { 0, 0.0 },  { 8, -3.5 },  { 2, 100.0 },
                                                      { 10, 3.5 }, { 1, 100.0 }, { 9, -3.5 },
-                                                     { 3, 0.0 }, { 11, 3.5 } };
+                                                     { 3, 0.0 },  { 11, 3.5 } };
     for (const auto &vertex : vertexValues)
         m_client->sendCmdSetPolygonPointParam(kPolygon, uchar(vertex.first), vertex.second);
     m_client->sendCmdSetPolygonUsage(0x21);
@@ -593,8 +593,8 @@ void TestDemoRadarServer::polygonUsageDecidesTheStatistics()
         QCOMPARE(polygons.size(), 2);
         QCOMPARE(int(polygons.at(0).polygonId), 0);
         QCOMPARE(int(polygons.at(1).polygonId), int(kPolygon));
-        mostPresent = std::max(mostPresent, polygons.at(1).outgoing.present
-                                       + polygons.at(1).oncoming.present);
+        mostPresent = std::max(mostPresent,
+                               polygons.at(1).outgoing.present + polygons.at(1).oncoming.present);
         // Every vehicle on the road is inside polygon 5.
         QCOMPARE(polygons.at(1).outgoing.present + polygons.at(1).oncoming.present,
                  frames.at(i).objects.size());
@@ -696,14 +696,15 @@ void TestDemoRadarServer::lanesFollowTheAppliedConfiguration()
     // Masks as unsigned integers; bounds centre -/+ half the width, running
     // from one block to the next; nothing beyond the last block.
     const QMap<LaneParam, double> expected = {
-        { { 0, 1 }, 3 },     { { 0, 2 }, -3.5 },  { { 0, 3 }, 0.0 },   { { 5, 1 }, 3 },
-        { { 5, 2 }, -3.75 }, { { 5, 3 }, 0.0 },   { { 5, 4 }, 0.0 },   { { 5, 5 }, 3.5 },
-        { { 10, 1 }, 7 },    { { 10, 2 }, -4.0 }, { { 10, 3 }, 0.0 },  { { 10, 6 }, 3.5 },
+        { { 0, 1 }, 3 },     { { 0, 2 }, -3.5 },  { { 0, 3 }, 0.0 },  { { 5, 1 }, 3 },
+        { { 5, 2 }, -3.75 }, { { 5, 3 }, 0.0 },   { { 5, 4 }, 0.0 },  { { 5, 5 }, 3.5 },
+        { { 10, 1 }, 7 },    { { 10, 2 }, -4.0 }, { { 10, 3 }, 0.0 }, { { 10, 6 }, 3.5 },
         { { 10, 7 }, 6.5 },  { { 11, 1 }, 0 },    { { 19, 1 }, 0 }
     };
     for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
         const QVariant value = bounds.value(it.key());
-        const QString where = QStringLiteral("mark %1 param %2").arg(it.key().first).arg(it.key().second);
+        const QString where =
+                QStringLiteral("mark %1 param %2").arg(it.key().first).arg(it.key().second);
         if (it.key().second == 1)
             QCOMPARE(value.userType(), int(QMetaType::UInt));
         QVERIFY2(qAbs(value.toDouble() - it.value()) < 1e-6,

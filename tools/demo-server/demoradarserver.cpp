@@ -196,9 +196,9 @@ bool isSetType(uchar paramType)
 
 const char DemoRadarServer::kDefaultFirmwareVersion[] = "2.14.0";
 
-DemoRadarServer::DemoRadarServer(QObject *parent) : DemoRadarServer(false, parent)
-{
-}
+DemoRadarServer::DemoRadarServer(QObject *parent)
+    : DemoRadarServer(false, parent)
+{ }
 
 DemoRadarServer::DemoRadarServer(bool isFullLoad, QObject *parent)
     : QObject(parent),
@@ -318,13 +318,18 @@ void DemoRadarServer::seedParams()
         const double ys[kPolygonVertices] = { area.minY, area.minY, area.maxY, area.maxY };
         for (int i = 0; i < kPolygonVertices; ++i) {
             setParam(kActionPolygonPoint, polygonPointNumber(j, i), toFixed(xs[i]));
-            setParam(kActionPolygonPoint, polygonPointNumber(j, kPolygonFirstY + i), toFixed(ys[i]));
+            setParam(kActionPolygonPoint, polygonPointNumber(j, kPolygonFirstY + i),
+                     toFixed(ys[i]));
         }
         setParam(kActionPolygonBasic, polygonBasicNumber(j, kBasicVertexCount), kPolygonVertices);
-        setParam(kActionPolygonBasic, polygonBasicNumber(j, kBasicSpeedXMin), toFixed(-kSpeedLimitX));
-        setParam(kActionPolygonBasic, polygonBasicNumber(j, kBasicSpeedXMax), toFixed(kSpeedLimitX));
-        setParam(kActionPolygonBasic, polygonBasicNumber(j, kBasicSpeedYMin), toFixed(-kSpeedLimitY));
-        setParam(kActionPolygonBasic, polygonBasicNumber(j, kBasicSpeedYMax), toFixed(kSpeedLimitY));
+        setParam(kActionPolygonBasic, polygonBasicNumber(j, kBasicSpeedXMin),
+                 toFixed(-kSpeedLimitX));
+        setParam(kActionPolygonBasic, polygonBasicNumber(j, kBasicSpeedXMax),
+                 toFixed(kSpeedLimitX));
+        setParam(kActionPolygonBasic, polygonBasicNumber(j, kBasicSpeedYMin),
+                 toFixed(-kSpeedLimitY));
+        setParam(kActionPolygonBasic, polygonBasicNumber(j, kBasicSpeedYMax),
+                 toFixed(kSpeedLimitY));
         setParam(kActionPolygonExtra, polygonExtraNumber(j, kExtraHandling), kHandlingTrackAndSend);
     }
     setParam(kActionPolygonExtra, kExtraHandling, kHandlingTrackAndSend);
@@ -347,14 +352,16 @@ void DemoRadarServer::onNewConnection()
         connect(socket, &QWebSocket::disconnected, this,
                 [this, socket]() { onClientDisconnected(socket); });
 
-        sendJson(socket, { { "command", kCommandServerState },
-                           { "result", kResultDone },
-                           { "server_state", kServerStateWorking },
-                           { "ktn_server_url", kRadarPort },
-                           { "port_name", kRadarPort } });
-        sendJson(socket, { { "command", kCommandRadarProtocol },
-                           { "result", kResultDone },
-                           { "radar_protocol", m_idShift == 0 ? 0 : 1 } });
+        sendJson(socket,
+                 { { "command", kCommandServerState },
+                   { "result", kResultDone },
+                   { "server_state", kServerStateWorking },
+                   { "ktn_server_url", kRadarPort },
+                   { "port_name", kRadarPort } });
+        sendJson(socket,
+                 { { "command", kCommandRadarProtocol },
+                   { "result", kResultDone },
+                   { "radar_protocol", m_idShift == 0 ? 0 : 1 } });
     }
 }
 
@@ -368,23 +375,27 @@ void DemoRadarServer::onTextMessage(QWebSocket *socket, const QString &text)
         const int protocol = request.value(QStringLiteral("radar_protocol")).toInt(-1);
         if (protocol == 0 || protocol == 1) {
             m_idShift = protocol == 0 ? 0 : DemoTraffic::kTypeWShift;
-            sendJson(socket, { { "command", command },
-                               { "result", kResultDone },
-                               { "radar_protocol", protocol } });
+            sendJson(socket,
+                     { { "command", command },
+                       { "result", kResultDone },
+                       { "radar_protocol", protocol } });
         } else {
-            sendJson(socket, { { "command", command },
-                               { "result", kResultRefused },
-                               { "comment", "Unknown radar protocol." },
-                               { "radar_protocol", m_idShift == 0 ? 0 : 1 } });
+            sendJson(socket,
+                     { { "command", command },
+                       { "result", kResultRefused },
+                       { "comment", "Unknown radar protocol." },
+                       { "radar_protocol", m_idShift == 0 ? 0 : 1 } });
         }
     } else if (command == kCommandRecording) {
-        sendJson(socket, { { "command", command },
-                           { "result", kResultDone },
-                           { "recording", request.value(QStringLiteral("recording")).toBool() } });
+        sendJson(socket,
+                 { { "command", command },
+                   { "result", kResultDone },
+                   { "recording", request.value(QStringLiteral("recording")).toBool() } });
     } else {
-        sendJson(socket, { { "command", command },
-                           { "result", kResultRefused },
-                           { "comment", "Unsupported command." } });
+        sendJson(socket,
+                 { { "command", command },
+                   { "result", kResultRefused },
+                   { "comment", "Unsupported command." } });
     }
 }
 
@@ -433,8 +444,8 @@ void DemoRadarServer::sendFrame()
     QByteArray records;
     records += DemoTraffic::canRecord(id(DemoTraffic::kUptimeId),
                                       quint64(quint32(m_uptime.elapsed())) << 32);
-    records += DemoTraffic::canRecord(id(DemoTraffic::kCycleNumberId),
-                                      quint64(m_cycleNumber) << 32);
+    records +=
+            DemoTraffic::canRecord(id(DemoTraffic::kCycleNumberId), quint64(m_cycleNumber) << 32);
     if (!m_restarting)
         m_traffic.appendRecords(&records, m_idShift);
     const QByteArray header = m_timeHeaderEnabled ? timeHeader() : QByteArray();
@@ -492,8 +503,9 @@ void DemoRadarServer::handleParamCommand(Peer *peer, quint64 word)
 
     if (action == kActionGeneral && number == kNumberInfo && paramType == kTypeGetInt
         && (value == kValueHardwareInfo || value == kValueFirmwareInfo)) {
-        appendReply(peer, value == kValueHardwareInfo ? textReply(kKeyHardwareText, kHardwareText)
-                                                      : textReply(kKeyFirmwareText, m_firmwareText));
+        appendReply(peer,
+                    value == kValueHardwareInfo ? textReply(kKeyHardwareText, kHardwareText)
+                                                : textReply(kKeyFirmwareText, m_firmwareText));
         return;
     }
     if (action == kActionGeneral && number == kNumberGetPosition && paramType == kTypeSetInt
@@ -506,9 +518,7 @@ void DemoRadarServer::handleParamCommand(Peer *peer, quint64 word)
 
     switch (paramType) {
     case kTypeSetInt:
-    case kTypeSetFixed:
-        setParam(action, number, value);
-        break;
+    case kTypeSetFixed: setParam(action, number, value); break;
     case kTypeGetInt:
     case kTypeGetFixed:
         appendReply(peer, paramReply(paramType, action, number, param(action, number)));
@@ -518,8 +528,7 @@ void DemoRadarServer::handleParamCommand(Peer *peer, quint64 word)
         setParam(action, number, value);
         appendReply(peer, paramReply(paramType, action, number, value));
         break;
-    default:
-        return;
+    default: return;
     }
     if (!isSetType(paramType))
         return;
@@ -578,8 +587,7 @@ void DemoRadarServer::runLanesCommand(qint32 command)
         setParam(kActionLanes, kNumberLanesFoundCount, takeConfiguredLanes());
         setParam(kActionLanes, kNumberLanesState, LanesConfigured);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -595,11 +603,8 @@ void DemoRadarServer::handlePositionCommand(quint64 word)
         m_position.azimuth = int(bits(word, 39, 24));
         m_position.height = decodeSignedLength(word, 16, 0, 23);
         break;
-    case kPositionRollRecord:
-        m_position.roll = int(bits(word, 15, 0));
-        break;
-    default:
-        return;
+    case kPositionRollRecord: m_position.roll = int(bits(word, 15, 0)); break;
+    default: return;
     }
     applyMounting();
 }
@@ -650,7 +655,8 @@ void DemoRadarServer::applyPolygonAreas()
 
 void DemoRadarServer::setLaneBounds(int mark, uint mask, const double *lower, const double *upper)
 {
-    const uchar action = mark < kLanesBoundsHighMark ? kActionLanesBoundsLow : kActionLanesBoundsHigh;
+    const uchar action =
+            mark < kLanesBoundsHighMark ? kActionLanesBoundsLow : kActionLanesBoundsHigh;
     const int block = mark % kLanesBoundsHighMark;
     setParam(action, lanesNumber(block, kLaneMaskParam), qint32(mask & kLaneMaskBits));
     for (int lane = 0; lane < kMaxLanes; ++lane) {
@@ -699,8 +705,7 @@ int DemoRadarServer::takeConfiguredLanes()
         block.distance = fromFixed(param(kActionLanes, lanesNumber(b, kLaneDistanceParam)));
         block.mask = uint(param(kActionLanes, lanesNumber(b, kLaneMaskParam))) & kLaneMaskBits;
         for (int lane = 0; lane < kMaxLanes; ++lane) {
-            block.lanes[lane].centre =
-                    fromFixed(param(kActionLanes, lanesNumber(b, 2 + 2 * lane)));
+            block.lanes[lane].centre = fromFixed(param(kActionLanes, lanesNumber(b, 2 + 2 * lane)));
             block.lanes[lane].width = fromFixed(param(kActionLanes, lanesNumber(b, 3 + 2 * lane)));
         }
         blocks.append(block);
@@ -729,8 +734,8 @@ int DemoRadarServer::takeConfiguredLanes()
                 continue;
             ConfiguredLane here = from.lanes[lane];
             if (to && ((to->mask >> lane) & 1u) && to->distance > from.distance) {
-                const double t = std::clamp((x - from.distance) / (to->distance - from.distance),
-                                            0.0, 1.0);
+                const double t =
+                        std::clamp((x - from.distance) / (to->distance - from.distance), 0.0, 1.0);
                 here.centre += t * (to->lanes[lane].centre - here.centre);
                 here.width += t * (to->lanes[lane].width - here.width);
             }
@@ -794,8 +799,7 @@ QByteArray DemoRadarServer::paramReply(uchar paramType, uchar action, uchar numb
     const quint64 address = (quint64(number) << 56) | (quint64(paramType) << 48)
             | (quint64(action) << 40) | (quint64(1) << 32) | kKeyParamAddress;
     const quint64 valueWord = (quint64(quint32(value)) << 32) | kKeyParamValue;
-    return DemoTraffic::canRecord(replyId, kKeyParamHead)
-            + DemoTraffic::canRecord(replyId, address)
+    return DemoTraffic::canRecord(replyId, kKeyParamHead) + DemoTraffic::canRecord(replyId, address)
             + DemoTraffic::canRecord(replyId, valueWord);
 }
 

@@ -13,20 +13,20 @@ constexpr uchar kRightLaneNumber = 1;
 constexpr uchar kLeftLaneNumber = 2;
 
 constexpr double kSwayAmplitude = 0.15; // m
-constexpr double kSwayRate = 1.7;       // rad/s
+constexpr double kSwayRate = 1.7; // rad/s
 // Slow vehicles sway slowly, or their headings would swing wide.
 constexpr double kFullLoadSwayAmplitude = 0.3; // m
-constexpr double kFullLoadSwayRate = 0.2;      // rad/s
+constexpr double kFullLoadSwayRate = 0.2; // rad/s
 
 // Following: a vehicle closes up to kFollowGap behind a slower one and
 // stops kStandstillGap behind a standing one.
-constexpr double kFollowGap = 15.0;   // m
+constexpr double kFollowGap = 15.0; // m
 constexpr double kStandstillGap = 4.0; // m
 constexpr double kAcceleration = 2.0; // m/s2
-constexpr double kBraking = 5.0;      // m/s2
+constexpr double kBraking = 5.0; // m/s2
 
-constexpr double kRawJitter = 0.3;       // m
-constexpr int kRawAmplitudeMin = 15;     // steps of 100
+constexpr double kRawJitter = 0.3; // m
+constexpr int kRawAmplitudeMin = 15; // steps of 100
 constexpr int kRawAmplitudeMax = 60;
 constexpr double kMaxAzimuthDeg = 51.1;
 constexpr double kDegPerRad = 180.0 / M_PI;
@@ -38,14 +38,14 @@ constexpr double kDegPerRad = 180.0 / M_PI;
 constexpr int kFullLoadFiles = 8;
 constexpr int kFullLoadFileLength = 8;
 constexpr double kFullLoadFileOffsets[] = { -1.2, -0.4, 0.4, 1.2 }; // m from the lane centre
-constexpr double kFullLoadSlowest = 1.0;   // m/s
+constexpr double kFullLoadSlowest = 1.0; // m/s
 constexpr double kFullLoadSpeedStep = 0.1; // m/s from one file to the next
-constexpr double kFullLoadFirstX = 0.2;    // m
+constexpr double kFullLoadFirstX = 0.2; // m
 // m from one file to the next; the first vehicle leaves the road after
 // more than five seconds.
 constexpr double kFullLoadStagger = 0.2;
 constexpr double kFullLoadHiddenSeconds = 1.0;
-constexpr double kFullLoadBand = 12.5;     // m, length of a full-load polygon
+constexpr double kFullLoadBand = 12.5; // m, length of a full-load polygon
 // Standing reflectors that fill the full-load frame up to 128 raw points.
 constexpr int kClutterColumns = 30;
 constexpr double kClutterFirstX = 12.0;
@@ -54,12 +54,12 @@ constexpr double kClutterY[] = { -6.0, 6.5, -7.5, 8.0 };
 constexpr int kClutterTries = 4 * kClutterColumns;
 
 // The built-in imitator: one object at a fixed place with a fixed speed.
-constexpr double kImitatorX = 40.0;   // m
-constexpr double kImitatorY = -1.75;  // m
+constexpr double kImitatorX = 40.0; // m
+constexpr double kImitatorY = -1.75; // m
 constexpr double kImitatorLength = 4.5;
-constexpr double kImitatorType1Speed = 16.7;  // m/s, moving away
+constexpr double kImitatorType1Speed = 16.7; // m/s, moving away
 constexpr double kImitatorType2Speed = -25.0; // m/s, approaching
-constexpr double kImitatorNoise = 0.3;        // m/s
+constexpr double kImitatorNoise = 0.3; // m/s
 constexpr uchar kImitatorType1 = 1;
 constexpr uchar kImitatorType2 = 2;
 constexpr uchar kImitatorType1Accurate = 5;
@@ -121,8 +121,8 @@ DemoTraffic::DemoTraffic(bool isFullLoad)
         const double speed = kFullLoadSlowest + kFullLoadSpeedStep * file;
         const double loop = kRoadEndX - kRoadStartX + speed * kFullLoadHiddenSeconds;
         for (int k = 0; k < kFullLoadFileLength; ++k) {
-            const double along = kFullLoadFirstX + kFullLoadStagger * file
-                    + k * loop / kFullLoadFileLength;
+            const double along =
+                    kFullLoadFirstX + kFullLoadStagger * file + k * loop / kFullLoadFileLength;
             Vehicle vehicle;
             vehicle.id = uchar(file * kFullLoadFileLength + k);
             vehicle.part = part;
@@ -282,11 +282,11 @@ void DemoTraffic::appendScene(QByteArray *payload, ushort idShift)
         const double y = vehicleY(vehicle);
         const double nearX = vehicle.x + m_random.bounded(kRawJitter);
         const double midX = vehicle.x + vehicle.length / 2 + m_random.bounded(kRawJitter);
-        if (appendRawPoint(payload, rawId, nearX,
-                           y + m_random.bounded(2 * kRawJitter) - kRawJitter, vx, vy, idShift))
+        if (appendRawPoint(payload, rawId, nearX, y + m_random.bounded(2 * kRawJitter) - kRawJitter,
+                           vx, vy, idShift))
             ++rawId;
-        if (appendRawPoint(payload, rawId, midX,
-                           y + m_random.bounded(2 * kRawJitter) - kRawJitter, vx, vy, idShift))
+        if (appendRawPoint(payload, rawId, midX, y + m_random.bounded(2 * kRawJitter) - kRawJitter,
+                           vx, vy, idShift))
             ++rawId;
     }
     if (!m_fullLoad) {
@@ -311,20 +311,11 @@ void DemoTraffic::appendImitator(QByteArray *payload, ushort idShift)
     double speed = 0.0;
     bool noisy = true;
     switch (m_imitatorMode) {
-    case kImitatorType1Accurate:
-        noisy = false;
-        Q_FALLTHROUGH();
-    case kImitatorType1:
-        speed = kImitatorType1Speed;
-        break;
-    case kImitatorType2Accurate:
-        noisy = false;
-        Q_FALLTHROUGH();
-    case kImitatorType2:
-        speed = kImitatorType2Speed;
-        break;
-    default:
-        return;
+    case kImitatorType1Accurate: noisy = false; Q_FALLTHROUGH();
+    case kImitatorType1: speed = kImitatorType1Speed; break;
+    case kImitatorType2Accurate: noisy = false; Q_FALLTHROUGH();
+    case kImitatorType2: speed = kImitatorType2Speed; break;
+    default: return;
     }
     if (noisy)
         speed += m_random.bounded(2 * kImitatorNoise) - kImitatorNoise;
@@ -404,7 +395,8 @@ double DemoTraffic::followingSpeed(const Vehicle &vehicle, double seconds) const
     if (const Vehicle *leader = leaderOf(vehicle)) {
         const double gap = gapTo(vehicle, *leader);
         if (gap < kFollowGap) {
-            const double share = std::max(gap - kStandstillGap, 0.0) / (kFollowGap - kStandstillGap);
+            const double share =
+                    std::max(gap - kStandstillGap, 0.0) / (kFollowGap - kStandstillGap);
             target = std::min(target, leader->speed * share);
         }
     }
@@ -466,8 +458,7 @@ bool DemoTraffic::appendRawPoint(QByteArray *payload, uchar id, double x, double
     // azimuth, the distance along the road the rest of the slant range.
     const double along = x - m_radarX;
     const double across = y - m_radarY;
-    const double range =
-            std::sqrt(along * along + across * across + m_radarHeight * m_radarHeight);
+    const double range = std::sqrt(along * along + across * across + m_radarHeight * m_radarHeight);
     if (along < 0.0 || range <= 0.0)
         return false;
     const double azimuthDeg = std::asin(across / range) * kDegPerRad;

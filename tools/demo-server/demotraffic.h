@@ -95,12 +95,12 @@ private:
     struct Vehicle
     {
         uchar id;
-        int part;       // road part number of its lane: -1 drives towards +X, 1 towards -X
-        double x;       // end of the body nearest to X 0, m
+        int part; // road part number of its lane: -1 drives towards +X, 1 towards -X
+        double x; // end of the body nearest to X 0, m
         double desiredSpeed; // m/s along its direction of travel
-        double speed;        // m/s, the desired one or less behind a slower vehicle
-        double length;  // m
-        double phase;   // of its small sideways sway, rad
+        double speed; // m/s, the desired one or less behind a slower vehicle
+        double length; // m
+        double phase; // of its small sideways sway, rad
         double lateral = 0.0; // offset of its file from the lane centre, m
     };
 

@@ -55,8 +55,7 @@ int main(int argc, char *argv[])
     QString firmware = QString::fromLatin1(DemoRadarServer::kDefaultFirmwareVersion);
     if (parser.isSet(firmwareOption)) {
         // The form the program reads from the firmware text.
-        static const QRegularExpression version(
-                QStringLiteral("^\\d{1,2}\\.\\d{1,3}\\.\\d{1,3}$"));
+        static const QRegularExpression version(QStringLiteral("^\\d{1,2}\\.\\d{1,3}\\.\\d{1,3}$"));
         firmware = parser.value(firmwareOption);
         if (!version.match(firmware).hasMatch()) {
             err << "Not a firmware version (major.minor.patch): " << firmware << "\n";

@@ -2,8 +2,7 @@
 
 AdvancedComboBox::AdvancedComboBox(QWidget *parent)
     : QComboBox(parent)
-{
-}
+{ }
 
 AdvancedComboBox::~AdvancedComboBox() = default;
 

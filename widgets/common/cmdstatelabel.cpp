@@ -2,8 +2,7 @@
 
 CmdStateLabel::CmdStateLabel(QWidget *parent)
     : StateLabel(parent)
-{
-}
+{ }
 
 CmdStateLabel::~CmdStateLabel() = default;
 
@@ -27,8 +26,7 @@ void CmdStateLabel::setState(int state)
         setText(tr("error occurred"));
         setTextColor(redTextColor());
         break;
-    default:
-        break;
+    default: break;
     }
     setVisible(state != CmdLabelState::Hidden);
 }

@@ -5,13 +5,7 @@
 // The states a CmdStateLabel shows; they follow the command states of the
 // radar command queue one to one.
 namespace CmdLabelState {
-enum : int {
-    Hidden = 0,
-    Queued = 1,
-    InProgress = 2,
-    CommandReceived = 3,
-    ErrorOccurred = 4
-};
+enum : int { Hidden = 0, Queued = 1, InProgress = 2, CommandReceived = 3, ErrorOccurred = 4 };
 } // namespace CmdLabelState
 
 // The label of one radar command: a short coloured text ("queued",

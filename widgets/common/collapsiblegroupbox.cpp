@@ -15,10 +15,10 @@ constexpr char kExpandedSign[] = " V  ";
 } // namespace
 
 CollapsibleGroupBox::CollapsibleGroupBox(QWidget *parent)
-    : BacklightedGroupBox(parent)
-    , m_layout(new QVBoxLayout)
-    , m_hintLabel(new QLabel(this))
-    , m_contentWidget(new QWidget(this))
+    : BacklightedGroupBox(parent),
+      m_layout(new QVBoxLayout),
+      m_hintLabel(new QLabel(this)),
+      m_contentWidget(new QWidget(this))
 {
     m_layout->addWidget(m_hintLabel);
     m_layout->addWidget(m_contentWidget);
@@ -55,8 +55,7 @@ QString CollapsibleGroupBox::title() const
 
 void CollapsibleGroupBox::updateTitle(const QString &title, bool collapsed)
 {
-    QGroupBox::setTitle(QString::fromLatin1(collapsed ? kCollapsedSign : kExpandedSign)
-                        + title);
+    QGroupBox::setTitle(QString::fromLatin1(collapsed ? kCollapsedSign : kExpandedSign) + title);
 }
 
 void CollapsibleGroupBox::arrangeContent()
@@ -122,10 +121,10 @@ void CollapsibleGroupBox::mousePressEvent(QMouseEvent *event)
 
 void CollapsibleGroupBox::mouseReleaseEvent(QMouseEvent *event)
 {
-    const QWidget *visibleChild = m_collapsed ? static_cast<QWidget *>(m_hintLabel)
-                                              : m_contentWidget;
-    const int titleBottom = visibleChild->mapTo(this, QPoint(0, 0)).y()
-            - m_layout->contentsMargins().top();
+    const QWidget *visibleChild =
+            m_collapsed ? static_cast<QWidget *>(m_hintLabel) : m_contentWidget;
+    const int titleBottom =
+            visibleChild->mapTo(this, QPoint(0, 0)).y() - m_layout->contentsMargins().top();
     const QRect titleArea(QPoint(0, 0), QPoint(width() - 1, titleBottom));
 
     if (m_pressed && event->button() == Qt::LeftButton) {

@@ -65,8 +65,8 @@ void DataRecordingWidget::changeEvent(QEvent *event)
 
 void DataRecordingWidget::updatePixmap()
 {
-    const QPixmap icon(iconPath(QStringLiteral("data-recording"), kIconSize,
-                                QStringLiteral("/widgets")));
+    const QPixmap icon(
+            iconPath(QStringLiteral("data-recording"), kIconSize, QStringLiteral("/widgets")));
     if (icon.isNull()) {
         setPixmap(QPixmap());
         return;

@@ -6,9 +6,9 @@ bool DiscardQuestion::confirm(QWidget *parent, bool *modified)
 {
     if (!*modified)
         return true;
-    const QMessageBox::StandardButton answer =
-        QMessageBox::question(parent, tr("Warning"), tr("All unsaved data will be lost. Continue?"),
-                              QMessageBox::Yes | QMessageBox::No);
+    const QMessageBox::StandardButton answer = QMessageBox::question(
+            parent, tr("Warning"), tr("All unsaved data will be lost. Continue?"),
+            QMessageBox::Yes | QMessageBox::No);
     if (answer != QMessageBox::Yes)
         return false;
     *modified = false;

@@ -5,10 +5,9 @@
 #include <QGroupBox>
 
 GroupedWidget::GroupedWidget(QWidget *parent)
-    : QWidget(parent)
-    , m_groupBox(MultiEnabledProxyBox::enclosingGroupBox(parent))
-{
-}
+    : QWidget(parent),
+      m_groupBox(MultiEnabledProxyBox::enclosingGroupBox(parent))
+{ }
 
 GroupedWidget::~GroupedWidget() = default;
 

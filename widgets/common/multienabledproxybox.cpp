@@ -3,10 +3,9 @@
 #include <QGroupBox>
 
 MultiEnabledProxyBox::MultiEnabledProxyBox(QWidget *parent)
-    : QWidget(parent)
-    , m_groupBox(enclosingGroupBox(parent))
-{
-}
+    : QWidget(parent),
+      m_groupBox(enclosingGroupBox(parent))
+{ }
 
 MultiEnabledProxyBox::~MultiEnabledProxyBox() = default;
 

@@ -53,9 +53,7 @@ bool ParHandler::showCommandState(int command, int state, int error, int *userVa
     bool restartHide = false;
     bool restartData = false;
     switch (state) {
-    case IVexor17Client::CommandQueued:
-        labelState = ParLabelState::Queued;
-        break;
+    case IVexor17Client::CommandQueued: labelState = ParLabelState::Queued; break;
     case IVexor17Client::CommandInProgress:
         labelState = ParLabelState::InProgress;
         restartHide = true;
@@ -69,8 +67,7 @@ bool ParHandler::showCommandState(int command, int state, int error, int *userVa
         labelState = ParLabelState::ErrorOccurred;
         restartHide = true;
         break;
-    default:
-        break;
+    default: break;
     }
 
     if (!setState(paramId, labelState, true, userValue))
@@ -170,7 +167,7 @@ QTimer *ParHandler::hideTimer()
 void ParHandler::onDataTimeout()
 {
     restartHideTimer();
-    changeStates(ParLabelState::ErrorOccurred, {ParLabelState::WaitingForData}, false);
+    changeStates(ParLabelState::ErrorOccurred, { ParLabelState::WaitingForData }, false);
 }
 
 void ParHandler::doHideStates(bool keepChanged)
@@ -194,13 +191,14 @@ void ParHandler::showRadarState(int state)
         return;
     // Nothing waits for data any more.
     m_dataTimer.stop();
-    changeStates(ParLabelState::Empty,
-                 {ParLabelState::Queued, ParLabelState::InProgress, ParLabelState::WaitingForData},
-                 false);
+    changeStates(
+            ParLabelState::Empty,
+            { ParLabelState::Queued, ParLabelState::InProgress, ParLabelState::WaitingForData },
+            false);
 }
 
 bool ParHandler::isPending(int labelState)
 {
     return labelState == ParLabelState::Queued || labelState == ParLabelState::InProgress
-        || labelState == ParLabelState::WaitingForData;
+            || labelState == ParLabelState::WaitingForData;
 }

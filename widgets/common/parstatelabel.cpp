@@ -2,8 +2,7 @@
 
 ParStateLabel::ParStateLabel(QWidget *parent)
     : StateLabel(parent)
-{
-}
+{ }
 
 ParStateLabel::~ParStateLabel() = default;
 
@@ -39,9 +38,7 @@ void ParStateLabel::setState(int state)
         setText(tr("error occurred"));
         setTextColor(redTextColor());
         break;
-    default:
-        clear();
-        break;
+    default: clear(); break;
     }
 }
 

@@ -4,13 +4,12 @@
 #include <QContextMenuEvent>
 
 PresetButton::PresetButton(int presetId, QWidget *parent)
-    : QToolButton(parent)
-    , m_presetId(presetId)
-    , m_menu(this)
+    : QToolButton(parent),
+      m_presetId(presetId),
+      m_menu(this)
 {
     m_menu.addAction(tr("&Rename preset"), this, SLOT(onRenameActionClicked()));
-    m_menu.addAction(tr("&Update preset with current values"), this,
-                     SLOT(onUpdateActionClicked()));
+    m_menu.addAction(tr("&Update preset with current values"), this, SLOT(onUpdateActionClicked()));
     m_menu.addSeparator();
     m_menu.addAction(tr("&Delete preset"), this, SLOT(onDeleteActionClicked()));
     setContextMenuPolicy(Qt::DefaultContextMenu);

@@ -22,8 +22,7 @@ constexpr int kAddFontDenominator = 5;
 
 PresetedWidget::PresetedWidget(QWidget *parent)
     : GroupedWidget(parent)
-{
-}
+{ }
 
 PresetedWidget::~PresetedWidget() = default;
 
@@ -55,9 +54,9 @@ void PresetedWidget::setPresetButtonsLayout(QBoxLayout *layout)
 
 void PresetedWidget::addPreset(const QJsonObject &values)
 {
-    const QString name = QInputDialog::getText(window(), tr("Preset name"),
-                                               tr("Enter new preset name", "add"),
-                                               QLineEdit::Normal, tr("New preset"));
+    const QString name =
+            QInputDialog::getText(window(), tr("Preset name"), tr("Enter new preset name", "add"),
+                                  QLineEdit::Normal, tr("New preset"));
     if (name.isEmpty())
         return;
     insertPreset(m_presets.size(), name, values);
@@ -65,9 +64,7 @@ void PresetedWidget::addPreset(const QJsonObject &values)
     emitPresetsChanged();
 }
 
-void PresetedWidget::onCopyTagChanged()
-{
-}
+void PresetedWidget::onCopyTagChanged() { }
 
 void PresetedWidget::setPresets(const QJsonArray &presets, int copyTag)
 {
@@ -105,10 +102,9 @@ void PresetedWidget::onPresetRenameRequested(int presetId)
     if (!isValidPresetId(presetId))
         return;
     const QJsonObject preset = m_presets.at(presetId).toObject();
-    const QString name = QInputDialog::getText(window(), tr("Preset name"),
-                                               tr("Enter new preset name", "rename"),
-                                               QLineEdit::Normal,
-                                               preset.value(kNameKey).toString());
+    const QString name = QInputDialog::getText(
+            window(), tr("Preset name"), tr("Enter new preset name", "rename"), QLineEdit::Normal,
+            preset.value(kNameKey).toString());
     // The dialog runs its own event loop: the presets may have changed meanwhile.
     if (name.isEmpty() || !isValidPresetId(presetId))
         return;

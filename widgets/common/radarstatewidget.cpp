@@ -50,8 +50,7 @@ void RadarStateWidget::render()
             setTextColor(greenTextColor());
         }
         break;
-    default:
-        break;
+    default: break;
     }
     setUpdatesEnabled(true);
 }

@@ -39,14 +39,9 @@ void ServerProtocolWidget::showDisconnected()
 void ServerProtocolWidget::showServerProtocol(int protocol)
 {
     switch (protocol) {
-    case kProtocolTypeT:
-        setText(tr("[SerT]"));
-        break;
-    case kProtocolTypeW:
-        setText(tr("[SerW]"));
-        break;
-    default:
-        return;
+    case kProtocolTypeT: setText(tr("[SerT]")); break;
+    case kProtocolTypeW: setText(tr("[SerW]")); break;
+    default: return;
     }
     show();
 }

@@ -75,8 +75,7 @@ void ServerStateWidget::showDisconnected()
     hide();
 }
 
-void ServerStateWidget::showServerState(int state, const QString &ktnxUrl,
-                                        const QString &portName)
+void ServerStateWidget::showServerState(int state, const QString &ktnxUrl, const QString &portName)
 {
     Q_UNUSED(ktnxUrl)
     QColor color;
@@ -103,11 +102,8 @@ void ServerStateWidget::showServerState(int state, const QString &ktnxUrl,
         m_portName = portName;
         color = greenTextColor();
         break;
-    case kServerFault:
-        color = redTextColor();
-        break;
-    default:
-        break;
+    case kServerFault: color = redTextColor(); break;
+    default: break;
     }
     if (m_stateText.isEmpty())
         return;
@@ -142,6 +138,6 @@ void ServerStateWidget::showRadarHardwareInfo(const QString &info)
 void ServerStateWidget::render()
 {
     const QString working =
-        m_hardwareInfo.isEmpty() ? tr("Working on") : tr("%1 on").arg(m_hardwareInfo);
+            m_hardwareInfo.isEmpty() ? tr("Working on") : tr("%1 on").arg(m_hardwareInfo);
     setText(fillTemplate(m_stateText, working, m_portName));
 }

@@ -8,16 +8,15 @@ namespace {
 constexpr int kFull = 191;
 constexpr int kDarkBlue = 127;
 
-constexpr QPalette::ColorGroup kColorGroups[] = {QPalette::Active, QPalette::Disabled,
-                                                 QPalette::Inactive};
-constexpr QPalette::ColorRole kTextRoles[] = {QPalette::WindowText, QPalette::ButtonText};
+constexpr QPalette::ColorGroup kColorGroups[] = { QPalette::Active, QPalette::Disabled,
+                                                  QPalette::Inactive };
+constexpr QPalette::ColorRole kTextRoles[] = { QPalette::WindowText, QPalette::ButtonText };
 
 } // namespace
 
 StateLabel::StateLabel(QWidget *parent)
     : QLabel(parent)
-{
-}
+{ }
 
 StateLabel::~StateLabel() = default;
 

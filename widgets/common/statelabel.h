@@ -24,9 +24,9 @@ public:
     void adjustWidth();
 
     // The colours of state and status texts.
-    static QColor greenTextColor();    // done, working, connected
-    static QColor magentaTextColor();  // in progress, waiting, connecting, busy
-    static QColor tealTextColor();     // queued
-    static QColor redTextColor();      // errors, not connected, no messages
+    static QColor greenTextColor(); // done, working, connected
+    static QColor magentaTextColor(); // in progress, waiting, connecting, busy
+    static QColor tealTextColor(); // queued
+    static QColor redTextColor(); // errors, not connected, no messages
     static QColor darkBlueTextColor(); // value changed
 };

@@ -66,10 +66,8 @@ bool isDefaultVisible(int id)
     case 10:
     case 11:
     case 12:
-    case 14:
-        return false;
-    default:
-        return true;
+    case 14: return false;
+    default: return true;
     }
 }
 
@@ -131,20 +129,31 @@ const QVector<KeySpec> &profileKeys()
                            { boolKey(kVisible), boolKey(kCollapsed) }) },
             { kTrafficScheme,
               ValueKind::Object,
-              { boolKey(kDrawVertical), boolKey(kKeepAspectRatio), boolKey(kShowSightLine),
-                boolKey(kShowLaneBoundaries), boolKey(kShowCurrentTracks),
-                boolKey(kShowAverageTracks), { kTracksDisplayMode, ValueKind::Int, {} },
-                { kRawObjectsGrowth, ValueKind::Int, {},
+              { boolKey(kDrawVertical),
+                boolKey(kKeepAspectRatio),
+                boolKey(kShowSightLine),
+                boolKey(kShowLaneBoundaries),
+                boolKey(kShowCurrentTracks),
+                boolKey(kShowAverageTracks),
+                { kTracksDisplayMode, ValueKind::Int, {} },
+                { kRawObjectsGrowth,
+                  ValueKind::Int,
+                  {},
                   -WorkProfileHandler::kMaxRawObjectsGrowth,
                   WorkProfileHandler::kMaxRawObjectsGrowth },
-                boolKey(kShowPolygonStats), { kRoadConfig, ValueKind::Object, {} } } },
+                boolKey(kShowPolygonStats),
+                { kRoadConfig, ValueKind::Object, {} } } },
             { kMonitoringSystem,
               ValueKind::Object,
-              { boolKey(kShowLaneBoundaries), boolKey(kShowLaneMarkings),
-                boolKey(kShowDistanceLines), boolKey(kShowObjectDimensions),
-                boolKey(kShowCurrentTracks), boolKey(kShowAverageTracks),
+              { boolKey(kShowLaneBoundaries),
+                boolKey(kShowLaneMarkings),
+                boolKey(kShowDistanceLines),
+                boolKey(kShowObjectDimensions),
+                boolKey(kShowCurrentTracks),
+                boolKey(kShowAverageTracks),
                 { kXoltConfig, ValueKind::Object, {} } } },
-            boolKey(kPaintObjects), boolKey(kAutoChangeView) } },
+            boolKey(kPaintObjects),
+            boolKey(kAutoChangeView) } },
         { kData,
           ValueKind::Object,
           { boolKey(kAutoGetData), { kLaneBoundsData, ValueKind::Object, {} } } },
@@ -152,8 +161,7 @@ const QVector<KeySpec> &profileKeys()
           ValueKind::Object,
           { { kPositionPresets, ValueKind::Object, numberedKeys(1, ValueKind::Array) },
             { kLimitationsPresets, ValueKind::Object,
-              numberedKeys(WorkProfileHandler::kLimitationsCopyTagCount,
-                           ValueKind::Array) } } },
+              numberedKeys(WorkProfileHandler::kLimitationsCopyTagCount, ValueKind::Array) } } },
     };
     return keys;
 }
@@ -171,24 +179,18 @@ bool normalizeObject(QJsonObject &object, const QVector<KeySpec> &keys)
         const QJsonValue value = found.value();
         QJsonValue read = value;
         switch (spec.kind) {
-        case ValueKind::Bool:
-            read = value.toBool();
-            break;
+        case ValueKind::Bool: read = value.toBool(); break;
         case ValueKind::Int:
             read = qBound(spec.minimum, WorkProfileHandler::jsonInt(value), spec.maximum);
             break;
-        case ValueKind::String:
-            read = value.toString();
-            break;
+        case ValueKind::String: read = value.toString(); break;
         case ValueKind::Object: {
             QJsonObject inner = value.toObject();
             normalizeObject(inner, spec.children);
             read = inner;
             break;
         }
-        case ValueKind::Array:
-            read = value.toArray();
-            break;
+        case ValueKind::Array: read = value.toArray(); break;
         }
         if (read != value) {
             object.insert(spec.key, read);
@@ -213,8 +215,7 @@ void setError(QString *errorString, const QString &text)
 
 WorkProfileHandler::WorkProfileHandler(QObject *parent)
     : QObject(parent)
-{
-}
+{ }
 
 WorkProfileHandler::~WorkProfileHandler() = default;
 
@@ -307,8 +308,7 @@ int WorkProfileHandler::readRawObjectsGrowth(const QJsonValue &value)
 
 bool WorkProfileHandler::keepUnusableFile(const QString &fileName, QString *errorString) const
 {
-    if (m_unusableFileName.isEmpty()
-        || absolutePath(m_unusableFileName) != absolutePath(fileName))
+    if (m_unusableFileName.isEmpty() || absolutePath(m_unusableFileName) != absolutePath(fileName))
         return true;
     if (!QFileInfo::exists(fileName)) {
         m_unusableFileName.clear();
@@ -317,14 +317,16 @@ bool WorkProfileHandler::keepUnusableFile(const QString &fileName, QString *erro
 
     QFile original(fileName);
     if (!original.open(QIODevice::ReadOnly)) {
-        setError(errorString, tr("Cannot read %1 to keep a copy of it: %2")
-                                      .arg(fileName, original.errorString()));
+        setError(errorString,
+                 tr("Cannot read %1 to keep a copy of it: %2")
+                         .arg(fileName, original.errorString()));
         return false;
     }
     const QByteArray content = original.readAll();
     if (original.error() != QFileDevice::NoError) {
-        setError(errorString, tr("Cannot read %1 to keep a copy of it: %2")
-                                      .arg(fileName, original.errorString()));
+        setError(errorString,
+                 tr("Cannot read %1 to keep a copy of it: %2")
+                         .arg(fileName, original.errorString()));
         return false;
     }
     original.close();
@@ -333,17 +335,20 @@ bool WorkProfileHandler::keepUnusableFile(const QString &fileName, QString *erro
     // "<file>.bak", "<file>.bak.1", "<file>.bak.2", ...
     QString backupName = fileName + QLatin1String(kBackupSuffix);
     for (int n = 1; QFileInfo::exists(backupName) || QFileInfo(backupName).isSymLink(); ++n)
-        backupName = fileName + QLatin1String(kBackupSuffix) + QLatin1Char('.') + QString::number(n);
+        backupName =
+                fileName + QLatin1String(kBackupSuffix) + QLatin1Char('.') + QString::number(n);
 
     QFile backup(backupName);
     if (!backup.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-        setError(errorString, tr("Cannot keep a copy of %1 as %2: %3")
-                                      .arg(fileName, backupName, backup.errorString()));
+        setError(errorString,
+                 tr("Cannot keep a copy of %1 as %2: %3")
+                         .arg(fileName, backupName, backup.errorString()));
         return false;
     }
     if (backup.write(content) != content.size() || !backup.flush()) {
-        setError(errorString, tr("Cannot keep a copy of %1 as %2: %3")
-                                      .arg(fileName, backupName, backup.errorString()));
+        setError(errorString,
+                 tr("Cannot keep a copy of %1 as %2: %3")
+                         .arg(fileName, backupName, backup.errorString()));
         backup.close();
         backup.remove();
         return false;
@@ -359,9 +364,10 @@ bool WorkProfileHandler::save(const QString &fileName, QString *errorString) con
     // writing would replace them.
     if (!m_unreadableFileName.isEmpty()
         && absolutePath(m_unreadableFileName) == absolutePath(fileName)) {
-        setError(errorString, tr("%1 could not be read when the program started (%2); it is "
-                                 "left as it is so that the profiles it holds are not lost.")
-                                      .arg(fileName, m_unreadableReason));
+        setError(errorString,
+                 tr("%1 could not be read when the program started (%2); it is "
+                    "left as it is so that the profiles it holds are not lost.")
+                         .arg(fileName, m_unreadableReason));
         return false;
     }
     if (!keepUnusableFile(fileName, errorString))
@@ -374,8 +380,8 @@ bool WorkProfileHandler::save(const QString &fileName, QString *errorString) con
 
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly)) {
-        setError(errorString, tr("Cannot open %1 for writing: %2")
-                                      .arg(fileName, file.errorString()));
+        setError(errorString,
+                 tr("Cannot open %1 for writing: %2").arg(fileName, file.errorString()));
         return false;
     }
     if (file.write(content) != content.size()) {
@@ -587,8 +593,7 @@ QJsonObject WorkProfileHandler::defaultData() const
     return data;
 }
 
-QJsonObject WorkProfileHandler::setValueAtPath(const QJsonObject &object,
-                                               const QStringList &path,
+QJsonObject WorkProfileHandler::setValueAtPath(const QJsonObject &object, const QStringList &path,
                                                const QJsonValue &value) const
 {
     if (path.isEmpty())
@@ -612,168 +617,168 @@ void WorkProfileHandler::modifyCurrentProfile(const QStringList &path, const QJs
 
 void WorkProfileHandler::setProtocolVersion(int value)
 {
-    modifyCurrentProfile({kConnection, kRadarProtocol}, value);
+    modifyCurrentProfile({ kConnection, kRadarProtocol }, value);
     emit protocolVersionChanged(value);
 }
 
 void WorkProfileHandler::setProtocolForcing(bool value)
 {
-    modifyCurrentProfile({kConnection, kProtocolForcing}, value);
+    modifyCurrentProfile({ kConnection, kProtocolForcing }, value);
     emit protocolForcingChanged(value);
 }
 
 void WorkProfileHandler::setRadarServerUrl(const QString &url)
 {
-    modifyCurrentProfile({kConnection, kRadarServerUrl}, url);
+    modifyCurrentProfile({ kConnection, kRadarServerUrl }, url);
     emit radarServerUrlChanged(url);
 }
 
 void WorkProfileHandler::setControlVisible(int id, bool value)
 {
-    modifyCurrentProfile({kView, kControls, QString::number(id), kVisible}, value);
+    modifyCurrentProfile({ kView, kControls, QString::number(id), kVisible }, value);
     emit controlVisibleChanged(id, value);
 }
 
 void WorkProfileHandler::setControlCollapsed(int id, bool value)
 {
-    modifyCurrentProfile({kView, kControls, QString::number(id), kCollapsed}, value);
+    modifyCurrentProfile({ kView, kControls, QString::number(id), kCollapsed }, value);
     emit controlCollapsedChanged(id, value);
 }
 
 void WorkProfileHandler::setDrawVertical(bool value)
 {
-    modifyCurrentProfile({kView, kTrafficScheme, kDrawVertical}, value);
+    modifyCurrentProfile({ kView, kTrafficScheme, kDrawVertical }, value);
     emit drawVerticalChanged(value);
 }
 
 void WorkProfileHandler::setKeepAspectRatio(bool value)
 {
-    modifyCurrentProfile({kView, kTrafficScheme, kKeepAspectRatio}, value);
+    modifyCurrentProfile({ kView, kTrafficScheme, kKeepAspectRatio }, value);
     emit keepAspectRatioChanged(value);
 }
 
 void WorkProfileHandler::setShowSightLine(bool value)
 {
-    modifyCurrentProfile({kView, kTrafficScheme, kShowSightLine}, value);
+    modifyCurrentProfile({ kView, kTrafficScheme, kShowSightLine }, value);
     emit showSightLineChanged(value);
 }
 
 void WorkProfileHandler::setShowLaneBoundsOnScheme(bool value)
 {
-    modifyCurrentProfile({kView, kTrafficScheme, kShowLaneBoundaries}, value);
+    modifyCurrentProfile({ kView, kTrafficScheme, kShowLaneBoundaries }, value);
     emit showLaneBoundsOnSchemeChanged(value);
 }
 
 void WorkProfileHandler::setShowCurrentTracksOnScheme(bool value)
 {
-    modifyCurrentProfile({kView, kTrafficScheme, kShowCurrentTracks}, value);
+    modifyCurrentProfile({ kView, kTrafficScheme, kShowCurrentTracks }, value);
     emit showCurrentTracksOnSchemeChanged(value);
 }
 
 void WorkProfileHandler::setShowAverageTracksOnScheme(bool value)
 {
-    modifyCurrentProfile({kView, kTrafficScheme, kShowAverageTracks}, value);
+    modifyCurrentProfile({ kView, kTrafficScheme, kShowAverageTracks }, value);
     emit showAverageTracksOnSchemeChanged(value);
 }
 
 void WorkProfileHandler::setTracksDisplayMode(int value)
 {
-    modifyCurrentProfile({kView, kTrafficScheme, kTracksDisplayMode}, value);
+    modifyCurrentProfile({ kView, kTrafficScheme, kTracksDisplayMode }, value);
     emit tracksDisplayModeChanged(value);
 }
 
 void WorkProfileHandler::setRawObjectsGrowth(int value)
 {
-    modifyCurrentProfile({kView, kTrafficScheme, kRawObjectsGrowth}, value);
+    modifyCurrentProfile({ kView, kTrafficScheme, kRawObjectsGrowth }, value);
     emit rawObjectsGrowthChanged(value);
 }
 
 void WorkProfileHandler::setShowPolygonStats(bool value)
 {
-    modifyCurrentProfile({kView, kTrafficScheme, kShowPolygonStats}, value);
+    modifyCurrentProfile({ kView, kTrafficScheme, kShowPolygonStats }, value);
     emit showPolygonStatsChanged(value);
 }
 
 void WorkProfileHandler::setRoadConfig(const QJsonObject &config)
 {
-    modifyCurrentProfile({kView, kTrafficScheme, kRoadConfig}, config);
+    modifyCurrentProfile({ kView, kTrafficScheme, kRoadConfig }, config);
     emit roadConfigChanged(config);
 }
 
 void WorkProfileHandler::setShowLaneBoundsOnVideo(bool value)
 {
-    modifyCurrentProfile({kView, kMonitoringSystem, kShowLaneBoundaries}, value);
+    modifyCurrentProfile({ kView, kMonitoringSystem, kShowLaneBoundaries }, value);
     emit showLaneBoundsOnVideoChanged(value);
 }
 
 void WorkProfileHandler::setShowLaneLinesOnVideo(bool value)
 {
-    modifyCurrentProfile({kView, kMonitoringSystem, kShowLaneMarkings}, value);
+    modifyCurrentProfile({ kView, kMonitoringSystem, kShowLaneMarkings }, value);
     emit showLaneLinesOnVideoChanged(value);
 }
 
 void WorkProfileHandler::setShowDistLinesOnVideo(bool value)
 {
-    modifyCurrentProfile({kView, kMonitoringSystem, kShowDistanceLines}, value);
+    modifyCurrentProfile({ kView, kMonitoringSystem, kShowDistanceLines }, value);
     emit showDistLinesOnVideoChanged(value);
 }
 
 void WorkProfileHandler::setShowObjectDimensionsOnVideo(bool value)
 {
-    modifyCurrentProfile({kView, kMonitoringSystem, kShowObjectDimensions}, value);
+    modifyCurrentProfile({ kView, kMonitoringSystem, kShowObjectDimensions }, value);
     emit showObjectDimensionsOnVideoChanged(value);
 }
 
 void WorkProfileHandler::setShowCurrentTracksOnVideo(bool value)
 {
-    modifyCurrentProfile({kView, kMonitoringSystem, kShowCurrentTracks}, value);
+    modifyCurrentProfile({ kView, kMonitoringSystem, kShowCurrentTracks }, value);
     emit showCurrentTracksOnVideoChanged(value);
 }
 
 void WorkProfileHandler::setShowAverageTracksOnVideo(bool value)
 {
-    modifyCurrentProfile({kView, kMonitoringSystem, kShowAverageTracks}, value);
+    modifyCurrentProfile({ kView, kMonitoringSystem, kShowAverageTracks }, value);
     emit showAverageTracksOnVideoChanged(value);
 }
 
 void WorkProfileHandler::setXoltConfig(const QJsonObject &config)
 {
-    modifyCurrentProfile({kView, kMonitoringSystem, kXoltConfig}, config);
+    modifyCurrentProfile({ kView, kMonitoringSystem, kXoltConfig }, config);
     emit xoltConfigChanged(config);
 }
 
 void WorkProfileHandler::setPaintObjects(bool value)
 {
-    modifyCurrentProfile({kView, kPaintObjects}, value);
+    modifyCurrentProfile({ kView, kPaintObjects }, value);
     emit paintObjectsChanged(value);
 }
 
 void WorkProfileHandler::setAutoChangeView(bool value)
 {
-    modifyCurrentProfile({kView, kAutoChangeView}, value);
+    modifyCurrentProfile({ kView, kAutoChangeView }, value);
     emit autoChangeViewChanged(value);
 }
 
 void WorkProfileHandler::setAutoGetData(bool value)
 {
-    modifyCurrentProfile({kData, kAutoGetData}, value);
+    modifyCurrentProfile({ kData, kAutoGetData }, value);
     emit autoGetDataChanged(value);
 }
 
 void WorkProfileHandler::setLanesBounds(const QJsonObject &bounds)
 {
-    modifyCurrentProfile({kData, kLaneBoundsData}, bounds);
+    modifyCurrentProfile({ kData, kLaneBoundsData }, bounds);
     emit lanesBoundsChanged(bounds);
 }
 
 void WorkProfileHandler::setPositionPresets(const QJsonArray &presets, int copyTag)
 {
-    modifyCurrentProfile({kPresets, kPositionPresets, QString::number(copyTag)}, presets);
+    modifyCurrentProfile({ kPresets, kPositionPresets, QString::number(copyTag) }, presets);
     emit positionPresetsChanged(presets, copyTag);
 }
 
 void WorkProfileHandler::setLimitationsPresets(const QJsonArray &presets, int copyTag)
 {
-    modifyCurrentProfile({kPresets, kLimitationsPresets, QString::number(copyTag)}, presets);
+    modifyCurrentProfile({ kPresets, kLimitationsPresets, QString::number(copyTag) }, presets);
     emit limitationsPresetsChanged(presets, copyTag);
 }

@@ -22,9 +22,9 @@ constexpr int kButtonFontDenominator = 5;
 } // namespace
 
 WorkProfileWidget::WorkProfileWidget(QWidget *parent)
-    : StandaloneWidget(parent, Qt::WindowFlags())
-    , m_handler(nullptr)
-    , ui(new Ui::WorkProfileWidget)
+    : StandaloneWidget(parent, Qt::WindowFlags()),
+      m_handler(nullptr),
+      ui(new Ui::WorkProfileWidget)
 {
     ui->setupUi(this);
 
@@ -83,7 +83,7 @@ void WorkProfileWidget::updateButtons()
     ui->deleteProfileButton->setEnabled(rowCount() > 1 && selected >= 0 && selected < rowCount()
                                         && selected != m_handler.currentId());
     ui->saveProfileButtonBox->button(QDialogButtonBox::Save)
-        ->setEnabled(!ui->profileNameEdit->text().isEmpty() && m_modified);
+            ->setEnabled(!ui->profileNameEdit->text().isEmpty() && m_modified);
 }
 
 bool WorkProfileWidget::askDiscardChanges()

@@ -5,8 +5,7 @@
 
 DisplayTableDelegate::DisplayTableDelegate(QObject *parent)
     : QStyledItemDelegate(parent)
-{
-}
+{ }
 
 DisplayTableDelegate::~DisplayTableDelegate() = default;
 

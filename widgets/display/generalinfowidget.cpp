@@ -80,8 +80,8 @@ void GeneralInfoWidget::showUptimeInfo(int days, int hours, int minutes, int sec
     // Built from the fields rather than through QTime, so that a value out
     // of a clock's range still shows as the radar sent it.
     const QString time = QStringLiteral("%1:%2:%3.%4")
-                             .arg(twoDigits(hours), twoDigits(minutes), twoDigits(seconds))
-                             .arg(milliseconds, 3, 10, QLatin1Char('0'));
+                                 .arg(twoDigits(hours), twoDigits(minutes), twoDigits(seconds))
+                                 .arg(milliseconds, 3, 10, QLatin1Char('0'));
     m_uptimeValueLabel->setText(tr("%1 day(s) %2").arg(days).arg(time));
 }
 
@@ -105,8 +105,8 @@ void GeneralInfoWidget::showCycleNumber(qulonglong value)
             // The cycles actually counted since the last measurement, so a
             // lost frame neither halves the rate nor skips a measurement.
             const qint64 ms = measuring ? m_rateDateTimeUtc.msecsTo(m_frameDateTimeUtc) : 0;
-            m_cycleRate = ms > 0 ? double(value - m_rateCycleNumber) * kMsPerSecond / double(ms)
-                                 : 0.0;
+            m_cycleRate =
+                    ms > 0 ? double(value - m_rateCycleNumber) * kMsPerSecond / double(ms) : 0.0;
             startMeasurement(value);
         }
     }

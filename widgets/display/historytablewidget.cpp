@@ -75,8 +75,8 @@ HistoryTableWidget::HistoryTableWidget(QWidget *parent)
 
     m_table->setColumnCount(kColumnCount);
     m_table->setHorizontalHeaderLabels(
-        QStringList{ tr("id"), tr("X speed, km/h"), tr("Y speed, km/h"), tr("X range, m"),
-                     tr("Y range, m"), tr("Length, m"), tr("Lane"), tr("Updated") });
+            QStringList{ tr("id"), tr("X speed, km/h"), tr("Y speed, km/h"), tr("X range, m"),
+                         tr("Y range, m"), tr("Length, m"), tr("Lane"), tr("Updated") });
     DisplayTable::setUp(m_table);
 
     QMetaObject::connectSlotsByName(this);
@@ -223,7 +223,7 @@ void HistoryTableWidget::on_saveToFileButton_clicked()
         return;
     }
     QString text = tr("The objects history could not be saved to the file \"%1\".")
-                       .arg(QDir::toNativeSeparators(fileName));
+                           .arg(QDir::toNativeSeparators(fileName));
     if (!reason.isEmpty())
         text += QLatin1Char('\n') + reason;
     QMessageBox box(QMessageBox::Warning, tr("Error"), text, QMessageBox::Ok, this);
@@ -236,7 +236,8 @@ QByteArray HistoryTableWidget::exportLine(const QStringList &cells)
     QString line = QStringLiteral("|");
     for (int column = 0; column < cells.size(); ++column) {
         const int width = column == 0 ? kIdFieldWidth : kFieldWidth;
-        line += QStringLiteral(" %1 |").arg(cells.at(column).rightJustified(width, QLatin1Char(' ')));
+        line += QStringLiteral(" %1 |").arg(
+                cells.at(column).rightJustified(width, QLatin1Char(' ')));
     }
     return line.toUtf8() + QByteArray(kLineEnd);
 }
@@ -244,10 +245,12 @@ QByteArray HistoryTableWidget::exportLine(const QStringList &cells)
 bool HistoryTableWidget::saveHistory(QString *fileName, QString *errorString)
 {
     const QString folder = exportFolder();
-    const QString base = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_hh-mm-ss"));
+    const QString base =
+            QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_hh-mm-ss"));
     *fileName = QStringLiteral("%1/%2.txt").arg(folder, base);
     if (!QDir().mkpath(folder)) {
-        *errorString = tr("The folder \"%1\" cannot be created.").arg(QDir::toNativeSeparators(folder));
+        *errorString =
+                tr("The folder \"%1\" cannot be created.").arg(QDir::toNativeSeparators(folder));
         return false;
     }
     // Never overwrite an earlier export of the same second.

@@ -62,8 +62,8 @@ ImitatorObjectWidget::~ImitatorObjectWidget() = default;
 QString ImitatorObjectWidget::speedText(double speed) const
 {
     return QString::number(speed * kMpsToKmh, 'f', 2)
-        + (m_drawVertical ? QStringLiteral("<br>") : QStringLiteral(" "))
-        + QStringLiteral("<nobr>") + tr("km/h").toHtmlEscaped() + QStringLiteral("</nobr>");
+            + (m_drawVertical ? QStringLiteral("<br>") : QStringLiteral(" "))
+            + QStringLiteral("<nobr>") + tr("km/h").toHtmlEscaped() + QStringLiteral("</nobr>");
 }
 
 void ImitatorObjectWidget::setDrawVertical(bool value)

@@ -10,16 +10,16 @@ struct LabelAnchor
     static constexpr int kBoxWidth = 96;
     static constexpr int kBoxHeight = 48;
 
-    QPoint point;       // widget pixels
+    QPoint point; // widget pixels
     double angle = 0.0; // degrees
-    int boxX = 0;       // text-box offset from the anchor point, px
+    int boxX = 0; // text-box offset from the anchor point, px
     int boxY = 0;
-    int alignment = 0;  // Qt::Alignment of the text in the box
+    int alignment = 0; // Qt::Alignment of the text in the box
 
     bool operator==(const LabelAnchor &other) const
     {
         return point == other.point && angle == other.angle && boxX == other.boxX
-               && boxY == other.boxY && alignment == other.alignment;
+                && boxY == other.boxY && alignment == other.alignment;
     }
     bool operator!=(const LabelAnchor &other) const { return !(*this == other); }
 };

@@ -14,8 +14,7 @@ constexpr int kSmoothMinX = -4;
 constexpr double kMaxRoadEnd = 1 << 20;
 
 // Whole metres from 0 to the road's right edge, rounded by `round`.
-template<typename Round>
-int roadEndMetres(const QRectF &dimensions, Round round)
+template <typename Round> int roadEndMetres(const QRectF &dimensions, Round round)
 {
     const double end = round(dimensions.x() + dimensions.width());
     if (!(end >= 0))
@@ -25,7 +24,9 @@ int roadEndMetres(const QRectF &dimensions, Round round)
 
 } // namespace
 
-ObjectsHelper::ObjectsHelper(QObject *parent) : QObject(parent) {}
+ObjectsHelper::ObjectsHelper(QObject *parent)
+    : QObject(parent)
+{ }
 
 ObjectsHelper::~ObjectsHelper() = default;
 
@@ -139,14 +140,15 @@ void ObjectsHelper::resetAverageTracks()
     m_trackCells.clear();
     m_tracks = m_centerLines;
 
-    const int cellsCount = roadEndMetres(m_roadDimensions, [](double v) { return std::ceil(v); }) + 1;
+    const int cellsCount =
+            roadEndMetres(m_roadDimensions, [](double v) { return std::ceil(v); }) + 1;
     m_trackCells.resize(size_t(cellsCount));
 
     for (auto track = m_tracks.cbegin(); track != m_tracks.cend(); ++track) {
         for (int i = 0; i < track->size(); ++i) {
             const double x = std::floor(track->at(i).x());
             if (x >= 0 && x < cellsCount)
-                m_trackCells[size_t(x)].push_back(TrackPointRef{track.key(), i});
+                m_trackCells[size_t(x)].push_back(TrackPointRef{ track.key(), i });
         }
     }
 
@@ -196,9 +198,9 @@ void ObjectsHelper::updateAverageTracks()
 
 void ObjectsHelper::emitAverageTracks()
 {
-    const int binsCount =
-        roadEndMetres(m_roadDimensions, [](double v) { return std::floor(v); }) / kSmoothBinLength
-        + 1;
+    const int binsCount = roadEndMetres(m_roadDimensions, [](double v) { return std::floor(v); })
+                    / kSmoothBinLength
+            + 1;
 
     QMap<int, QPolygonF> smoothed;
     for (auto track = m_tracks.cbegin(); track != m_tracks.cend(); ++track) {

@@ -103,8 +103,7 @@ QStringList ObjectsTableWidget::objectTexts(const RoadObject &object, const QStr
              timeText };
 }
 
-QStringList ObjectsTableWidget::rawObjectTexts(const RawRoadObject &object,
-                                               const QString &timeText)
+QStringList ObjectsTableWidget::rawObjectTexts(const RawRoadObject &object, const QString &timeText)
 {
     return { QString::number(object.id),
              fixed(object.radialSpeed * kMsToKmh, kRadialSpeedDecimals),
@@ -169,9 +168,8 @@ void ObjectsTableWidget::fillRow(QTableWidget *table, int row, const QStringList
     const QBrush background(objectColor(entry));
     const QBrush foreground(objectTextColor(entry));
     QTableWidgetItem *idItem = table->item(row, kIdColumn);
-    const bool idChanged = idItem->background() != background
-                           || idItem->foreground() != foreground
-                           || idItem->text() != texts.value(kIdColumn);
+    const bool idChanged = idItem->background() != background || idItem->foreground() != foreground
+            || idItem->text() != texts.value(kIdColumn);
     bool othersChanged = false;
     for (int column = kIdColumn + 1; column < texts.size() && !othersChanged; ++column)
         othersChanged = table->item(row, column)->text() != texts.at(column);
@@ -283,8 +281,8 @@ void ObjectsTableWidget::addRawObject(const RawRoadObject &object)
 void ObjectsTableWidget::fillObjectRow(int row, const RoadObject &object)
 {
     prepareRow(m_objectsTable, std::max(m_objectRows, row + 1), row);
-    fillRow(m_objectsTable, row, objectTexts(object, m_timeTexts.text(object.updated)),
-            object.id, &m_changedObjectRows);
+    fillRow(m_objectsTable, row, objectTexts(object, m_timeTexts.text(object.updated)), object.id,
+            &m_changedObjectRows);
     if (int(object.id) == m_selectedObjectId)
         m_objectsTable->selectRow(row);
 }

@@ -42,11 +42,11 @@ PolygonStatsWidget::PolygonStatsWidget(QWidget *parent)
     const QString outgoing = tr("Outgoing");
     const QString oncoming = tr("Oncoming");
     m_table->setColumnCount(kColumnCount);
-    m_table->setHorizontalHeaderLabels(
-        QStringList{ tr("id"), twoLines.arg(outgoing, tr("present")),
-                     twoLines.arg(outgoing, tr("passed")), twoLines.arg(outgoing, tr("avg. speed")),
-                     twoLines.arg(oncoming, tr("present")), twoLines.arg(oncoming, tr("passed")),
-                     twoLines.arg(oncoming, tr("avg. speed")), tr("Updated") });
+    m_table->setHorizontalHeaderLabels(QStringList{
+            tr("id"), twoLines.arg(outgoing, tr("present")), twoLines.arg(outgoing, tr("passed")),
+            twoLines.arg(outgoing, tr("avg. speed")), twoLines.arg(oncoming, tr("present")),
+            twoLines.arg(oncoming, tr("passed")), twoLines.arg(oncoming, tr("avg. speed")),
+            tr("Updated") });
     m_table->setRowCount(0);
     DisplayTable::setUp(m_table);
 

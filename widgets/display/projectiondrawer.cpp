@@ -19,8 +19,8 @@ constexpr double kPi = 3.141592653589793;
 constexpr double kDegToRad = kPi / 180.0;
 
 // Validity thresholds of the camera model.
-constexpr double kMinCameraHeight = 1.0;  // m
-constexpr double kMinAngle = 0.001;       // rad
+constexpr double kMinCameraHeight = 1.0; // m
+constexpr double kMinAngle = 0.001; // rad
 constexpr double kMinSine = 1e-6;
 // The far picture edge when the camera looks above the horizon: the ray
 // this far below it, with its sine and cosine.
@@ -56,7 +56,9 @@ QDateTime systemClock()
 } // namespace
 
 ProjectionDrawer::ProjectionDrawer(QPaintDevice *device, QObject *parent)
-    : QObject(parent), m_device(device), m_clock(systemClock)
+    : QObject(parent),
+      m_device(device),
+      m_clock(systemClock)
 {
     setLabelScale(1.0);
     showRadarState(IVexor17Client::RadarNoMessages);
@@ -89,12 +91,15 @@ void ProjectionDrawer::readXoltConfig(const QJsonObject &config)
     m_xOffset = read(xOffset, kMinOffset, kMaxOffset);
     m_yOffset = read(yOffset, kMinOffset, kMaxOffset);
     m_zOffset = read(zOffset, kMinOffset, kMaxOffset);
-    m_azimuthMisalignment = read(azimuthMisalignment, kMinMisalignment, kMaxMisalignment) * kDegToRad;
+    m_azimuthMisalignment =
+            read(azimuthMisalignment, kMinMisalignment, kMaxMisalignment) * kDegToRad;
     m_altitudeMisalignment =
-        read(altitudeMisalignment, kMinMisalignment, kMaxMisalignment) * kDegToRad;
-    m_documentHalfViewAngle = read(horizontalViewAngle, kMinViewAngle, kMaxViewAngle) * kDegToRad * 0.5;
+            read(altitudeMisalignment, kMinMisalignment, kMaxMisalignment) * kDegToRad;
+    m_documentHalfViewAngle =
+            read(horizontalViewAngle, kMinViewAngle, kMaxViewAngle) * kDegToRad * 0.5;
     m_halfViewAngle = m_documentHalfViewAngle;
-    m_videoDelay = int(std::lround(read(XoltConfigKeys::videoDelay, kMinVideoDelay, kMaxVideoDelay)));
+    m_videoDelay =
+            int(std::lround(read(XoltConfigKeys::videoDelay, kMinVideoDelay, kMaxVideoDelay)));
 }
 
 void ProjectionDrawer::computeCamera(int width, int height, bool emitSight)
@@ -166,9 +171,9 @@ void ProjectionDrawer::computeCamera(int width, int height, bool emitSight)
         m.slope = (m.hwFar - m.hwNear) / (m.farEdge - m.nearEdge);
         m.tanV = std::tan(m.vHalf);
         m.valid = m.tanV > 0.0
-                  && allFinite({m.camX, m.camY, m.camZ, m.camAz, m.camAlt, m.sinAz, m.cosAz,
-                                m.groundDist, m.cx, m.cy, m.vHalf, m.tanV, m.nearEdge, m.farEdge,
-                                m.hwCentre, m.hwNear, m.hwFar, m.slope});
+                && allFinite({ m.camX, m.camY, m.camZ, m.camAz, m.camAlt, m.sinAz, m.cosAz,
+                               m.groundDist, m.cx, m.cy, m.vHalf, m.tanV, m.nearEdge, m.farEdge,
+                               m.hwCentre, m.hwNear, m.hwFar, m.slope });
     };
     build();
 
@@ -201,7 +206,7 @@ bool ProjectionDrawer::mapToScreen(const QPointF &point, QPoint *screen) const
     const double width = m_device->width();
     const double height = m_device->height();
     const double up =
-        std::round(height * (std::tan(m.camAlt - std::atan(m.camZ / depth)) / m.tanV) * 0.5);
+            std::round(height * (std::tan(m.camAlt - std::atan(m.camZ / depth)) / m.tanV) * 0.5);
     const double right = std::round(width * (lateral / halfWidth) * 0.5);
     const double x = m.wc + right;
     const double y = m.hc - up;
@@ -229,7 +234,7 @@ bool ProjectionDrawer::mapToGround(const QPoint &screen, QPointF *point) const
     const double along = m.camZ / std::tan(depression) - m.groundDist;
     const double lateral = 2.0 * a / width * (m.slope * along + m.hwCentre);
     const QPointF road = toRoad(m, along, lateral);
-    if (!allFinite({road.x(), road.y()}))
+    if (!allFinite({ road.x(), road.y() }))
         return false;
     if (point)
         *point = road;
@@ -303,7 +308,8 @@ void ProjectionDrawer::remapLanesBounds()
                 && mapToScreen(QPointF(x1, bounds.yMin), &corners[1])
                 && mapToScreen(QPointF(x0, bounds.yMin), &corners[2])
                 && mapToScreen(QPointF(x0, bounds.yMax), &corners[3])) {
-                m_screenLanesBounds[it.key()].append(QPolygon(QVector<QPoint>(corners, corners + 4)));
+                m_screenLanesBounds[it.key()].append(
+                        QPolygon(QVector<QPoint>(corners, corners + 4)));
             }
         }
     }
@@ -511,7 +517,7 @@ void ProjectionDrawer::finishFilling(const QVector<quint8> &sortedObjectIds)
         // but never longer than the delay plus the slack after it arrived:
         // a server clock ahead of this computer cannot stop the queue.
         const bool due = m_videoDelay == 0 || (frame.time.isValid() && frame.time <= threshold)
-                         || frame.arrival.msecsTo(now) > m_videoDelay + kDelaySlackMs;
+                || frame.arrival.msecsTo(now) > m_videoDelay + kDelaySlackMs;
         if (!due)
             break;
         showFrame(frame);

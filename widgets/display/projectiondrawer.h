@@ -359,7 +359,7 @@ private:
     int m_textBoxRaise = 0;
     QFont m_badgeFont;
     QFont m_textFont;
-    QFontMetrics m_textMetrics{QFont()};
+    QFontMetrics m_textMetrics{ QFont() };
     // Badges by id and palette entry, raw points by palette entry, drawn
     // once and copied at every paint.
     mutable QHash<quint32, QImage> m_badgeSprites;

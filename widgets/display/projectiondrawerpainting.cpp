@@ -16,7 +16,6 @@
 
 namespace {
 
-
 // Label geometry at scale 1.
 constexpr int kBadgeOffset = 12;
 constexpr int kBadgeSize = 24;
@@ -113,7 +112,7 @@ void ProjectionDrawer::paint(QPainter &painter) const
     if (painter.hasClipping())
         fastArea &= painter.clipBoundingRect().toAlignedRect();
     const bool fast = painter.transform().isIdentity()
-                      && !painter.testRenderHint(QPainter::Antialiasing) && ratio == 1.0;
+            && !painter.testRenderHint(QPainter::Antialiasing) && ratio == 1.0;
     painter.save();
     // Clipped to the picture, which changes no pixel, the raster engine
     // strokes 1-px outlines as runs instead of pixel by pixel.
@@ -143,8 +142,8 @@ void ProjectionDrawer::drawStaticLayers(QPainter &painter) const
     painter.save();
 
     painter.setBrush(Qt::NoBrush);
-    for (const auto &[color, width] : {std::pair<QColor, int>(Qt::black, kCrossOuterWidth),
-                                       std::pair<QColor, int>(Qt::white, kCrossInnerWidth)}) {
+    for (const auto &[color, width] : { std::pair<QColor, int>(Qt::black, kCrossOuterWidth),
+                                        std::pair<QColor, int>(Qt::white, kCrossInnerWidth) }) {
         painter.setPen(QPen(color, width, Qt::SolidLine));
         painter.drawLine(m.wc - kCrossHalf, m.hc, m.wc + kCrossHalf, m.hc);
         painter.drawLine(m.wc, m.hc + kCrossHalf, m.wc, m.hc - kCrossHalf);
@@ -265,7 +264,8 @@ void ProjectionDrawer::TrackShape::appended(const QPolygon &track)
     while (firstChunk + chunks.size() <= chunk)
         chunks.append(Chunk());
     Chunk &last = chunks.last();
-    last.bounds = last.bounds.isNull() ? QRect(point, point) : last.bounds.united(QRect(point, point));
+    last.bounds =
+            last.bounds.isNull() ? QRect(point, point) : last.bounds.united(QRect(point, point));
     last.dirty = true;
     if (size >= 2 && track.at(size - 2) != point) {
         const QPoint previous = track.at(size - 2);
@@ -306,7 +306,8 @@ void ProjectionDrawer::TrackShape::updateMarks(const QPolygon &track)
         if (!chunk.dirty)
             continue;
         const qint64 begin = std::max<qint64>(0, (firstChunk + c) * kChunkPoints - first);
-        const qint64 end = std::min<qint64>(track.size(), (firstChunk + c + 1) * kChunkPoints - first);
+        const qint64 end =
+                std::min<qint64>(track.size(), (firstChunk + c + 1) * kChunkPoints - first);
         // The chunk's points and the track's last, which leaves out the
         // points equal to it as the whole track's marks do.
         QPolygon points = track.mid(int(begin), int(end - begin));
@@ -438,15 +439,15 @@ void ProjectionDrawer::drawRawObjects(QPainter &painter, bool fast) const
             continue;
         const quint8 palette = quint8((m_paintObjects ? raw.id : 0) % kObjectPaletteSize);
         if (!fast) {
-            drawRawPoint(painter, QRect(p.x() - kRawHalf, p.y() - kRawHalf, 2 * kRawHalf,
-                                        2 * kRawHalf),
+            drawRawPoint(painter,
+                         QRect(p.x() - kRawHalf, p.y() - kRawHalf, 2 * kRawHalf, 2 * kRawHalf),
                          objectColor(palette), objectTextColor(palette));
             continue;
         }
         auto found = m_rawSprites.constFind(palette);
         if (found == m_rawSprites.cend())
-            found = m_rawSprites.insert(palette, rawSprite(objectColor(palette),
-                                                           objectTextColor(palette)));
+            found = m_rawSprites.insert(palette,
+                                        rawSprite(objectColor(palette), objectTextColor(palette)));
         painter.drawImage(p - QPoint(kRawHalf + kSpriteMargin, kRawHalf + kSpriteMargin),
                           found.value());
     }

@@ -64,9 +64,10 @@ public:
     using Candidate = ProjectionDrawer::PickupCandidate;
 
     CandidateIndex(double tolerance, const std::vector<int> &searched)
-        : m_tolerance(tolerance), m_cellSize(2.0 * tolerance), m_searched(searched)
-    {
-    }
+        : m_tolerance(tolerance),
+          m_cellSize(2.0 * tolerance),
+          m_searched(searched)
+    { }
 
     void clear()
     {
@@ -131,7 +132,7 @@ public:
             key = mix(key, qint64(std::floor(c.values[index] / m_cellSize)));
         const auto found = m_heads.find(key);
         const int head = found == m_heads.end() ? -1 : found->second;
-        m_entries.push_back(Entry{key, candidate, head});
+        m_entries.push_back(Entry{ key, candidate, head });
         m_heads[key] = int(m_entries.size()) - 1;
     }
 
@@ -201,8 +202,8 @@ void ProjectionDrawer::pickup(int mode, const QVector<Checkpoint> &checkpoints)
     if (picked) {
         emit pickedRadarPosition(m_pickupResult.position());
         const double viewAngle = mode == int(PickupMode::PositionHeightAngle)
-                                     ? 2.0 * m_pickupResult.values[PickupCandidate::HalfAngle]
-                                     : 0.0;
+                ? 2.0 * m_pickupResult.values[PickupCandidate::HalfAngle]
+                : 0.0;
         emit pickupResult(true, viewAngle);
     } else {
         emit pickupResult(false, 0.0);
@@ -256,7 +257,7 @@ bool ProjectionDrawer::searchPickup(bool refine)
 
     // The grid: the half view angle outermost, then height, Y offset,
     // azimuth and the elevation innermost, each -, 0, + half a step.
-    const int order[] = {C::HalfAngle, C::Height, C::YOffset, C::Azimuth, C::Elevation};
+    const int order[] = { C::HalfAngle, C::Height, C::YOffset, C::Azimuth, C::Elevation };
     std::vector<int> searched;
     for (int index : order) {
         if (steps[index] != 0.0)
@@ -268,7 +269,7 @@ bool ProjectionDrawer::searchPickup(bool refine)
             continue;
         std::vector<std::array<double, C::Count>> next;
         for (const auto &point : grid) {
-            for (double offset : {-0.5, 0.0, 0.5}) {
+            for (double offset : { -0.5, 0.0, 0.5 }) {
                 auto p = point;
                 p[std::size_t(index)] = offset;
                 next.push_back(p);
@@ -278,7 +279,7 @@ bool ProjectionDrawer::searchPickup(bool refine)
     }
     const std::size_t gridSize = grid.size();
 
-    std::vector<C> seeds{start};
+    std::vector<C> seeds{ start };
     std::vector<C> ranked;
     ranked.reserve(gridSize * gridSize);
     CandidateIndex index(tolerance, searched);
@@ -312,7 +313,8 @@ bool ProjectionDrawer::searchPickup(bool refine)
             return false;
         std::stable_sort(ranked.begin(), ranked.end(),
                          [](const C &a, const C &b) { return a.cost < b.cost; });
-        seeds.assign(ranked.begin(), ranked.begin() + std::ptrdiff_t(std::min(gridSize, ranked.size())));
+        seeds.assign(ranked.begin(),
+                     ranked.begin() + std::ptrdiff_t(std::min(gridSize, ranked.size())));
         for (double &step : steps)
             step *= 0.5;
     }

@@ -40,11 +40,12 @@ const QColor kFrameColor(255, 255, 0);
 const QVector<QPoint> &ProjectionWidget::markerPath()
 {
     static const QVector<QPoint> path{
-        {0, 1},   {1, 1},   {2, 1},   {2, 0},   {2, -1},  {1, -1},  {0, -1},  {-1, -1},
-        {-1, 0},  {-1, 1},  {-1, 2},  {0, 2},   {1, 2},   {1, 1},   {1, 0},   {1, -1},
-        {0, -1},  {-1, -1}, {-2, -1}, {-2, 0},  {-2, 1},  {-1, 1},  {0, 1},   {1, 1},
-        {1, 0},   {1, -1},  {1, -2},  {0, -2},  {-1, -2}, {-1, -1}, {-1, 0},  {-1, 1},
-        {0, 1},   {1, 1},   {2, 1},   {2, 0},   {2, -1},  {1, -1},  {0, -1},  {-1, -1}};
+        { 0, 1 },  { 1, 1 },   { 2, 1 },   { 2, 0 },  { 2, -1 },  { 1, -1 },  { 0, -1 }, { -1, -1 },
+        { -1, 0 }, { -1, 1 },  { -1, 2 },  { 0, 2 },  { 1, 2 },   { 1, 1 },   { 1, 0 },  { 1, -1 },
+        { 0, -1 }, { -1, -1 }, { -2, -1 }, { -2, 0 }, { -2, 1 },  { -1, 1 },  { 0, 1 },  { 1, 1 },
+        { 1, 0 },  { 1, -1 },  { 1, -2 },  { 0, -2 }, { -1, -2 }, { -1, -1 }, { -1, 0 }, { -1, 1 },
+        { 0, 1 },  { 1, 1 },   { 2, 1 },   { 2, 0 },  { 2, -1 },  { 1, -1 },  { 0, -1 }, { -1, -1 }
+    };
     return path;
 }
 
@@ -88,8 +89,8 @@ ProjectionWidget::ProjectionWidget(QWidget *parent)
     connect(&m_hideTimer, SIGNAL(timeout()), this, SLOT(doHideAdjustingControls()));
     connect(&m_animationTimer, SIGNAL(timeout()), this, SLOT(doUpdateAnimation()));
     connect(&m_drawer, SIGNAL(updated()), this, SLOT(update()));
-    connect(&m_drawer, SIGNAL(pickupResult(bool,double)), this,
-            SLOT(doShowPickupResult(bool,double)));
+    connect(&m_drawer, SIGNAL(pickupResult(bool, double)), this,
+            SLOT(doShowPickupResult(bool, double)));
 }
 
 ProjectionWidget::~ProjectionWidget()
@@ -111,8 +112,7 @@ void ProjectionWidget::pickupParameters(int mode)
     case PickupMode::PositionHeightAngle:
         modeText = tr("radar position (including height) and camera view angle");
         break;
-    default:
-        return;
+    default: return;
     }
     // One pick-up at a time: a second one while the first is announced,
     // marked (its checkpoint dialogs included) or searched is ignored.
@@ -120,12 +120,12 @@ void ProjectionWidget::pickupParameters(int mode)
         return;
 
     const QString text =
-        QStringLiteral("%1 %2.\n%3\n%4")
-            .arg(tr("Selected mode: picking up"), modeText,
-                 tr("Mark four checkpoints on the projection as far apart as possible."),
-                 PickupMode(mode) == PickupMode::PositionHeightAngle
-                     ? tr("Then mark an additional point whose X-coordinate is known.")
-                     : QString());
+            QStringLiteral("%1 %2.\n%3\n%4")
+                    .arg(tr("Selected mode: picking up"), modeText,
+                         tr("Mark four checkpoints on the projection as far apart as possible."),
+                         PickupMode(mode) == PickupMode::PositionHeightAngle
+                                 ? tr("Then mark an additional point whose X-coordinate is known.")
+                                 : QString());
     m_announcing = true;
     QMessageBox::information(this, tr("Picking up parameters"), text, QMessageBox::Ok);
     m_announcing = false;
@@ -145,8 +145,7 @@ void ProjectionWidget::setMarking(bool value)
 
 int ProjectionWidget::requiredCheckpoints() const
 {
-    return m_pickupMode == int(PickupMode::PositionHeightAngle) ? kYCheckpoints + 1
-                                                                 : kYCheckpoints;
+    return m_pickupMode == int(PickupMode::PositionHeightAngle) ? kYCheckpoints + 1 : kYCheckpoints;
 }
 
 bool ProjectionWidget::addCheckpoint(const QPoint &point)
@@ -156,18 +155,18 @@ bool ProjectionWidget::addCheckpoint(const QPoint &point)
     double value = 0.0;
     if (n < kYCheckpoints) {
         const double initial = n == 0 ? 0.0 : m_checkpoints.constLast().value;
-        value = QInputDialog::getDouble(this, tr("Checkpoint position"),
-                                        tr("Enter Y-coordinate of the checkpoint #%1, m").arg(n + 1),
-                                        initial, -kMaxCheckpointY, kMaxCheckpointY,
-                                        kCheckpointDecimals, &accepted);
-    } else {
         value = QInputDialog::getDouble(
-            this, tr("Checkpoint position"),
-            tr("Enter X-coordinate of the additional checkpoint #%1, m").arg(n - kYCheckpoints + 1),
-            0.0, 0.0, kMaxCheckpointX, kCheckpointDecimals, &accepted);
+                this, tr("Checkpoint position"),
+                tr("Enter Y-coordinate of the checkpoint #%1, m").arg(n + 1), initial,
+                -kMaxCheckpointY, kMaxCheckpointY, kCheckpointDecimals, &accepted);
+    } else {
+        value = QInputDialog::getDouble(this, tr("Checkpoint position"),
+                                        tr("Enter X-coordinate of the additional checkpoint #%1, m")
+                                                .arg(n - kYCheckpoints + 1),
+                                        0.0, 0.0, kMaxCheckpointX, kCheckpointDecimals, &accepted);
     }
     if (accepted)
-        m_checkpoints.append({point, value});
+        m_checkpoints.append({ point, value });
     return accepted;
 }
 
@@ -216,16 +215,15 @@ void ProjectionWidget::doShowPickupResult(bool isPicked, double viewAngle)
 {
     m_animationTimer.stop();
     if (isPicked) {
-        const QString angle =
-            viewAngle > 0 ? tr("Camera horizontal view angle is %1 deg.")
-                                .arg(QString::number(viewAngle, 'f', 2))
-                          : QString();
+        const QString angle = viewAngle > 0 ? tr("Camera horizontal view angle is %1 deg.")
+                                                      .arg(QString::number(viewAngle, 'f', 2))
+                                            : QString();
         QMessageBox::information(
-            this, tr("Picked parameters"),
-            QStringLiteral("%1\n%2").arg(
-                tr("Picked radar position is written into the 'Set radar position' control."),
-                angle),
-            QMessageBox::Ok);
+                this, tr("Picked parameters"),
+                QStringLiteral("%1\n%2").arg(tr("Picked radar position is written into the 'Set "
+                                                "radar position' control."),
+                                             angle),
+                QMessageBox::Ok);
     } else {
         QMessageBox::warning(this, tr("Picked parameters"), tr("Unable to pick up parameters."),
                              QMessageBox::Ok);
@@ -338,8 +336,9 @@ void ProjectionWidget::drawCheckpoints(QPainter &painter) const
     painter.setPen(QPen(Qt::white, 1, Qt::SolidLine));
     for (const ProjectionDrawer::Checkpoint &checkpoint : m_checkpoints) {
         const QPoint &p = checkpoint.screenPoint;
-        painter.drawEllipse(QRect(QPoint(p.x() - kCheckpointHalf, p.y() - kCheckpointHalf),
-                                  QPoint(p.x() + kCheckpointHalf - 1, p.y() + kCheckpointHalf - 1)));
+        painter.drawEllipse(
+                QRect(QPoint(p.x() - kCheckpointHalf, p.y() - kCheckpointHalf),
+                      QPoint(p.x() + kCheckpointHalf - 1, p.y() + kCheckpointHalf - 1)));
     }
     if (m_marking) {
         const QPoint c = mapFromGlobal(QCursor::pos());
@@ -426,11 +425,11 @@ void ProjectionWidget::mouseMoveEvent(QMouseEvent *event)
     }
     QPointF road;
     if (m_drawer.mapToGround(event->pos(), &road)) {
-        QToolTip::showText(event->globalPos(),
-                           QStringLiteral("(%1; %2)")
-                               .arg(QString::number(road.x(), 'f', 2),
-                                    QString::number(road.y(), 'f', 2)),
-                           this, rect(), kReadoutToolTipMs);
+        QToolTip::showText(
+                event->globalPos(),
+                QStringLiteral("(%1; %2)")
+                        .arg(QString::number(road.x(), 'f', 2), QString::number(road.y(), 'f', 2)),
+                this, rect(), kReadoutToolTipMs);
     }
 }
 

@@ -24,14 +24,16 @@ QPointF offsetPoint(const QPointF &point, double heading, double offset)
 
 } // namespace
 
-RoadBuilder::RoadBuilder(QObject *parent) : QObject(parent) {}
+RoadBuilder::RoadBuilder(QObject *parent)
+    : QObject(parent)
+{ }
 
 RoadBuilder::~RoadBuilder() = default;
 
 void RoadBuilder::setRoadConfig(const QJsonObject &config)
 {
-    m_originOffset =
-        qBound(-kMaxOriginOffset, readNumber(config, RoadConfigKeys::originOffset), kMaxOriginOffset);
+    m_originOffset = qBound(-kMaxOriginOffset, readNumber(config, RoadConfigKeys::originOffset),
+                            kMaxOriginOffset);
     parseParts(config.value(RoadConfigKeys::parts).toObject());
     buildSections(config.value(RoadConfigKeys::sections).toArray());
     emitLines();
@@ -40,9 +42,10 @@ void RoadBuilder::setRoadConfig(const QJsonObject &config)
 void RoadBuilder::parseParts(const QJsonObject &parts)
 {
     m_parts.clear();
-    const double medianWidth = qBound(
-        kMinPartWidth, readNumber(parts.value(QStringLiteral("0")).toObject(), RoadConfigKeys::width),
-        kMaxPartWidth);
+    const double medianWidth =
+            qBound(kMinPartWidth,
+                   readNumber(parts.value(QStringLiteral("0")).toObject(), RoadConfigKeys::width),
+                   kMaxPartWidth);
     m_parts.insert(0, RoadPart(0, -medianWidth / 2.0, medianWidth, false));
 
     double leftEdge = m_parts.value(0).maxOffset;
@@ -53,7 +56,7 @@ void RoadBuilder::parseParts(const QJsonObject &parts)
         const QJsonObject left = parts.value(QString::number(i)).toObject();
         if (!left.isEmpty()) {
             const double width =
-                qBound(kMinPartWidth, readNumber(left, RoadConfigKeys::width), kMaxPartWidth);
+                    qBound(kMinPartWidth, readNumber(left, RoadConfigKeys::width), kMaxPartWidth);
             const RoadPart part(i, leftEdge, width, left.value(RoadConfigKeys::isLane).toBool());
             m_parts.insert(i, part);
             leftEdge = part.maxOffset;
@@ -61,8 +64,9 @@ void RoadBuilder::parseParts(const QJsonObject &parts)
         const QJsonObject right = parts.value(QString::number(-i)).toObject();
         if (!right.isEmpty()) {
             const double width =
-                qBound(kMinPartWidth, readNumber(right, RoadConfigKeys::width), kMaxPartWidth);
-            const RoadPart part(-i, rightEdge, -width, right.value(RoadConfigKeys::isLane).toBool());
+                    qBound(kMinPartWidth, readNumber(right, RoadConfigKeys::width), kMaxPartWidth);
+            const RoadPart part(-i, rightEdge, -width,
+                                right.value(RoadConfigKeys::isLane).toBool());
             m_parts.insert(-i, part);
             rightEdge = part.minOffset;
         }
@@ -92,8 +96,8 @@ void RoadBuilder::buildSections(const QJsonArray &sections)
     const int count = qMin(sections.size(), kMaxSections);
     for (int i = 0; i < count; ++i) {
         const QJsonObject section = sections.at(i).toObject();
-        const double length =
-            qBound(kMinSectionLength, readNumber(section, RoadConfigKeys::length), kMaxSectionLength);
+        const double length = qBound(kMinSectionLength, readNumber(section, RoadConfigKeys::length),
+                                     kMaxSectionLength);
         if (section.value(RoadConfigKeys::isCurved).toBool()) {
             // Too tight an arc is still left out below; too wide a one would
             // lose all precision and is clamped.
@@ -154,8 +158,7 @@ void RoadBuilder::addCurvedSection(double length, double radius, bool isLead)
 
     for (int n = firstSample(d0), last = lastSample(d1); n <= last; ++n) {
         const double u = h0 + (n - d0) / radius;
-        addSample(n,
-                  QPointF(centre.x() + radius * std::sin(u), centre.y() - radius * std::cos(u)),
+        addSample(n, QPointF(centre.x() + radius * std::sin(u), centre.y() - radius * std::cos(u)),
                   u, isLead);
     }
 
@@ -205,7 +208,7 @@ void RoadBuilder::extendBoundingRect(const QPointF &point)
 
 void RoadBuilder::emitLines()
 {
-    const QSet<int> roadBorderParts = {-1, 1, m_parts.firstKey(), m_parts.lastKey()};
+    const QSet<int> roadBorderParts = { -1, 1, m_parts.firstKey(), m_parts.lastKey() };
     const QPointF shift(0, m_originOffset);
     const int count = m_sideParts.size();
 

@@ -61,7 +61,8 @@ void setupSpin(QDoubleSpinBox *spin, double minimum, double maximum, double step
 } // namespace
 
 RoadConfigWidget::RoadConfigWidget(QWidget *parent)
-    : StandaloneWidget(parent), m_ui(new Ui::RoadConfigWidget)
+    : StandaloneWidget(parent),
+      m_ui(new Ui::RoadConfigWidget)
 {
     m_ui->setupUi(this);
     if (parent)
@@ -73,13 +74,11 @@ RoadConfigWidget::RoadConfigWidget(QWidget *parent)
     m_appendLeftLaneButton = createToolButton(QStringLiteral("appendLeftLaneButton"), "+");
     m_removeLeftLaneButton = createToolButton(QStringLiteral("removeLeftLaneButton"), u8"\u2012");
     m_appendRightLaneButton = createToolButton(QStringLiteral("appendRightLaneButton"), "+");
-    m_removeRightLaneButton =
-        createToolButton(QStringLiteral("removeRightLaneButton"), u8"\u2012");
+    m_removeRightLaneButton = createToolButton(QStringLiteral("removeRightLaneButton"), u8"\u2012");
     m_appendSectionButton = createToolButton(QStringLiteral("appendSectionButton"), "+");
     m_removeSectionButton = createToolButton(QStringLiteral("removeSectionButton"), u8"\u2012");
 
-    m_ui->roadPartsBoxLayout->addWidget(m_appendLeftLaneButton, kLeftLaneButtonsRow,
-                                        kButtonColumn);
+    m_ui->roadPartsBoxLayout->addWidget(m_appendLeftLaneButton, kLeftLaneButtonsRow, kButtonColumn);
     m_ui->roadPartsBoxLayout->addWidget(m_removeLeftLaneButton, kLeftLaneButtonsRow + 1,
                                         kButtonColumn);
     m_ui->roadSectionsBoxLayout->addWidget(m_appendSectionButton, kFirstSectionRow,
@@ -87,12 +86,9 @@ RoadConfigWidget::RoadConfigWidget(QWidget *parent)
     m_ui->roadSectionsBoxLayout->addWidget(m_removeSectionButton, kFirstSectionRow + 1,
                                            kSectionButtonColumn);
 
-    connect(m_ui->roadAxisYOffsetSpin, SIGNAL(valueChanged(double)), this,
-            SLOT(onConfigChanged()));
-    connect(m_appendLeftLaneButton, SIGNAL(clicked()), this,
-            SLOT(onAppendLeftLaneButtonClicked()));
-    connect(m_removeLeftLaneButton, SIGNAL(clicked()), this,
-            SLOT(onRemoveLeftLaneButtonClicked()));
+    connect(m_ui->roadAxisYOffsetSpin, SIGNAL(valueChanged(double)), this, SLOT(onConfigChanged()));
+    connect(m_appendLeftLaneButton, SIGNAL(clicked()), this, SLOT(onAppendLeftLaneButtonClicked()));
+    connect(m_removeLeftLaneButton, SIGNAL(clicked()), this, SLOT(onRemoveLeftLaneButtonClicked()));
     connect(m_appendRightLaneButton, SIGNAL(clicked()), this,
             SLOT(onAppendRightLaneButtonClicked()));
     connect(m_removeRightLaneButton, SIGNAL(clicked()), this,
@@ -129,8 +125,8 @@ void RoadConfigWidget::createPartRows()
         } else {
             row.type = Lane;
             title = QStringLiteral("%1 %2%3")
-                        .arg(tr("Lane"), key > 0 ? tr("L") : tr("R"))
-                        .arg(kRoadsideKey - std::abs(key));
+                            .arg(tr("Lane"), key > 0 ? tr("L") : tr("R"))
+                            .arg(kRoadsideKey - std::abs(key));
         }
         const int nameKey = row.type == Lane ? key : 0;
 
@@ -195,12 +191,9 @@ QToolButton *RoadConfigWidget::createToolButton(const QString &name, const QStri
 double RoadConfigWidget::defaultWidth(RoadPartType type)
 {
     switch (type) {
-    case Lane:
-        return kLaneWidth;
-    case Roadside:
-        return kRoadsideWidth;
-    case MedianStrip:
-        break;
+    case Lane: return kLaneWidth;
+    case Roadside: return kRoadsideWidth;
+    case MedianStrip: break;
     }
     return kMedianStripWidth;
 }
@@ -270,8 +263,7 @@ void RoadConfigWidget::on_applyConfigButtonBox_clicked(QAbstractButton *button)
         if (checkDiscard())
             close();
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -313,8 +305,8 @@ void RoadConfigWidget::resizeEvent(QResizeEvent *event)
         buttonFont.setPointSize(buttonFont.pointSize() * kButtonFontNumerator
                                 / kButtonFontDenominator);
     for (QToolButton *button :
-         {m_appendLeftLaneButton, m_removeLeftLaneButton, m_appendRightLaneButton,
-          m_removeRightLaneButton, m_appendSectionButton, m_removeSectionButton}) {
+         { m_appendLeftLaneButton, m_removeLeftLaneButton, m_appendRightLaneButton,
+           m_removeRightLaneButton, m_appendSectionButton, m_removeSectionButton }) {
         button->setFixedSize(side, side);
         button->setFont(buttonFont);
     }
@@ -391,8 +383,8 @@ void RoadConfigWidget::writeAndEmitConfig()
         if (row.titleLabel->isHidden())
             continue;
         parts.insert(QString::number(number),
-                     QJsonObject{{RoadConfigKeys::isLane, row.type == Lane},
-                                 {RoadConfigKeys::width, row.widthSpin->value()}});
+                     QJsonObject{ { RoadConfigKeys::isLane, row.type == Lane },
+                                  { RoadConfigKeys::width, row.widthSpin->value() } });
         ++number;
     }
 
@@ -406,14 +398,14 @@ void RoadConfigWidget::writeAndEmitConfig()
             radius = row.radiusSpin->value();
         else if (type == RightCurve)
             radius = -row.radiusSpin->value();
-        sections.append(QJsonObject{{RoadConfigKeys::isCurved, type != Straight},
-                                    {RoadConfigKeys::radius, radius},
-                                    {RoadConfigKeys::length, row.lengthSpin->value()}});
+        sections.append(QJsonObject{ { RoadConfigKeys::isCurved, type != Straight },
+                                     { RoadConfigKeys::radius, radius },
+                                     { RoadConfigKeys::length, row.lengthSpin->value() } });
     }
 
-    const QJsonObject config{{RoadConfigKeys::originOffset, m_ui->roadAxisYOffsetSpin->value()},
-                             {RoadConfigKeys::parts, parts},
-                             {RoadConfigKeys::sections, sections}};
+    const QJsonObject config{ { RoadConfigKeys::originOffset, m_ui->roadAxisYOffsetSpin->value() },
+                              { RoadConfigKeys::parts, parts },
+                              { RoadConfigKeys::sections, sections } };
     m_emitting = true;
     m_roadConfig = config;
     emit roadConfigChanged(config);
@@ -426,7 +418,8 @@ void RoadConfigWidget::loadConfig()
         row.widthSpin->setValue(defaultWidth(row.type));
 
     // A document without an offset is drawn without one, so show 0.
-    m_ui->roadAxisYOffsetSpin->setValue(m_roadConfig.value(RoadConfigKeys::originOffset).toDouble());
+    m_ui->roadAxisYOffsetSpin->setValue(
+            m_roadConfig.value(RoadConfigKeys::originOffset).toDouble());
 
     const QJsonObject parts = m_roadConfig.value(RoadConfigKeys::parts).toObject();
     int left = 0;

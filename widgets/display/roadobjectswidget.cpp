@@ -306,8 +306,7 @@ void RoadObjectsWidget::applyTracksMode()
         m_showLiveTracks = m_showCurrentTracks;
         m_accumulateTracks = true;
         break;
-    default:
-        break;
+    default: break;
     }
     if (m_accumulateTracks != wasAccumulating)
         resetPicture();

@@ -51,8 +51,7 @@ public:
 
     // Object box size in pixels: width() is the length along the object's
     // motion, height() its width across it.
-    static QSize objectBoxSize(double length, bool keepAspectRatio, double scaleX,
-                               double scaleY);
+    static QSize objectBoxSize(double length, bool keepAspectRatio, double scaleX, double scaleY);
     // The speed label of an object whose box has the given size; a box too
     // small for the id puts it in front of the speed.
     static QString speedLabelText(quint8 id, double speedX, const QSize &boxSize);
@@ -94,11 +93,11 @@ public slots:
     void setRoadAxisLine(QPolygonF line);
     void setLaneBorderLines(QList<QPolygonF> lines);
     void setRoadBorderLines(QList<QPolygonF> lines);
-    void setDistanceLines(QMap<int,QPolygonF> lines);
-    void setRoadTanAngles(QMap<int,double> angles);
+    void setDistanceLines(QMap<int, QPolygonF> lines);
+    void setRoadTanAngles(QMap<int, double> angles);
     void finishApplyingRoad();
     void setLanesBounds(LanesBoundsData lanesBoundsData);
-    void setSight(QPointF cameraPoint,QPointF sightCenter,QPolygonF sightArea);
+    void setSight(QPointF cameraPoint, QPointF sightCenter, QPolygonF sightArea);
     void showRadarState(int state);
     void startFilling();
     void setFrameDateTimeUtc(QDateTime dateTime);
@@ -108,8 +107,8 @@ public slots:
     void finishFilling(QVector<quint8> sortedObjectIds);
     void showPosition(RadarPosition position);
     void showPolygonUsage(uchar mask);
-    void showPolygonPointParam(uchar id,uchar param,double value);
-    void setAverageTracks(QMap<int,QPolygonF> tracks);
+    void showPolygonPointParam(uchar id, uchar param, double value);
+    void setAverageTracks(QMap<int, QPolygonF> tracks);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -192,8 +191,8 @@ private:
         bool operator==(const UnderlayKey &other) const
         {
             return generation == other.generation && showSightLine == other.showSightLine
-                   && showSightArea == other.showSightArea
-                   && showAverageTracks == other.showAverageTracks;
+                    && showSightArea == other.showSightArea
+                    && showAverageTracks == other.showAverageTracks;
         }
     };
     bool m_paintCacheEnabled = true;

@@ -38,7 +38,7 @@ constexpr int kSightPenWidth = 2;
 constexpr int kAveragePenWidth = 2;
 constexpr int kNormalWeight = 50;
 constexpr double kMinLabelTurn = 1.0; // degrees
-constexpr int kObjectIdMinSize = 15;  // px: smaller boxes carry the id in the label
+constexpr int kObjectIdMinSize = 15; // px: smaller boxes carry the id in the label
 constexpr double kMpsToKmh = 3.6;
 constexpr int kRawRadiusBase = 4;
 constexpr int kRawAmplitudeDivisor = 10000;
@@ -108,8 +108,7 @@ QSize RoadObjectsWidget::objectBoxSize(double length, bool keepAspectRatio, doub
     const bool isShort = length < kShortObjectLength;
     if (keepAspectRatio) {
         if (hasLength)
-            return QSize(boxPixels(length * scaleX),
-                         boxPixels((isShort ? 1.0 : 2.0) * scaleY));
+            return QSize(boxPixels(length * scaleX), boxPixels((isShort ? 1.0 : 2.0) * scaleY));
         return QSize(boxPixels(scaleX), boxPixels(scaleY));
     }
     const int unit = static_cast<int>(kUnscaledPixelsPerMetre);
@@ -121,22 +120,18 @@ QSize RoadObjectsWidget::objectBoxSize(double length, bool keepAspectRatio, doub
 int RoadObjectsWidget::rawPointRadius(int rawObjectsGrowth, int amplitude)
 {
     const qint64 grown = static_cast<qint64>(rawObjectsGrowth) * amplitude / kRawAmplitudeDivisor
-                         + kRawRadiusBase;
+            + kRawRadiusBase;
     return static_cast<int>(std::clamp<qint64>(grown, 0, kMaxRawRadius));
 }
 
-QString RoadObjectsWidget::outgoingStatsText(const PolygonDirectionStats &stats,
-                                             bool drawVertical)
+QString RoadObjectsWidget::outgoingStatsText(const PolygonDirectionStats &stats, bool drawVertical)
 {
-    return statsText(QStringLiteral("%2 / %3 %1\n%4 km/h"), drawVertical ? 0x2BC5 : 0x2BC8,
-                     stats);
+    return statsText(QStringLiteral("%2 / %3 %1\n%4 km/h"), drawVertical ? 0x2BC5 : 0x2BC8, stats);
 }
 
-QString RoadObjectsWidget::oncomingStatsText(const PolygonDirectionStats &stats,
-                                             bool drawVertical)
+QString RoadObjectsWidget::oncomingStatsText(const PolygonDirectionStats &stats, bool drawVertical)
 {
-    return statsText(QStringLiteral("%1 %2 / %3\n%4 km/h"), drawVertical ? 0x2BC6 : 0x2BC7,
-                     stats);
+    return statsText(QStringLiteral("%1 %2 / %3\n%4 km/h"), drawVertical ? 0x2BC6 : 0x2BC7, stats);
 }
 
 void RoadObjectsWidget::paintEvent(QPaintEvent *event)
@@ -203,8 +198,8 @@ void RoadObjectsWidget::drawUnderTracks(QPainter &painter) const
 
 void RoadObjectsWidget::updateFrameBase()
 {
-    const UnderlayKey key{m_underlayGeneration, m_showSightLine, m_showSightArea,
-                          m_showAverageTracks};
+    const UnderlayKey key{ m_underlayGeneration, m_showSightLine, m_showSightArea,
+                           m_showAverageTracks };
     const bool underlayStale = !(key == m_underlayKey) || m_underlay.size() != size();
     if (underlayStale) {
         m_underlay = QPixmap(size());
@@ -295,7 +290,7 @@ void RoadObjectsWidget::drawLaneBounds(QPainter &painter) const
 
 void RoadObjectsWidget::drawAxes(QPainter &painter) const
 {
-    painter.setPen(dashedPen(kRoadGreyColor, {16, 7, 2, 7}, 3));
+    painter.setPen(dashedPen(kRoadGreyColor, { 16, 7, 2, 7 }, 3));
     painter.drawPolyline(m_layout.mappedAxis());
     painter.drawLine(m_layout.alongAxisLine());
     painter.setPen(schemePen(kRoadGreyColor, 1));
@@ -326,7 +321,7 @@ void RoadObjectsWidget::drawTicks(QPainter &painter) const
 
 void RoadObjectsWidget::drawBorders(QPainter &painter) const
 {
-    painter.setPen(dashedPen(kBorderWhiteColor, {16, 32}, 6));
+    painter.setPen(dashedPen(kBorderWhiteColor, { 16, 32 }, 6));
     for (const QPolygon &line : m_layout.mappedLaneBorders())
         painter.drawPolyline(line);
     painter.setPen(schemePen(kBorderWhiteColor, 1));
@@ -349,8 +344,8 @@ void RoadObjectsWidget::drawScaleLabels(QPainter &painter) const
             drawLabel(painter, anchor, text, boxPen, textPen);
     };
     for (const QMap<int, LabelAnchor> *labels :
-         {&m_layout.lateralLabels(), &m_layout.firstDistanceLabels(),
-          &m_layout.lastDistanceLabels()}) {
+         { &m_layout.lateralLabels(), &m_layout.firstDistanceLabels(),
+           &m_layout.lastDistanceLabels() }) {
         for (auto it = labels->cbegin(); it != labels->cend(); ++it)
             drawScaleLabel(it.value(), it.key());
     }
@@ -391,8 +386,8 @@ bool RoadObjectsWidget::keepLabelInside(LabelAnchor &anchor, const QString &text
     return true;
 }
 
-void RoadObjectsWidget::drawLabel(QPainter &painter, const LabelAnchor &anchor,
-                                  const QString &text, const QPen &boxPen, const QPen &textPen)
+void RoadObjectsWidget::drawLabel(QPainter &painter, const LabelAnchor &anchor, const QString &text,
+                                  const QPen &boxPen, const QPen &textPen)
 {
     painter.save();
     painter.translate(anchor.point);
@@ -424,8 +419,8 @@ void RoadObjectsWidget::drawSightLine(QPainter &painter) const
     painter.setPen(schemePen(kSightLineColor, kSightPenWidth));
     painter.drawPolyline(m_layout.mappedSightLine());
     const QPoint centre = m_layout.mappedSightLine().last();
-    painter.drawEllipse(QRect(QPoint(centre.x() - 3, centre.y() - 3),
-                              QPoint(centre.x() + 1, centre.y() + 1)));
+    painter.drawEllipse(
+            QRect(QPoint(centre.x() - 3, centre.y() - 3), QPoint(centre.x() + 1, centre.y() + 1)));
 }
 
 void RoadObjectsWidget::drawAverageTracks(QPainter &painter) const
@@ -546,13 +541,12 @@ void RoadObjectsWidget::drawObject(QPainter &painter, quint8 id) const
 
     painter.save();
     painter.translate(anchor);
-    const QRect textBox = vertical
-                              ? QRect(0, -LabelAnchor::kBoxHeight / 2, LabelAnchor::kBoxWidth,
-                                      LabelAnchor::kBoxHeight)
-                              : QRect(-LabelAnchor::kBoxWidth / 2, 0, LabelAnchor::kBoxWidth,
-                                      LabelAnchor::kBoxHeight);
-    const int alignment = vertical ? Qt::AlignLeft | Qt::AlignVCenter
-                                   : Qt::AlignHCenter | Qt::AlignTop;
+    const QRect textBox = vertical ? QRect(0, -LabelAnchor::kBoxHeight / 2, LabelAnchor::kBoxWidth,
+                                           LabelAnchor::kBoxHeight)
+                                   : QRect(-LabelAnchor::kBoxWidth / 2, 0, LabelAnchor::kBoxWidth,
+                                           LabelAnchor::kBoxHeight);
+    const int alignment =
+            vertical ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignHCenter | Qt::AlignTop;
     painter.setPen(schemePen(kLabelBoxColor, 1));
     // The text is drawn once, over its box: the box's bounds come from the layout alone.
     const QRect bounds = speedLabelBounds(painter, textBox, alignment, text);
@@ -644,8 +638,7 @@ void RoadObjectsWidget::drawPolygonStats(QPainter &painter) const
     const auto stats = m_polygonStats.constFind(m_activePolygonId);
     if (stats == m_polygonStats.cend())
         return;
-    const SchemeLayout::PolygonAnchors anchors =
-        m_layout.polygonAnchors().value(m_activePolygonId);
+    const SchemeLayout::PolygonAnchors anchors = m_layout.polygonAnchors().value(m_activePolygonId);
     const QPen boxPen = schemePen(kLabelBoxColor, 1);
     const QPen textPen = schemePen(kPolygonTextColor, 1);
     painter.setBrush(kLabelBoxColor);

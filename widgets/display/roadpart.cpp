@@ -8,8 +8,7 @@ RoadPart::RoadPart(int number, double start, double width, bool isLane)
       maxOffset(qMax(start, start + width)),
       centreOffset((minOffset + maxOffset) / 2.0),
       isLane(isLane)
-{
-}
+{ }
 
 double RoadPart::innerBorder() const
 {

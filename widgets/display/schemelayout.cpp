@@ -9,18 +9,18 @@ namespace {
 
 constexpr double kMinRoadSpanX = 5.0; // m: the scheme always shows X 0 .. 5
 constexpr double kMinRoadHalfY = 2.0; // m: and Y -2 .. 2
-constexpr int kAlongMargin = 40;      // px: lateral scale labels and far-end room
-constexpr int kAcrossMargin = 8;      // px
-constexpr int kOriginInset = 36;      // px from the left (bottom) edge to distance 0
+constexpr int kAlongMargin = 40; // px: lateral scale labels and far-end room
+constexpr int kAcrossMargin = 8; // px
+constexpr int kOriginInset = 36; // px from the left (bottom) edge to distance 0
 constexpr int kAcrossCentreShift = 3; // px
-constexpr int kLateralAxisInset = 4;  // px short of both edges
+constexpr int kLateralAxisInset = 4; // px short of both edges
 constexpr double kMinScaleForRatio = 0.001;
 constexpr int kMinorTickLength = 4;
 constexpr int kMajorTickLength = 8;
 constexpr int kLateralLabelGap = 10;
 constexpr int kDistanceLabelGap = 10;
-constexpr int kMajorLateralStep = 5;   // m
-constexpr int kDistanceLineStep = 10;  // m
+constexpr int kMajorLateralStep = 5; // m
+constexpr int kDistanceLineStep = 10; // m
 constexpr int kDistanceLabelStep = 20; // m
 // Lateral ticks are left out for an absurdly wide road instead of looping for long.
 constexpr double kMaxLateralTicks = 10000.0;
@@ -92,20 +92,11 @@ bool SchemeLayout::setPolygonBound(quint8 id, uchar param, double value)
     PolygonBounds &bounds = m_polygonBounds[id];
     double *bound = nullptr;
     switch (param) {
-    case kParamXMin:
-        bound = &bounds.xMin;
-        break;
-    case kParamXMax:
-        bound = &bounds.xMax;
-        break;
-    case kParamYMin:
-        bound = &bounds.yMin;
-        break;
-    case kParamYMax:
-        bound = &bounds.yMax;
-        break;
-    default:
-        return false;
+    case kParamXMin: bound = &bounds.xMin; break;
+    case kParamXMax: bound = &bounds.xMax; break;
+    case kParamYMin: bound = &bounds.yMin; break;
+    case kParamYMax: bound = &bounds.yMax; break;
+    default: return false;
     }
     const double old = *bound;
     *bound = value;
@@ -142,8 +133,8 @@ void SchemeLayout::recalculate(int width, int height)
 
     const int negativeSide = halfAwayFromZero(std::abs(m_roadMinY) * scaleY);
     const int positiveSide = halfAwayFromZero(std::abs(m_roadMinY + m_roadSpanY) * scaleY);
-    const int centre = positiveSide + (across - negativeSide - positiveSide) / 2
-                       + kAcrossCentreShift;
+    const int centre =
+            positiveSide + (across - negativeSide - positiveSide) / 2 + kAcrossCentreShift;
     if (m_drawVertical)
         m_mapping = SchemeMapping(true, scaleX, scaleY, centre, height - kOriginInset);
     else
@@ -154,9 +145,8 @@ void SchemeLayout::recalculate(int width, int height)
                               m_mapping.toWidget(0, centre + kLateralAxisInset - fullAcross));
 
     m_radarPoint = m_mapping.mapPoint(m_radarXOffset, m_radarYOffset);
-    const double radarAngle = m_keepAspectRatio
-                                  ? m_radarAzimuth
-                                  : stretchedAngle(m_radarAzimuth, m_scaleRatio);
+    const double radarAngle =
+            m_keepAspectRatio ? m_radarAzimuth : stretchedAngle(m_radarAzimuth, m_scaleRatio);
     m_radarAngle = qRadiansToDegrees(radarAngle);
 
     m_mappedSightLine.clear();
@@ -178,20 +168,20 @@ void SchemeLayout::layoutPolygons()
         const PolygonBounds &bounds = it.value();
         const QRect rect = QRect(m_mapping.mapPoint(bounds.xMin, bounds.yMax),
                                  m_mapping.mapPoint(bounds.xMax, bounds.yMin))
-                               .normalized();
+                                   .normalized();
         m_polygonRects.insert(it.key(), rect);
         PolygonAnchors anchors;
         if (m_drawVertical) {
-            anchors.outgoing = {QPoint(rect.right(), rect.top() - kPolygonLabelGap), 0.0,
-                                -LabelAnchor::kBoxWidth, -LabelAnchor::kBoxHeight,
-                                Qt::AlignRight | Qt::AlignBottom};
-            anchors.oncoming = {QPoint(rect.left(), rect.bottom() + kPolygonLabelGap), 0.0, 0, 0,
-                                Qt::AlignLeft | Qt::AlignTop};
+            anchors.outgoing = { QPoint(rect.right(), rect.top() - kPolygonLabelGap), 0.0,
+                                 -LabelAnchor::kBoxWidth, -LabelAnchor::kBoxHeight,
+                                 Qt::AlignRight | Qt::AlignBottom };
+            anchors.oncoming = { QPoint(rect.left(), rect.bottom() + kPolygonLabelGap), 0.0, 0, 0,
+                                 Qt::AlignLeft | Qt::AlignTop };
         } else {
-            anchors.outgoing = {QPoint(rect.right() + kPolygonLabelGap, rect.bottom()), 0.0, 0,
-                                -LabelAnchor::kBoxHeight, Qt::AlignLeft | Qt::AlignBottom};
-            anchors.oncoming = {QPoint(rect.left() - kPolygonLabelGap, rect.top()), 0.0,
-                                -LabelAnchor::kBoxWidth, 0, Qt::AlignRight | Qt::AlignTop};
+            anchors.outgoing = { QPoint(rect.right() + kPolygonLabelGap, rect.bottom()), 0.0, 0,
+                                 -LabelAnchor::kBoxHeight, Qt::AlignLeft | Qt::AlignBottom };
+            anchors.oncoming = { QPoint(rect.left() - kPolygonLabelGap, rect.top()), 0.0,
+                                 -LabelAnchor::kBoxWidth, 0, Qt::AlignRight | Qt::AlignTop };
         }
         m_polygonAnchors.insert(it.key(), anchors);
     }
@@ -284,14 +274,14 @@ void SchemeLayout::mapDistanceTicks()
         const int sl = halfAwayFromZero(std::sin(a) * len);
         const int cl = halfAwayFromZero(std::cos(a) * len);
         using M = SchemeMapping;
-        m_firstDistanceTicks.insert(
-            d, QLine(m_mapping.toWidget(first),
-                     m_mapping.toWidget(M::addSaturated(first.x(), sl),
-                                        M::subSaturated(first.y(), cl))));
-        m_lastDistanceTicks.insert(
-            d, QLine(m_mapping.toWidget(last),
-                     m_mapping.toWidget(M::subSaturated(last.x(), sl),
-                                        M::addSaturated(last.y(), cl))));
+        m_firstDistanceTicks.insert(d,
+                                    QLine(m_mapping.toWidget(first),
+                                          m_mapping.toWidget(M::addSaturated(first.x(), sl),
+                                                             M::subSaturated(first.y(), cl))));
+        m_lastDistanceTicks.insert(d,
+                                   QLine(m_mapping.toWidget(last),
+                                         m_mapping.toWidget(M::subSaturated(last.x(), sl),
+                                                            M::addSaturated(last.y(), cl))));
         if (!labelled)
             continue;
         const int s10 = halfAwayFromZero(std::sin(a) * kDistanceLabelGap);
@@ -300,8 +290,8 @@ void SchemeLayout::mapDistanceTicks()
         LabelAnchor lastAnchor;
         firstAnchor.point = m_mapping.toWidget(M::addSaturated(first.x(), s10),
                                                M::subSaturated(first.y(), c10));
-        lastAnchor.point = m_mapping.toWidget(M::subSaturated(last.x(), s10),
-                                              M::addSaturated(last.y(), c10));
+        lastAnchor.point =
+                m_mapping.toWidget(M::subSaturated(last.x(), s10), M::addSaturated(last.y(), c10));
         const bool turned = std::abs(a) > M_PI_2;
         if (turned)
             a += M_PI;
@@ -312,10 +302,10 @@ void SchemeLayout::mapDistanceTicks()
                                                        : Qt::AlignHCenter | Qt::AlignTop;
         const int bottomOrRight = m_mapping.drawVertical() ? Qt::AlignRight | Qt::AlignVCenter
                                                            : Qt::AlignHCenter | Qt::AlignBottom;
-        const QPoint topOrLeftBox = m_mapping.drawVertical() ? QPoint(0, -h / 2)
-                                                             : QPoint(-w / 2, 0);
-        const QPoint bottomOrRightBox = m_mapping.drawVertical() ? QPoint(-w, -h / 2)
-                                                                 : QPoint(-w / 2, -h);
+        const QPoint topOrLeftBox =
+                m_mapping.drawVertical() ? QPoint(0, -h / 2) : QPoint(-w / 2, 0);
+        const QPoint bottomOrRightBox =
+                m_mapping.drawVertical() ? QPoint(-w, -h / 2) : QPoint(-w / 2, -h);
         const QPoint firstBox = turned ? bottomOrRightBox : topOrLeftBox;
         const QPoint lastBox = turned ? topOrLeftBox : bottomOrRightBox;
         firstAnchor.boxX = firstBox.x();
@@ -341,7 +331,7 @@ void SchemeLayout::layoutLaneBounds()
         for (auto it = mark.cbegin(); it != mark.cend(); ++it) {
             QRect rect = QRect(m_mapping.mapPoint(band * kLaneBandLength, it.value().yMin),
                                m_mapping.mapPoint((band + 1) * kLaneBandLength, it.value().yMax))
-                             .normalized();
+                                 .normalized();
             rect.setRight(rect.right() - 1);
             rect.setBottom(rect.bottom() - 1);
             m_laneBoundsRects[it.key()].append(rect);

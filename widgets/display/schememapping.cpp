@@ -11,8 +11,7 @@ SchemeMapping::SchemeMapping(bool drawVertical, double scaleX, double scaleY, in
       m_scaleY(scaleY),
       m_originX(originX),
       m_originY(originY)
-{
-}
+{ }
 
 int SchemeMapping::roundToInt(double value)
 {

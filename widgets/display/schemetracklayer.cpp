@@ -30,7 +30,7 @@ QRect boundsOf(const QPolygon &polyline)
 // Adds the bounds of every piece of `before` that `after` lacks and of every
 // piece of `after` that `before` lacks; `after` is taken as `before` with
 // pieces removed or changed at both ends, anything else counts as changed.
-template<typename T>
+template <typename T>
 void addChanged(const QVector<T> &before, const QVector<T> &after, QVector<QRect> *areas)
 {
     int first = -1;
@@ -76,8 +76,7 @@ public:
           m_rows((size.height() + SchemeTrackLayer::kTileSize - 1) / SchemeTrackLayer::kTileSize),
           m_area(QPoint(0, 0), size),
           m_tiles(size_t(m_columns) * size_t(m_rows), false)
-    {
-    }
+    { }
 
     void mark(const QRect &rect)
     {
@@ -142,7 +141,8 @@ public:
                 const int start = column;
                 while (column <= right && m_tiles[size_t(row) * size_t(m_columns) + size_t(column)])
                     ++column;
-                parts->append(rect & QRect(start * size, row * size, (column - start) * size, size));
+                parts->append(rect
+                              & QRect(start * size, row * size, (column - start) * size, size));
             }
         }
     }
@@ -223,8 +223,7 @@ bool samePieces(const QPolygon &before, const QPolygon &after)
 
 } // namespace
 
-void SchemeTrackLayer::setTracks(const QVector<quint8> &order,
-                                 const QMap<quint8, QPolygon> &tracks,
+void SchemeTrackLayer::setTracks(const QVector<quint8> &order, const QMap<quint8, QPolygon> &tracks,
                                  const QVector<QColor> &colors)
 {
     // Pieces are worked out again only for tracks that changed.

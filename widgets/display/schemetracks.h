@@ -23,9 +23,8 @@ public:
     // appends the point of every current object whose time equals frameTime
     // and maps what is new with mapping; without a mapping (no valid layout)
     // the widget tracks stay as they are until the next frame with one.
-    void update(const QMap<quint8, RoadObject> &previous,
-                const QMap<quint8, RoadObject> &current, const QDateTime &frameTime,
-                const SchemeMapping *mapping);
+    void update(const QMap<quint8, RoadObject> &previous, const QMap<quint8, RoadObject> &current,
+                const QDateTime &frameTime, const SchemeMapping *mapping);
     // Empties every widget track, for a new layout: the next update maps the
     // whole road track again.
     void clearMapped();

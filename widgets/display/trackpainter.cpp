@@ -42,8 +42,7 @@ QPolygon TrackPainter::essentialPoints(const QPolygon &line)
     return result;
 }
 
-void TrackPainter::drawLine(QPainter &painter, const QPolygon &line, const QColor &color,
-                            int width)
+void TrackPainter::drawLine(QPainter &painter, const QPolygon &line, const QColor &color, int width)
 {
     const QPolygon points = essentialPoints(line);
     if (width != kRectPenWidth || color.alpha() != 255

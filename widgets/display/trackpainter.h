@@ -59,9 +59,8 @@ public:
     static QRect slantedBounds(const QPolygon &polyline);
     // Draws the pieces for which drawn returns true (all without a filter),
     // in the order drawLine and marks draw them. Changes the pen and the brush.
-    template<typename Filter>
-    static void drawShape(QPainter &painter, const Shape &shape, const QColor &color,
-                          Filter drawn);
+    template <typename Filter>
+    static void drawShape(QPainter &painter, const Shape &shape, const QColor &color, Filter drawn);
     static void drawShape(QPainter &painter, const Shape &shape, const QColor &color);
     // The pen of a track's line, solid with square caps and bevel joins.
     static QPen linePen(const QColor &color, int width);
@@ -72,7 +71,7 @@ private:
     static void setLinePen(QPainter &painter, const QColor &color);
 };
 
-template<typename Filter>
+template <typename Filter>
 void TrackPainter::drawShape(QPainter &painter, const Shape &shape, const QColor &color,
                              Filter drawn)
 {

@@ -14,15 +14,16 @@
 #include <cmath>
 
 XoltConfigWidget::XoltConfigWidget(QWidget *parent)
-    : StandaloneWidget(parent), m_ui(new Ui::XoltConfigWidget)
+    : StandaloneWidget(parent),
+      m_ui(new Ui::XoltConfigWidget)
 {
     m_ui->setupUi(this);
     if (parent)
         m_ui->xoltConfigWidgetLayout->setContentsMargins(0, 0, 0, 0);
 
-    const QDoubleSpinBox *spins[] = {m_ui->cameraXoffsetSpin,  m_ui->cameraYoffsetSpin,
-                                     m_ui->cameraZoffsetSpin,  m_ui->cameraAzimuthSpin,
-                                     m_ui->cameraAltitudeSpin, m_ui->cameraHorzAngleSpin};
+    const QDoubleSpinBox *spins[] = { m_ui->cameraXoffsetSpin,  m_ui->cameraYoffsetSpin,
+                                      m_ui->cameraZoffsetSpin,  m_ui->cameraAzimuthSpin,
+                                      m_ui->cameraAltitudeSpin, m_ui->cameraHorzAngleSpin };
     for (const QDoubleSpinBox *spin : spins)
         connect(spin, SIGNAL(valueChanged(double)), this, SLOT(onConfigChanged()));
     connect(m_ui->cameraVideoDelaySpin, SIGNAL(valueChanged(int)), this, SLOT(onConfigChanged()));
@@ -57,8 +58,7 @@ void XoltConfigWidget::on_applyConfigButtonBox_clicked(QAbstractButton *button)
         if (confirmDiscard())
             close();
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -84,13 +84,13 @@ void XoltConfigWidget::writeConfig()
 {
     using namespace XoltConfigKeys;
     const QJsonObject config{
-        {xOffset, m_ui->cameraXoffsetSpin->value()},
-        {yOffset, m_ui->cameraYoffsetSpin->value()},
-        {zOffset, m_ui->cameraZoffsetSpin->value()},
-        {azimuthMisalignment, m_ui->cameraAzimuthSpin->value()},
-        {altitudeMisalignment, m_ui->cameraAltitudeSpin->value()},
-        {horizontalViewAngle, m_ui->cameraHorzAngleSpin->value()},
-        {videoDelay, m_ui->cameraVideoDelaySpin->value()},
+        { xOffset, m_ui->cameraXoffsetSpin->value() },
+        { yOffset, m_ui->cameraYoffsetSpin->value() },
+        { zOffset, m_ui->cameraZoffsetSpin->value() },
+        { azimuthMisalignment, m_ui->cameraAzimuthSpin->value() },
+        { altitudeMisalignment, m_ui->cameraAltitudeSpin->value() },
+        { horizontalViewAngle, m_ui->cameraHorzAngleSpin->value() },
+        { videoDelay, m_ui->cameraVideoDelaySpin->value() },
     };
     m_emitting = true;
     m_xoltConfig = config;
@@ -121,8 +121,8 @@ void XoltConfigWidget::readConfig()
         QSpinBox *spin = m_ui->cameraVideoDelaySpin;
         const double value = delay.value().toDouble();
         const double clipped = std::isfinite(value)
-                                   ? std::clamp(value, double(spin->minimum()), double(spin->maximum()))
-                                   : double(spin->minimum());
+                ? std::clamp(value, double(spin->minimum()), double(spin->maximum()))
+                : double(spin->minimum());
         spin->setValue(int(std::lround(clipped)));
     }
 }

@@ -14,9 +14,9 @@ constexpr int kBoldWeight = 75;
 } // namespace
 
 LanesBoundsWidget::LanesBoundsWidget(QWidget *parent)
-    : StandaloneWidget(parent)
-    , m_getter(new LanesBoundsGetter(nullptr))
-    , m_ui(new Ui::LanesBoundsWidget)
+    : StandaloneWidget(parent),
+      m_getter(new LanesBoundsGetter(nullptr)),
+      m_ui(new Ui::LanesBoundsWidget)
 {
     m_ui->setupUi(this);
     if (parent)
@@ -41,7 +41,8 @@ LanesBoundsWidget::LanesBoundsWidget(QWidget *parent)
     m_getter->setItemLabels(LanesBoundsGetter::ItemLanesState, m_ui->lanesStateResultLabel,
                             m_ui->lanesStateValueLabel);
     m_getter->setProgressBars(m_ui->marksProgress, m_ui->paramsProgress);
-    connect(m_getter.get(), SIGNAL(finished(bool,bool)), this, SLOT(onGettingFinished(bool,bool)));
+    connect(m_getter.get(), SIGNAL(finished(bool, bool)), this,
+            SLOT(onGettingFinished(bool, bool)));
     connect(m_getter.get(), SIGNAL(answerNotRead(QString)), this, SLOT(onAnswerNotRead(QString)));
 }
 
@@ -78,7 +79,8 @@ void LanesBoundsWidget::onGettingFinished(bool isReadyToClose, bool isSucceeded)
     QString note = QStringLiteral("%1. %2.").arg(isSucceeded ? tr("All done") : tr("Failed"),
                                                  tr("This window will close automatically soon"));
     if (m_getter->unreadAnswers() > 0)
-        note += QLatin1Char('\n') + tr("Answers that could not be read: %1").arg(m_getter->unreadAnswers());
+        note += QLatin1Char('\n')
+                + tr("Answers that could not be read: %1").arg(m_getter->unreadAnswers());
     m_ui->gettingFinishedLabel->setText(note);
 }
 

@@ -16,9 +16,9 @@ constexpr int kMaxLanesToDetect = 9;
 } // namespace
 
 LanesConfigWidget::LanesConfigWidget(QWidget *parent)
-    : StandaloneWidget(parent)
-    , m_setter(new LanesConfigSetter(nullptr))
-    , m_ui(new Ui::LanesConfigWidget)
+    : StandaloneWidget(parent),
+      m_setter(new LanesConfigSetter(nullptr)),
+      m_ui(new Ui::LanesConfigWidget)
 {
     m_ui->setupUi(this);
     if (parent)
@@ -37,16 +37,17 @@ LanesConfigWidget::LanesConfigWidget(QWidget *parent)
     m_ui->setAndBeginAutoDetectButton->setText(tr("Set and begin auto-detection"));
     m_ui->setAndApplyUserConfigButton->setText(tr("Set and apply user lanes configuration"));
     m_ui->autoDetectInfoLabel->setText(
-        tr("* Auto-detection process lasts 24 hours, with the first rough results available 1 "
-           "hour after beginning."));
+            tr("* Auto-detection process lasts 24 hours, with the first rough results available 1 "
+               "hour after beginning."));
     m_ui->userConfigInfoLabel->setText(
-        tr("** User lanes configuration is determined by the traffic scheme specified in the "
-           "'View' menu."));
+            tr("** User lanes configuration is determined by the traffic scheme specified in the "
+               "'View' menu."));
 
     m_ui->lanesAutoTotalCountSpin->setRange(kMinLanesToDetect, kMaxLanesToDetect);
     m_ui->lanesAutoTotalCountSpin->setSingleStep(1);
     m_setter->setProgressBars(m_ui->marksProgress, m_ui->paramsProgress);
-    connect(m_setter.get(), SIGNAL(finished(bool,bool)), this, SLOT(onSettingFinished(bool,bool)));
+    connect(m_setter.get(), SIGNAL(finished(bool, bool)), this,
+            SLOT(onSettingFinished(bool, bool)));
 }
 
 LanesConfigWidget::~LanesConfigWidget() = default;
@@ -87,8 +88,8 @@ void LanesConfigWidget::closeEvent(QCloseEvent *event)
 void LanesConfigWidget::on_setAndBeginAutoDetectButton_clicked()
 {
     m_setter->reset();
-    m_setter->setItemLabels(LanesConfigSetter::KindTotalCount,
-                            m_ui->lanesAutoTotalCountResultLabel, nullptr);
+    m_setter->setItemLabels(LanesConfigSetter::KindTotalCount, m_ui->lanesAutoTotalCountResultLabel,
+                            nullptr);
     m_setter->setItemLabels(LanesConfigSetter::KindBeginAutoDetection,
                             m_ui->lanesBeginAutoDetectResultLabel, nullptr);
     m_setter->start(false, m_ui->lanesAutoTotalCountSpin->value());
@@ -98,8 +99,7 @@ void LanesConfigWidget::on_setAndBeginAutoDetectButton_clicked()
 void LanesConfigWidget::on_setAndApplyUserConfigButton_clicked()
 {
     m_setter->reset();
-    m_setter->setItemLabels(LanesConfigSetter::KindTotalCount,
-                            m_ui->lanesUserTotalCountResultLabel,
+    m_setter->setItemLabels(LanesConfigSetter::KindTotalCount, m_ui->lanesUserTotalCountResultLabel,
                             m_ui->lanesUserTotalCountValueLabel);
     m_setter->setItemLabels(LanesConfigSetter::KindClearUserConfig,
                             m_ui->lanesClearUserDefinedResultLabel, nullptr);
@@ -116,8 +116,8 @@ void LanesConfigWidget::onSettingFinished(bool isReadyToClose, bool isSucceeded)
         return;
     }
     m_ui->settingFinishedLabel->setText(
-        QStringLiteral("%1. %2.").arg(isSucceeded ? tr("All done") : tr("Failed"),
-                                      tr("This window will close automatically soon")));
+            QStringLiteral("%1. %2.").arg(isSucceeded ? tr("All done") : tr("Failed"),
+                                          tr("This window will close automatically soon")));
     m_ui->autoDetectInfoLabel->hide();
     m_ui->userConfigInfoLabel->hide();
     m_ui->settingFinishedLabel->show();

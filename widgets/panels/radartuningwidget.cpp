@@ -13,7 +13,8 @@ constexpr qint64 kMinorFactor = 1000;
 } // namespace
 
 RadarTuningWidget::RadarTuningWidget(QWidget *parent)
-    : GroupedWidget(parent), m_ui(new Ui::RadarTuningWidget)
+    : GroupedWidget(parent),
+      m_ui(new Ui::RadarTuningWidget)
 {
     m_ui->setupUi(this);
 

@@ -23,8 +23,7 @@ constexpr Block kBlocks[] = {
 
 SelfDiagnosticsMessageBox::SelfDiagnosticsMessageBox(QWidget *parent)
     : QMessageBox(parent)
-{
-}
+{ }
 
 SelfDiagnosticsMessageBox::~SelfDiagnosticsMessageBox() = default;
 
@@ -42,13 +41,13 @@ QString SelfDiagnosticsMessageBox::resultText(ushort data)
 {
     const bool normal = isNormal(data);
     QString text = QStringLiteral("%1\n%2 %3.\n")
-                       .arg(tr("Self-diagnosis completed."), tr("Radar is functioning"),
-                            normal ? tr("normally") : tr("wrong"));
+                           .arg(tr("Self-diagnosis completed."), tr("Radar is functioning"),
+                                normal ? tr("normally") : tr("wrong"));
     if (normal)
         return text;
     for (const Block &block : kBlocks) {
-        text += QStringLiteral("\n%1\t%2").arg(tr(block.name),
-                                               (data & block.bit) ? tr("ok") : tr("bad"));
+        text += QStringLiteral("\n%1\t%2")
+                        .arg(tr(block.name), (data & block.bit) ? tr("ok") : tr("bad"));
     }
     return text;
 }

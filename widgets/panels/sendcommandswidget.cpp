@@ -20,22 +20,22 @@ constexpr uchar kSwitchOff = 0;
 } // namespace
 
 SendCommandsWidget::SendCommandsWidget(QWidget *parent)
-    : GroupedWidget(parent)
-    , m_cmdHandler(nullptr)
-    , m_deviceInfoMenu(nullptr)
-    , m_objectsModeMenu(nullptr)
-    , m_imitatorModeMenu(nullptr)
-    , m_objectsModeGroup(new QActionGroup(&m_objectsModeMenu))
-    , ui(new Ui::SendCommandsWidget)
+    : GroupedWidget(parent),
+      m_cmdHandler(nullptr),
+      m_deviceInfoMenu(nullptr),
+      m_objectsModeMenu(nullptr),
+      m_imitatorModeMenu(nullptr),
+      m_objectsModeGroup(new QActionGroup(&m_objectsModeMenu)),
+      ui(new Ui::SendCommandsWidget)
 {
     ui->setupUi(this);
     if (parent)
         ui->sendCommandsWidgetLayout->setContentsMargins(0, 0, 0, 0);
 
     m_deviceInfoMenu.addAction(tr("Hardware info"), this, SLOT(onGetDeviceInfoMenuActionClicked()))
-        ->setData(QVariant(int(IVexor17Client::CmdGetHardwareInfo)));
+            ->setData(QVariant(int(IVexor17Client::CmdGetHardwareInfo)));
     m_deviceInfoMenu.addAction(tr("Firmware info"), this, SLOT(onGetDeviceInfoMenuActionClicked()))
-        ->setData(QVariant(int(IVexor17Client::CmdGetFirmwareInfo)));
+            ->setData(QVariant(int(IVexor17Client::CmdGetFirmwareInfo)));
     connect(&m_deviceInfoMenu, SIGNAL(aboutToHide()), this, SLOT(onGetDeviceInfoMenuAboutToHide()));
 
     const QString type1 = tr("Imitator, type 1");
@@ -43,17 +43,20 @@ SendCommandsWidget::SendCommandsWidget(QWidget *parent)
     const QString highAccuracy = tr("high accuracy");
     const QString joined = QStringLiteral("%1, %2");
     m_imitatorModeMenu.addAction(type1, this, SLOT(onImitatorModeMenuActionClicked()))
-        ->setData(QVariant(int(ImitatorMode::Type1)));
+            ->setData(QVariant(int(ImitatorMode::Type1)));
     m_imitatorModeMenu.addAction(type2, this, SLOT(onImitatorModeMenuActionClicked()))
-        ->setData(QVariant(int(ImitatorMode::Type2)));
+            ->setData(QVariant(int(ImitatorMode::Type2)));
     m_imitatorModeMenu.addSeparator();
     m_imitatorModeMenu
-        .addAction(joined.arg(type1, highAccuracy), this, SLOT(onImitatorModeMenuActionClicked()))
-        ->setData(QVariant(int(ImitatorMode::Type1HighAccuracy)));
+            .addAction(joined.arg(type1, highAccuracy), this,
+                       SLOT(onImitatorModeMenuActionClicked()))
+            ->setData(QVariant(int(ImitatorMode::Type1HighAccuracy)));
     m_imitatorModeMenu
-        .addAction(joined.arg(type2, highAccuracy), this, SLOT(onImitatorModeMenuActionClicked()))
-        ->setData(QVariant(int(ImitatorMode::Type2HighAccuracy)));
-    connect(&m_imitatorModeMenu, SIGNAL(aboutToHide()), this, SLOT(onImitatorModeMenuAboutToHide()));
+            .addAction(joined.arg(type2, highAccuracy), this,
+                       SLOT(onImitatorModeMenuActionClicked()))
+            ->setData(QVariant(int(ImitatorMode::Type2HighAccuracy)));
+    connect(&m_imitatorModeMenu, SIGNAL(aboutToHide()), this,
+            SLOT(onImitatorModeMenuAboutToHide()));
 
     m_objectsModeGroup->setExclusive(true);
     const struct
@@ -161,14 +164,11 @@ void SendCommandsWidget::showCommandState(int command, int state, int error)
     case IVexor17Client::CmdSetImitatorMode:
         ui->imitatorModeButton->setChecked(m_lastImitatorMode != ImitatorMode::Off);
         break;
-    case IVexor17Client::CmdSetObjectsMode:
-        checkObjectsModeAction(m_lastObjectsMode);
-        break;
+    case IVexor17Client::CmdSetObjectsMode: checkObjectsModeAction(m_lastObjectsMode); break;
     case IVexor17Client::CmdSetFakeObjectsMode:
         ui->fakeObjectsModeButton->setChecked(m_lastFakeObjectsMode);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -216,7 +216,7 @@ void SendCommandsWidget::on_switchTransmitterButton_clicked(bool isChecked)
 void SendCommandsWidget::on_switchTransmitterButton_toggled(bool isChecked)
 {
     ui->switchTransmitterButton->setText(
-        tr("Switch transmitter %1").arg(isChecked ? tr("on") : tr("off")));
+            tr("Switch transmitter %1").arg(isChecked ? tr("on") : tr("off")));
     CmdHandler::fitMinimumWidth(ui->switchTransmitterButton);
 }
 

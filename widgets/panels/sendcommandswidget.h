@@ -19,13 +19,7 @@ enum : uchar { TrackedObjects = 0, RawObjectPoints = 1, TrackedAndRawObjects = 2
 
 // ImitatorMode: 0 is the regular mode, the others a speed imitator.
 namespace ImitatorMode {
-enum : uchar {
-    Off = 0,
-    Type1 = 1,
-    Type2 = 2,
-    Type1HighAccuracy = 5,
-    Type2HighAccuracy = 6
-};
+enum : uchar { Off = 0, Type1 = 1, Type2 = 2, Type1HighAccuracy = 5, Type2HighAccuracy = 6 };
 } // namespace ImitatorMode
 
 // The panel of the radar's device commands: hardware and firmware info,

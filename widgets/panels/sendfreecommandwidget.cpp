@@ -18,7 +18,8 @@ const QString kErrorPlaceholder = QStringLiteral("%error");
 } // namespace
 
 SendFreeCommandWidget::SendFreeCommandWidget(QWidget *parent)
-    : StandaloneWidget(parent), m_ui(new Ui::SendFreeCommandWidget)
+    : StandaloneWidget(parent),
+      m_ui(new Ui::SendFreeCommandWidget)
 {
     m_ui->setupUi(this);
     if (parent)
@@ -57,27 +58,20 @@ void SendFreeCommandWidget::showCommandState(int command, int state, int error)
         return;
     QString text;
     switch (state) {
-    case IVexor17Client::CommandQueued:
-        text = tr("QUEUED");
-        break;
+    case IVexor17Client::CommandQueued: text = tr("QUEUED"); break;
     case IVexor17Client::CommandInProgress:
         text = error == IVexor17Client::ErrorNone ? tr("SENT") : tr("ERROR (%error)");
         break;
-    case IVexor17Client::CommandDone:
-        text = tr("RECEIVED");
-        break;
-    case IVexor17Client::CommandFailed:
-        text = tr("FAILED (%error)");
-        break;
-    default:
-        break;
+    case IVexor17Client::CommandDone: text = tr("RECEIVED"); break;
+    case IVexor17Client::CommandFailed: text = tr("FAILED (%error)"); break;
+    default: break;
     }
     text.replace(kErrorPlaceholder, QString::number(error));
     appendResultLine(kLineFormat.arg(tr("STATE"), text));
 }
 
-void SendFreeCommandWidget::showFreeCommandValue(uchar paramType, uchar action,
-                                                 uchar paramNumber, int value)
+void SendFreeCommandWidget::showFreeCommandValue(uchar paramType, uchar action, uchar paramNumber,
+                                                 int value)
 {
     if (!isVisible())
         return;
@@ -134,9 +128,9 @@ bool SendFreeCommandWidget::checkInput()
         }
         QMessageBox box(QMessageBox::Warning, tr("Error"),
                         tr("\"%1\" takes a whole number from %2 to %3; the command was not sent.")
-                            .arg(field.name)
-                            .arg(field.spin->minimum())
-                            .arg(field.spin->maximum()),
+                                .arg(field.name)
+                                .arg(field.spin->minimum())
+                                .arg(field.spin->maximum()),
                         QMessageBox::Ok, this);
         box.setTextFormat(Qt::PlainText);
         box.exec();
@@ -155,7 +149,7 @@ void SendFreeCommandWidget::sendFreeCommand(uchar paramType)
     m_sentAction = static_cast<uchar>(m_ui->actionSpin->value());
     m_sentParamNumber = static_cast<uchar>(m_ui->paramNumberSpin->value());
     m_sentCommandKey =
-        IVexor17Client::freeCommandNumber(m_sentParamType, m_sentAction, m_sentParamNumber);
+            IVexor17Client::freeCommandNumber(m_sentParamType, m_sentAction, m_sentParamNumber);
     emit freeCommand(m_sentParamType, m_sentAction, m_sentParamNumber,
                      m_ui->paramValueSpin->value());
 }

@@ -27,7 +27,14 @@ class SendFreeCommandWidget : public StandaloneWidget
 public:
     // ParamType values of the three buttons; the fixed-point type is the
     // integer type plus one.
-    enum : uchar { SetInt = 0, SetFixed = 1, GetInt = 2, GetFixed = 3, SetGetInt = 4, SetGetFixed = 5 };
+    enum : uchar {
+        SetInt = 0,
+        SetFixed = 1,
+        GetInt = 2,
+        GetFixed = 3,
+        SetGetInt = 4,
+        SetGetFixed = 5
+    };
     // Data of the two items of the type combo box.
     enum : int { IntItem = 0, FixedItem = 1 };
     static constexpr int kMaxResultLines = 1000;

@@ -63,7 +63,6 @@ constexpr int kExtrasAfterVersion = 2013999;
 constexpr int kVersionMajorFactor = 1000000;
 constexpr int kVersionMinorFactor = 1000;
 
-
 const QString kNameKey = QStringLiteral("name");
 const QString kPointCountKey = QStringLiteral("point_count");
 const QString kPosXMinKey = QStringLiteral("position_x_min");
@@ -132,8 +131,8 @@ int comboData(const AdvancedComboBox *combo)
 } // namespace
 
 SetPolygonWidget::SetPolygonWidget(QWidget *parent)
-    : PresetedWidget(parent)
-    , ui(new Ui::SetPolygonWidget)
+    : PresetedWidget(parent),
+      ui(new Ui::SetPolygonWidget)
 {
     ui->setupUi(this);
     setTexts();
@@ -309,14 +308,12 @@ void SetPolygonWidget::registerParameters()
     };
     add(C::CmdSetPolygonExtraParam, C::CmdGetPolygonExtraParam, ExtraHandling, ParamHandling);
     if (isGlobal()) {
-        add(C::CmdSetPolygonExtraParam, C::CmdGetPolygonExtraParam, ExtraAvgMethod,
-            ParamAvgMethod);
+        add(C::CmdSetPolygonExtraParam, C::CmdGetPolygonExtraParam, ExtraAvgMethod, ParamAvgMethod);
         add(C::CmdSetPolygonExtraParam, C::CmdGetPolygonExtraParam, ExtraSampleSize,
             ParamSampleSize);
         return;
     }
-    add(C::CmdSetPolygonBasicParam, C::CmdGetPolygonBasicParam, BasicPointCount,
-        ParamPointCount);
+    add(C::CmdSetPolygonBasicParam, C::CmdGetPolygonBasicParam, BasicPointCount, ParamPointCount);
     for (int i = 0; i < kPointCount; ++i) {
         add(C::CmdSetPolygonPointParam, C::CmdGetPolygonPointParam, uchar(i), ParamPointX0 + i);
         add(C::CmdSetPolygonPointParam, C::CmdGetPolygonPointParam, uchar(PointYOffset + i),
@@ -336,10 +333,10 @@ int SetPolygonWidget::folded(int command, uchar param) const
 
 bool SetPolygonWidget::isPresetValid(const QJsonObject &preset) const
 {
-    for (const QString &key : { kPointCountKey, kPosXMinKey, kPosXMaxKey, kPosYMinKey,
-                                kPosYMaxKey, kSpeedXMinKey, kSpeedXMaxKey, kSpeedYMinKey,
-                                kSpeedYMaxKey, kDirectionXKey, kDirectionYKey, kPriorityKey,
-                                kHandlingKey, kAvgMethodKey, kSampleSizeKey }) {
+    for (const QString &key :
+         { kPointCountKey, kPosXMinKey, kPosXMaxKey, kPosYMinKey, kPosYMaxKey, kSpeedXMinKey,
+           kSpeedXMaxKey, kSpeedYMinKey, kSpeedYMaxKey, kDirectionXKey, kDirectionYKey,
+           kPriorityKey, kHandlingKey, kAvgMethodKey, kSampleSizeKey }) {
         if (!preset.contains(key))
             return false;
     }
@@ -357,11 +354,14 @@ void SetPolygonWidget::applyPreset(const QJsonObject &preset)
     setClamped(ui->spdXmaxSpin, preset.value(kSpeedXMaxKey).toDouble(0.0));
     setClamped(ui->spdYminSpin, preset.value(kSpeedYMinKey).toDouble(0.0));
     setClamped(ui->spdYmaxSpin, preset.value(kSpeedYMaxKey).toDouble(0.0));
-    ui->directionXCombo->setCurrentIndexByData(int(toInteger(preset.value(kDirectionXKey).toVariant())));
-    ui->directionYCombo->setCurrentIndexByData(int(toInteger(preset.value(kDirectionYKey).toVariant())));
+    ui->directionXCombo->setCurrentIndexByData(
+            int(toInteger(preset.value(kDirectionXKey).toVariant())));
+    ui->directionYCombo->setCurrentIndexByData(
+            int(toInteger(preset.value(kDirectionYKey).toVariant())));
     setClamped(ui->prioritySpin, toInteger(preset.value(kPriorityKey).toVariant()));
     setClamped(ui->handlingSpin, toInteger(preset.value(kHandlingKey).toVariant()));
-    ui->statsAvgMethodCombo->setCurrentIndexByData(int(toInteger(preset.value(kAvgMethodKey).toVariant())));
+    ui->statsAvgMethodCombo->setCurrentIndexByData(
+            int(toInteger(preset.value(kAvgMethodKey).toVariant())));
     setClamped(ui->statsSampleSizeSpin, toInteger(preset.value(kSampleSizeKey).toVariant()));
 }
 
@@ -439,7 +439,7 @@ int SetPolygonWidget::firmwareVersion(int major, int minor, int patch)
     // Computed wide and wrapped to 32 bits, so that absurd numbers from the radar give a
     // number instead of an overflow.
     const qint64 wide = qint64(major) * kVersionMajorFactor + qint64(minor) * kVersionMinorFactor
-        + qint64(patch);
+            + qint64(patch);
     return int(quint32(quint64(wide)));
 }
 
@@ -606,8 +606,7 @@ bool SetPolygonWidget::showBasicValue(uchar param, const QVariant &value, int *p
         ui->directionYCombo->setCurrentIndexByData(int(toInteger(value)));
         *paramId = ParamDirectionY;
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -630,8 +629,7 @@ bool SetPolygonWidget::showPointValue(uchar param, double value, int *paramId)
         setClamped(ui->posYmaxSpin, value);
         *paramId = ParamPointY3;
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -650,8 +648,7 @@ bool SetPolygonWidget::showExtraValue(uchar param, const QVariant &value, int *p
         setClamped(ui->statsSampleSizeSpin, toInteger(value));
         *paramId = ParamSampleSize;
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -783,12 +780,14 @@ void SetPolygonWidget::on_trackingModeCombo_currentIndexChanged(int index)
 
 void SetPolygonWidget::on_alignToLaneCenterCheck_clicked(bool isChecked)
 {
-    setHandling((isChecked ? kAlignBit : 0) | (ui->handlingSpin->value() & (kByteMask & ~kAlignBit)));
+    setHandling((isChecked ? kAlignBit : 0)
+                | (ui->handlingSpin->value() & (kByteMask & ~kAlignBit)));
 }
 
 void SetPolygonWidget::on_countObjectsCheck_clicked(bool isChecked)
 {
-    setHandling((isChecked ? kCountBit : 0) | (ui->handlingSpin->value() & (kByteMask & ~kCountBit)));
+    setHandling((isChecked ? kCountBit : 0)
+                | (ui->handlingSpin->value() & (kByteMask & ~kCountBit)));
 }
 
 void SetPolygonWidget::setHandling(int value)
@@ -876,7 +875,8 @@ void SetPolygonWidget::on_setPolygonButton_clicked()
     const double xMax = ui->posXmaxSpin->value();
     const double yMin = ui->posYminSpin->value();
     const double yMax = ui->posYmaxSpin->value();
-    emit setPolygonBasicParam(id, BasicPointCount, QVariant(int(uchar(ui->pointCountSpin->value()))));
+    emit setPolygonBasicParam(id, BasicPointCount,
+                              QVariant(int(uchar(ui->pointCountSpin->value()))));
     // Vertices 0, 2, 1, 3 of the rectangle, each X before Y.
     emit setPolygonPointParam(id, 0, xMin);
     emit setPolygonPointParam(id, PointYOffset + 0, yMin);

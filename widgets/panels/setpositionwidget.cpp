@@ -54,8 +54,8 @@ double toDegrees(double radians)
 } // namespace
 
 SetPositionWidget::SetPositionWidget(QWidget *parent)
-    : PresetedWidget(parent)
-    , ui(new Ui::SetPositionWidget)
+    : PresetedWidget(parent),
+      ui(new Ui::SetPositionWidget)
 {
     ui->setupUi(this);
     if (parent)
@@ -110,8 +110,8 @@ SetPositionWidget::~SetPositionWidget()
 bool SetPositionWidget::isPresetValid(const QJsonObject &preset) const
 {
     return preset.contains(kXOffsetKey) && preset.contains(kYOffsetKey)
-        && preset.contains(kHeightKey) && preset.contains(kAzimuthKey)
-        && preset.contains(kAltitudeKey) && preset.contains(kRollKey);
+            && preset.contains(kHeightKey) && preset.contains(kAzimuthKey)
+            && preset.contains(kAltitudeKey) && preset.contains(kRollKey);
 }
 
 void SetPositionWidget::applyPreset(const QJsonObject &preset)
@@ -126,12 +126,11 @@ void SetPositionWidget::applyPreset(const QJsonObject &preset)
 
 QJsonObject SetPositionWidget::currentPreset() const
 {
-    return QJsonObject{ { kXOffsetKey, ui->xOffsetSpin->value() },
-                        { kYOffsetKey, ui->yOffsetSpin->value() },
-                        { kHeightKey, ui->heightSpin->value() },
-                        { kAzimuthKey, ui->azimuthSpin->value() },
-                        { kAltitudeKey, ui->altitudeSpin->value() },
-                        { kRollKey, ui->rollSpin->value() } };
+    return QJsonObject{
+        { kXOffsetKey, ui->xOffsetSpin->value() },   { kYOffsetKey, ui->yOffsetSpin->value() },
+        { kHeightKey, ui->heightSpin->value() },     { kAzimuthKey, ui->azimuthSpin->value() },
+        { kAltitudeKey, ui->altitudeSpin->value() }, { kRollKey, ui->rollSpin->value() }
+    };
 }
 
 ParHandler *SetPositionWidget::parHandler()
