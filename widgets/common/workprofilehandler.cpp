@@ -88,34 +88,34 @@ bool holdsUsableProfile(const QJsonObject &root)
 // an empty string, object or array.
 enum class ValueKind { Bool, Int, String, Object, Array };
 
-struct KeySpec
+struct KeyRule
 {
     QString key;
     ValueKind kind;
     // For objects: the keys read inside, or none.
-    QVector<KeySpec> children;
+    QVector<KeyRule> children;
     // For ints: the range the value is read within.
     int minimum = std::numeric_limits<int>::min();
     int maximum = std::numeric_limits<int>::max();
 };
 
-KeySpec boolKey(const QString &key)
+KeyRule boolKey(const QString &key)
 {
-    return KeySpec{ key, ValueKind::Bool, {} };
+    return KeyRule{ key, ValueKind::Bool, {} };
 }
 
-QVector<KeySpec> numberedKeys(int count, ValueKind kind, const QVector<KeySpec> &children = {})
+QVector<KeyRule> numberedKeys(int count, ValueKind kind, const QVector<KeyRule> &children = {})
 {
-    QVector<KeySpec> keys;
+    QVector<KeyRule> keys;
     for (int i = 0; i < count; ++i)
-        keys.append(KeySpec{ QString::number(i), kind, children });
+        keys.append(KeyRule{ QString::number(i), kind, children });
     return keys;
 }
 
 // Every key of a profile that the store reads, with the kind it reads.
-const QVector<KeySpec> &profileKeys()
+const QVector<KeyRule> &profileKeys()
 {
-    static const QVector<KeySpec> keys{
+    static const QVector<KeyRule> keys{
         { kName, ValueKind::String, {} },
         { kConnection,
           ValueKind::Object,
@@ -169,31 +169,31 @@ const QVector<KeySpec> &profileKeys()
 // Replaces every value that the store would read otherwise than it is written
 // (a value of another kind, an int out of its range) by what the store reads;
 // true when anything was replaced.
-bool normalizeObject(QJsonObject &object, const QVector<KeySpec> &keys)
+bool normalizeObject(QJsonObject &object, const QVector<KeyRule> &keys)
 {
     bool changed = false;
-    for (const KeySpec &spec : keys) {
-        const auto found = object.constFind(spec.key);
+    for (const KeyRule &rule : keys) {
+        const auto found = object.constFind(rule.key);
         if (found == object.constEnd())
             continue;
         const QJsonValue value = found.value();
         QJsonValue read = value;
-        switch (spec.kind) {
+        switch (rule.kind) {
         case ValueKind::Bool: read = value.toBool(); break;
         case ValueKind::Int:
-            read = qBound(spec.minimum, WorkProfileHandler::jsonInt(value), spec.maximum);
+            read = qBound(rule.minimum, WorkProfileHandler::jsonInt(value), rule.maximum);
             break;
         case ValueKind::String: read = value.toString(); break;
         case ValueKind::Object: {
             QJsonObject inner = value.toObject();
-            normalizeObject(inner, spec.children);
+            normalizeObject(inner, rule.children);
             read = inner;
             break;
         }
         case ValueKind::Array: read = value.toArray(); break;
         }
         if (read != value) {
-            object.insert(spec.key, read);
+            object.insert(rule.key, read);
             changed = true;
         }
     }
