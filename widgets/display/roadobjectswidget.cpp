@@ -27,8 +27,16 @@ RoadObjectsWidget::~RoadObjectsWidget() = default;
 void RoadObjectsWidget::setPaintCacheEnabled(bool enabled)
 {
     m_paintCacheEnabled = enabled;
+    m_objectSprites.setCachingEnabled(enabled);
     m_trackLayer.invalidate();
     ++m_underlayGeneration;
+    update();
+}
+
+void RoadObjectsWidget::setObjectSpritesEnabled(bool enabled)
+{
+    m_objectSprites.setEnabled(enabled);
+    m_objectSprites.clear();
     update();
 }
 

@@ -2,6 +2,7 @@
 
 #include "groupedwidget.h"
 #include "labelanchor.h"
+#include "objectsprites.h"
 #include "schemelayout.h"
 #include "schemetracklayer.h"
 #include "schemetracks.h"
@@ -75,6 +76,10 @@ public:
     void setPaintCacheEnabled(bool enabled);
     bool isPaintCacheEnabled() const { return m_paintCacheEnabled; }
     const SchemeTrackLayer &trackLayer() const { return m_trackLayer; }
+    // Off, the objects are drawn straight onto the widget instead of
+    // copied from their pictures (see ObjectSprites); on at construction.
+    void setObjectSpritesEnabled(bool enabled);
+    const ObjectSprites &objectSprites() const { return m_objectSprites; }
 
 public slots:
     void setDrawVertical(bool value);
@@ -209,6 +214,8 @@ private:
     // (0 horizontal, 1 vertical) they were measured for, in m_labelFont.
     mutable QHash<QString, QPair<int, QRect>> m_labelBounds;
     mutable QFont m_labelFont;
+    // Pictures of the objects' boxes and speed labels.
+    mutable ObjectSprites m_objectSprites;
 
     // Radar state.
     bool m_radarReady = false;

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -97,6 +98,29 @@ QString statsText(const QString &format, ushort arrow, const PolygonDirectionSta
     return format.arg(QString(QChar(arrow)), QString::number(stats.present),
                       QString::number(stats.passed),
                       QString::number(stats.avgSpeed * kMpsToKmh, 'f', 1));
+}
+
+// Kinds of object pictures.
+constexpr int kBoxSprite = 0;
+constexpr int kLabelSprite = 1;
+// Pixels around a picture's shapes that their anti-aliased edges, the
+// outline's half pixel and the glyphs' overhang may reach.
+constexpr int kSpriteBleed = 3;
+
+QRect spriteBounds(const QRectF &shapes)
+{
+    return shapes.toAlignedRect().adjusted(-kSpriteBleed, -kSpriteBleed, kSpriteBleed,
+                                           kSpriteBleed);
+}
+
+quint64 doubleBits(double value)
+{
+    // -0 and 0 turn the painter alike.
+    if (value == 0.0)
+        value = 0.0;
+    quint64 bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
 }
 
 } // namespace
@@ -484,6 +508,7 @@ void RoadObjectsWidget::drawObjects(QPainter &painter) const
     painter.setRenderHint(QPainter::Antialiasing, true);
     for (quint8 id : m_drawOrder)
         drawObject(painter, id);
+    m_objectSprites.finish();
     painter.restore();
 }
 
@@ -493,8 +518,9 @@ void RoadObjectsWidget::drawObject(QPainter &painter, quint8 id) const
     if (found == m_currentObjects.cend())
         return;
     const RoadObject &object = found.value();
-    const QColor &fillColor = objectColor(paletteIndex(id));
-    const QColor &textColor = objectTextColor(paletteIndex(id));
+    const int paletteEntry = paletteIndex(id) % kObjectPaletteSize;
+    const QColor &fillColor = objectColor(paletteEntry);
+    const QColor &textColor = objectTextColor(paletteEntry);
 
     const SchemeMapping &mapping = m_layout.mapping();
     const bool vertical = m_layout.drawVertical();
@@ -503,8 +529,8 @@ void RoadObjectsWidget::drawObject(QPainter &painter, quint8 id) const
     const int lpx = size.width();
     const int w = size.height();
     const int h = w / 2;
-    QRect box = vertical ? QRect(QPoint(-h, -lpx), QPoint(w - h - 2, -2))
-                         : QRect(QPoint(0, -h), QPoint(lpx - 2, w - h - 2));
+    const QRect box = vertical ? QRect(QPoint(-h, -lpx), QPoint(w - h - 2, -2))
+                               : QRect(QPoint(0, -h), QPoint(lpx - 2, w - h - 2));
 
     double a = object.heading();
     if (object.speedX < 0)
@@ -517,18 +543,30 @@ void RoadObjectsWidget::drawObject(QPainter &painter, quint8 id) const
 
     const QPoint m = objectPoint(mapping, object.rangeX, object.rangeY);
 
-    painter.save();
-    painter.translate(m);
-    painter.rotate(-qRadiansToDegrees(a));
-    painter.setBrush(fillColor);
-    painter.setPen(schemePen(fillColor, 1));
-    painter.drawRect(box);
-    box.adjust(0, 0, 1, 1);
-    if (w > kObjectIdMinSize && lpx > kObjectIdMinSize) {
-        painter.setPen(schemePen(textColor, 1));
-        painter.drawText(box, Qt::AlignHCenter | Qt::AlignVCenter, QString::number(id));
-    }
-    painter.restore();
+    // The box, turned by the direction, with the id inside when it fits.
+    const double degrees = -qRadiansToDegrees(a);
+    const QRect textBox = box.adjusted(0, 0, 1, 1);
+    const bool idInBox = w > kObjectIdMinSize && lpx > kObjectIdMinSize;
+    const QString idText = idInBox ? QString::number(id) : QString();
+    const int centred = Qt::AlignHCenter | Qt::AlignVCenter;
+    QRect drawn = box;
+    if (idInBox)
+        drawn |= painter.fontMetrics().boundingRect(textBox, centred, idText);
+    QTransform turn;
+    turn.rotate(degrees);
+    const ObjectSprites::Key boxKey{ kBoxSprite, lpx, w, (vertical ? 1 : 0) + 2 * paletteEntry,
+                                     doubleBits(degrees), idText };
+    m_objectSprites.draw(painter, m, boxKey, spriteBounds(turn.mapRect(QRectF(drawn))),
+                         [&](QPainter &p) {
+                             p.rotate(degrees);
+                             p.setBrush(fillColor);
+                             p.setPen(schemePen(fillColor, 1));
+                             p.drawRect(box);
+                             if (idInBox) {
+                                 p.setPen(schemePen(textColor, 1));
+                                 p.drawText(textBox, centred, idText);
+                             }
+                         });
 
     const double c = std::cos(a);
     const double s = std::sin(-a);
@@ -539,23 +577,29 @@ void RoadObjectsWidget::drawObject(QPainter &painter, quint8 id) const
                                    : QPoint(m.x() + lh, m.y() + wh + e + 2);
     const QString text = speedLabelText(id, object.speedX, size);
 
-    painter.save();
-    painter.translate(anchor);
-    const QRect textBox = vertical ? QRect(0, -LabelAnchor::kBoxHeight / 2, LabelAnchor::kBoxWidth,
-                                           LabelAnchor::kBoxHeight)
-                                   : QRect(-LabelAnchor::kBoxWidth / 2, 0, LabelAnchor::kBoxWidth,
-                                           LabelAnchor::kBoxHeight);
+    // The speed label: its text over a box. The text's first drawing, in
+    // the box colour, would be covered by the box: the box's bounds come
+    // from the text's layout alone.
+    const QRect labelBox = vertical ? QRect(0, -LabelAnchor::kBoxHeight / 2, LabelAnchor::kBoxWidth,
+                                            LabelAnchor::kBoxHeight)
+                                    : QRect(-LabelAnchor::kBoxWidth / 2, 0, LabelAnchor::kBoxWidth,
+                                            LabelAnchor::kBoxHeight);
     const int alignment =
             vertical ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignHCenter | Qt::AlignTop;
+    // Measured with a pen, as drawn: a painter without one measures nothing.
     painter.setPen(schemePen(kLabelBoxColor, 1));
-    // The text is drawn once, over its box: the box's bounds come from the layout alone.
-    const QRect bounds = speedLabelBounds(painter, textBox, alignment, text);
-    painter.setBrush(kLabelBoxColor);
-    painter.drawRect(QRect(QPoint(bounds.left() - 2, bounds.top() - 1),
-                           QPoint(bounds.right() + 2, bounds.bottom() + 1)));
-    painter.setPen(schemePen(fillColor, 1));
-    painter.drawText(bounds, alignment, text);
-    painter.restore();
+    const QRect bounds = speedLabelBounds(painter, labelBox, alignment, text);
+    const QRect frame(QPoint(bounds.left() - 2, bounds.top() - 1),
+                      QPoint(bounds.right() + 2, bounds.bottom() + 1));
+    const ObjectSprites::Key labelKey{ kLabelSprite, vertical ? 1 : 0, paletteEntry, 0, 0, text };
+    m_objectSprites.draw(painter, anchor, labelKey, spriteBounds(QRectF(frame | bounds)),
+                         [&](QPainter &p) {
+                             p.setPen(schemePen(kLabelBoxColor, 1));
+                             p.setBrush(kLabelBoxColor);
+                             p.drawRect(frame);
+                             p.setPen(schemePen(fillColor, 1));
+                             p.drawText(bounds, alignment, text);
+                         });
 }
 
 QString RoadObjectsWidget::speedLabelText(quint8 id, double speedX, const QSize &boxSize)

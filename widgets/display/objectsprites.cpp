@@ -1,0 +1,106 @@
+#include "objectsprites.h"
+
+#include <QHashFunctions>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace {
+
+// Several frames of 64 objects with their labels, a few kB each.
+constexpr qint64 kMaxBytes = 8 << 20;
+
+} // namespace
+
+uint qHash(const ObjectSprites::Key &key, uint seed)
+{
+    QtPrivate::QHashCombine hash;
+    seed = hash(seed, key.kind);
+    seed = hash(seed, key.a);
+    seed = hash(seed, key.b);
+    seed = hash(seed, key.c);
+    seed = hash(seed, key.bits);
+    return hash(seed, key.text);
+}
+
+ObjectSprites::ObjectSprites() = default;
+
+ObjectSprites::~ObjectSprites() = default;
+
+void ObjectSprites::setCachingEnabled(bool enabled)
+{
+    m_caching = enabled;
+    clear();
+}
+
+void ObjectSprites::clear()
+{
+    m_sprites.clear();
+    m_bytes = 0;
+}
+
+void ObjectSprites::finish()
+{
+    m_scratchPainter.reset();
+}
+
+void ObjectSprites::render(QPainter &painter, const QRect &bounds, const Drawing &drawing)
+{
+    if (bounds.width() > m_scratch.width() || bounds.height() > m_scratch.height()) {
+        m_scratchPainter.reset();
+        m_scratch = QImage(std::max(bounds.width(), m_scratch.width()),
+                           std::max(bounds.height(), m_scratch.height()),
+                           QImage::Format_ARGB32_Premultiplied);
+    }
+    if (!m_scratchPainter)
+        m_scratchPainter = std::make_unique<QPainter>(&m_scratch);
+    QPainter &scratch = *m_scratchPainter;
+    scratch.save();
+    scratch.setCompositionMode(QPainter::CompositionMode_Source);
+    scratch.fillRect(QRect(QPoint(0, 0), bounds.size()), Qt::transparent);
+    scratch.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    scratch.setClipRect(QRect(QPoint(0, 0), bounds.size()));
+    scratch.setFont(painter.font());
+    scratch.setRenderHints(painter.renderHints(), true);
+    scratch.setRenderHints(~painter.renderHints(), false);
+    scratch.translate(-bounds.topLeft());
+    drawing(scratch);
+    scratch.restore();
+}
+
+void ObjectSprites::draw(QPainter &painter, const QPoint &origin, const Key &key,
+                         const QRect &bounds, const Drawing &drawing)
+{
+    // A scaled or turned painter (a high-density screen) draws the object
+    // where it stands.
+    if (!m_enabled || !painter.transform().isIdentity() || bounds.isEmpty()) {
+        painter.save();
+        painter.translate(origin);
+        drawing(painter);
+        painter.restore();
+        return;
+    }
+    const QRect area(QPoint(0, 0), bounds.size());
+    if (!m_caching) {
+        render(painter, bounds, drawing);
+        painter.drawImage(origin + bounds.topLeft(), m_scratch, area);
+        return;
+    }
+    const int hints = int(painter.renderHints());
+    if (!(painter.font() == m_font) || hints != m_hints) {
+        clear();
+        m_font = painter.font();
+        m_hints = hints;
+    }
+    auto found = m_sprites.constFind(key);
+    if (found == m_sprites.cend()) {
+        render(painter, bounds, drawing);
+        Sprite sprite{ m_scratch.copy(area), bounds.topLeft() };
+        const qint64 bytes = sprite.image.sizeInBytes();
+        if (m_bytes + bytes > kMaxBytes)
+            clear();
+        m_bytes += bytes;
+        found = m_sprites.insert(key, std::move(sprite));
+    }
+    painter.drawImage(origin + found.value().offset, found.value().image);
+}
