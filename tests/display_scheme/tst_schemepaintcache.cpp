@@ -8,6 +8,7 @@
 #include <QRandomGenerator>
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -29,6 +30,28 @@ QImage render(RoadObjectsWidget &widget)
     image.fill(QColor(12, 34, 56));
     widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
     return image;
+}
+
+// The largest difference of a colour channel between the images, and how
+// many pixels differ at all.
+QPair<int, int> channelDifference(const QImage &expected, const QImage &actual)
+{
+    int largest = 0;
+    int count = 0;
+    for (int y = 0; y < expected.height(); ++y) {
+        const QRgb *e = reinterpret_cast<const QRgb *>(expected.constScanLine(y));
+        const QRgb *a = reinterpret_cast<const QRgb *>(actual.constScanLine(y));
+        for (int x = 0; x < expected.width(); ++x) {
+            if (e[x] == a[x])
+                continue;
+            ++count;
+            largest = std::max({ largest, std::abs(qRed(e[x]) - qRed(a[x])),
+                                 std::abs(qGreen(e[x]) - qGreen(a[x])),
+                                 std::abs(qBlue(e[x]) - qBlue(a[x])),
+                                 std::abs(qAlpha(e[x]) - qAlpha(a[x])) });
+        }
+    }
+    return qMakePair(largest, count);
 }
 
 // Empty when the images are equal, else where and how much they differ.
@@ -176,6 +199,8 @@ private slots:
     void sameFrames_data();
     void sameFrames();
     void layerRedrawsOnlyChanges();
+    void objectPicturesAsDrawn_data();
+    void objectPicturesAsDrawn();
 
 private:
     void both(const std::function<void(RoadObjectsWidget &)> &call);
@@ -401,6 +426,69 @@ void tst_SchemePaintCache::layerRedrawsOnlyChanges()
     const QImage withSight = render(*m_cached);
     QCOMPARE(m_cached->trackLayer().lastPaintedAreas(), QVector<QRect>{ m_cached->rect() });
     QVERIFY(difference(render(*m_plain), withSight).isEmpty());
+}
+
+void tst_SchemePaintCache::objectPicturesAsDrawn_data()
+{
+    QTest::addColumn<bool>("vertical");
+    QTest::addColumn<bool>("keepAspectRatio");
+    QTest::newRow("horizontal") << false << true;
+    QTest::newRow("vertical") << true << true;
+    QTest::newRow("vertical, stretched") << true << false;
+}
+
+// The objects copied from their pictures look as drawn straight onto the
+// scheme: the same pixels but for the rounding (a few levels of 255) where
+// anti-aliased edges of a picture's layers meet; and a new font draws new
+// pictures.
+void tst_SchemePaintCache::objectPicturesAsDrawn()
+{
+    QFETCH(bool, vertical);
+    QFETCH(bool, keepAspectRatio);
+
+    setUpPair(vertical);
+    m_plain->setPaintCacheEnabled(true);
+    m_plain->setObjectSpritesEnabled(false);
+    both([&](RoadObjectsWidget &w) {
+        w.setKeepAspectRatio(keepAspectRatio);
+        w.setPaintObjects(true);
+        w.setShowCurrentTracks(true);
+        w.setShowPolygonStats(false);
+        w.showRadarState(2);
+    });
+
+    Traffic traffic(0xface, 40);
+    QDateTime time = QDateTime::fromMSecsSinceEpoch(1700000000000, Qt::UTC);
+    int differing = 0;
+    for (int frame = 0; frame < 60; ++frame) {
+        if (frame == 30) {
+            both([](RoadObjectsWidget &w) {
+                QFont font = w.font();
+                font.setPixelSize(font.pixelSize() + 3);
+                w.setFont(font);
+            });
+        }
+        time = time.addMSecs(kFrameMs);
+        const QList<RoadObject> objects = traffic.step(time);
+        both([&](RoadObjectsWidget &w) {
+            w.startFilling();
+            w.setFrameDateTimeUtc(time);
+            for (const RoadObject &object : objects)
+                w.addObject(object);
+            w.finishFilling(drawOrder(objects));
+        });
+        const QImage copied = render(*m_cached);
+        const QImage drawn = render(*m_plain);
+        const QPair<int, int> diff = channelDifference(drawn, copied);
+        QVERIFY2(diff.first <= 4,
+                 qPrintable(QStringLiteral("frame %1: a channel differs by %2")
+                                    .arg(frame)
+                                    .arg(diff.first)));
+        differing += diff.second;
+    }
+    QVERIFY(m_cached->objectSprites().count() > 0);
+    // Only edge pixels differ: far fewer than the objects cover.
+    QVERIFY2(differing < 60 * kCacheWidth * kCacheHeight / 100, qPrintable(QString::number(differing)));
 }
 
 QTEST_MAIN(tst_SchemePaintCache)

@@ -21,9 +21,10 @@ class QPainter;
 // A copied picture composes the anti-aliased edges of an object's layers
 // (fill, outline, text) into one image before they meet the scheme below:
 // those edge pixels may differ from layers drawn straight onto the scheme
-// by the rounding of Qt's blending, at most 2 in a colour channel; all other
-// pixels are the same. The scheme's pictures, cached or not, always use
-// these copies, so they never differ from each other.
+// by the rounding of Qt's blending, a few levels (up to 4 of 255) in a
+// colour channel; all other pixels are the same. The scheme's pictures,
+// cached or not, always use these copies, so they never differ from each
+// other.
 class ObjectSprites
 {
 public:
