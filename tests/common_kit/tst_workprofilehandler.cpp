@@ -312,6 +312,12 @@ void TestWorkProfileHandler::load_data()
     QTest::newRow("current_id \"1\"") << true << withCurrent("\"1\"") << 3 << 0 << true;
     QTest::newRow("current_id -1") << true << withCurrent("-1") << 3 << 0 << true;
     QTest::newRow("current_id 1e30") << true << withCurrent("1e30") << 3 << 0 << true;
+    // Keys holding a NUL character upset the look-ups of their object.
+    static const char nulKeys[] = "{\"profiles\": [{\"name\": \"A\", \"vi\0\0pres\": 1, "
+                                  "\"vi\0\0ppppppppppppppppppppp\0ew\": {\"a\": 1}, "
+                                  "\"view\": {\"paint_objects\": true}}], \"current_id\": 0}";
+    QTest::newRow("keys with NUL")
+            << true << QByteArray(nulKeys, sizeof nulKeys - 1) << 1 << 0 << true;
     QTest::newRow("current_id missing")
             << true << QByteArray("{\"profiles\": ") + three + '}' << 3 << 0 << false;
 }
@@ -349,6 +355,12 @@ void TestWorkProfileHandler::load()
     reloaded.load(fileName);
     QCOMPARE(reloaded.profiles(), handler.profiles());
     QCOMPARE(reloaded.currentId(), currentId);
+    // Every key of the profiles is found again.
+    for (const QJsonValue &profile : reloaded.profiles()) {
+        const QJsonObject object = profile.toObject();
+        for (auto it = object.constBegin(); it != object.constEnd(); ++it)
+            QVERIFY2(object.contains(it.key()), qPrintable(it.key()));
+    }
 }
 
 void TestWorkProfileHandler::loadKeepsStoreOnUnreadableFile()

@@ -200,6 +200,33 @@ bool normalizeObject(QJsonObject &object, const QVector<KeyRule> &keys)
     return changed;
 }
 
+// Qt's JSON objects find a key by its place in their sorted order, which a
+// key holding a NUL character upsets: a look-up may then miss any key of the
+// object, and the profile would lose its settings. Such keys mean nothing to
+// the store; they are left out, and true is set in dropped.
+QJsonValue withoutNulKeys(const QJsonValue &value, bool *dropped)
+{
+    if (value.isArray()) {
+        QJsonArray array;
+        const QJsonArray items = value.toArray();
+        for (const QJsonValue &item : items)
+            array.append(withoutNulKeys(item, dropped));
+        return array;
+    }
+    if (!value.isObject())
+        return value;
+    const QJsonObject object = value.toObject();
+    QJsonObject clean;
+    for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
+        if (it.key().contains(QChar(0))) {
+            *dropped = true;
+            continue;
+        }
+        clean.insert(it.key(), withoutNulKeys(it.value(), dropped));
+    }
+    return clean;
+}
+
 QString absolutePath(const QString &fileName)
 {
     return QDir::cleanPath(QFileInfo(fileName).absoluteFilePath());
@@ -266,8 +293,10 @@ void WorkProfileHandler::load(const QString &fileName)
     }
     file.close();
 
-    const QJsonObject root = QJsonDocument::fromJson(content).object();
-    bool changesOnSave = !holdsUsableProfile(root);
+    bool droppedKeys = false;
+    const QJsonObject root =
+            withoutNulKeys(QJsonDocument::fromJson(content).object(), &droppedKeys).toObject();
+    bool changesOnSave = droppedKeys || !holdsUsableProfile(root);
     if (root.isEmpty()) {
         m_unusableFileName = fileName;
         return;
