@@ -185,8 +185,7 @@ void applyRoad(ObjectsHelper *helper)
                      SLOT(startApplyingRoad(QRectF)));
     QObject::connect(&builder, SIGNAL(laneCenterLines(QMap<int, QPolygonF>)), helper,
                      SLOT(setLaneCenterLines(QMap<int, QPolygonF>)));
-    QObject::connect(&builder, SIGNAL(applyingRoadFinished()), helper,
-                     SLOT(finishApplyingRoad()));
+    QObject::connect(&builder, SIGNAL(applyingRoadFinished()), helper, SLOT(finishApplyingRoad()));
     builder.setRoadConfig(RoadDocuments::defaultRoad());
 }
 
@@ -308,8 +307,8 @@ int main(int argc, char **argv)
         }
         out << "full frame (" << frames.back().size() << " bytes, " << kObjects << " objects, "
             << kObjects << " lanes, " << kRawPoints << " raw points, " << kPolygons
-            << " polygons): " << describe(result) << " (target " << kTargetUs
-            << " us); checksum " << QString::number(receiver.checksum, 'g', 6) << "\n";
+            << " polygons): " << describe(result) << " (target " << kTargetUs << " us); checksum "
+            << QString::number(receiver.checksum, 'g', 6) << "\n";
     }
 
     {
@@ -333,8 +332,8 @@ int main(int argc, char **argv)
             return 1;
         }
         out << "whole intake (client, objects helper, no displays): " << describe(result)
-            << "; checksum "
-            << QString::number(receiver.checksum + helperReceiver.checksum, 'g', 6) << "\n";
+            << "; checksum " << QString::number(receiver.checksum + helperReceiver.checksum, 'g', 6)
+            << "\n";
     }
     return 0;
 }

@@ -99,17 +99,21 @@ void TestSteadyGridLayout::sameLayoutAsQGridLayout_data()
     // layout is not redone.
     QTest::addColumn<bool>("sameSize");
 
-    QTest::newRow("digits reordered") << "1234 (20.0 c/s)" << "4321 (20.0 c/s)" << true;
-    QTest::newRow("same text") << "1234" << "1234" << true;
-    QTest::newRow("longer") << "99" << "100 (20.0 c/s)" << false;
-    QTest::newRow("shorter") << "0 day(s) 01:02:03.004" << "5" << false;
+    QTest::newRow("digits reordered") << "1234 (20.0 c/s)"
+                                      << "4321 (20.0 c/s)" << true;
+    QTest::newRow("same text") << "1234"
+                               << "1234" << true;
+    QTest::newRow("longer") << "99"
+                            << "100 (20.0 c/s)" << false;
+    QTest::newRow("shorter") << "0 day(s) 01:02:03.004"
+                             << "5" << false;
     QTest::newRow("cleared") << "201 (20.0 c/s)" << QString() << false;
     QTest::newRow("cleared again") << QString() << QString() << true;
     QTest::newRow("empty text after cleared") << QString() << "" << true;
     QTest::newRow("text after cleared") << QString() << "1" << false;
-    QTest::newRow("wider than the window") << "1"
-                                           << "412 day(s) 23:59:59.999 and a good deal more text"
-                                           << false;
+    QTest::newRow("wider than the window")
+            << "1"
+            << "412 day(s) 23:59:59.999 and a good deal more text" << false;
 }
 
 void TestSteadyGridLayout::sameLayoutAsQGridLayout()
