@@ -1,5 +1,7 @@
 #include "canmessage.h"
 
+#include <QtEndian>
+
 CanMessage::CanMessage(ushort id, quint64 word)
     : id(id),
       dlc(kMaxDataLength)
@@ -20,6 +22,12 @@ std::optional<CanMessage> CanMessage::parse(const uchar *bytes, int remaining)
     message.id = ushort((bytes[0] << 8) | bytes[1]);
     message.dlc = uchar(length);
     const uchar *wire = bytes + kHeaderSize;
+    if (length == kMaxDataLength) {
+        // Eight wire bytes are the data word in big-endian order; the data
+        // bytes hold it in little-endian order.
+        qToLittleEndian(qFromBigEndian<quint64>(wire), message.data);
+        return message;
+    }
     for (int i = 0; i < length; ++i)
         message.data[i] = wire[length - 1 - i];
     return message;
@@ -27,10 +35,7 @@ std::optional<CanMessage> CanMessage::parse(const uchar *bytes, int remaining)
 
 quint64 CanMessage::word() const
 {
-    quint64 w = 0;
-    for (int i = kMaxDataLength - 1; i >= 0; --i)
-        w = (w << 8) | data[i];
-    return w;
+    return qFromLittleEndian<quint64>(data);
 }
 
 QByteArray CanMessage::toByteArray() const

@@ -16,6 +16,7 @@
 #include <QString>
 #include <QUrl>
 #include <QVariant>
+#include <QVector>
 
 class QTimer;
 class QWebSocket;
@@ -370,7 +371,8 @@ private:
     bool m_emitCachedDataEnabled = true;
     bool m_statisticsEnabled = false;
     QMap<uchar, RoadObject> m_roadObjectCache;
-    QList<RawRoadObject> m_rawRoadObjectCache;
+    // Cleared every frame; keeps its capacity for the next.
+    QVector<RawRoadObject> m_rawRoadObjectCache;
     QMap<uchar, PolygonStats> m_polygonStatsCache;
 
     // Command queue

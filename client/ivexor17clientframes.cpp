@@ -200,7 +200,7 @@ void IVexor17Client::emitCachedData()
     const QMap<uchar, RoadObject> objects = m_roadObjectCache;
     for (const RoadObject &object : objects)
         emit roadObject(object);
-    const QList<RawRoadObject> rawObjects = m_rawRoadObjectCache;
+    const QVector<RawRoadObject> rawObjects = m_rawRoadObjectCache;
     for (const RawRoadObject &object : rawObjects)
         emit rawRoadObject(object);
     const QMap<uchar, PolygonStats> stats = m_polygonStatsCache;

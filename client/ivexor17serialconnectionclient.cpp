@@ -1,5 +1,7 @@
 #include "ivexor17serialconnectionclient.h"
 
+#include <iterator>
+
 namespace {
 
 constexpr int kObjectLaneMax = 8;
@@ -205,14 +207,35 @@ bool IVexor17SerialConnectionClient::dispatchCanMessage(const CanMessage &messag
 void IVexor17SerialConnectionClient::updateCanStatistics(const CanMessage &message,
                                                          const QDateTime &frameTime)
 {
-    CanStatistics &entry = m_canStatistics[message.id];
+    CanStatistics &entry = canStatisticsEntry(message.id);
     ++entry.count;
     entry.last = message;
     entry.dateTime = frameTime;
 }
 
+IVexor17SerialConnectionClient::CanStatistics &
+IVexor17SerialConnectionClient::canStatisticsEntry(ushort id)
+{
+    if (m_hasLastCanStatistics) {
+        if (m_lastCanStatistics.key() == id)
+            return *m_lastCanStatistics;
+        const auto next = std::next(m_lastCanStatistics);
+        if (next != m_canStatistics.end() && next.key() == id) {
+            m_lastCanStatistics = next;
+            return *next;
+        }
+    }
+    auto it = m_canStatistics.find(id);
+    if (it == m_canStatistics.end())
+        it = m_canStatistics.insert(id, CanStatistics());
+    m_lastCanStatistics = it;
+    m_hasLastCanStatistics = true;
+    return *it;
+}
+
 void IVexor17SerialConnectionClient::resetStatistics()
 {
     IVexor17Client::resetStatistics();
+    m_hasLastCanStatistics = false;
     m_canStatistics.clear();
 }

@@ -213,10 +213,19 @@ private:
         QDateTime dateTime;
     };
 
+    // The statistics entry of `id`, made when missing.
+    CanStatistics &canStatisticsEntry(ushort id);
+
     const MessageIds m_ids;
     quint32 m_lastCycleNumber = 0;
     QMap<ushort, quint64> m_replies;
     QMap<ushort, CanStatistics> m_canStatistics;
+    // The entry of the last record counted, while m_hasLastCanStatistics:
+    // records come in runs of ascending ids, so the next record's entry is
+    // mostly the one after it. The map is never copied and loses entries
+    // only in resetStatistics, so the iterator stays valid until then.
+    QMap<ushort, CanStatistics>::iterator m_lastCanStatistics;
+    bool m_hasLastCanStatistics = false;
     // Reused from frame to frame.
     QVector<AckMessage> m_acks;
     QVector<CanMessage> m_records;

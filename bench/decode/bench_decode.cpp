@@ -2,9 +2,16 @@
 // 64 object lanes, 128 raw points, 16 polygons, uptime and cycle number,
 // behind a time header) through the binary-message entry point, with one
 // string-connected receiver on every value signal, and prints the median
-// time per frame.
+// time per frame. A second run measures the whole intake of the frame as the
+// main window wires it, without any display: the client, then the objects
+// helper as the last receiver of the client's frame signals (on the editor's
+// default road, with the radar's position known), and one receiver on each
+// of the helper's signals.
 
 #include "canmessage.h"
+#include "objectshelper.h"
+#include "roadbuilder.h"
+#include "roaddocuments.h"
 #include "vexor17serialtkvprotocolclient.h"
 
 #include <QCoreApplication>
@@ -101,6 +108,87 @@ public slots:
     void onRadarStateChanged(int value) { state = value; }
 };
 
+// One receiver per signal of the objects helper, doing a token amount of work.
+class HelperReceiver : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY(HelperReceiver)
+
+public:
+    explicit HelperReceiver(QObject *parent = nullptr)
+        : QObject(parent)
+    { }
+
+    bool attach(QObject *helper)
+    {
+        const char *const pairs[][2] = {
+            { SIGNAL(rawRoadObject(RawRoadObject)), SLOT(onRawRoadObject(RawRoadObject)) },
+            { SIGNAL(sortingFinished(QVector<quint8>)), SLOT(onSortingFinished(QVector<quint8>)) },
+            { SIGNAL(averageTracks(QMap<int, QPolygonF>)),
+              SLOT(onAverageTracks(QMap<int, QPolygonF>)) },
+        };
+        bool ok = true;
+        for (const auto &pair : pairs)
+            ok = connect(helper, pair[0], this, pair[1]) && ok;
+        return ok;
+    }
+
+    double checksum = 0;
+    int rawPoints = 0;
+    int frameRawPoints = 0;
+    int sorted = 0;
+    int tracks = 0;
+
+public slots:
+    void onRawRoadObject(RawRoadObject object)
+    {
+        ++rawPoints;
+        checksum += object.rangeX;
+    }
+    // The frame's raw points come before its draw order.
+    void onSortingFinished(QVector<quint8> ids)
+    {
+        frameRawPoints = rawPoints;
+        rawPoints = 0;
+        sorted = ids.size();
+        checksum += ids.isEmpty() ? 0 : ids.first();
+    }
+    void onAverageTracks(QMap<int, QPolygonF> lines)
+    {
+        ++tracks;
+        checksum += lines.size();
+    }
+};
+
+// The client-to-helper rows of the main window, in its order.
+bool attachHelper(QObject *client, ObjectsHelper *helper)
+{
+    const char *const pairs[][2] = {
+        { SIGNAL(radarStateChanged(int)), SLOT(setRadarState(int)) },
+        { SIGNAL(frameStarted()), SLOT(startFilling()) },
+        { SIGNAL(frameDateTimeUtc(QDateTime)), SLOT(setFrameDateTimeUtc(QDateTime)) },
+        { SIGNAL(cycleNumber(qulonglong)), SLOT(setCycleNumber(qulonglong)) },
+        { SIGNAL(roadObject(RoadObject)), SLOT(addObject(RoadObject)) },
+        { SIGNAL(rawRoadObject(RawRoadObject)), SLOT(addRawObject(RawRoadObject)) },
+        { SIGNAL(frameFinished()), SLOT(finishFilling()) },
+    };
+    bool ok = true;
+    for (const auto &pair : pairs)
+        ok = QObject::connect(client, pair[0], helper, pair[1]) && ok;
+    return ok;
+}
+
+void applyRoad(ObjectsHelper *helper)
+{
+    RoadBuilder builder;
+    QObject::connect(&builder, SIGNAL(applyingRoadStarted(QRectF, QPointF)), helper,
+                     SLOT(startApplyingRoad(QRectF)));
+    QObject::connect(&builder, SIGNAL(laneCenterLines(QMap<int, QPolygonF>)), helper,
+                     SLOT(setLaneCenterLines(QMap<int, QPolygonF>)));
+    QObject::connect(&builder, SIGNAL(applyingRoadFinished()), helper, SLOT(finishApplyingRoad()));
+    builder.setRoadConfig(RoadDocuments::defaultRoad());
+}
+
 quint64 field(quint64 value, int lo)
 {
     return value << lo;
@@ -149,6 +237,39 @@ QByteArray fullFrame(const QDateTime &time, quint32 cycle)
     return payload;
 }
 
+struct Result
+{
+    double medianUs = 0;
+    double p90Us = 0;
+};
+
+// Feeds the frames to the client, the first kWarmUpFrames untimed.
+Result measure(BenchClient *client, const std::vector<QByteArray> &frames)
+{
+    for (int i = 0; i < kWarmUpFrames; ++i)
+        client->feed(frames[size_t(i)]);
+    std::vector<qint64> ns;
+    ns.reserve(kMeasuredFrames);
+    QElapsedTimer timer;
+    for (int i = kWarmUpFrames; i < kWarmUpFrames + kMeasuredFrames; ++i) {
+        timer.start();
+        client->feed(frames[size_t(i)]);
+        ns.push_back(timer.nsecsElapsed());
+    }
+    std::sort(ns.begin(), ns.end());
+    Result result;
+    result.medianUs = double(ns[ns.size() / 2]) / 1000.0;
+    result.p90Us = double(ns[ns.size() * 9 / 10]) / 1000.0;
+    return result;
+}
+
+QString describe(const Result &result)
+{
+    return QStringLiteral("median %1 us, 90th percentile %2 us, %3 frames/s")
+            .arg(QString::number(result.medianUs, 'f', 2), QString::number(result.p90Us, 'f', 2),
+                 QString::number(1e6 / result.medianUs, 'f', 0));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -156,16 +277,9 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
 
-    BenchClient client;
-    Receiver receiver;
-    if (!receiver.attach(&client)) {
-        out << "a connection failed\n";
-        return 1;
-    }
-
     QDateTime time(QDate(2026, 6, 1), QTime(12, 0), Qt::UTC);
     quint32 cycle = 1;
-    // Frames are built ahead so that only decoding is timed.
+    // Frames are built ahead so that only the intake is timed.
     std::vector<QByteArray> frames;
     frames.reserve(kWarmUpFrames + kMeasuredFrames);
     for (int i = 0; i < kWarmUpFrames + kMeasuredFrames; ++i) {
@@ -173,37 +287,54 @@ int main(int argc, char **argv)
         time = time.addMSecs(kFrameIntervalMs);
     }
 
-    for (int i = 0; i < kWarmUpFrames; ++i)
-        client.feed(frames[size_t(i)]);
-    if (receiver.state != 2) {
-        out << "radar state did not become working\n";
-        return 1;
+    {
+        BenchClient client;
+        Receiver receiver;
+        if (!receiver.attach(&client)) {
+            out << "a connection failed\n";
+            return 1;
+        }
+        const Result result = measure(&client, frames);
+        if (receiver.state != 2) {
+            out << "radar state did not become working\n";
+            return 1;
+        }
+        if (receiver.objects != kObjects || receiver.rawPoints != kRawPoints
+            || receiver.polygons != kPolygons) {
+            out << "unexpected re-emission: " << receiver.objects << " objects, "
+                << receiver.rawPoints << " raw points, " << receiver.polygons << " polygons\n";
+            return 1;
+        }
+        out << "full frame (" << frames.back().size() << " bytes, " << kObjects << " objects, "
+            << kObjects << " lanes, " << kRawPoints << " raw points, " << kPolygons
+            << " polygons): " << describe(result) << " (target " << kTargetUs << " us); checksum "
+            << QString::number(receiver.checksum, 'g', 6) << "\n";
     }
 
-    std::vector<qint64> ns;
-    ns.reserve(kMeasuredFrames);
-    QElapsedTimer timer;
-    for (int i = kWarmUpFrames; i < kWarmUpFrames + kMeasuredFrames; ++i) {
-        timer.start();
-        client.feed(frames[size_t(i)]);
-        ns.push_back(timer.nsecsElapsed());
+    {
+        BenchClient client;
+        Receiver receiver;
+        ObjectsHelper helper;
+        HelperReceiver helperReceiver;
+        applyRoad(&helper);
+        helper.setPosition(RadarPosition(0, -4, 6, 2, 0, 0, true));
+        if (!receiver.attach(&client) || !attachHelper(&client, &helper)
+            || !helperReceiver.attach(&helper)) {
+            out << "a connection failed\n";
+            return 1;
+        }
+        const Result result = measure(&client, frames);
+        if (receiver.state != 2 || helperReceiver.sorted != kObjects
+            || helperReceiver.frameRawPoints != kRawPoints || helperReceiver.tracks == 0) {
+            out << "unexpected helper output: " << helperReceiver.sorted << " sorted objects, "
+                << helperReceiver.frameRawPoints << " raw points, " << helperReceiver.tracks
+                << " track emissions\n";
+            return 1;
+        }
+        out << "whole intake (client, objects helper, no displays): " << describe(result)
+            << "; checksum " << QString::number(receiver.checksum + helperReceiver.checksum, 'g', 6)
+            << "\n";
     }
-    if (receiver.objects != kObjects || receiver.rawPoints != kRawPoints
-        || receiver.polygons != kPolygons) {
-        out << "unexpected re-emission: " << receiver.objects << " objects, " << receiver.rawPoints
-            << " raw points, " << receiver.polygons << " polygons\n";
-        return 1;
-    }
-
-    std::sort(ns.begin(), ns.end());
-    const double medianUs = double(ns[ns.size() / 2]) / 1000.0;
-    const double p90Us = double(ns[ns.size() * 9 / 10]) / 1000.0;
-    out << "full frame (" << frames.back().size() << " bytes, " << kObjects << " objects, "
-        << kObjects << " lanes, " << kRawPoints << " raw points, " << kPolygons
-        << " polygons): median " << QString::number(medianUs, 'f', 2) << " us, 90th percentile "
-        << QString::number(p90Us, 'f', 2) << " us, " << QString::number(1e6 / medianUs, 'f', 0)
-        << " frames/s (target " << kTargetUs << " us); checksum "
-        << QString::number(receiver.checksum, 'g', 6) << "\n";
     return 0;
 }
 

@@ -1,6 +1,7 @@
 #include "generalinfowidget.h"
 
-#include <QGridLayout>
+#include "steadygridlayout.h"
+
 #include <QLabel>
 
 namespace {
@@ -33,7 +34,7 @@ GeneralInfoWidget::GeneralInfoWidget(QWidget *parent)
     if (objectName().isEmpty())
         setObjectName(QStringLiteral("GeneralInfoWidget"));
 
-    m_layout = new QGridLayout(this);
+    m_layout = new SteadyGridLayout(this);
     m_layout->setObjectName(QStringLiteral("commonInfoWidgetLayout"));
     m_layout->setSpacing(kSpacing);
     const int margin = parent ? 0 : kMargin;
@@ -63,8 +64,8 @@ void GeneralInfoWidget::showRadarState(int state)
         m_rateDateTimeUtc = QDateTime();
         m_rateCycleNumber = 0;
         m_cycleRate = 0.0;
-        m_cycleNoValueLabel->clear();
-        m_uptimeValueLabel->clear();
+        m_layout->clearLabel(m_cycleNoValueLabel);
+        m_layout->clearLabel(m_uptimeValueLabel);
     }
     setEnabled(m_ready);
 }
@@ -82,7 +83,7 @@ void GeneralInfoWidget::showUptimeInfo(int days, int hours, int minutes, int sec
     const QString time = QStringLiteral("%1:%2:%3.%4")
                                  .arg(twoDigits(hours), twoDigits(minutes), twoDigits(seconds))
                                  .arg(milliseconds, 3, 10, QLatin1Char('0'));
-    m_uptimeValueLabel->setText(tr("%1 day(s) %2").arg(days).arg(time));
+    m_layout->setLabelText(m_uptimeValueLabel, tr("%1 day(s) %2").arg(days).arg(time));
 }
 
 void GeneralInfoWidget::startMeasurement(qulonglong cycle)
@@ -114,7 +115,7 @@ void GeneralInfoWidget::showCycleNumber(qulonglong value)
     QString text = QString::number(value);
     if (m_ready && m_cycleRate > 0.0)
         text += tr(" (%1 c/s)").arg(QString::number(m_cycleRate, 'f', 1));
-    m_cycleNoValueLabel->setText(text);
+    m_layout->setLabelText(m_cycleNoValueLabel, text);
 }
 
 void GeneralInfoWidget::startFilling()

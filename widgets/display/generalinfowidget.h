@@ -4,8 +4,8 @@
 
 #include <QDateTime>
 
-class QGridLayout;
 class QLabel;
+class SteadyGridLayout;
 
 // The small panel of the main window that shows the radar's measure cycle
 // number with the measured cycle rate and the radar's uptime. Fed by the
@@ -43,7 +43,8 @@ private:
     qulonglong m_rateCycleNumber = 0;
     double m_cycleRate = 0.0;
     bool m_ready = false;
-    QGridLayout *m_layout = nullptr;
+    // Redone only when a value's text changes its size.
+    SteadyGridLayout *m_layout = nullptr;
     QLabel *m_cycleNoTextLabel = nullptr;
     QLabel *m_cycleNoValueLabel = nullptr;
     QLabel *m_uptimeTextLabel = nullptr;

@@ -75,18 +75,19 @@ void ObjectsHelper::setCycleNumber(qulonglong value)
 
 void ObjectsHelper::addObject(const RoadObject &object)
 {
-    const int index = m_objects.size();
-    m_objects.append(object);
+    const int index = int(m_objects.size());
+    const double rangeX = object.rangeX;
+    m_objects.push_back(FrameObject{ rangeX, object.rangeY, object.updated, object.id });
     if (object.speedX < 0) {
         // Ascending range X; equal ranges keep their arrival order.
         auto it = m_negativeSpeedObjects.begin();
-        while (it != m_negativeSpeedObjects.end() && !(m_objects.at(*it).rangeX > object.rangeX))
+        while (it != m_negativeSpeedObjects.end() && !(m_objects[size_t(*it)].rangeX > rangeX))
             ++it;
         m_negativeSpeedObjects.insert(it, index);
     } else {
         // Descending range X; equal ranges keep their arrival order.
         auto it = m_otherObjects.begin();
-        while (it != m_otherObjects.end() && !(m_objects.at(*it).rangeX < object.rangeX))
+        while (it != m_otherObjects.end() && !(m_objects[size_t(*it)].rangeX < rangeX))
             ++it;
         m_otherObjects.insert(it, index);
     }
@@ -109,11 +110,11 @@ void ObjectsHelper::addRawObject(const RawRoadObject &object)
 void ObjectsHelper::finishFilling()
 {
     QVector<quint8> ids;
-    ids.reserve(m_objects.size());
-    for (int index : qAsConst(m_negativeSpeedObjects))
-        ids.append(m_objects.at(index).id);
-    for (int index : qAsConst(m_otherObjects))
-        ids.append(m_objects.at(index).id);
+    ids.reserve(int(m_objects.size()));
+    for (int index : m_negativeSpeedObjects)
+        ids.append(m_objects[size_t(index)].id);
+    for (int index : m_otherObjects)
+        ids.append(m_objects[size_t(index)].id);
     emit sortingFinished(ids);
 
     if (m_working)
@@ -158,7 +159,7 @@ void ObjectsHelper::resetAverageTracks()
 void ObjectsHelper::updateAverageTracks()
 {
     const int cellsCount = int(m_trackCells.size());
-    for (const RoadObject &object : qAsConst(m_objects)) {
+    for (const FrameObject &object : m_objects) {
         // Objects repeated from the client's cache do not count again.
         if (object.updated != m_frameDateTimeUtc)
             continue;

@@ -81,6 +81,15 @@ private:
         int index;
     };
 
+    // What the draw order and the track pull need of one object of the frame.
+    struct FrameObject
+    {
+        double rangeX;
+        double rangeY;
+        QDateTime updated;
+        quint8 id;
+    };
+
     void updateAverageTracks();
     void emitAverageTracks();
 
@@ -95,8 +104,10 @@ private:
     bool m_positionKnown = false;
     QDateTime m_frameDateTimeUtc;
     quint64 m_cycleNumber = 0;
-    QList<RoadObject> m_objects;
+    // The frame's objects in arrival order; the three lists are emptied every
+    // frame and keep their capacity for the next.
+    std::vector<FrameObject> m_objects;
     // Indices into m_objects.
-    QList<int> m_negativeSpeedObjects;
-    QList<int> m_otherObjects;
+    std::vector<int> m_negativeSpeedObjects;
+    std::vector<int> m_otherObjects;
 };

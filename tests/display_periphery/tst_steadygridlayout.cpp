@@ -1,0 +1,182 @@
+#include "connectwarnings.h"
+#include "steadygridlayout.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// Counts the layout requests a widget receives.
+class LayoutRequestCounter : public QObject
+{
+public:
+    explicit LayoutRequestCounter(QObject *parent = nullptr)
+        : QObject(parent)
+    { }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::LayoutRequest)
+            ++count;
+        return QObject::eventFilter(watched, event);
+    }
+
+    int count = 0;
+};
+
+// A window holding a panel with a two-column grid: a caption and a
+// right-aligned value, as the information panels have them.
+struct Window
+{
+    explicit Window(QGridLayout *grid)
+        : layout(grid)
+    {
+        auto *outer = new QVBoxLayout(&window);
+        outer->addWidget(panel);
+        outer->addStretch();
+        panel->setLayout(grid);
+        caption->setTextFormat(Qt::PlainText);
+        value->setTextFormat(Qt::PlainText);
+        value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        grid->addWidget(caption, 0, 0);
+        grid->addWidget(value, 0, 1);
+        window.resize(320, 120);
+    }
+
+    QWidget window;
+    QWidget *panel = new QWidget(&window);
+    QLabel *caption = new QLabel(QStringLiteral("Measure cycle number"), panel);
+    QLabel *value = new QLabel(panel);
+    QGridLayout *layout;
+};
+
+// The text a value label starts with or is set to; a null text clears it.
+void change(Window &plain, Window &steady, const QString &text)
+{
+    if (text.isNull()) {
+        plain.value->clear();
+        static_cast<SteadyGridLayout *>(steady.layout)->clearLabel(steady.value);
+    } else {
+        plain.value->setText(text);
+        static_cast<SteadyGridLayout *>(steady.layout)->setLabelText(steady.value, text);
+    }
+}
+
+} // namespace
+
+class TestSteadyGridLayout : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+
+    void sameLayoutAsQGridLayout_data();
+    void sameLayoutAsQGridLayout();
+    void otherChangesStillInvalidate();
+};
+
+void TestSteadyGridLayout::initTestCase()
+{
+    ConnectWarnings::install();
+}
+
+void TestSteadyGridLayout::cleanup()
+{
+    QVERIFY2(ConnectWarnings::recorded().isEmpty(),
+             qPrintable(ConnectWarnings::recorded().join(QLatin1Char('\n'))));
+}
+
+void TestSteadyGridLayout::sameLayoutAsQGridLayout_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");
+    // Whether the two texts have the same size hints, so that the window's
+    // layout is not redone.
+    QTest::addColumn<bool>("sameSize");
+
+    QTest::newRow("digits reordered") << "1234 (20.0 c/s)"
+                                      << "4321 (20.0 c/s)" << true;
+    QTest::newRow("same text") << "1234"
+                               << "1234" << true;
+    QTest::newRow("longer") << "99"
+                            << "100 (20.0 c/s)" << false;
+    QTest::newRow("shorter") << "0 day(s) 01:02:03.004"
+                             << "5" << false;
+    QTest::newRow("cleared") << "201 (20.0 c/s)" << QString() << false;
+    QTest::newRow("cleared again") << QString() << QString() << true;
+    QTest::newRow("empty text after cleared") << QString() << "" << true;
+    QTest::newRow("text after cleared") << QString() << "1" << false;
+    QTest::newRow("wider than the window")
+            << "1"
+            << "412 day(s) 23:59:59.999 and a good deal more text" << false;
+}
+
+void TestSteadyGridLayout::sameLayoutAsQGridLayout()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    QFETCH(bool, sameSize);
+
+    Window plain(new QGridLayout);
+    Window steady(new SteadyGridLayout);
+    change(plain, steady, before);
+    plain.window.show();
+    steady.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&plain.window));
+    QVERIFY(QTest::qWaitForWindowExposed(&steady.window));
+    QCoreApplication::sendPostedEvents();
+
+    LayoutRequestCounter panelRequests;
+    LayoutRequestCounter windowRequests;
+    steady.panel->installEventFilter(&panelRequests);
+    steady.window.installEventFilter(&windowRequests);
+    const QSize hint = plain.value->sizeHint();
+    const QSize minimumHint = plain.value->minimumSizeHint();
+
+    change(plain, steady, after);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents();
+
+    QCOMPARE(plain.value->sizeHint() == hint && plain.value->minimumSizeHint() == minimumHint,
+             sameSize);
+    QCOMPARE(panelRequests.count + windowRequests.count == 0, sameSize);
+    QCOMPARE(steady.value->text(), plain.value->text());
+    QCOMPARE(steady.value->geometry(), plain.value->geometry());
+    QCOMPARE(steady.caption->geometry(), plain.caption->geometry());
+    QCOMPARE(steady.panel->geometry(), plain.panel->geometry());
+    QCOMPARE(steady.window.minimumSizeHint(), plain.window.minimumSizeHint());
+    QCOMPARE(steady.window.grab().toImage(), plain.window.grab().toImage());
+}
+
+void TestSteadyGridLayout::otherChangesStillInvalidate()
+{
+    // Anything but a held label change invalidates as in QGridLayout: a
+    // text set on the label directly, and a new spacing.
+    Window plain(new QGridLayout);
+    Window steady(new SteadyGridLayout);
+    plain.window.show();
+    steady.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&steady.window));
+    QCoreApplication::sendPostedEvents();
+
+    const QString wide = QStringLiteral("412 day(s) 23:59:59.999");
+    plain.value->setText(wide);
+    steady.value->setText(wide);
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(steady.value->geometry(), plain.value->geometry());
+
+    plain.layout->setHorizontalSpacing(40);
+    steady.layout->setHorizontalSpacing(40);
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(steady.caption->geometry(), plain.caption->geometry());
+    QCOMPARE(steady.value->geometry(), plain.value->geometry());
+    QCOMPARE(steady.window.grab().toImage(), plain.window.grab().toImage());
+}
+
+QTEST_MAIN(TestSteadyGridLayout)
+#include "tst_steadygridlayout.moc"
