@@ -163,6 +163,8 @@ DisplayTableDelegate::prepared(const QStyleOptionViewItem &option, int margin) c
     textOption.setAlignment(QStyle::visualAlignment(option.direction, option.displayAlignment));
     const auto layOut = [&textOption, &key](const QString &text, const QFont &font) {
         auto layout = std::make_unique<QTextLayout>(text, font);
+        // Keeps the shaped glyphs, which drawing would shape anew otherwise.
+        layout->setCacheEnabled(true);
         layout->setTextOption(textOption);
         layout->beginLayout();
         QTextLine line = layout->createLine();
