@@ -514,7 +514,7 @@ void TestObjectsTableWidget::frameRepaintsItsChangedCellsOnly()
     table.resize(700, 500);
     makeWorking(table);
     table.show();
-    QVERIFY(QTest::qWaitForWindowActive(&table));
+    QVERIFY(QTest::qWaitForWindowExposed(&table));
     QTableWidget *tracked = table.objectsTable();
     QList<RoadObject> objects;
     for (uchar id = 0; id < 4; ++id)
