@@ -113,6 +113,7 @@ private slots:
     void samePixels();
     void cellsAsTheStyleDrawsThem_data();
     void cellsAsTheStyleDrawsThem();
+    void focusedAndHoveredCells();
     void cacheStaysBounded();
 };
 
@@ -293,6 +294,32 @@ void tst_DisplayTableDelegate::cellsAsTheStyleDrawsThem()
         table.setColumnWidth(column, width + 13 - column * 5);
     table.verticalHeader()->setDefaultSectionSize(rowHeight + 5);
     compare("other sizes");
+}
+
+void tst_DisplayTableDelegate::focusedAndHoveredCells()
+{
+    // The current cell of a focused view has the style's focus frame, and
+    // the cell under the mouse may look hovered.
+    QTableWidget table;
+    fillCells(table, Qt::AlignHCenter | Qt::AlignVCenter, 0);
+    table.setSelectionBehavior(QAbstractItemView::SelectRows);
+    table.resize(400, 400);
+    table.show();
+    table.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&table));
+    table.setFocus();
+    table.setCurrentCell(4, 1);
+    QVERIFY(table.hasFocus());
+    const QRect hovered = table.visualRect(table.model()->index(6, 2));
+    QTest::mouseMove(table.viewport(), hovered.center());
+    QCoreApplication::processEvents();
+
+    auto *delegate = new DisplayTableDelegate(&table);
+    table.setItemDelegate(new QStyledItemDelegate(&table));
+    const QImage expected = table.grab().toImage();
+    table.setItemDelegate(delegate);
+    QVERIFY(table.grab().toImage() == expected);
+    QVERIFY(delegate->replayedCells() > 0);
 }
 
 void tst_DisplayTableDelegate::cacheStaysBounded()
