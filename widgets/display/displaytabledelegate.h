@@ -38,10 +38,10 @@ public:
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override;
 
-    // Cells painted from the cache of laid-out texts so far, and the texts
-    // laid out for it, for tests and benchmarks.
-    int replayedCells() const { return m_replayedCells; }
-    int preparedTexts() const { return m_preparedTexts; }
+    // Cells painted from the cache of laid-out texts so far, the texts laid
+    // out for it so far, and the texts it holds, for tests and benchmarks.
+    qint64 replayedCells() const { return m_replayedCells; }
+    qint64 preparedTexts() const { return m_preparedTexts; }
     int cachedTexts() const { return m_texts.size(); }
 
     // The most laid-out texts kept: the cells of a few frames of the tables.
@@ -83,6 +83,6 @@ private:
     mutable QCache<TextKey, PreparedText> m_texts;
     mutable QVector<QFont> m_fonts;
     mutable qreal m_dpi = 0;
-    mutable int m_replayedCells = 0;
-    mutable int m_preparedTexts = 0;
+    mutable qint64 m_replayedCells = 0;
+    mutable qint64 m_preparedTexts = 0;
 };

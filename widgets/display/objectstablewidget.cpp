@@ -236,6 +236,9 @@ void ObjectsTableWidget::prepareRow(QTableWidget *table, QVector<ShownRow> *show
     }
 }
 
+static_assert(ObjectsTableWidget::kRawColumns <= ObjectsTableWidget::kObjectColumns,
+              "a shown row holds the cells of either table");
+
 template <typename Object>
 void ObjectsTableWidget::fillRow(QTableWidget *table, QVector<ShownRow> *shown, int row,
                                  const Object &object, ChangedRows *changed)
