@@ -1,10 +1,13 @@
 // Frame benchmark of the objects table: the panel shown at 900 x 700 px in
 // both-tables mode, fed frames of 64 tracked objects and 128 raw points as
 // the client and the object helper deliver them (rows reused from the frame
-// before, every text changing), and frames that repeat the one before
-// (nothing changes). Times the frame's work (frame start to frame end) and,
-// apart, the repaint that the event loop runs after it; prints the medians
-// in milliseconds.
+// before): frames where every text changes, frames that repeat the one
+// before (nothing changes), and full-load frames as the demo radar sends
+// them (vehicles move and sway at constant speeds, the raw points stand,
+// every time changes). Times the frame's work (frame start to frame end)
+// and, apart, the repaint that the event loop runs after it, and a repaint
+// of both tables' whole viewports after a frame (as when the window is
+// uncovered); prints the medians in milliseconds.
 
 #include "objectstablewidget.h"
 
@@ -45,6 +48,24 @@ void frame(ObjectsTableWidget &table, const QDateTime &time, int index)
     table.finishFilling();
 }
 
+// A full-load frame: speeds, lengths and lanes stay, positions move, the
+// standing raw points keep their values; only the time is new.
+void movingFrame(ObjectsTableWidget &table, const QDateTime &time, int index)
+{
+    table.startFilling();
+    for (int i = 0; i < kObjectsPerFrame; ++i) {
+        const double speed = 1.0 + 0.1 * (i / 8);
+        RoadObject o(uchar(i), speed, 0.06 * std::cos(0.2 * index + i),
+                     0.2 + 3.0 * i + speed * index * 0.05, -5.0 + 0.3 * std::sin(0.2 * index + i),
+                     4.0 + (i % 3) * 0.5, time);
+        o.setLane(uchar(1 + i / 32));
+        table.addObject(o);
+    }
+    for (int i = 0; i < kRawPointsPerFrame; ++i)
+        table.addRawObject(RawRoadObject(uchar(i), 0.0, 20.0 + i, -10.0 + 0.15 * i, 200 + i, time));
+    table.finishFilling();
+}
+
 QString median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -74,8 +95,9 @@ int main(int argc, char *argv[])
     }
 
     // changed: every frame new; repeated: the same frame again.
-    std::vector<double> frameMs[2];
-    std::vector<double> paintMs[2];
+    std::vector<double> frameMs[3];
+    std::vector<double> paintMs[3];
+    std::vector<double> fullPaintMs;
     QElapsedTimer timer;
     for (int i = 0; i < kFrames; ++i) {
         const bool repeat = i % 2 == 1;
@@ -88,6 +110,21 @@ int main(int argc, char *argv[])
         frameMs[repeat].push_back(framed / 1e6);
         paintMs[repeat].push_back((timer.nsecsElapsed() - framed) / 1e6);
     }
+    for (int i = 0; i < kFrames; ++i) {
+        ++index;
+        timer.start();
+        movingFrame(table, start.addMSecs(index * kFrameMs), index);
+        const qint64 framed = timer.nsecsElapsed();
+        QCoreApplication::processEvents();
+        frameMs[2].push_back(framed / 1e6);
+        paintMs[2].push_back((timer.nsecsElapsed() - framed) / 1e6);
+        if (i % 4 == 0) {
+            timer.start();
+            table.objectsTable()->viewport()->repaint();
+            table.rawObjectsTable()->viewport()->repaint();
+            fullPaintMs.push_back(timer.nsecsElapsed() / 1e6);
+        }
+    }
     QTextStream out(stdout);
     out << "objects table, " << kObjectsPerFrame << " objects and " << kRawPointsPerFrame
         << " raw points a frame, " << kWidth << " x " << kHeight << " px (medians of "
@@ -95,6 +132,9 @@ int main(int argc, char *argv[])
         << "  new frame: frame " << median(frameMs[0]) << " ms, repaint after it "
         << median(paintMs[0]) << " ms\n"
         << "  repeated frame: frame " << median(frameMs[1]) << " ms, repaint after it "
-        << median(paintMs[1]) << " ms\n";
+        << median(paintMs[1]) << " ms\n"
+        << "  full-load frame (medians of " << kFrames << "): frame " << median(frameMs[2])
+        << " ms, repaint after it " << median(paintMs[2]) << " ms\n"
+        << "  whole tables repainted after it: " << median(fullPaintMs) << " ms\n";
     return 0;
 }

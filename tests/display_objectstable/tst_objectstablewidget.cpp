@@ -9,6 +9,7 @@
 
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QPaintEvent>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <QSignalSpy>
@@ -93,6 +94,10 @@ private slots:
     void enabledOnlyWhileWorking();
     void hiddenTablesShowTheLastFrameWhenShown();
     void viewHearsOfAFramesChangesOnly();
+    void frameRepaintsItsChangedCellsOnly_data();
+    void frameRepaintsItsChangedCellsOnly();
+    void cellsFollowEveryChange_data();
+    void cellsFollowEveryChange();
 };
 
 void TestObjectsTableWidget::initTestCase()
@@ -444,7 +449,8 @@ void TestObjectsTableWidget::viewHearsOfAFramesChangesOnly()
     // of the changed row, and the fitted id column takes in the wider id.
     frame(table, { 1, 200, 3 });
     QVERIFY(!changes.isEmpty());
-    // Every cell of the changed row is reported.
+    // Every cell of the changed row that changed (the id and the X range)
+    // is reported, and no other cell of it.
     QSet<int> reportedColumns;
     for (const QList<QVariant> &change : qAsConst(changes)) {
         const QModelIndex topLeft = change.at(0).toModelIndex();
@@ -454,9 +460,160 @@ void TestObjectsTableWidget::viewHearsOfAFramesChangesOnly()
                 reportedColumns.insert(column);
         }
     }
-    QCOMPARE(reportedColumns.size(), ObjectsTableWidget::kObjectColumns);
+    QCOMPARE(reportedColumns, (QSet<int>{ 0, 3 }));
     QCOMPARE(idsOf(tracked), (QList<int>{ 1, 200, 3 }));
     QTRY_VERIFY(tracked->columnWidth(0) > narrow);
+}
+
+namespace {
+
+// The region of the paint events of a view's viewport, and the number of
+// all the events of the widgets it watches.
+class PaintedRegion : public QObject
+{
+public:
+    QObject *viewport = nullptr;
+    QRegion region;
+    int events = 0;
+    int seen = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        ++seen;
+        if (watched == viewport && event->type() == QEvent::Paint) {
+            region += static_cast<QPaintEvent *>(event)->region();
+            ++events;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
+void TestObjectsTableWidget::frameRepaintsItsChangedCellsOnly_data()
+{
+    QTest::addColumn<int>("changedRow");
+    QTest::addColumn<double>("rangeX");
+    QTest::addColumn<double>("rangeY");
+    QTest::addColumn<QList<int>>("changedColumns");
+    QTest::newRow("nothing") << 1 << 51.0 << 2.5 << QList<int>{};
+    QTest::newRow("same text") << 1 << 51.001 << 2.5 << QList<int>{};
+    QTest::newRow("X range") << 1 << 52.0 << 2.5 << QList<int>{ 3 };
+    QTest::newRow("both ranges") << 2 << 60.0 << 3.0 << QList<int>{ 3, 4 };
+}
+
+void TestObjectsTableWidget::frameRepaintsItsChangedCellsOnly()
+{
+    QFETCH(int, changedRow);
+    QFETCH(double, rangeX);
+    QFETCH(double, rangeY);
+    QFETCH(QList<int>, changedColumns);
+
+    ObjectsTableWidget table(nullptr);
+    table.resize(700, 500);
+    makeWorking(table);
+    table.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&table));
+    QTableWidget *tracked = table.objectsTable();
+    QList<RoadObject> objects;
+    for (uchar id = 0; id < 4; ++id)
+        objects.append(object(id));
+    const auto send = [&table, &objects] {
+        table.startFilling();
+        for (const RoadObject &o : qAsConst(objects))
+            table.addObject(o);
+        table.finishFilling();
+    };
+    send();
+    PaintedRegion painted;
+    painted.viewport = tracked->viewport();
+    tracked->viewport()->installEventFilter(&painted);
+    tracked->installEventFilter(&painted);
+    // The rows laid out and painted, the view rests: no event at all.
+    for (int pass = 0; pass < 20; ++pass) {
+        painted.seen = 0;
+        QCoreApplication::processEvents();
+        if (painted.seen == 0)
+            break;
+    }
+    QCOMPARE(painted.seen, 0);
+    painted.events = 0;
+    QCOMPARE(tracked->item(1, 3)->text(), QStringLiteral("51.00"));
+    painted.region = QRegion();
+    objects[changedRow].rangeX = rangeX;
+    objects[changedRow].rangeY = rangeY;
+    send();
+    QCoreApplication::processEvents();
+    QRegion expected;
+    for (int column : qAsConst(changedColumns))
+        expected += tracked->visualRect(tracked->model()->index(changedRow, column));
+    QCOMPARE(painted.region, expected);
+    QCOMPARE(painted.events, changedColumns.isEmpty() ? 0 : 1);
+    QCOMPARE(tracked->item(changedRow, 3)->text(), DisplayTable::fixed(rangeX, 2));
+    QCOMPARE(tracked->item(changedRow, 4)->text(), DisplayTable::fixed(rangeY, 2));
+}
+
+void TestObjectsTableWidget::cellsFollowEveryChange_data()
+{
+    QTest::addColumn<bool>("paintObjects");
+    QTest::newRow("plain id cells") << false;
+    QTest::newRow("coloured id cells") << true;
+}
+
+void TestObjectsTableWidget::cellsFollowEveryChange()
+{
+    QFETCH(bool, paintObjects);
+    // Frames whose values change, repeat, come back, turn into -0 and NaN,
+    // with rows coming and going: every cell shows the text of its object
+    // in the last frame, whatever the frames before.
+    ObjectsTableWidget table(nullptr);
+    table.setPaintObjects(paintObjects);
+    makeWorking(table);
+    QTableWidget *tracked = table.objectsTable();
+    QTableWidget *raw = table.rawObjectsTable();
+    const QList<double> values{
+        1.0, 1.0, 0.0, -0.0, 0.0, std::nan(""), 2.004, 2.001, -0.0001, 7.0
+    };
+    for (int frame = 0; frame < 40; ++frame) {
+        const int objectCount = frame % 7 == 3 ? 1 : 5 + frame % 3;
+        const QDateTime time = frame % 5 == 4 ? QDateTime() : kFrameTime.addMSecs(frame / 2 * 50);
+        QList<RoadObject> objects;
+        QList<RawRoadObject> rawPoints;
+        for (int i = 0; i < objectCount; ++i) {
+            const double v = values.at((frame + i) % values.size());
+            RoadObject o(uchar((frame / 4 + i) % 30), v, -v, v * 10, 2.0 + v, v + 1, time);
+            o.setLane(uchar((frame + i) % 3));
+            objects.append(o);
+            rawPoints.append(RawRoadObject(uchar(i), v, v + 3, v / 10, frame % 2 + i, time));
+        }
+        table.startFilling();
+        for (const RoadObject &o : qAsConst(objects))
+            table.addObject(o);
+        for (const RawRoadObject &p : qAsConst(rawPoints))
+            table.addRawObject(p);
+        table.finishFilling();
+
+        QCOMPARE(tracked->rowCount(), objects.size());
+        QCOMPARE(raw->rowCount(), rawPoints.size());
+        for (int row = 0; row < objects.size(); ++row) {
+            const QStringList texts = ObjectsTableWidget::objectTexts(objects.at(row));
+            for (int column = 0; column < texts.size(); ++column)
+                QCOMPARE(tracked->item(row, column)->text(), texts.at(column));
+            const quint8 entry = paintObjects ? objects.at(row).id : 0;
+            QCOMPARE(tracked->item(row, 0)->background(), QBrush(objectColor(entry)));
+            QCOMPARE(tracked->item(row, 0)->foreground(), QBrush(objectTextColor(entry)));
+        }
+        for (int row = 0; row < rawPoints.size(); ++row) {
+            const QStringList texts = ObjectsTableWidget::rawObjectTexts(rawPoints.at(row));
+            for (int column = 0; column < texts.size(); ++column)
+                QCOMPARE(raw->item(row, column)->text(), texts.at(column));
+        }
+        if (frame == 20) {
+            table.showRadarState(IVexor17Client::RadarNoMessages);
+            makeWorking(table);
+        }
+    }
 }
 
 QTEST_MAIN(TestObjectsTableWidget)

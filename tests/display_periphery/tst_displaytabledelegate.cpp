@@ -1,5 +1,8 @@
 // The display tables' delegate: a table painted through it looks exactly
-// like one painted by the standard delegate, in whole and in parts.
+// like one painted by the standard delegate, in whole and in parts, for
+// the cells it draws from its cache of laid-out texts and for those it
+// leaves to the style, before and after the font, the texts or the sizes
+// change.
 
 #include "displaytable.h"
 #include "displaytabledelegate.h"
@@ -11,9 +14,12 @@
 #include <QPainter>
 #include <QRegion>
 #include <QScrollBar>
+#include <QStyleFactory>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QtTest>
+
+#include <memory>
 
 namespace {
 
@@ -46,6 +52,44 @@ void fill(QTableWidget &table)
     table.resize(720, 400);
 }
 
+// Texts of the cells of one test table, a row each: numbers and times as
+// the display shows them, texts with spaces, other scripts, and texts too
+// long for narrow columns.
+const QStringList kTexts{ QStringLiteral("12"),
+                          QStringLiteral("-37.25"),
+                          QString(),
+                          QStringLiteral("17:03:12.345"),
+                          QStringLiteral("Radial speed, km/h"),
+                          QStringLiteral("Azimuth, \u00b0"),
+                          QStringLiteral("\u0421\u043a\u043e\u0440\u043e\u0441\u0442\u044c "
+                                         "\u043f\u043e X, \u043a\u043c/\u0447"),
+                          QStringLiteral("averyveryverylongwordwithoutanybreakatall"),
+                          QStringLiteral("   padded   "),
+                          QStringLiteral("0.0") };
+
+// A table of the texts in three columns: the first coloured as the id
+// column, the second aligned as the case asks, the third left-aligned.
+void fillCells(QTableWidget &table, int alignment, int shift)
+{
+    table.setColumnCount(3);
+    table.setRowCount(kTexts.size());
+    for (int row = 0; row < kTexts.size(); ++row) {
+        const QString &text = kTexts.at((row + shift) % kTexts.size());
+        for (int column = 0; column < 3; ++column) {
+            auto *item = new QTableWidgetItem(text);
+            if (column == 0) {
+                item->setTextAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+                item->setBackground(QColor(row * 53 % 256, 140, 90 + row * 7));
+                item->setForeground(row % 2 == 0 ? Qt::white : Qt::black);
+            } else {
+                item->setTextAlignment(column == 1 ? alignment
+                                                   : int(Qt::AlignLeft | Qt::AlignVCenter));
+            }
+            table.setItem(row, column, item);
+        }
+    }
+}
+
 QImage paintViewport(QTableWidget &table, const QRegion &region)
 {
     QWidget *viewport = table.viewport();
@@ -67,6 +111,10 @@ private slots:
     void setUpInstallsIt();
     void samePixels_data();
     void samePixels();
+    void cellsAsTheStyleDrawsThem_data();
+    void cellsAsTheStyleDrawsThem();
+    void focusedAndHoveredCells();
+    void cacheStaysBounded();
 };
 
 void tst_DisplayTableDelegate::initTestCase()
@@ -122,6 +170,182 @@ void tst_DisplayTableDelegate::samePixels()
     QVERIFY(expected.pixel(5, 5) != expected.pixel(expected.width() / 2, 5)
             || expected.pixel(5, 5) != expected.pixel(5, expected.height() / 2));
     QVERIFY(actual == expected);
+}
+
+void tst_DisplayTableDelegate::cellsAsTheStyleDrawsThem_data()
+{
+    QTest::addColumn<QString>("style");
+    QTest::addColumn<int>("alignment");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("rowHeight");
+    QTest::addColumn<int>("elideMode");
+    QTest::addColumn<bool>("wordWrap");
+    QTest::addColumn<bool>("rightToLeft");
+    QTest::addColumn<bool>("enabled");
+
+    const int leftV = Qt::AlignLeft | Qt::AlignVCenter;
+    const int centre = Qt::AlignHCenter | Qt::AlignVCenter;
+    const int right = Qt::AlignRight | Qt::AlignVCenter;
+    const int top = Qt::AlignLeft | Qt::AlignTop;
+    const int bottom = Qt::AlignRight | Qt::AlignBottom;
+    const int elideRight = Qt::ElideRight;
+    for (const QString &style : { QStringLiteral("Fusion"), QStringLiteral("Windows") }) {
+        QTest::newRow(qPrintable(style + ", left, wide"))
+                << style << leftV << 160 << 30 << elideRight << true << false << true;
+        QTest::newRow(qPrintable(style + ", centred, wide"))
+                << style << centre << 161 << 31 << elideRight << true << false << true;
+        QTest::newRow(qPrintable(style + ", right, narrow"))
+                << style << right << 47 << 24 << elideRight << true << false << true;
+        QTest::newRow(qPrintable(style + ", top, narrow"))
+                << style << top << 52 << 40 << elideRight << true << false << true;
+        QTest::newRow(qPrintable(style + ", bottom, narrow"))
+                << style << bottom << 33 << 41 << elideRight << true << false << true;
+        QTest::newRow(qPrintable(style + ", centred, low rows"))
+                << style << centre << 90 << 9 << elideRight << true << false << true;
+        QTest::newRow(qPrintable(style + ", elide left"))
+                << style << leftV << 45 << 27 << int(Qt::ElideLeft) << true << false << true;
+        QTest::newRow(qPrintable(style + ", elide middle"))
+                << style << centre << 61 << 27 << int(Qt::ElideMiddle) << true << false << true;
+        QTest::newRow(qPrintable(style + ", no eliding"))
+                << style << right << 40 << 27 << int(Qt::ElideNone) << true << false << true;
+        QTest::newRow(qPrintable(style + ", no word wrap"))
+                << style << leftV << 50 << 30 << elideRight << false << false << true;
+        QTest::newRow(qPrintable(style + ", wrapped into lines"))
+                << style << leftV << 70 << 60 << elideRight << true << false << true;
+        QTest::newRow(qPrintable(style + ", right to left"))
+                << style << leftV << 58 << 30 << elideRight << true << true << true;
+        QTest::newRow(qPrintable(style + ", disabled"))
+                << style << centre << 80 << 30 << elideRight << true << false << false;
+        QTest::newRow(qPrintable(style + ", tiny cells"))
+                << style << leftV << 4 << 3 << elideRight << true << false << true;
+    }
+}
+
+void tst_DisplayTableDelegate::cellsAsTheStyleDrawsThem()
+{
+    QFETCH(QString, style);
+    QFETCH(int, alignment);
+    QFETCH(int, width);
+    QFETCH(int, rowHeight);
+    QFETCH(int, elideMode);
+    QFETCH(bool, wordWrap);
+    QFETCH(bool, rightToLeft);
+    QFETCH(bool, enabled);
+
+    const std::unique_ptr<QStyle> theStyle(QStyleFactory::create(style));
+    QVERIFY(theStyle);
+    QTableWidget table;
+    table.setStyle(theStyle.get());
+    table.setLayoutDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+    table.setTextElideMode(Qt::TextElideMode(elideMode));
+    table.setWordWrap(wordWrap);
+    table.setEnabled(enabled);
+    table.setSelectionBehavior(QAbstractItemView::SelectRows);
+    table.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    table.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    table.verticalHeader()->setVisible(false);
+    table.verticalHeader()->setMinimumSectionSize(1);
+    table.verticalHeader()->setDefaultSectionSize(rowHeight);
+    fillCells(table, alignment, 0);
+    for (int column = 0; column < 3; ++column)
+        table.setColumnWidth(column, width + column * 9);
+    table.resize(3 * width + 60,
+                 table.horizontalHeader()->height() + kTexts.size() * rowHeight + 10);
+    table.selectRow(3);
+
+    auto *standard = new QStyledItemDelegate(&table);
+    auto *delegate = new DisplayTableDelegate(&table);
+    // The standard and the display's delegate paint the same table in turn,
+    // the second time from the cache.
+    const auto compare = [&table, standard, delegate](const char *step) {
+        table.setItemDelegate(standard);
+        const QImage expected = table.grab().toImage();
+        for (int pass = 0; pass < 2; ++pass) {
+            table.setItemDelegate(delegate);
+            const QImage actual = table.grab().toImage();
+            if (actual != expected) {
+                expected.save(QStringLiteral("expected.png"));
+                actual.save(QStringLiteral("actual.png"));
+            }
+            QVERIFY2(actual == expected, step);
+        }
+    };
+    compare("first paint");
+    if (QTest::currentTestFailed())
+        return;
+    // Most cells come from the cache, the others from the style.
+    QVERIFY(delegate->replayedCells() > 0);
+
+    QFont font = table.font();
+    font.setPointSize(font.pointSize() + 3);
+    font.setItalic(true);
+    table.setFont(font);
+    compare("larger font");
+    if (QTest::currentTestFailed())
+        return;
+
+    fillCells(table, alignment, 3);
+    table.selectRow(6);
+    compare("other texts, other selection");
+    if (QTest::currentTestFailed())
+        return;
+
+    for (int column = 0; column < 3; ++column)
+        table.setColumnWidth(column, width + 13 - column * 5);
+    table.verticalHeader()->setDefaultSectionSize(rowHeight + 5);
+    compare("other sizes");
+}
+
+void tst_DisplayTableDelegate::focusedAndHoveredCells()
+{
+    // The current cell of a focused view has the style's focus frame, and
+    // the cell under the mouse may look hovered.
+    QTableWidget table;
+    fillCells(table, Qt::AlignHCenter | Qt::AlignVCenter, 0);
+    table.setSelectionBehavior(QAbstractItemView::SelectRows);
+    table.resize(400, 400);
+    table.show();
+    table.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&table));
+    table.setFocus();
+    table.setCurrentCell(4, 1);
+    QVERIFY(table.hasFocus());
+    const QRect hovered = table.visualRect(table.model()->index(6, 2));
+    QTest::mouseMove(table.viewport(), hovered.center());
+    QCoreApplication::processEvents();
+
+    auto *delegate = new DisplayTableDelegate(&table);
+    table.setItemDelegate(new QStyledItemDelegate(&table));
+    const QImage expected = table.grab().toImage();
+    table.setItemDelegate(delegate);
+    QVERIFY(table.grab().toImage() == expected);
+    QVERIFY(delegate->replayedCells() > 0);
+}
+
+void tst_DisplayTableDelegate::cacheStaysBounded()
+{
+    QTableWidget table;
+    table.setColumnCount(4);
+    table.setRowCount(40);
+    table.resize(500, 1400);
+    auto *delegate = new DisplayTableDelegate(&table);
+    table.setItemDelegate(delegate);
+    auto *standard = new QStyledItemDelegate(&table);
+    // Frames of new texts far more than the cache holds.
+    for (int frame = 0; frame < 12; ++frame) {
+        for (int row = 0; row < table.rowCount(); ++row) {
+            for (int column = 0; column < table.columnCount(); ++column)
+                table.setItem(
+                        row, column,
+                        new QTableWidgetItem(QString::number(frame * 1000 + row * 10 + column)));
+        }
+        table.setItemDelegate(delegate);
+        const QImage actual = table.grab().toImage();
+        table.setItemDelegate(standard);
+        QVERIFY(actual == table.grab().toImage());
+    }
+    QVERIFY(delegate->preparedTexts() > DisplayTableDelegate::kMaxTexts);
+    QVERIFY(delegate->cachedTexts() <= DisplayTableDelegate::kMaxTexts);
 }
 
 QTEST_MAIN(tst_DisplayTableDelegate)

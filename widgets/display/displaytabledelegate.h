@@ -1,6 +1,16 @@
 #pragma once
 
+#include <QCache>
+#include <QFont>
+#include <QPointF>
+#include <QString>
 #include <QStyledItemDelegate>
+#include <QTextLayout>
+#include <QVector>
+
+#include <memory>
+
+class QStyle;
 
 // The item delegate of the traffic display's tables: paints every cell as
 // the standard delegate does, and before the first cell of a repaint clips
@@ -9,6 +19,13 @@
 // as runs instead of clipping every pixel of them against the repainted
 // region, which otherwise costs more than the cells themselves. Installed by
 // DisplayTable::setUp and the objects table.
+//
+// A plain text cell (no check box, icon, editor or focus frame, one line)
+// of the common styles is drawn the way the style draws it, step by step,
+// but the text laid out for its cell (elided where it does not fit, placed
+// as the style places it) comes from a bounded cache keyed by everything the
+// layout depends on, instead of being laid out and shaped three times on
+// every paint. Any other cell goes through the style.
 class DisplayTableDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
@@ -20,4 +37,52 @@ public:
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override;
+
+    // Cells painted from the cache of laid-out texts so far, the texts laid
+    // out for it so far, and the texts it holds, for tests and benchmarks.
+    qint64 replayedCells() const { return m_replayedCells; }
+    qint64 preparedTexts() const { return m_preparedTexts; }
+    int cachedTexts() const { return m_texts.size(); }
+
+    // The most laid-out texts kept: the cells of a few frames of the tables.
+    static constexpr int kMaxTexts = 1024;
+    // The most fonts told apart; more clear the cache.
+    static constexpr int kMaxFonts = 8;
+
+private:
+    // What the laid-out text of a cell depends on.
+    struct TextKey
+    {
+        QString text;
+        int font = 0;
+        int width = 0;
+        int height = 0;
+        int alignment = 0;
+        int elideMode = 0;
+        int direction = 0;
+        int margin = 0;
+        bool wrap = false;
+        bool operator==(const TextKey &other) const;
+        friend uint qHash(const TextKey &key, uint seed) { return key.hash(seed); }
+        uint hash(uint seed) const;
+    };
+    // The text as the style draws it in a cell, and where, from the cell's
+    // top left corner.
+    struct PreparedText
+    {
+        std::unique_ptr<QTextLayout> layout;
+        QPointF offset;
+    };
+
+    // Draws the cell as the style's item view cell, from the cache; false
+    // for a cell it does not draw exactly that way.
+    bool replay(QPainter *painter, const QStyleOptionViewItem &option, QStyle *style) const;
+    const PreparedText *prepared(const QStyleOptionViewItem &option, int margin) const;
+    int fontIndex(const QFont &font) const;
+
+    mutable QCache<TextKey, PreparedText> m_texts;
+    mutable QVector<QFont> m_fonts;
+    mutable qreal m_dpi = 0;
+    mutable qint64 m_replayedCells = 0;
+    mutable qint64 m_preparedTexts = 0;
 };

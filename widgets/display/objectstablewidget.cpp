@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -37,6 +38,88 @@ constexpr uchar kBothMode = 2;
 QString fixed(double value, int decimals)
 {
     return QString::number(value, 'f', decimals);
+}
+
+quint64 bitsOf(double value)
+{
+    quint64 bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+// The cells of a row by column: the value's bits, false for a value whose
+// text is made anew every time, and its text.
+enum ObjectColumn { ObjectId, SpeedX, SpeedY, RangeX, RangeY, Length, Lane, ObjectUpdated };
+enum RawColumn { RawId, RadialSpeed, Range, Azimuth, Amplitude, RawUpdated };
+
+bool timeBits(const QDateTime &time, quint64 *bits)
+{
+    if (!time.isValid())
+        return false;
+    *bits = quint64(time.toMSecsSinceEpoch());
+    return true;
+}
+
+bool cellBits(const RoadObject &object, int column, quint64 *bits)
+{
+    switch (column) {
+    case ObjectId: *bits = object.id; return true;
+    case SpeedX: *bits = bitsOf(object.speedX); return true;
+    case SpeedY: *bits = bitsOf(object.speedY); return true;
+    case RangeX: *bits = bitsOf(object.rangeX); return true;
+    case RangeY: *bits = bitsOf(object.rangeY); return true;
+    case Length: *bits = bitsOf(object.length); return true;
+    case Lane: *bits = object.lane; return true;
+    default: return timeBits(object.updated, bits);
+    }
+}
+
+bool cellBits(const RawRoadObject &object, int column, quint64 *bits)
+{
+    switch (column) {
+    case RawId: *bits = object.id; return true;
+    case RadialSpeed: *bits = bitsOf(object.radialSpeed); return true;
+    case Range: *bits = bitsOf(object.range); return true;
+    case Azimuth: *bits = bitsOf(object.azimuth); return true;
+    case Amplitude: *bits = quint64(qint64(object.amplitude)); return true;
+    default: return timeBits(object.updated, bits);
+    }
+}
+
+QString cellText(const RoadObject &object, int column, const QString &timeText)
+{
+    switch (column) {
+    case ObjectId: return QString::number(object.id);
+    case SpeedX: return fixed(object.speedX * kMsToKmh, kSpeedDecimals);
+    case SpeedY: return fixed(object.speedY * kMsToKmh, kSpeedDecimals);
+    case RangeX: return fixed(object.rangeX, kRangeDecimals);
+    case RangeY: return fixed(object.rangeY, kRangeDecimals);
+    case Length: return fixed(object.length, kLengthDecimals);
+    case Lane: return QString::number(object.lane);
+    default: return timeText;
+    }
+}
+
+QString cellText(const RawRoadObject &object, int column, const QString &timeText)
+{
+    switch (column) {
+    case RawId: return QString::number(object.id);
+    case RadialSpeed: return fixed(object.radialSpeed * kMsToKmh, kRadialSpeedDecimals);
+    case Range: return fixed(object.range, kRangeDecimals);
+    case Azimuth: return fixed(object.azimuth * kRadToDeg, kAzimuthDecimals);
+    case Amplitude: return QString::number(object.amplitude);
+    default: return timeText;
+    }
+}
+
+template <typename Object>
+QStringList cellTexts(const Object &object, int columns, const QString &timeText)
+{
+    QStringList texts;
+    texts.reserve(columns);
+    for (int column = 0; column < columns; ++column)
+        texts.append(cellText(object, column, timeText));
+    return texts;
 }
 
 } // namespace
@@ -93,24 +176,12 @@ QStringList ObjectsTableWidget::rawObjectTexts(const RawRoadObject &object)
 
 QStringList ObjectsTableWidget::objectTexts(const RoadObject &object, const QString &timeText)
 {
-    return { QString::number(object.id),
-             fixed(object.speedX * kMsToKmh, kSpeedDecimals),
-             fixed(object.speedY * kMsToKmh, kSpeedDecimals),
-             fixed(object.rangeX, kRangeDecimals),
-             fixed(object.rangeY, kRangeDecimals),
-             fixed(object.length, kLengthDecimals),
-             QString::number(object.lane),
-             timeText };
+    return cellTexts(object, kObjectColumns, timeText);
 }
 
 QStringList ObjectsTableWidget::rawObjectTexts(const RawRoadObject &object, const QString &timeText)
 {
-    return { QString::number(object.id),
-             fixed(object.radialSpeed * kMsToKmh, kRadialSpeedDecimals),
-             fixed(object.range, kRangeDecimals),
-             fixed(object.azimuth * kRadToDeg, kAzimuthDecimals),
-             QString::number(object.amplitude),
-             timeText };
+    return cellTexts(object, kRawColumns, timeText);
 }
 
 bool ObjectsTableWidget::showsObjects(uchar mode)
@@ -145,10 +216,13 @@ void ObjectsTableWidget::setUpTable(QTableWidget *table, const QStringList &head
     table->setItemDelegate(new DisplayTableDelegate(table));
 }
 
-void ObjectsTableWidget::prepareRow(QTableWidget *table, int rows, int row)
+void ObjectsTableWidget::prepareRow(QTableWidget *table, QVector<ShownRow> *shown, int rows,
+                                    int row)
 {
     if (table->rowCount() < rows)
         table->setRowCount(rows);
+    if (shown->size() < table->rowCount())
+        shown->resize(table->rowCount());
     const int columns = table->columnCount();
     for (int column = 0; column < columns; ++column) {
         if (table->item(row, column))
@@ -158,53 +232,65 @@ void ObjectsTableWidget::prepareRow(QTableWidget *table, int rows, int row)
         item->setTextAlignment(column == kIdColumn ? Qt::AlignHCenter | Qt::AlignVCenter
                                                    : Qt::AlignLeft | Qt::AlignVCenter);
         table->setItem(row, column, item);
+        (*shown)[row] = ShownRow();
     }
 }
 
-void ObjectsTableWidget::fillRow(QTableWidget *table, int row, const QStringList &texts, uchar id,
-                                 ChangedRows *changed)
+static_assert(ObjectsTableWidget::kRawColumns <= ObjectsTableWidget::kObjectColumns,
+              "a shown row holds the cells of either table");
+
+template <typename Object>
+void ObjectsTableWidget::fillRow(QTableWidget *table, QVector<ShownRow> *shown, int row,
+                                 const Object &object, ChangedRows *changed)
 {
-    const quint8 entry = m_paintObjects ? id : 0;
-    const QBrush background(objectColor(entry));
-    const QBrush foreground(objectTextColor(entry));
-    QTableWidgetItem *idItem = table->item(row, kIdColumn);
-    const bool idChanged = idItem->background() != background || idItem->foreground() != foreground
-            || idItem->text() != texts.value(kIdColumn);
-    bool othersChanged = false;
-    for (int column = kIdColumn + 1; column < texts.size() && !othersChanged; ++column)
-        othersChanged = table->item(row, column)->text() != texts.at(column);
-    if (!idChanged && !othersChanged)
-        return;
-    {
-        const QSignalBlocker blocker(table->model());
-        for (int column = 0; column < texts.size(); ++column)
-            table->item(row, column)->setText(texts.at(column));
-        idItem->setBackground(background);
-        idItem->setForeground(foreground);
+    ShownRow &cells = (*shown)[row];
+    const int columns = std::min(table->columnCount(), int(ShownRow::kMaxColumns));
+    const int timeColumn = columns - 1;
+    bool idChanged = false;
+    for (int column = 0; column < columns; ++column) {
+        quint64 bits = 0;
+        const bool known = cellBits(object, column, &bits);
+        if (known && cells.known[column] && cells.bits[column] == bits)
+            continue;
+        cells.bits[column] = bits;
+        cells.known[column] = known;
+        QString text = column == timeColumn ? m_timeTexts.text(object.updated)
+                                            : cellText(object, column, QString());
+        if (text == cells.texts[column])
+            continue;
+        cells.texts[column] = text;
+        QTableWidgetItem *item = table->item(row, column);
+        if (column == kIdColumn) {
+            const QSignalBlocker blocker(table->model());
+            item->setText(text);
+            idChanged = true;
+        } else {
+            item->setText(text);
+        }
     }
-    const auto take = [row](int *first, int *last) {
-        if (*first < 0 || row < *first)
-            *first = row;
-        *last = std::max(*last, row);
-    };
-    if (idChanged)
-        take(&changed->firstId, &changed->lastId);
-    if (othersChanged)
-        take(&changed->first, &changed->last);
+    const quint8 entry = m_paintObjects ? object.id : 0;
+    if (cells.entry != entry) {
+        cells.entry = entry;
+        QTableWidgetItem *idItem = table->item(row, kIdColumn);
+        const QSignalBlocker blocker(table->model());
+        idItem->setBackground(QBrush(objectColor(entry)));
+        idItem->setForeground(QBrush(objectTextColor(entry)));
+        idChanged = true;
+    }
+    if (idChanged) {
+        if (changed->firstId < 0 || row < changed->firstId)
+            changed->firstId = row;
+        changed->lastId = std::max(changed->lastId, row);
+    }
 }
 
 void ObjectsTableWidget::reportChanges(QTableWidget *table, ChangedRows *changed)
 {
     QAbstractItemModel *model = table->model();
-    const int lastRow = table->rowCount() - 1;
-    const auto report = [model, lastRow](int first, int last, int firstColumn, int lastColumn) {
-        last = std::min(last, lastRow);
-        if (first >= 0 && first <= last && firstColumn <= lastColumn)
-            emit model->dataChanged(model->index(first, firstColumn),
-                                    model->index(last, lastColumn));
-    };
-    report(changed->firstId, changed->lastId, kIdColumn, kIdColumn);
-    report(changed->first, changed->last, kIdColumn + 1, table->columnCount() - 1);
+    const int last = std::min(changed->lastId, table->rowCount() - 1);
+    if (changed->firstId >= 0 && changed->firstId <= last)
+        emit model->dataChanged(model->index(changed->firstId, kIdColumn),
+                                model->index(last, kIdColumn));
     *changed = ChangedRows();
 }
 
@@ -280,18 +366,16 @@ void ObjectsTableWidget::addRawObject(const RawRoadObject &object)
 
 void ObjectsTableWidget::fillObjectRow(int row, const RoadObject &object)
 {
-    prepareRow(m_objectsTable, std::max(m_objectRows, row + 1), row);
-    fillRow(m_objectsTable, row, objectTexts(object, m_timeTexts.text(object.updated)), object.id,
-            &m_changedObjectRows);
+    prepareRow(m_objectsTable, &m_shownObjects, std::max(m_objectRows, row + 1), row);
+    fillRow(m_objectsTable, &m_shownObjects, row, object, &m_changedObjectRows);
     if (int(object.id) == m_selectedObjectId)
         m_objectsTable->selectRow(row);
 }
 
 void ObjectsTableWidget::fillRawRow(int row, const RawRoadObject &object)
 {
-    prepareRow(m_rawObjectsTable, std::max(m_rawRows, row + 1), row);
-    fillRow(m_rawObjectsTable, row, rawObjectTexts(object, m_timeTexts.text(object.updated)),
-            object.id, &m_changedRawRows);
+    prepareRow(m_rawObjectsTable, &m_shownRawObjects, std::max(m_rawRows, row + 1), row);
+    fillRow(m_rawObjectsTable, &m_shownRawObjects, row, object, &m_changedRawRows);
 }
 
 bool ObjectsTableWidget::shows(const QTableWidget *table) const

@@ -69,24 +69,35 @@ protected:
 
 private:
     static void setUpTable(QTableWidget *table, const QStringList &headers, bool selectable);
+    // What the cells of a row were last set to: the id cell's palette entry
+    // and, by column, the bits of the value shown and its text. Equal bits
+    // give the same text, so a frame formats only the values that changed.
+    struct ShownRow
+    {
+        static constexpr int kMaxColumns = kObjectColumns;
+        int entry = -1;
+        quint64 bits[kMaxColumns] = {};
+        bool known[kMaxColumns] = {};
+        QString texts[kMaxColumns];
+    };
     // Appends rows until the table has `rows` rows and creates the missing
-    // items of row `row`.
-    static void prepareRow(QTableWidget *table, int rows, int row);
-    // The rows of a table whose cells changed since the view last heard of
-    // it, for the id column and for the other columns.
+    // items of row `row`, which then shows nothing known.
+    static void prepareRow(QTableWidget *table, QVector<ShownRow> *shown, int rows, int row);
+    // The rows of a table whose id cell changed since the view last heard
+    // of it.
     struct ChangedRows
     {
         int firstId = -1;
         int lastId = -1;
-        int first = -1;
-        int last = -1;
     };
-    // Sets the cells of a row without telling the view cell by cell: each
-    // change of the id column that it hears of has it measure that fitted
+    // Sets the cells of a row that changed. The view hears of every other
+    // cell as it changes, and of the id cells once the frame is filled: each
+    // change of the fitted id column that it hears of has it measure that
     // column over all rows.
-    void fillRow(QTableWidget *table, int row, const QStringList &texts, uchar id,
+    template <typename Object>
+    void fillRow(QTableWidget *table, QVector<ShownRow> *shown, int row, const Object &object,
                  ChangedRows *changed);
-    // Tells the view of the changed rows at once.
+    // Tells the view of the changed id cells at once.
     static void reportChanges(QTableWidget *table, ChangedRows *changed);
     void fillObjectRow(int row, const RoadObject &object);
     void fillRawRow(int row, const RawRoadObject &object);
@@ -111,6 +122,8 @@ private:
     bool m_rawObjectsStale = false;
     ChangedRows m_changedObjectRows;
     ChangedRows m_changedRawRows;
+    QVector<ShownRow> m_shownObjects;
+    QVector<ShownRow> m_shownRawObjects;
     DisplayTable::TimeTexts m_timeTexts;
     QVBoxLayout *m_layout = nullptr;
     QTableWidget *m_objectsTable = nullptr;
