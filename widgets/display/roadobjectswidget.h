@@ -132,7 +132,7 @@ private:
     int paletteIndex(quint8 id) const;
 
     // Painting (roadobjectswidgetpainting.cpp).
-    void updateFrameBase();
+    void updateFrameBase(QImage::Format format);
     bool hasFinishedTracks() const;
     void drawUnderTracks(QPainter &painter) const;
     void drawPicture(QPainter &painter);
@@ -204,8 +204,11 @@ private:
     // Counts the changes of the picture, the layout and the average tracks.
     quint64 m_underlayGeneration = 1;
     UnderlayKey m_underlayKey;
+    // In the pixel format of the widget's backing store, so that the frame
+    // picture is copied onto it line by line, without a conversion.
     QPixmap m_underlay;
     QPixmap m_frameBase;
+    QImage::Format m_frameFormat = QImage::Format_Invalid;
     SchemeTrackLayer m_trackLayer;
     // Raw-point circles by radius and palette entry.
     QHash<int, QImage> m_rawSprites;

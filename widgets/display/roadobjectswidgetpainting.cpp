@@ -6,6 +6,7 @@
 #include "objectpalettes.h"
 #include "trackpainter.h"
 
+#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QFontMetrics>
 #include <QPainter>
@@ -123,6 +124,29 @@ quint64 doubleBits(double value)
     return bits;
 }
 
+// The pixel format of the painter's device when it is an image, as the
+// backing store of a widget is; else that of an opaque pixmap.
+QImage::Format deviceFormat(QPainter &painter)
+{
+    const QPaintEngine *engine = painter.paintEngine();
+    const QPaintDevice *device = engine ? engine->paintDevice() : nullptr;
+    if (device && device->devType() == QInternal::Image) {
+        const QImage::Format format = static_cast<const QImage *>(device)->format();
+        if (format == QImage::Format_RGB32 || format == QImage::Format_ARGB32_Premultiplied)
+            return format;
+    }
+    return QImage::Format_RGB32;
+}
+
+QPixmap framePixmap(const QSize &size, QImage::Format format)
+{
+    if (format == QImage::Format_RGB32)
+        return QPixmap(size);
+    QImage image(size, format);
+    image.fill(Qt::black);
+    return QPixmap::fromImage(std::move(image), Qt::NoFormatConversion);
+}
+
 } // namespace
 
 QSize RoadObjectsWidget::objectBoxSize(double length, bool keepAspectRatio, double scaleX,
@@ -193,8 +217,11 @@ void RoadObjectsWidget::paintEvent(QPaintEvent *event)
         return;
     }
     if (m_paintCacheEnabled) {
-        updateFrameBase();
+        updateFrameBase(deviceFormat(painter));
+        // The frame picture is opaque and covers the widget: copied, not blended.
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
         painter.drawPixmap(0, 0, m_frameBase);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     } else {
         painter.drawPixmap(0, 0, m_picture);
         drawUnderTracks(painter);
@@ -220,14 +247,16 @@ void RoadObjectsWidget::drawUnderTracks(QPainter &painter) const
         drawAverageTracks(painter);
 }
 
-void RoadObjectsWidget::updateFrameBase()
+void RoadObjectsWidget::updateFrameBase(QImage::Format format)
 {
     const UnderlayKey key{ m_underlayGeneration, m_showSightLine, m_showSightArea,
                            m_showAverageTracks };
-    const bool underlayStale = !(key == m_underlayKey) || m_underlay.size() != size();
+    const bool underlayStale = !(key == m_underlayKey) || m_underlay.size() != size()
+            || m_frameFormat != format;
     if (underlayStale) {
-        m_underlay = QPixmap(size());
-        m_frameBase = QPixmap(size());
+        m_underlay = framePixmap(size(), format);
+        m_frameBase = framePixmap(size(), format);
+        m_frameFormat = format;
         QPainter painter(&m_underlay);
         painter.setRenderHint(QPainter::TextAntialiasing, true);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
