@@ -5,6 +5,8 @@
 #include "tracksdisplaymode.h"
 
 #include <QImage>
+#include <QPaintEvent>
+#include <QScreen>
 #include <QRandomGenerator>
 #include <QtTest>
 
@@ -186,6 +188,26 @@ QVector<quint8> drawOrder(QList<RoadObject> objects)
     return ids;
 }
 
+// Records the regions of the paint events of the watched widget.
+class PaintRegions : public QObject
+{
+public:
+    explicit PaintRegions(QVector<QRegion> *regions)
+        : m_regions(regions)
+    { }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            m_regions->append(static_cast<QPaintEvent *>(event)->region());
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QVector<QRegion> *m_regions;
+};
+
 } // namespace
 
 class tst_SchemePaintCache : public QObject
@@ -201,6 +223,8 @@ private slots:
     void layerRedrawsOnlyChanges();
     void objectPicturesAsDrawn_data();
     void objectPicturesAsDrawn();
+    void framesRepaintWhatChanged_data();
+    void framesRepaintWhatChanged();
 
 private:
     void both(const std::function<void(RoadObjectsWidget &)> &call);
@@ -489,6 +513,88 @@ void tst_SchemePaintCache::objectPicturesAsDrawn()
     QVERIFY(m_cached->objectSprites().count() > 0);
     // Only edge pixels differ: far fewer than the objects cover.
     QVERIFY2(differing < 60 * kCacheWidth * kCacheHeight / 100, qPrintable(QString::number(differing)));
+}
+
+void tst_SchemePaintCache::framesRepaintWhatChanged_data()
+{
+    QTest::addColumn<bool>("vertical");
+    QTest::addColumn<bool>("extras");
+    QTest::newRow("horizontal") << false << false;
+    QTest::newRow("vertical, grown raw points, sight and averages") << true << true;
+}
+
+// A frame repaints only where it changes the picture: what the screen shows
+// after the repaints of the frames (the window's backing store) is at every
+// frame what a repaint of the whole scheme draws.
+void tst_SchemePaintCache::framesRepaintWhatChanged()
+{
+    QFETCH(bool, vertical);
+    QFETCH(bool, extras);
+
+    setUpPair(vertical);
+    m_plain.reset();
+    RoadObjectsWidget &w = *m_cached;
+    w.setPaintObjects(true);
+    w.setShowCurrentTracks(true);
+    w.setRawObjectsGrowth(extras ? 60 : 0);
+    w.setShowSightLine(extras);
+    w.setShowSightArea(extras);
+    w.setShowAverageTracks(extras);
+    w.setShowPolygonStats(true);
+    w.showRadarState(2);
+    w.showPosition(RadarPosition(0, -4, 6, 2, 0, 0, true));
+    w.showPolygonUsage(0x01);
+    w.showPolygonPointParam(0, 0, 20);
+    w.showPolygonPointParam(0, 2, 35);
+    w.showPolygonPointParam(0, 9, -3.5);
+    w.showPolygonPointParam(0, 11, 3.5);
+
+    QVector<QRegion> painted;
+    PaintRegions spy(&painted);
+    w.installEventFilter(&spy);
+    const auto onScreen = [&w]() {
+        // A repaint of a part may ask for a whole one.
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        return w.screen()->grabWindow(w.winId()).toImage();
+    };
+    // The whole scheme drawn in the screen's format, as the screen's repaints
+    // draw it (another format would draw the cached pictures again).
+    const QImage::Format format = onScreen().format();
+    const auto whole = [&w, format]() {
+        QImage image(w.size(), format);
+        image.fill(QColor(12, 34, 56));
+        w.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        return image;
+    };
+
+    Traffic traffic(0xbeef, 40);
+    QDateTime time = QDateTime::fromMSecsSinceEpoch(1700000000000, Qt::UTC);
+    int partial = 0;
+    for (int frame = 0; frame < 120; ++frame) {
+        time = time.addMSecs(kFrameMs);
+        const QList<RoadObject> objects = traffic.step(time);
+        const QList<RawRoadObject> raw = traffic.raw(time);
+        w.startFilling();
+        w.setFrameDateTimeUtc(time);
+        for (const RoadObject &object : objects)
+            w.addObject(object);
+        for (const RawRoadObject &point : raw)
+            w.addRawObject(point);
+        w.setPolygonStats(PolygonStats(0, { 3, ushort(120 + frame), 14.2 }, { 2, 98, 16.7 }, time));
+        w.finishFilling(drawOrder(objects));
+        if (frame == 60)
+            w.showPolygonPointParam(0, 2, 40);
+        painted.clear();
+        const QImage shown = onScreen();
+        QVERIFY(!painted.isEmpty());
+        if (painted.constFirst() != QRegion(w.rect()))
+            ++partial;
+        const QString diff = difference(whole(), shown);
+        QVERIFY2(diff.isEmpty(), qPrintable(QStringLiteral("frame %1: %2").arg(frame).arg(diff)));
+    }
+    // Most frames repaint a part of the scheme only.
+    QVERIFY2(partial > 100, qPrintable(QString::number(partial)));
 }
 
 QTEST_MAIN(tst_SchemePaintCache)

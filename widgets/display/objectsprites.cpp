@@ -39,6 +39,17 @@ void ObjectSprites::clear()
     m_bytes = 0;
 }
 
+bool ObjectSprites::keptBounds(const Key &key, QRect *bounds) const
+{
+    if (!m_enabled || !m_caching)
+        return false;
+    const auto found = m_sprites.constFind(key);
+    if (found == m_sprites.cend())
+        return false;
+    *bounds = QRect(found.value().offset, found.value().image.size());
+    return true;
+}
+
 void ObjectSprites::finish()
 {
     m_scratchPainter.reset();
@@ -68,7 +79,7 @@ void ObjectSprites::render(QPainter &painter, const QRect &bounds, const Drawing
     scratch.restore();
 }
 
-void ObjectSprites::draw(QPainter &painter, const QPoint &origin, const Key &key,
+QRect ObjectSprites::draw(QPainter &painter, const QPoint &origin, const Key &key,
                          const QRect &bounds, const Drawing &drawing)
 {
     // A scaled or turned painter (a high-density screen) draws the object
@@ -78,13 +89,13 @@ void ObjectSprites::draw(QPainter &painter, const QPoint &origin, const Key &key
         painter.translate(origin);
         drawing(painter);
         painter.restore();
-        return;
+        return bounds.translated(origin);
     }
     const QRect area(QPoint(0, 0), bounds.size());
     if (!m_caching) {
         render(painter, bounds, drawing);
         painter.drawImage(origin + bounds.topLeft(), m_scratch, area);
-        return;
+        return bounds.translated(origin);
     }
     const int hints = int(painter.renderHints());
     if (!(painter.font() == m_font) || hints != m_hints) {
@@ -103,4 +114,5 @@ void ObjectSprites::draw(QPainter &painter, const QPoint &origin, const Key &key
         found = m_sprites.insert(key, std::move(sprite));
     }
     painter.drawImage(origin + found.value().offset, found.value().image);
+    return bounds.translated(origin);
 }

@@ -50,9 +50,9 @@ public:
     // the painter untransformed) the picture of key, which drawing paints
     // within bounds around the origin. The picture is drawn with the
     // painter's font and render hints; it is kept for the next call when
-    // caching is on.
-    void draw(QPainter &painter, const QPoint &origin, const Key &key, const QRect &bounds,
-              const Drawing &drawing);
+    // caching is on. Returns the area drawn in (bounds at origin).
+    QRect draw(QPainter &painter, const QPoint &origin, const Key &key, const QRect &bounds,
+               const Drawing &drawing);
 
     // Off, every call draws its picture afresh; the pixels are the same.
     void setCachingEnabled(bool enabled);
@@ -60,6 +60,9 @@ public:
     // copies are compared with).
     void setEnabled(bool enabled) { m_enabled = enabled; }
     bool isEnabled() const { return m_enabled; }
+
+    // The area around the origin of the kept picture of key, if any.
+    bool keptBounds(const Key &key, QRect *bounds) const;
 
     // Ends the drawing of a repaint: frees the painter of the scratch image.
     void finish();

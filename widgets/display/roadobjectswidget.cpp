@@ -4,6 +4,7 @@
 #include "tracksdisplaymode.h"
 
 #include <QFont>
+#include <QRegion>
 #include <QResizeEvent>
 #include <QShowEvent>
 
@@ -11,6 +12,9 @@
 #include <cmath>
 
 namespace {
+
+// Side of the squares that a frame's repaint covers, px.
+constexpr int kRepaintTile = 16;
 
 constexpr int kPolygonCount = 8;
 constexpr int kFontPixelSize = 12;
@@ -175,6 +179,7 @@ void RoadObjectsWidget::showRadarState(int state)
         m_layout.clearRadarData();
         m_polygonUsage = 0;
         m_tracks.clear();
+        ++m_tracksSerial;
         clearFrameData(true);
         recalculateLayout(width(), height());
         m_layout.mapAverageTracks();
@@ -216,7 +221,93 @@ void RoadObjectsWidget::finishFilling(QVector<quint8> sortedObjectIds)
 {
     m_drawOrder = sortedObjectIds;
     updateTracks();
-    update();
+    updateFrame();
+}
+
+bool RoadObjectsWidget::canRepaintPartly() const
+{
+    // The last repaint drew the frame picture and everything on top of it
+    // as the next one will, but for the frame's data.
+    return m_paintCacheEnabled && m_radarReady && m_layout.isValid() && isVisible()
+            && m_onTopKnown && m_frameFormat != QImage::Format_Invalid && !m_pictureDirty
+            && !m_accumulateTracks && m_picture.size() == size();
+}
+
+void RoadObjectsWidget::updateFrame()
+{
+    // A frame changes the picture where the last repaint drew on top of the
+    // frame picture, where the tracks changed and where the frame is drawn
+    // on top now.
+    if (!canRepaintPartly() || prepareFrameBase()) {
+        update();
+        return;
+    }
+    QVector<QRect> areas = frameOnTopAreas();
+    areas += m_onTop;
+    areas += m_trackLayer.plan(size(), false);
+    update(tileRegion(areas, size()));
+}
+
+QRegion RoadObjectsWidget::tileRegion(const QVector<QRect> &areas, const QSize &size)
+{
+    // A region of a few hundred rectangles costs more to unite, and to clip
+    // the repaint to, than repainting the squares they reach.
+    const int columns = (size.width() + kRepaintTile - 1) / kRepaintTile;
+    const int rows = (size.height() + kRepaintTile - 1) / kRepaintTile;
+    if (columns <= 0 || rows <= 0)
+        return QRegion();
+    std::vector<bool> marked(size_t(columns) * size_t(rows), false);
+    const QRect bounds(QPoint(0, 0), size);
+    for (const QRect &area : areas) {
+        const QRect inside = area & bounds;
+        if (inside.isEmpty())
+            continue;
+        for (int row = inside.top() / kRepaintTile; row <= inside.bottom() / kRepaintTile; ++row) {
+            for (int column = inside.left() / kRepaintTile;
+                 column <= inside.right() / kRepaintTile; ++column)
+                marked[size_t(row) * size_t(columns) + size_t(column)] = true;
+        }
+    }
+    // Runs of marked squares in each row; rows with the same runs make one
+    // band, as QRegion keeps its rectangles.
+    QVector<QRect> rects;
+    QVector<QRect> band;
+    QVector<QRect> runs;
+    const auto flush = [&]() {
+        rects += band;
+        band.clear();
+    };
+    for (int row = 0; row < rows; ++row) {
+        runs.clear();
+        for (int column = 0; column < columns;) {
+            if (!marked[size_t(row) * size_t(columns) + size_t(column)]) {
+                ++column;
+                continue;
+            }
+            const int start = column;
+            while (column < columns && marked[size_t(row) * size_t(columns) + size_t(column)])
+                ++column;
+            runs.append(QRect(start * kRepaintTile, row * kRepaintTile,
+                              (column - start) * kRepaintTile, kRepaintTile)
+                                .intersected(bounds));
+        }
+        bool sameRuns = !band.isEmpty() && band.size() == runs.size();
+        for (int i = 0; sameRuns && i < runs.size(); ++i)
+            sameRuns = band.at(i).left() == runs.at(i).left()
+                    && band.at(i).right() == runs.at(i).right()
+                    && band.at(i).bottom() + 1 == runs.at(i).top();
+        if (sameRuns) {
+            for (int i = 0; i < runs.size(); ++i)
+                band[i].setBottom(runs.at(i).bottom());
+            continue;
+        }
+        flush();
+        band = runs;
+    }
+    flush();
+    QRegion region;
+    region.setRects(rects.constData(), rects.size());
+    return region;
 }
 
 void RoadObjectsWidget::showPosition(RadarPosition position)
@@ -282,6 +373,7 @@ void RoadObjectsWidget::recalculateLayout(int width, int height)
 {
     // A new layout maps every track afresh at the next frame.
     m_tracks.clearMapped();
+    ++m_tracksSerial;
     m_layout.recalculate(width, height);
     ++m_underlayGeneration;
     // A laid-out scheme covers itself whole with its picture.
@@ -328,12 +420,14 @@ void RoadObjectsWidget::clearFrameData(bool withPrevious)
         m_previousObjects.swap(m_currentObjects);
     m_currentObjects.clear();
     m_drawOrder.clear();
+    ++m_tracksSerial;
     m_rawObjects.clear();
     m_polygonStats.clear();
 }
 
 void RoadObjectsWidget::updateTracks()
 {
+    ++m_tracksSerial;
     // Without a layout there is nothing to map to: the widget tracks stay
     // empty until the next layout, after which they are mapped whole.
     m_tracks.update(m_previousObjects, m_currentObjects, m_frameDateTime,

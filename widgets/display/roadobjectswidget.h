@@ -26,6 +26,7 @@
 #include <QPolygonF>
 #include <QRect>
 #include <QRectF>
+#include <QRegion>
 #include <QSize>
 #include <QString>
 #include <QVector>
@@ -132,7 +133,20 @@ private:
     int paletteIndex(quint8 id) const;
 
     // Painting (roadobjectswidgetpainting.cpp).
-    void updateFrameBase(QImage::Format format);
+    // Brings the underlay and the track layer's tracks up to date; true when
+    // the frame picture is to be drawn whole.
+    bool prepareFrameBase();
+    void updateFrameBase();
+    bool canRepaintPartly() const;
+    // Asks for the repaint of a new frame: only where it changes the picture
+    // when the last repaint allows.
+    void updateFrame();
+    QVector<QRect> frameOnTopAreas() const;
+    // The squares of a picture of size that the areas reach, as a region.
+    static QRegion tileRegion(const QVector<QRect> &areas, const QSize &size);
+    static QRect onTopArea(const QRect &drawn);
+    static QRect rawPointArea(const QPoint &centre, int radius);
+    QRect radarArea() const;
     bool hasFinishedTracks() const;
     void drawUnderTracks(QPainter &painter) const;
     void drawPicture(QPainter &painter);
@@ -150,6 +164,25 @@ private:
     void drawTracks(QPainter &painter, bool finished) const;
     void drawTrack(QPainter &painter, quint8 id, bool finished) const;
     void drawObjects(QPainter &painter) const;
+    // How an object is drawn: its box and its speed label.
+    struct ObjectLook
+    {
+        int paletteEntry = 0;
+        QPoint point;
+        QRect box;
+        double degrees = 0.0;
+        bool idInBox = false;
+        QString idText;
+        ObjectSprites::Key boxKey;
+        QPoint anchor;
+        QString text;
+        QRect labelBox;
+        int alignment = 0;
+        ObjectSprites::Key labelKey;
+    };
+    bool objectLook(quint8 id, ObjectLook *look) const;
+    static QRect objectBoxBounds(const ObjectLook &look, const QFontMetrics &metrics);
+    static QRect labelFrame(const QRect &textBounds);
     void drawObject(QPainter &painter, quint8 id) const;
     QRect speedLabelBounds(QPainter &painter, const QRect &textBox, int alignment,
                            const QString &text) const;
@@ -208,7 +241,28 @@ private:
     // picture is copied onto it line by line, without a conversion.
     QPixmap m_underlay;
     QPixmap m_frameBase;
+    // The backing store's format, known from the first repaint.
     QImage::Format m_frameFormat = QImage::Format_Invalid;
+    QImage::Format m_underlayFormat = QImage::Format_Invalid;
+    bool m_frameBaseWhole = false;
+    // Counts the changes of the tracks and of the draw order.
+    quint64 m_tracksSerial = 0;
+    struct TracksKey
+    {
+        quint64 serial = 0;
+        bool showLiveTracks = false;
+        bool paintObjects = false;
+        bool operator==(const TracksKey &other) const
+        {
+            return serial == other.serial && showLiveTracks == other.showLiveTracks
+                    && paintObjects == other.paintObjects;
+        }
+    };
+    TracksKey m_tracksKey;
+    // Where the last repaint drew on top of the frame picture, and whether
+    // it drew in the widget's own pixels (an untransformed painter).
+    mutable QVector<QRect> m_onTop;
+    bool m_onTopKnown = false;
     SchemeTrackLayer m_trackLayer;
     // Raw-point circles by radius and palette entry.
     QHash<int, QImage> m_rawSprites;

@@ -10,6 +10,7 @@
 #include <QPaintEvent>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QRegion>
 #include <QTransform>
 #include <QtMath>
 
@@ -53,6 +54,10 @@ constexpr int kMaxSpriteRadius = 64;
 constexpr int kSpriteMargin = 2;
 constexpr qint64 kMaxSpriteBytes = 8 << 20;
 constexpr int kMaxCachedLabels = 4096;
+// Pixels added around what a repaint draws on top of the frame picture when
+// the next frame's areas are worked out: the anti-aliased edges and what the
+// font measures otherwise than the painter.
+constexpr int kOnTopMargin = 4;
 
 QPen schemePen(const QColor &color, int width, Qt::PenStyle style = Qt::SolidLine)
 {
@@ -184,7 +189,6 @@ QString RoadObjectsWidget::oncomingStatsText(const PolygonDirectionStats &stats,
 
 void RoadObjectsWidget::paintEvent(QPaintEvent *event)
 {
-    Q_UNUSED(event)
     if (!m_layout.isValid())
         return;
     if (m_picture.size() != size())
@@ -212,12 +216,23 @@ void RoadObjectsWidget::paintEvent(QPaintEvent *event)
 
     QPainter painter(this);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
+    m_onTop.clear();
+    // Later frames repaint only what changed while the painter draws in the
+    // widget's own pixels.
+    m_onTopKnown = painter.transform().isIdentity();
     if (!m_radarReady) {
         painter.drawPixmap(0, 0, m_picture);
         return;
     }
     if (m_paintCacheEnabled) {
-        updateFrameBase(deviceFormat(painter));
+        m_frameFormat = deviceFormat(painter);
+        updateFrameBase();
+        // A layer drawn again whole changed pixels outside a repaint of a
+        // part: the whole scheme is repainted next.
+        const QVector<QRect> &tracksPainted = m_trackLayer.lastPaintedAreas();
+        const bool frameBaseWhole = tracksPainted.size() == 1 && tracksPainted.first() == rect();
+        if ((pictureChanged || frameBaseWhole) && !QRegion(rect()).subtracted(event->region()).isEmpty())
+            update();
         // The frame picture is opaque and covers the widget: copied, not blended.
         painter.setCompositionMode(QPainter::CompositionMode_Source);
         painter.drawPixmap(0, 0, m_frameBase);
@@ -247,16 +262,16 @@ void RoadObjectsWidget::drawUnderTracks(QPainter &painter) const
         drawAverageTracks(painter);
 }
 
-void RoadObjectsWidget::updateFrameBase(QImage::Format format)
+bool RoadObjectsWidget::prepareFrameBase()
 {
     const UnderlayKey key{ m_underlayGeneration, m_showSightLine, m_showSightArea,
                            m_showAverageTracks };
     const bool underlayStale = !(key == m_underlayKey) || m_underlay.size() != size()
-            || m_frameFormat != format;
+            || m_underlayFormat != m_frameFormat;
     if (underlayStale) {
-        m_underlay = framePixmap(size(), format);
-        m_frameBase = framePixmap(size(), format);
-        m_frameFormat = format;
+        m_underlay = framePixmap(size(), m_frameFormat);
+        m_frameBase = framePixmap(size(), m_frameFormat);
+        m_underlayFormat = m_frameFormat;
         QPainter painter(&m_underlay);
         painter.setRenderHint(QPainter::TextAntialiasing, true);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
@@ -264,16 +279,30 @@ void RoadObjectsWidget::updateFrameBase(QImage::Format format)
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
         drawUnderTracks(painter);
         m_underlayKey = key;
+        m_frameBaseWhole = true;
     }
-    QVector<QColor> colors;
-    if (m_showLiveTracks) {
-        colors.reserve(m_drawOrder.size());
-        for (quint8 id : qAsConst(m_drawOrder))
-            colors.append(objectColor(paletteIndex(id)));
+    // The tracks' pieces are worked out once a frame, however often it is
+    // painted.
+    const TracksKey tracksKey{ m_tracksSerial, m_showLiveTracks, m_paintObjects };
+    if (underlayStale || !(tracksKey == m_tracksKey)) {
+        QVector<QColor> colors;
+        if (m_showLiveTracks) {
+            colors.reserve(m_drawOrder.size());
+            for (quint8 id : qAsConst(m_drawOrder))
+                colors.append(objectColor(paletteIndex(id)));
+        }
+        m_trackLayer.setTracks(m_showLiveTracks ? m_drawOrder : QVector<quint8>(),
+                               m_tracks.widgetTracks(), colors);
+        m_tracksKey = tracksKey;
     }
-    m_trackLayer.setTracks(m_showLiveTracks ? m_drawOrder : QVector<quint8>(),
-                           m_tracks.widgetTracks(), colors);
-    m_trackLayer.paint(m_frameBase, m_underlay, underlayStale);
+    return m_frameBaseWhole;
+}
+
+void RoadObjectsWidget::updateFrameBase()
+{
+    prepareFrameBase();
+    m_trackLayer.paint(m_frameBase, m_underlay, m_frameBaseWhole);
+    m_frameBaseWhole = false;
 }
 
 bool RoadObjectsWidget::hasFinishedTracks() const
@@ -541,15 +570,13 @@ void RoadObjectsWidget::drawObjects(QPainter &painter) const
     painter.restore();
 }
 
-void RoadObjectsWidget::drawObject(QPainter &painter, quint8 id) const
+bool RoadObjectsWidget::objectLook(quint8 id, ObjectLook *look) const
 {
     const auto found = m_currentObjects.constFind(id);
     if (found == m_currentObjects.cend())
-        return;
+        return false;
     const RoadObject &object = found.value();
-    const int paletteEntry = paletteIndex(id) % kObjectPaletteSize;
-    const QColor &fillColor = objectColor(paletteEntry);
-    const QColor &textColor = objectTextColor(paletteEntry);
+    look->paletteEntry = paletteIndex(id) % kObjectPaletteSize;
 
     const SchemeMapping &mapping = m_layout.mapping();
     const bool vertical = m_layout.drawVertical();
@@ -558,8 +585,8 @@ void RoadObjectsWidget::drawObject(QPainter &painter, quint8 id) const
     const int lpx = size.width();
     const int w = size.height();
     const int h = w / 2;
-    const QRect box = vertical ? QRect(QPoint(-h, -lpx), QPoint(w - h - 2, -2))
-                               : QRect(QPoint(0, -h), QPoint(lpx - 2, w - h - 2));
+    look->box = vertical ? QRect(QPoint(-h, -lpx), QPoint(w - h - 2, -2))
+                         : QRect(QPoint(0, -h), QPoint(lpx - 2, w - h - 2));
 
     double a = object.heading();
     if (object.speedX < 0)
@@ -570,65 +597,90 @@ void RoadObjectsWidget::drawObject(QPainter &painter, quint8 id) const
     if (!std::isfinite(a))
         a = 0.0;
 
-    const QPoint m = objectPoint(mapping, object.rangeX, object.rangeY);
-
-    // The box, turned by the direction, with the id inside when it fits.
-    const double degrees = -qRadiansToDegrees(a);
-    const QRect textBox = box.adjusted(0, 0, 1, 1);
-    const bool idInBox = w > kObjectIdMinSize && lpx > kObjectIdMinSize;
-    const QString idText = idInBox ? QString::number(id) : QString();
-    const int centred = Qt::AlignHCenter | Qt::AlignVCenter;
-    QRect drawn = box;
-    if (idInBox)
-        drawn |= painter.fontMetrics().boundingRect(textBox, centred, idText);
-    QTransform turn;
-    turn.rotate(degrees);
-    const ObjectSprites::Key boxKey{ kBoxSprite, lpx, w, (vertical ? 1 : 0) + 2 * paletteEntry,
-                                     doubleBits(degrees), idText };
-    m_objectSprites.draw(painter, m, boxKey, spriteBounds(turn.mapRect(QRectF(drawn))),
-                         [&](QPainter &p) {
-                             p.rotate(degrees);
-                             p.setBrush(fillColor);
-                             p.setPen(schemePen(fillColor, 1));
-                             p.drawRect(box);
-                             if (idInBox) {
-                                 p.setPen(schemePen(textColor, 1));
-                                 p.drawText(textBox, centred, idText);
-                             }
-                         });
+    look->point = objectPoint(mapping, object.rangeX, object.rangeY);
+    look->degrees = -qRadiansToDegrees(a);
+    look->idInBox = w > kObjectIdMinSize && lpx > kObjectIdMinSize;
+    look->idText = look->idInBox ? QString::number(id) : QString();
+    look->boxKey = ObjectSprites::Key{ kBoxSprite, lpx, w, (vertical ? 1 : 0) + 2 * look->paletteEntry,
+                                       doubleBits(look->degrees), look->idText };
 
     const double c = std::cos(a);
     const double s = std::sin(-a);
     const int wh = SchemeMapping::roundToInt(w * c * 0.5);
     const int lh = SchemeMapping::roundToInt(lpx * c * 0.5);
     const int e = s * lpx > 0.0 ? SchemeMapping::roundToInt(s * lpx) : 0;
-    const QPoint anchor = vertical ? QPoint(m.x() + wh + e + 2, m.y() - lh)
-                                   : QPoint(m.x() + lh, m.y() + wh + e + 2);
-    const QString text = speedLabelText(id, object.speedX, size);
+    const QPoint &m = look->point;
+    look->anchor = vertical ? QPoint(m.x() + wh + e + 2, m.y() - lh)
+                            : QPoint(m.x() + lh, m.y() + wh + e + 2);
+    look->text = speedLabelText(id, object.speedX, size);
+    look->labelBox = vertical ? QRect(0, -LabelAnchor::kBoxHeight / 2, LabelAnchor::kBoxWidth,
+                                      LabelAnchor::kBoxHeight)
+                              : QRect(-LabelAnchor::kBoxWidth / 2, 0, LabelAnchor::kBoxWidth,
+                                      LabelAnchor::kBoxHeight);
+    look->alignment = vertical ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignHCenter | Qt::AlignTop;
+    look->labelKey = ObjectSprites::Key{ kLabelSprite, vertical ? 1 : 0, look->paletteEntry, 0, 0,
+                                         look->text };
+    return true;
+}
+
+QRect RoadObjectsWidget::objectBoxBounds(const ObjectLook &look, const QFontMetrics &metrics)
+{
+    QRect drawn = look.box;
+    if (look.idInBox)
+        drawn |= metrics.boundingRect(look.box.adjusted(0, 0, 1, 1),
+                                      Qt::AlignHCenter | Qt::AlignVCenter, look.idText);
+    QTransform turn;
+    turn.rotate(look.degrees);
+    return spriteBounds(turn.mapRect(QRectF(drawn)));
+}
+
+QRect RoadObjectsWidget::labelFrame(const QRect &textBounds)
+{
+    return QRect(QPoint(textBounds.left() - 2, textBounds.top() - 1),
+                 QPoint(textBounds.right() + 2, textBounds.bottom() + 1));
+}
+
+void RoadObjectsWidget::drawObject(QPainter &painter, quint8 id) const
+{
+    ObjectLook look;
+    if (!objectLook(id, &look))
+        return;
+    const QColor &fillColor = objectColor(look.paletteEntry);
+    const QColor &textColor = objectTextColor(look.paletteEntry);
+
+    // The box, turned by the direction, with the id inside when it fits.
+    QRect boxBounds;
+    if (!m_objectSprites.keptBounds(look.boxKey, &boxBounds))
+        boxBounds = objectBoxBounds(look, painter.fontMetrics());
+    m_onTop.append(m_objectSprites.draw(
+            painter, look.point, look.boxKey, boxBounds,
+            [&](QPainter &p) {
+                p.rotate(look.degrees);
+                p.setBrush(fillColor);
+                p.setPen(schemePen(fillColor, 1));
+                p.drawRect(look.box);
+                if (look.idInBox) {
+                    p.setPen(schemePen(textColor, 1));
+                    p.drawText(look.box.adjusted(0, 0, 1, 1), Qt::AlignHCenter | Qt::AlignVCenter,
+                               look.idText);
+                }
+            }));
 
     // The speed label: its text over a box. The text's first drawing, in
     // the box colour, would be covered by the box: the box's bounds come
-    // from the text's layout alone.
-    const QRect labelBox = vertical ? QRect(0, -LabelAnchor::kBoxHeight / 2, LabelAnchor::kBoxWidth,
-                                            LabelAnchor::kBoxHeight)
-                                    : QRect(-LabelAnchor::kBoxWidth / 2, 0, LabelAnchor::kBoxWidth,
-                                            LabelAnchor::kBoxHeight);
-    const int alignment =
-            vertical ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignHCenter | Qt::AlignTop;
-    // Measured with a pen, as drawn: a painter without one measures nothing.
+    // from the text's layout alone. They are measured with a pen, as drawn:
+    // a painter without one measures nothing.
     painter.setPen(schemePen(kLabelBoxColor, 1));
-    const QRect bounds = speedLabelBounds(painter, labelBox, alignment, text);
-    const QRect frame(QPoint(bounds.left() - 2, bounds.top() - 1),
-                      QPoint(bounds.right() + 2, bounds.bottom() + 1));
-    const ObjectSprites::Key labelKey{ kLabelSprite, vertical ? 1 : 0, paletteEntry, 0, 0, text };
-    m_objectSprites.draw(painter, anchor, labelKey, spriteBounds(QRectF(frame | bounds)),
-                         [&](QPainter &p) {
-                             p.setPen(schemePen(kLabelBoxColor, 1));
-                             p.setBrush(kLabelBoxColor);
-                             p.drawRect(frame);
-                             p.setPen(schemePen(fillColor, 1));
-                             p.drawText(bounds, alignment, text);
-                         });
+    const QRect bounds = speedLabelBounds(painter, look.labelBox, look.alignment, look.text);
+    const QRect frame = labelFrame(bounds);
+    m_onTop.append(m_objectSprites.draw(painter, look.anchor, look.labelKey,
+                                        spriteBounds(QRectF(frame | bounds)), [&](QPainter &p) {
+                                            p.setPen(schemePen(kLabelBoxColor, 1));
+                                            p.setBrush(kLabelBoxColor);
+                                            p.drawRect(frame);
+                                            p.setPen(schemePen(fillColor, 1));
+                                            p.drawText(bounds, look.alignment, look.text);
+                                        }));
 }
 
 QString RoadObjectsWidget::speedLabelText(quint8 id, double speedX, const QSize &boxSize)
@@ -644,6 +696,7 @@ void RoadObjectsWidget::drawRawObjects(QPainter &painter)
         const QPoint c = objectPoint(m_layout.mapping(), object.rangeX, object.rangeY);
         const int r = rawPointRadius(m_rawObjectsGrowth, object.amplitude);
         const int index = paletteIndex(object.id);
+        m_onTop.append(rawPointArea(c, r));
         if (m_paintCacheEnabled && r > 0 && r <= kMaxSpriteRadius) {
             painter.drawImage(c.x() - r - kSpriteMargin, c.y() - r - kSpriteMargin,
                               rawPointSprite(r, index));
@@ -688,6 +741,7 @@ const QImage &RoadObjectsWidget::rawPointSprite(int radius, int index)
 
 void RoadObjectsWidget::drawRadar(QPainter &painter) const
 {
+    m_onTop.append(radarArea());
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.translate(m_layout.radarPoint());
@@ -716,8 +770,85 @@ void RoadObjectsWidget::drawPolygonStats(QPainter &painter) const
     const QPen textPen = schemePen(kPolygonTextColor, 1);
     painter.setBrush(kLabelBoxColor);
     const bool vertical = m_layout.drawVertical();
-    drawLabel(painter, anchors.outgoing, outgoingStatsText(stats.value().outgoing, vertical),
-              boxPen, textPen);
-    drawLabel(painter, anchors.oncoming, oncomingStatsText(stats.value().oncoming, vertical),
-              boxPen, textPen);
+    const QString outgoing = outgoingStatsText(stats.value().outgoing, vertical);
+    const QString oncoming = oncomingStatsText(stats.value().oncoming, vertical);
+    m_onTop.append(onTopArea(labelRect(anchors.outgoing, outgoing, painter.fontMetrics())));
+    m_onTop.append(onTopArea(labelRect(anchors.oncoming, oncoming, painter.fontMetrics())));
+    drawLabel(painter, anchors.outgoing, outgoing, boxPen, textPen);
+    drawLabel(painter, anchors.oncoming, oncoming, boxPen, textPen);
+}
+
+QRect RoadObjectsWidget::onTopArea(const QRect &drawn)
+{
+    return drawn.adjusted(-kOnTopMargin, -kOnTopMargin, kOnTopMargin, kOnTopMargin);
+}
+
+QRect RoadObjectsWidget::rawPointArea(const QPoint &centre, int radius)
+{
+    // A sprite's square, or the circle with its 1-px pen.
+    const int side = 2 * radius + 2 * kSpriteMargin;
+    return QRect(centre.x() - radius - kSpriteMargin, centre.y() - radius - kSpriteMargin, side,
+                 side);
+}
+
+QRect RoadObjectsWidget::radarArea() const
+{
+    QTransform transform;
+    transform.translate(m_layout.radarPoint().x(), m_layout.radarPoint().y());
+    transform.rotate(-m_layout.radarAngle());
+    if (m_layout.drawVertical())
+        transform.rotate(-90.0);
+    return onTopArea(transform.mapRect(QRect(QPoint(-6, -12), QPoint(-1, 11))));
+}
+
+QVector<QRect> RoadObjectsWidget::frameOnTopAreas() const
+{
+    // What the next repaint draws on top of the frame picture, as drawObject,
+    // drawRawObjects, drawRadar and drawPolygonStats draw it, measured with
+    // the widget's font (the painter's) or taken from the pictures kept.
+    QVector<QRect> areas;
+    areas.reserve(2 * m_drawOrder.size() + m_rawObjects.size() + 3);
+    const QFontMetrics metrics(font());
+    const int vertical = m_layout.drawVertical() ? 1 : 0;
+    if (m_showObjects) {
+        ObjectLook look;
+        for (quint8 id : m_drawOrder) {
+            if (!objectLook(id, &look))
+                continue;
+            QRect box;
+            if (!m_objectSprites.keptBounds(look.boxKey, &box))
+                box = objectBoxBounds(look, metrics);
+            areas.append(onTopArea(box.translated(look.point)));
+            QRect label;
+            if (!m_objectSprites.keptBounds(look.labelKey, &label)) {
+                const auto measured = m_labelBounds.constFind(look.text);
+                const QRect bounds = measured != m_labelBounds.cend()
+                                && measured.value().first == vertical
+                        ? measured.value().second
+                        : metrics.boundingRect(look.labelBox, look.alignment, look.text);
+                label = spriteBounds(QRectF(labelFrame(bounds) | bounds));
+            }
+            areas.append(onTopArea(label.translated(look.anchor)));
+        }
+    }
+    for (const RawRoadObject &object : qAsConst(m_rawObjects)) {
+        const QPoint c = objectPoint(m_layout.mapping(), object.rangeX, object.rangeY);
+        areas.append(rawPointArea(c, rawPointRadius(m_rawObjectsGrowth, object.amplitude)));
+    }
+    areas.append(radarArea());
+    if (m_showPolygonStats && isPolygonUsed(m_activePolygonId)) {
+        const auto stats = m_polygonStats.constFind(m_activePolygonId);
+        if (stats != m_polygonStats.cend()) {
+            const SchemeLayout::PolygonAnchors anchors =
+                    m_layout.polygonAnchors().value(m_activePolygonId);
+            const bool drawVertical = m_layout.drawVertical();
+            areas.append(onTopArea(labelRect(
+                    anchors.outgoing, outgoingStatsText(stats.value().outgoing, drawVertical),
+                    metrics)));
+            areas.append(onTopArea(labelRect(
+                    anchors.oncoming, oncomingStatsText(stats.value().oncoming, drawVertical),
+                    metrics)));
+        }
+    }
+    return areas;
 }

@@ -258,11 +258,13 @@ void SchemeTrackLayer::setTracks(const QVector<quint8> &order, const QMap<quint8
         next.append(track);
     }
     m_next = next;
+    m_planned = false;
 }
 
 void SchemeTrackLayer::invalidate()
 {
     m_valid = false;
+    m_planned = false;
 }
 
 QVector<QRect> SchemeTrackLayer::changedAreas() const
@@ -328,88 +330,109 @@ void SchemeTrackLayer::drawAll(QPainter &painter) const
         TrackPainter::drawShape(painter, track.shape, track.color);
 }
 
-void SchemeTrackLayer::paint(QPixmap &picture, const QPixmap &underlay, bool full)
+const QVector<QRect> &SchemeTrackLayer::plan(const QSize &size, bool full)
 {
-    m_lastPainted.clear();
     const bool whole = full || !m_valid;
-    TileMask mask(picture.size());
+    if (m_planned && m_plannedSize == size && (m_plannedWhole || !whole))
+        return m_plannedAreas;
+    m_planned = true;
+    m_plannedSize = size;
+    m_plannedWhole = false;
+    m_plannedAreas.clear();
+    const QRect picture(QPoint(0, 0), size);
+    TileMask mask(size);
     if (!whole) {
         for (const QRect &area : changedAreas())
             mask.mark(area);
-        if (mask.count() == 0) {
-            m_drawn = m_next;
-            return;
+        if (mask.count() == 0)
+            return m_plannedAreas;
+    }
+    if (whole || mask.count() * 100 > mask.total() * kFullRedrawPercent) {
+        m_plannedWhole = true;
+        m_plannedAreas.append(picture);
+        return m_plannedAreas;
+    }
+    // Rectangles are cut to the tiles. A slanted line that reaches a tile is
+    // drawn whole, so the tiles under all of it are drawn again too, which
+    // may bring in more lines: no clip is needed.
+    bool grown = true;
+    for (int pass = 0; grown && pass < kMaxGrowthPasses; ++pass) {
+        grown = false;
+        for (const Track &track : qAsConst(m_next)) {
+            if (!mask.touches(track.shape.bounds))
+                continue;
+            for (const QPolygon &polyline : track.shape.slanted) {
+                const QRect bounds = TrackPainter::slantedBounds(polyline);
+                if (mask.touches(bounds) && !mask.covers(bounds)) {
+                    mask.mark(bounds);
+                    grown = true;
+                }
+            }
         }
+    }
+    if (grown || mask.count() * 100 > mask.total() * kFullRedrawPercent) {
+        m_plannedWhole = true;
+        m_plannedAreas.append(picture);
+        return m_plannedAreas;
+    }
+    m_plannedAreas = mask.rects();
+    return m_plannedAreas;
+}
+
+void SchemeTrackLayer::paint(QPixmap &picture, const QPixmap &underlay, bool full)
+{
+    plan(picture.size(), full);
+    m_planned = false;
+    m_lastPainted = m_plannedAreas;
+    if (m_plannedAreas.isEmpty()) {
+        m_drawn = m_next;
+        return;
     }
 
     QPainter painter(&picture);
-    if (whole || mask.count() * 100 > mask.total() * kFullRedrawPercent) {
+    if (m_plannedWhole) {
         painter.setCompositionMode(QPainter::CompositionMode_Source);
         painter.drawPixmap(0, 0, underlay);
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
         drawAll(painter);
-        m_lastPainted.append(picture.rect());
-    } else {
-        // Rectangles are cut to the tiles. A slanted line that reaches a
-        // tile is drawn whole, so the tiles under all of it are drawn again
-        // too, which may bring in more lines: no clip is needed.
-        bool grown = true;
-        for (int pass = 0; grown && pass < kMaxGrowthPasses; ++pass) {
-            grown = false;
-            for (const Track &track : qAsConst(m_next)) {
-                if (!mask.touches(track.shape.bounds))
-                    continue;
-                for (const QPolygon &polyline : track.shape.slanted) {
-                    const QRect bounds = TrackPainter::slantedBounds(polyline);
-                    if (mask.touches(bounds) && !mask.covers(bounds)) {
-                        mask.mark(bounds);
-                        grown = true;
-                    }
-                }
-            }
-        }
-        if (grown || mask.count() * 100 > mask.total() * kFullRedrawPercent) {
-            painter.setCompositionMode(QPainter::CompositionMode_Source);
-            painter.drawPixmap(0, 0, underlay);
-            painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-            drawAll(painter);
-            m_lastPainted.append(picture.rect());
-            m_drawn = m_next;
-            m_valid = true;
-            return;
-        }
-        m_lastPainted = mask.rects();
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        for (const QRect &rect : qAsConst(m_lastPainted))
-            painter.drawPixmap(rect, underlay, rect);
-        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        painter.setPen(Qt::NoPen);
-        QVector<QRect> parts;
-        for (const Track &track : qAsConst(m_next)) {
-            if (!mask.touches(track.shape.bounds))
+        m_drawn = m_next;
+        m_valid = true;
+        return;
+    }
+    // The planned areas are whole tiles: marking them again gives the mask.
+    TileMask mask(picture.size());
+    for (const QRect &rect : qAsConst(m_plannedAreas))
+        mask.mark(rect);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    for (const QRect &rect : qAsConst(m_plannedAreas))
+        painter.drawPixmap(rect, underlay, rect);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter.setPen(Qt::NoPen);
+    QVector<QRect> parts;
+    for (const Track &track : qAsConst(m_next)) {
+        if (!mask.touches(track.shape.bounds))
+            continue;
+        painter.setBrush(track.color);
+        parts.clear();
+        for (const QRect &rect : track.shape.lineRects)
+            mask.appendClipped(rect, &parts);
+        painter.drawRects(parts);
+        bool penSet = false;
+        for (const QPolygon &polyline : track.shape.slanted) {
+            if (!mask.touches(TrackPainter::slantedBounds(polyline)))
                 continue;
-            painter.setBrush(track.color);
-            parts.clear();
-            for (const QRect &rect : track.shape.lineRects)
-                mask.appendClipped(rect, &parts);
-            painter.drawRects(parts);
-            bool penSet = false;
-            for (const QPolygon &polyline : track.shape.slanted) {
-                if (!mask.touches(TrackPainter::slantedBounds(polyline)))
-                    continue;
-                if (!penSet) {
-                    painter.setPen(TrackPainter::linePen(track.color, kTrackPenWidth));
-                    penSet = true;
-                }
-                painter.drawPolyline(polyline);
+            if (!penSet) {
+                painter.setPen(TrackPainter::linePen(track.color, kTrackPenWidth));
+                penSet = true;
             }
-            if (penSet)
-                painter.setPen(Qt::NoPen);
-            parts.clear();
-            for (const QRect &rect : track.shape.marks)
-                mask.appendClipped(rect, &parts);
-            painter.drawRects(parts);
+            painter.drawPolyline(polyline);
         }
+        if (penSet)
+            painter.setPen(Qt::NoPen);
+        parts.clear();
+        for (const QRect &rect : track.shape.marks)
+            mask.appendClipped(rect, &parts);
+        painter.drawRects(parts);
     }
     m_drawn = m_next;
     m_valid = true;

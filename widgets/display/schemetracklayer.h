@@ -7,6 +7,7 @@
 #include <QPixmap>
 #include <QPolygon>
 #include <QRect>
+#include <QSize>
 #include <QVector>
 
 class QPainter;
@@ -31,6 +32,10 @@ public:
                    const QVector<QColor> &colors);
     // Forgets what the picture holds: the next paint draws it whole.
     void invalidate();
+    // The areas of a picture of size that the next paint will draw (the
+    // whole picture when it will draw it whole), worked out once until the
+    // tracks change.
+    const QVector<QRect> &plan(const QSize &size, bool full);
     // Brings picture up to date with the tracks over underlay, which must
     // have the picture's size and be opaque. With full, or after invalidate,
     // the whole picture is drawn.
@@ -56,4 +61,9 @@ private:
     QVector<Track> m_next;
     bool m_valid = false;
     QVector<QRect> m_lastPainted;
+    // What the next paint draws, once worked out.
+    bool m_planned = false;
+    bool m_plannedWhole = false;
+    QSize m_plannedSize;
+    QVector<QRect> m_plannedAreas;
 };
