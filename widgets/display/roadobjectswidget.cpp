@@ -336,7 +336,10 @@ void RoadObjectsWidget::setAverageTracks(QMap<int, QPolygonF> tracks)
 {
     m_layout.setAverageTracks(tracks);
     m_layout.mapAverageTracks();
-    ++m_underlayGeneration;
+    // Hidden, they change nothing beneath the tracks; showing them draws
+    // that picture again.
+    if (m_showAverageTracks)
+        ++m_underlayGeneration;
 }
 
 void RoadObjectsWidget::resizeEvent(QResizeEvent *event)
