@@ -11,6 +11,7 @@
 
 #include "objectstablewidget.h"
 
+#include "displaytabledelegate.h"
 #include "ivexor17client.h"
 
 #include <QApplication>
@@ -98,6 +99,13 @@ int main(int argc, char *argv[])
     std::vector<double> frameMs[3];
     std::vector<double> paintMs[3];
     std::vector<double> fullPaintMs;
+    const auto paintedCells = [&table] {
+        qint64 cells = 0;
+        for (QTableWidget *t : { table.objectsTable(), table.rawObjectsTable() })
+            cells += static_cast<DisplayTableDelegate *>(t->itemDelegate())->replayedCells();
+        return cells;
+    };
+    qint64 movingCells = 0;
     QElapsedTimer timer;
     for (int i = 0; i < kFrames; ++i) {
         const bool repeat = i % 2 == 1;
@@ -112,10 +120,12 @@ int main(int argc, char *argv[])
     }
     for (int i = 0; i < kFrames; ++i) {
         ++index;
+        const qint64 cellsBefore = paintedCells();
         timer.start();
         movingFrame(table, start.addMSecs(index * kFrameMs), index);
         const qint64 framed = timer.nsecsElapsed();
         QCoreApplication::processEvents();
+        movingCells += paintedCells() - cellsBefore;
         frameMs[2].push_back(framed / 1e6);
         paintMs[2].push_back((timer.nsecsElapsed() - framed) / 1e6);
         if (i % 4 == 0) {
@@ -134,7 +144,8 @@ int main(int argc, char *argv[])
         << "  repeated frame: frame " << median(frameMs[1]) << " ms, repaint after it "
         << median(paintMs[1]) << " ms\n"
         << "  full-load frame (medians of " << kFrames << "): frame " << median(frameMs[2])
-        << " ms, repaint after it " << median(paintMs[2]) << " ms\n"
+        << " ms, repaint after it " << median(paintMs[2]) << " ms, "
+        << QString::number(double(movingCells) / kFrames, 'f', 1) << " cells painted a frame\n"
         << "  whole tables repainted after it: " << median(fullPaintMs) << " ms\n";
     return 0;
 }
