@@ -7,7 +7,9 @@
 // every time changes). Times the frame's work (frame start to frame end)
 // and, apart, the repaint that the event loop runs after it, and a repaint
 // of both tables' whole viewports after a frame (as when the window is
-// uncovered); prints the medians in milliseconds.
+// uncovered); prints the medians in milliseconds and the cells painted a
+// full-load frame. With --fill-all the table fills the cells of every row
+// with every frame, not only of the rows in view.
 
 #include "objectstablewidget.h"
 
@@ -81,6 +83,8 @@ int main(int argc, char *argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ObjectsTableWidget table(nullptr);
+    // --fill-all: every row filled with every frame, as the rows in view are.
+    table.setFillsRowsOutOfView(app.arguments().contains(QStringLiteral("--fill-all")));
     table.resize(kWidth, kHeight);
     table.setPaintObjects(true);
     table.showRadarState(IVexor17Client::RadarWorking);
