@@ -342,7 +342,9 @@ void ObjectsTableWidget::fillRow(QTableWidget *table, QVector<ShownRow> *shown, 
             const QSignalBlocker blocker(table->model());
             item->setText(text);
         }
-        const QRect rect = table->visualRect(table->model()->index(row, column));
+        // The part out of the viewport never paints.
+        const QRect rect = table->visualRect(table->model()->index(row, column))
+                & table->viewport()->rect();
         if (!QRegion(rect).subtracted(*painting).isEmpty())
             table->viewport()->update(rect);
     }
