@@ -327,8 +327,8 @@ void ObjectsTableWidget::fillRow(QTableWidget *table, QVector<ShownRow> *shown, 
         shownRow.pending = true;
         return;
     }
-    // Cleared first: setting the texts reads none of them, but a reader
-    // that the view's repaint calls would fill the row again.
+    // Cleared first, so that a cell of the row read while its texts are set
+    // fills nothing again.
     shownRow.pending = false;
     for (int column = kIdColumn + 1; column < columns; ++column) {
         if (!newText(column, timeColumn, &text))
