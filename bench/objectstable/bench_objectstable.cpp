@@ -7,10 +7,13 @@
 // every time changes). Times the frame's work (frame start to frame end)
 // and, apart, the repaint that the event loop runs after it, and a repaint
 // of both tables' whole viewports after a frame (as when the window is
-// uncovered); prints the medians in milliseconds.
+// uncovered); prints the medians in milliseconds and the cells painted a
+// full-load frame. With --fill-all the table fills the cells of every row
+// with every frame, not only of the rows in view.
 
 #include "objectstablewidget.h"
 
+#include "displaytabledelegate.h"
 #include "ivexor17client.h"
 
 #include <QApplication>
@@ -80,6 +83,8 @@ int main(int argc, char *argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ObjectsTableWidget table(nullptr);
+    // --fill-all: every row filled with every frame, as the rows in view are.
+    table.setFillsRowsOutOfView(app.arguments().contains(QStringLiteral("--fill-all")));
     table.resize(kWidth, kHeight);
     table.setPaintObjects(true);
     table.showRadarState(IVexor17Client::RadarWorking);
@@ -98,6 +103,13 @@ int main(int argc, char *argv[])
     std::vector<double> frameMs[3];
     std::vector<double> paintMs[3];
     std::vector<double> fullPaintMs;
+    const auto paintedCells = [&table] {
+        qint64 cells = 0;
+        for (QTableWidget *t : { table.objectsTable(), table.rawObjectsTable() })
+            cells += static_cast<DisplayTableDelegate *>(t->itemDelegate())->replayedCells();
+        return cells;
+    };
+    qint64 movingCells = 0;
     QElapsedTimer timer;
     for (int i = 0; i < kFrames; ++i) {
         const bool repeat = i % 2 == 1;
@@ -112,10 +124,12 @@ int main(int argc, char *argv[])
     }
     for (int i = 0; i < kFrames; ++i) {
         ++index;
+        const qint64 cellsBefore = paintedCells();
         timer.start();
         movingFrame(table, start.addMSecs(index * kFrameMs), index);
         const qint64 framed = timer.nsecsElapsed();
         QCoreApplication::processEvents();
+        movingCells += paintedCells() - cellsBefore;
         frameMs[2].push_back(framed / 1e6);
         paintMs[2].push_back((timer.nsecsElapsed() - framed) / 1e6);
         if (i % 4 == 0) {
@@ -134,7 +148,8 @@ int main(int argc, char *argv[])
         << "  repeated frame: frame " << median(frameMs[1]) << " ms, repaint after it "
         << median(paintMs[1]) << " ms\n"
         << "  full-load frame (medians of " << kFrames << "): frame " << median(frameMs[2])
-        << " ms, repaint after it " << median(paintMs[2]) << " ms\n"
+        << " ms, repaint after it " << median(paintMs[2]) << " ms, "
+        << QString::number(double(movingCells) / kFrames, 'f', 1) << " cells painted a frame\n"
         << "  whole tables repainted after it: " << median(fullPaintMs) << " ms\n";
     return 0;
 }

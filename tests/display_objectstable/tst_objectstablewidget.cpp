@@ -9,6 +9,9 @@
 
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QImage>
+#include <QScreen>
+#include <QScrollBar>
 #include <QPaintEvent>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -98,6 +101,10 @@ private slots:
     void frameRepaintsItsChangedCellsOnly();
     void cellsFollowEveryChange_data();
     void cellsFollowEveryChange();
+    void rowsInViewShowAsEveryRowFilled_data();
+    void rowsInViewShowAsEveryRowFilled();
+    void rowsOutOfViewReadCurrent();
+    void rowsScrolledIntoViewPaintOnce();
 };
 
 void TestObjectsTableWidget::initTestCase()
@@ -614,6 +621,260 @@ void TestObjectsTableWidget::cellsFollowEveryChange()
             makeWorking(table);
         }
     }
+}
+
+namespace {
+
+constexpr int kManyObjects = 40;
+constexpr int kManyRawPoints = 60;
+
+// Frame `index` of moving objects and standing raw points whose amplitudes
+// change, `objects` and `rawPoints` of them.
+void movingFrame(ObjectsTableWidget &table, int index, int objects = kManyObjects,
+                 int rawPoints = kManyRawPoints)
+{
+    const QDateTime time = kFrameTime.addMSecs(index * 50);
+    table.startFilling();
+    for (int i = 0; i < objects; ++i) {
+        RoadObject o(uchar(i + index / 7), 3.0 + i, 0.1 * std::cos(index + i), 2.0 * i + 0.3 * index,
+                     -4.0 + 0.2 * std::sin(index + i), 4.0 + i % 3, time);
+        o.setLane(uchar(i % 4));
+        table.addObject(o);
+    }
+    for (int i = 0; i < rawPoints; ++i)
+        table.addRawObject(RawRoadObject(uchar(i), -1.0, 20.0 + i, 5.0, 100 + i + index, time));
+    table.finishFilling();
+}
+
+// Runs the events until the widgets rest.
+void settle()
+{
+    for (int pass = 0; pass < 10; ++pass)
+        QCoreApplication::processEvents();
+}
+
+// What the window shows on screen: the pixels painted so far, not a
+// repaint of the whole window.
+QImage onScreen(QWidget *window)
+{
+    return window->screen()->grabWindow(window->winId()).toImage();
+}
+
+// The frames and the operator's steps of a case, each followed by the
+// window's pictures on screen and painted anew: "frame", "frame N M" (N objects, M raw points),
+// "scroll T V" (table T, 0 tracked or 1 raw, scrolled to V), "resize W H",
+// "hide", "show" (the panel), "mode M", "click R" (row R of the tracked
+// table clicked in its middle).
+QList<QImage> runSteps(bool fillsRowsOutOfView, const QStringList &steps)
+{
+    QList<QImage> pictures;
+    ObjectsTableWidget table(nullptr);
+    table.setFillsRowsOutOfView(fillsRowsOutOfView);
+    table.setPaintObjects(true);
+    table.resize(640, 420);
+    makeWorking(table);
+    table.show();
+    if (!QTest::qWaitForWindowExposed(&table))
+        return pictures;
+    int index = 0;
+    for (const QString &step : steps) {
+        const QStringList words = step.split(QLatin1Char(' '));
+        const QString &what = words.first();
+        const int a = words.size() > 1 ? words.at(1).toInt() : 0;
+        const int b = words.size() > 2 ? words.at(2).toInt() : 0;
+        QTableWidget *tracked = table.objectsTable();
+        if (what == QLatin1String("frame")) {
+            if (words.size() > 2)
+                movingFrame(table, ++index, a, b);
+            else
+                movingFrame(table, ++index);
+        } else if (what == QLatin1String("scroll")) {
+            QTableWidget *view = a == 0 ? tracked : table.rawObjectsTable();
+            view->verticalScrollBar()->setValue(b);
+        } else if (what == QLatin1String("resize")) {
+            table.resize(a, b);
+        } else if (what == QLatin1String("hide")) {
+            table.hide();
+        } else if (what == QLatin1String("show")) {
+            table.show();
+            if (!QTest::qWaitForWindowExposed(&table))
+                return pictures;
+        } else if (what == QLatin1String("mode")) {
+            table.showObjectsMode(uchar(a));
+        } else if (what == QLatin1String("click")) {
+            const QRect cell = tracked->visualRect(tracked->model()->index(a, 3));
+            QTest::mouseClick(tracked->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        }
+        settle();
+        if (table.isVisible()) {
+            const QImage shown = onScreen(&table);
+            // Nothing stale on screen: the window painted anew looks the same.
+            pictures.append(shown);
+            pictures.append(table.grab().toImage());
+        }
+    }
+    return pictures;
+}
+
+} // namespace
+
+void TestObjectsTableWidget::rowsInViewShowAsEveryRowFilled_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<bool>("focused");
+    QTest::newRow("frames") << QStringList{ "frame", "frame", "frame" } << false;
+    QTest::newRow("scrolled")
+            << QStringList{ "frame", "frame", "scroll 0 12", "frame", "scroll 1 30", "frame",
+                            "scroll 0 3", "scroll 1 0", "frame", "scroll 0 33", "frame" }
+            << false;
+    QTest::newRow("resized") << QStringList{ "frame",           "resize 640 800", "frame",
+                                             "scroll 0 20",     "resize 500 300", "frame",
+                                             "resize 900 1000", "frame" }
+                                << false;
+    QTest::newRow("hidden and shown")
+            << QStringList{ "frame", "hide", "frame", "frame", "show", "frame",
+                            "scroll 1 40", "hide", "frame", "show" }
+            << false;
+    QTest::newRow("objects mode")
+            << QStringList{ "frame", "mode 1", "frame", "scroll 1 25", "frame", "mode 0",
+                            "frame", "mode 2", "frame", "scroll 0 10", "mode 1", "mode 2" }
+            << false;
+    QTest::newRow("selection")
+            << QStringList{ "frame", "click 2", "frame", "scroll 0 20", "frame", "click 3",
+                            "frame", "scroll 0 0", "frame" }
+            << true;
+    QTest::newRow("rows come and go")
+            << QStringList{ "frame", "scroll 0 30", "scroll 1 50", "frame 12 20", "frame",
+                            "scroll 0 35", "frame 38 57", "frame 3 0", "frame" }
+            << false;
+}
+
+void TestObjectsTableWidget::rowsInViewShowAsEveryRowFilled()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(bool, focused);
+    // Every picture on screen after every step, and the window painted anew,
+    // are the ones of a table that fills all its rows with every frame.
+    const QList<QImage> expected = runSteps(true, steps);
+    const QList<QImage> pictures = runSteps(false, steps);
+    QVERIFY(!expected.isEmpty());
+    int shownSteps = 0;
+    bool shown = true;
+    for (const QString &step : qAsConst(steps)) {
+        if (step == QLatin1String("hide") || step == QLatin1String("show"))
+            shown = step == QLatin1String("show");
+        shownSteps += shown;
+    }
+    QCOMPARE(expected.size(), 2 * shownSteps);
+    QCOMPARE(pictures.size(), expected.size());
+    for (int i = 0; i < pictures.size(); ++i)
+        QVERIFY2(pictures.at(i) == expected.at(i), qPrintable(steps.at(i / 2)));
+    // Nothing stale on screen: painted anew, the window looks the same. (A
+    // focused view scrolls its current cell's focus frame with the cells.)
+    for (int i = 0; !focused && i < pictures.size(); i += 2)
+        QVERIFY2(pictures.at(i) == pictures.at(i + 1), qPrintable(steps.at(i / 2)));
+}
+
+void TestObjectsTableWidget::rowsOutOfViewReadCurrent()
+{
+    ObjectsTableWidget table(nullptr);
+    table.resize(640, 420);
+    makeWorking(table);
+    table.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&table));
+    QTableWidget *tracked = table.objectsTable();
+    QTableWidget *raw = table.rawObjectsTable();
+    movingFrame(table, 1);
+    settle();
+    const int inView = tracked->rowAt(tracked->viewport()->height() - 1);
+    QVERIFY(inView > 0 && inView < kManyObjects - 10);
+
+    // A frame tells the view of the rows in view and of the id column only.
+    QSignalSpy changes(tracked->model(),
+                       SIGNAL(dataChanged(QModelIndex, QModelIndex, QVector<int>)));
+    movingFrame(table, 2);
+    QVERIFY(!changes.isEmpty());
+    for (const QList<QVariant> &change : qAsConst(changes)) {
+        const QModelIndex topLeft = change.at(0).toModelIndex();
+        QVERIFY(topLeft.column() == 0 || topLeft.row() <= inView);
+    }
+    movingFrame(table, 3);
+    settle();
+
+    // Read out of view, after scrolling, and with rows gone: every text
+    // is the one of the last frame.
+    const auto compareTexts = [&table, tracked, raw](int index, int objects, int rawPoints) {
+        ObjectsTableWidget reference(nullptr);
+        makeWorking(reference);
+        reference.setFillsRowsOutOfView(true);
+        movingFrame(reference, index, objects, rawPoints);
+        for (QTableWidget *view : { tracked, raw }) {
+            QTableWidget *expected =
+                    view == tracked ? reference.objectsTable() : reference.rawObjectsTable();
+            if (view->rowCount() != expected->rowCount())
+                return false;
+            for (int row = view->rowCount() - 1; row >= 0; --row) {
+                for (int column = 0; column < view->columnCount(); ++column) {
+                    if (view->item(row, column)->text() != expected->item(row, column)->text())
+                        return false;
+                }
+            }
+        }
+        return true;
+    };
+    QVERIFY(compareTexts(3, kManyObjects, kManyRawPoints));
+    tracked->verticalScrollBar()->setValue(15);
+    raw->verticalScrollBar()->setValue(40);
+    settle();
+    movingFrame(table, 4);
+    tracked->verticalScrollBar()->setValue(0);
+    QVERIFY(compareTexts(4, kManyObjects, kManyRawPoints));
+    movingFrame(table, 5, 20, 30);
+    settle();
+    QVERIFY(compareTexts(5, 20, 30));
+
+    // The selected object's current cell, which the view copies, out of view.
+    tracked->verticalScrollBar()->setValue(0);
+    settle();
+    const QRect cell = tracked->visualRect(tracked->model()->index(2, 3));
+    QTest::mouseClick(tracked->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    // The next frame makes the selected row's first cell current.
+    movingFrame(table, 8);
+    tracked->verticalScrollBar()->setValue(20);
+    settle();
+    movingFrame(table, 9);
+    ObjectsTableWidget reference(nullptr);
+    makeWorking(reference);
+    movingFrame(reference, 9);
+    const QModelIndex current = tracked->currentIndex();
+    QVERIFY(current.isValid());
+    QVERIFY(!tracked->visualRect(current).intersects(tracked->viewport()->rect()));
+    QCOMPARE(tracked->model()->data(current).toString(),
+             reference.objectsTable()->item(current.row(), current.column())->text());
+    QVERIFY(compareTexts(9, kManyObjects, kManyRawPoints));
+}
+
+void TestObjectsTableWidget::rowsScrolledIntoViewPaintOnce()
+{
+    ObjectsTableWidget table(nullptr);
+    table.resize(640, 420);
+    makeWorking(table);
+    table.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&table));
+    QTableWidget *tracked = table.objectsTable();
+    movingFrame(table, 1);
+    movingFrame(table, 2);
+    settle();
+    PaintedRegion painted;
+    painted.viewport = tracked->viewport();
+    tracked->viewport()->installEventFilter(&painted);
+    // The rows that come into view are filled as they paint, which asks
+    // for no second repaint.
+    tracked->verticalScrollBar()->setValue(17);
+    settle();
+    QCOMPARE(painted.events, 1);
+    QCOMPARE(tracked->item(tracked->rowAt(0), 7)->text(),
+             DisplayTable::timeText(kFrameTime.addMSecs(2 * 50)));
 }
 
 QTEST_MAIN(TestObjectsTableWidget)

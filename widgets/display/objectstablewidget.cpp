@@ -11,6 +11,8 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QMetaObject>
+#include <QPaintEvent>
+#include <QRegion>
 #include <QSignalBlocker>
 #include <QTableWidget>
 #include <QTableWidgetItem>
@@ -124,6 +126,30 @@ QStringList cellTexts(const Object &object, int columns, const QString &timeText
 
 } // namespace
 
+class ObjectsTableWidget::CellItem : public QTableWidgetItem
+{
+public:
+    CellItem(ObjectsTableWidget *owner, const QTableWidget *table, int row)
+        : QTableWidgetItem(QString()),
+          m_owner(owner),
+          m_table(table),
+          m_row(row)
+    { }
+
+    QVariant data(int role) const override
+    {
+        if (role == Qt::DisplayRole)
+            m_owner->fillReadRow(m_table, m_row);
+        return QTableWidgetItem::data(role);
+    }
+
+private:
+    ObjectsTableWidget *m_owner;
+    const QTableWidget *m_table;
+    // Rows come and go only at the table's end, so an item keeps its row.
+    int m_row;
+};
+
 ObjectsTableWidget::ObjectsTableWidget(QWidget *parent)
     : GroupedWidget(parent)
 {
@@ -146,6 +172,8 @@ ObjectsTableWidget::ObjectsTableWidget(QWidget *parent)
     QMetaObject::connectSlotsByName(this);
     m_objectsTable->installEventFilter(this);
     m_rawObjectsTable->installEventFilter(this);
+    m_objectsTable->viewport()->installEventFilter(this);
+    m_rawObjectsTable->viewport()->installEventFilter(this);
 
     if (parent)
         m_layout->setContentsMargins(0, 0, 0, 0);
@@ -162,7 +190,17 @@ ObjectsTableWidget::ObjectsTableWidget(QWidget *parent)
     showRadarState(IVexor17Client::RadarNoMessages);
 }
 
-ObjectsTableWidget::~ObjectsTableWidget() = default;
+ObjectsTableWidget::~ObjectsTableWidget()
+{
+    // The tables' items and viewports fill rows kept here: the tables go
+    // first, filling nothing more.
+    m_objectsStale = true;
+    m_rawObjectsStale = true;
+    delete m_objectsTable;
+    m_objectsTable = nullptr;
+    delete m_rawObjectsTable;
+    m_rawObjectsTable = nullptr;
+}
 
 QStringList ObjectsTableWidget::objectTexts(const RoadObject &object)
 {
@@ -227,7 +265,8 @@ void ObjectsTableWidget::prepareRow(QTableWidget *table, QVector<ShownRow> *show
     for (int column = 0; column < columns; ++column) {
         if (table->item(row, column))
             continue;
-        auto *item = new QTableWidgetItem(QString());
+        QTableWidgetItem *item = column == kIdColumn ? new QTableWidgetItem(QString())
+                                                     : new CellItem(this, table, row);
         item->setFlags(item->flags() & ~Qt::ItemIsEditable);
         item->setTextAlignment(column == kIdColumn ? Qt::AlignHCenter | Qt::AlignVCenter
                                                    : Qt::AlignLeft | Qt::AlignVCenter);
@@ -241,47 +280,116 @@ static_assert(ObjectsTableWidget::kRawColumns <= ObjectsTableWidget::kObjectColu
 
 template <typename Object>
 void ObjectsTableWidget::fillRow(QTableWidget *table, QVector<ShownRow> *shown, int row,
-                                 const Object &object, ChangedRows *changed)
+                                 const Object &object, ChangedRows *changed, bool cells,
+                                 const QRegion *painting)
 {
-    ShownRow &cells = (*shown)[row];
-    const int columns = std::min(table->columnCount(), int(ShownRow::kMaxColumns));
-    const int timeColumn = columns - 1;
-    bool idChanged = false;
-    for (int column = 0; column < columns; ++column) {
+    ShownRow &shownRow = (*shown)[row];
+    const auto newText = [&shownRow, &object, this](int column, int timeColumn, QString *text) {
         quint64 bits = 0;
         const bool known = cellBits(object, column, &bits);
-        if (known && cells.known[column] && cells.bits[column] == bits)
-            continue;
-        cells.bits[column] = bits;
-        cells.known[column] = known;
-        QString text = column == timeColumn ? m_timeTexts.text(object.updated)
-                                            : cellText(object, column, QString());
-        if (text == cells.texts[column])
-            continue;
-        cells.texts[column] = text;
-        QTableWidgetItem *item = table->item(row, column);
-        if (column == kIdColumn) {
+        if (known && shownRow.known[column] && shownRow.bits[column] == bits)
+            return false;
+        shownRow.bits[column] = bits;
+        shownRow.known[column] = known;
+        *text = column == timeColumn ? m_timeTexts.text(object.updated)
+                                     : cellText(object, column, QString());
+        if (*text == shownRow.texts[column])
+            return false;
+        shownRow.texts[column] = *text;
+        return true;
+    };
+    const int columns = std::min(table->columnCount(), int(ShownRow::kMaxColumns));
+    const int timeColumn = columns - 1;
+    QString text;
+    if (changed) {
+        bool idChanged = false;
+        if (newText(kIdColumn, timeColumn, &text)) {
             const QSignalBlocker blocker(table->model());
-            item->setText(text);
+            table->item(row, kIdColumn)->setText(text);
             idChanged = true;
-        } else {
-            item->setText(text);
+        }
+        const quint8 entry = m_paintObjects ? object.id : 0;
+        if (shownRow.entry != entry) {
+            shownRow.entry = entry;
+            QTableWidgetItem *idItem = table->item(row, kIdColumn);
+            const QSignalBlocker blocker(table->model());
+            idItem->setBackground(QBrush(objectColor(entry)));
+            idItem->setForeground(QBrush(objectTextColor(entry)));
+            idChanged = true;
+        }
+        if (idChanged) {
+            if (changed->firstId < 0 || row < changed->firstId)
+                changed->firstId = row;
+            changed->lastId = std::max(changed->lastId, row);
         }
     }
-    const quint8 entry = m_paintObjects ? object.id : 0;
-    if (cells.entry != entry) {
-        cells.entry = entry;
-        QTableWidgetItem *idItem = table->item(row, kIdColumn);
-        const QSignalBlocker blocker(table->model());
-        idItem->setBackground(QBrush(objectColor(entry)));
-        idItem->setForeground(QBrush(objectTextColor(entry)));
-        idChanged = true;
+    if (!cells) {
+        shownRow.pending = true;
+        return;
     }
-    if (idChanged) {
-        if (changed->firstId < 0 || row < changed->firstId)
-            changed->firstId = row;
-        changed->lastId = std::max(changed->lastId, row);
+    // Cleared first, so that a cell of the row read while its texts are set
+    // fills nothing again.
+    shownRow.pending = false;
+    for (int column = kIdColumn + 1; column < columns; ++column) {
+        if (!newText(column, timeColumn, &text))
+            continue;
+        QTableWidgetItem *item = table->item(row, column);
+        if (!painting) {
+            item->setText(text);
+            continue;
+        }
+        {
+            const QSignalBlocker blocker(table->model());
+            item->setText(text);
+        }
+        // The part out of the viewport never paints.
+        const QRect rect = table->visualRect(table->model()->index(row, column))
+                & table->viewport()->rect();
+        if (!QRegion(rect).subtracted(*painting).isEmpty())
+            table->viewport()->update(rect);
     }
+}
+
+template <typename Object>
+void ObjectsTableWidget::fillPendingRow(QTableWidget *table, QVector<ShownRow> *shown, int row,
+                                        const QVector<Object> &objects, const QRegion *painting)
+{
+    if (row < objects.size() && row < shown->size() && shown->at(row).pending)
+        fillRow(table, shown, row, objects.at(row), nullptr, true, painting);
+}
+
+void ObjectsTableWidget::fillReadRow(const QTableWidget *table, int row)
+{
+    // A stale table shows the last frame it filled, row by row alike.
+    if (table == m_objectsTable) {
+        if (!m_objectsStale)
+            fillPendingRow(m_objectsTable, &m_shownObjects, row, m_objects, nullptr);
+    } else if (table == m_rawObjectsTable) {
+        if (!m_rawObjectsStale)
+            fillPendingRow(m_rawObjectsTable, &m_shownRawObjects, row, m_rawObjects, nullptr);
+    }
+}
+
+void ObjectsTableWidget::fillRowsInView(QTableWidget *table, const QRegion &region)
+{
+    const int height = table->viewport()->height();
+    const int rows = table->rowCount();
+    for (int row = std::max(0, table->rowAt(0)); row < rows; ++row) {
+        if (table->rowViewportPosition(row) >= height)
+            break;
+        if (table == m_objectsTable)
+            fillPendingRow(table, &m_shownObjects, row, m_objects, &region);
+        else
+            fillPendingRow(table, &m_shownRawObjects, row, m_rawObjects, &region);
+    }
+}
+
+bool ObjectsTableWidget::fillsRow(const QTableWidget *table, int row) const
+{
+    if (m_fillsRowsOutOfView)
+        return true;
+    const int top = table->rowViewportPosition(row);
+    return top < table->viewport()->height() && top + table->rowHeight(row) > 0;
 }
 
 void ObjectsTableWidget::reportChanges(QTableWidget *table, ChangedRows *changed)
@@ -316,7 +424,6 @@ void ObjectsTableWidget::showRadarState(int state)
         m_rawRows = 0;
         m_selectionSeen = false;
         m_objects.clear();
-        m_rawFrameStarted = false;
         finishFilling();
     }
     GroupedWidget::setEnabled(working);
@@ -330,15 +437,16 @@ void ObjectsTableWidget::startFilling()
     m_objectRows = 0;
     m_rawRows = 0;
     m_selectionSeen = false;
-    m_objects.clear();
-    m_rawFrameStarted = false;
 }
 
 void ObjectsTableWidget::addObject(const RoadObject &object)
 {
     const int row = m_objectRows;
     ++m_objectRows;
-    m_objects.append(object);
+    if (row < m_objects.size())
+        m_objects[row] = object;
+    else
+        m_objects.append(object);
     if (int(object.id) == m_selectedObjectId)
         m_selectionSeen = true;
     if (!shows(m_objectsTable)) {
@@ -352,11 +460,10 @@ void ObjectsTableWidget::addRawObject(const RawRoadObject &object)
 {
     const int row = m_rawRows;
     ++m_rawRows;
-    if (!m_rawFrameStarted) {
-        m_rawObjects.clear();
-        m_rawFrameStarted = true;
-    }
-    m_rawObjects.append(object);
+    if (row < m_rawObjects.size())
+        m_rawObjects[row] = object;
+    else
+        m_rawObjects.append(object);
     if (!shows(m_rawObjectsTable)) {
         m_rawObjectsStale = true;
         return;
@@ -367,7 +474,8 @@ void ObjectsTableWidget::addRawObject(const RawRoadObject &object)
 void ObjectsTableWidget::fillObjectRow(int row, const RoadObject &object)
 {
     prepareRow(m_objectsTable, &m_shownObjects, std::max(m_objectRows, row + 1), row);
-    fillRow(m_objectsTable, &m_shownObjects, row, object, &m_changedObjectRows);
+    fillRow(m_objectsTable, &m_shownObjects, row, object, &m_changedObjectRows,
+            fillsRow(m_objectsTable, row));
     if (int(object.id) == m_selectedObjectId)
         m_objectsTable->selectRow(row);
 }
@@ -375,7 +483,8 @@ void ObjectsTableWidget::fillObjectRow(int row, const RoadObject &object)
 void ObjectsTableWidget::fillRawRow(int row, const RawRoadObject &object)
 {
     prepareRow(m_rawObjectsTable, &m_shownRawObjects, std::max(m_rawRows, row + 1), row);
-    fillRow(m_rawObjectsTable, &m_shownRawObjects, row, object, &m_changedRawRows);
+    fillRow(m_rawObjectsTable, &m_shownRawObjects, row, object, &m_changedRawRows,
+            fillsRow(m_rawObjectsTable, row));
 }
 
 bool ObjectsTableWidget::shows(const QTableWidget *table) const
@@ -388,7 +497,6 @@ void ObjectsTableWidget::fillStaleObjects()
     if (!m_objectsStale)
         return;
     m_objectsStale = false;
-    // Only the rows of a finished frame: the frame being filled goes on.
     const int rows = std::min(int(m_objects.size()), m_objectsTable->rowCount());
     for (int row = 0; row < rows; ++row)
         fillObjectRow(row, m_objects.at(row));
@@ -413,6 +521,14 @@ bool ObjectsTableWidget::eventFilter(QObject *watched, QEvent *event)
             fillStaleObjects();
         else if (watched == m_rawObjectsTable)
             fillStaleRawObjects();
+    } else if (event->type() == QEvent::Paint) {
+        // Rows that came into view (scrolled, the view grown, rows removed
+        // at the end) paint what they are filled with now.
+        const QRegion &region = static_cast<QPaintEvent *>(event)->region();
+        if (!m_objectsStale && watched == m_objectsTable->viewport())
+            fillRowsInView(m_objectsTable, region);
+        else if (!m_rawObjectsStale && watched == m_rawObjectsTable->viewport())
+            fillRowsInView(m_rawObjectsTable, region);
     }
     return GroupedWidget::eventFilter(watched, event);
 }
@@ -428,9 +544,14 @@ void ObjectsTableWidget::finishFilling()
     reportChanges(m_objectsTable, &m_changedObjectRows);
     reportChanges(m_rawObjectsTable, &m_changedRawRows);
     m_objectsTable->setRowCount(m_objectRows);
+    m_objects.erase(m_objects.begin() + std::min(m_objectRows, int(m_objects.size())),
+                    m_objects.end());
     // A frame without raw points keeps the rows of the last one that had some.
-    if (m_rawRows > 0)
+    if (m_rawRows > 0) {
         m_rawObjectsTable->setRowCount(m_rawRows);
+        m_rawObjects.erase(m_rawObjects.begin() + std::min(m_rawRows, int(m_rawObjects.size())),
+                           m_rawObjects.end());
+    }
 }
 
 void ObjectsTableWidget::showObjectsMode(uchar mode)

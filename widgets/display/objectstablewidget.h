@@ -10,6 +10,7 @@
 #include <QVector>
 
 class QEvent;
+class QRegion;
 class QTableWidget;
 class QVBoxLayout;
 
@@ -20,7 +21,11 @@ class QVBoxLayout;
 // objects-issuing mode. A clicked tracked object stays selected by its id for
 // as long as it comes in every frame. A table that is not shown keeps the
 // frame's rows without filling their cells, and fills them from the last
-// frame when it is shown again. The main window makes every connection.
+// frame when it is shown again. A shown table fills every row's id cell (the
+// id column fits its contents) but the other cells only of the rows in view;
+// a row out of view is filled from the frame's values when it comes into
+// view, before its cells paint, or when one of its cells is read. The main
+// window makes every connection.
 class ObjectsTableWidget : public GroupedWidget
 {
     Q_OBJECT
@@ -40,6 +45,9 @@ public:
     QTableWidget *rawObjectsTable() const { return m_rawObjectsTable; }
     // Id of the selected tracked object, -1 for none.
     int selectedObjectId() const { return m_selectedObjectId; }
+    // Whether the cells of rows out of view are filled with every frame, as
+    // the rows in view are; off by default. For tests and benchmarks.
+    void setFillsRowsOutOfView(bool value) { m_fillsRowsOutOfView = value; }
 
     // The cell texts of one row; numbers in fixed notation, times in local
     // time as "hh:mm:ss.zzz".
@@ -68,21 +76,27 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The item of a cell but the id cell: fills its row when it is read
+    // while the row lags the frame.
+    class CellItem;
+
     static void setUpTable(QTableWidget *table, const QStringList &headers, bool selectable);
     // What the cells of a row were last set to: the id cell's palette entry
     // and, by column, the bits of the value shown and its text. Equal bits
     // give the same text, so a frame formats only the values that changed.
+    // A pending row's cells but the id cell may lag the frame's values.
     struct ShownRow
     {
         static constexpr int kMaxColumns = kObjectColumns;
         int entry = -1;
+        bool pending = false;
         quint64 bits[kMaxColumns] = {};
         bool known[kMaxColumns] = {};
         QString texts[kMaxColumns];
     };
     // Appends rows until the table has `rows` rows and creates the missing
     // items of row `row`, which then shows nothing known.
-    static void prepareRow(QTableWidget *table, QVector<ShownRow> *shown, int rows, int row);
+    void prepareRow(QTableWidget *table, QVector<ShownRow> *shown, int rows, int row);
     // The rows of a table whose id cell changed since the view last heard
     // of it.
     struct ChangedRows
@@ -90,13 +104,28 @@ private:
         int firstId = -1;
         int lastId = -1;
     };
-    // Sets the cells of a row that changed. The view hears of every other
-    // cell as it changes, and of the id cells once the frame is filled: each
-    // change of the fitted id column that it hears of has it measure that
-    // column over all rows.
+    // Sets the id cell of a row if it changed, and the other cells that
+    // changed if `cells`, else leaves the row pending. The view hears of
+    // the id cells once the frame is filled (each change of the fitted id
+    // column that it hears of has it measure that column over all rows),
+    // and of every other cell as it changes, unless it is about to paint
+    // the cell anyway (`painting`).
     template <typename Object>
     void fillRow(QTableWidget *table, QVector<ShownRow> *shown, int row, const Object &object,
-                 ChangedRows *changed);
+                 ChangedRows *changed, bool cells, const QRegion *painting = nullptr);
+    // Sets the cells but the id cell of a pending row from the frame's values.
+    template <typename Object>
+    void fillPendingRow(QTableWidget *table, QVector<ShownRow> *shown, int row,
+                        const QVector<Object> &objects, const QRegion *painting);
+    // Called by the items of a cell read: fills the row if it is pending and
+    // its table is not stale.
+    void fillReadRow(const QTableWidget *table, int row);
+    // Fills the pending rows in view of the table whose viewport is about to
+    // paint `region`.
+    void fillRowsInView(QTableWidget *table, const QRegion &region);
+    // True when the row shows at least in part in the table's viewport, or
+    // every row is filled.
+    bool fillsRow(const QTableWidget *table, int row) const;
     // Tells the view of the changed id cells at once.
     static void reportChanges(QTableWidget *table, ChangedRows *changed);
     void fillObjectRow(int row, const RoadObject &object);
@@ -108,16 +137,17 @@ private:
     void fillStaleRawObjects();
 
     bool m_paintObjects = false;
+    bool m_fillsRowsOutOfView = false;
     bool m_playerMode = false;
     int m_objectRows = 0;
     int m_rawRows = 0;
     int m_selectedObjectId = -1;
     bool m_selectionSeen = false;
-    // The objects of the current (or last) frame and the raw points of the
-    // last frame that had some, for a table shown again.
+    // By row, the objects of the frame being filled, or of the last frame in
+    // the rows it has not reached yet, and the same for the raw points of
+    // the frames that have some: what the rows show once filled.
     QVector<RoadObject> m_objects;
     QVector<RawRoadObject> m_rawObjects;
-    bool m_rawFrameStarted = false;
     bool m_objectsStale = false;
     bool m_rawObjectsStale = false;
     ChangedRows m_changedObjectRows;
