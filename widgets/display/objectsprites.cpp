@@ -29,6 +29,8 @@ ObjectSprites::~ObjectSprites() = default;
 
 void ObjectSprites::setCachingEnabled(bool enabled)
 {
+    if (enabled == m_caching)
+        return;
     m_caching = enabled;
     clear();
 }
