@@ -2,13 +2,16 @@
 // into a QImage with a full picture (the editor's default road, 64 objects
 // with 1000-point tracks, average tracks, 128 raw points, 8 polygons, lane
 // bounds). Prints the median milliseconds of: a new frame that moves every
-// object (its tracks at their limit, so each also loses its oldest point)
-// and its paint; a repaint with every cached layer above the static picture
-// drawn again (the paint after a change of a display setting); a repaint from
+// object (its tracks at their limit, so each also loses its oldest point;
+// its direction changes a little at every frame) and its paint; the same
+// with every object moving straight on (the pictures of its box and label
+// kept from frame to frame); a repaint with every cached layer above the
+// static picture drawn again (the paint after a change of a display
+// setting), and with the objects' pictures drawn afresh too; a repaint from
 // scratch (static picture too, as after a change of the layout); a paint
-// without the cache; and a repaint of an unchanged frame. In normal mode with
-// raw points at their fixed size (the default profile) and grown, and the
-// repaints in the other tracks modes.
+// without the cache; and a repaint of an unchanged frame. In normal mode
+// with raw points at their fixed size (the default profile) and grown, and
+// the repaints in the other tracks modes.
 
 #include "roadbuilder.h"
 #include "roaddocuments.h"
@@ -88,8 +91,10 @@ void applyRadarData(RoadObjectsWidget &widget)
     widget.setAverageTracks(average);
 }
 
-// One frame of the moving objects; objects whose id is not below `present` have gone.
-void sendFrame(RoadObjectsWidget &widget, const QDateTime &time, int step, int present)
+// One frame of the moving objects; objects whose id is not below `present`
+// have gone. Straight on, the objects keep their direction and speed.
+void sendFrame(RoadObjectsWidget &widget, const QDateTime &time, int step, int present,
+               bool straight = false)
 {
     widget.startFilling();
     widget.setFrameDateTimeUtc(time);
@@ -102,8 +107,9 @@ void sendFrame(RoadObjectsWidget &widget, const QDateTime &time, int step, int p
         const double start = (id / 2) * 3.0;
         const double x = outgoing ? start + step * 0.08 : 100 - start - step * 0.08;
         const double speed = outgoing ? 12.0 : -12.0;
-        widget.addObject(RoadObject(quint8(id), speed, 0.1 * std::sin(step * 0.01 + id), x,
-                                    y + 0.3 * std::sin(step * 0.02 + id), 2 + id % 10, time));
+        const double speedY = straight ? 0.0 : 0.1 * std::sin(step * 0.01 + id);
+        const double weave = straight ? 0.0 : 0.3 * std::sin(step * 0.02 + id);
+        widget.addObject(RoadObject(quint8(id), speed, speedY, x, y + weave, 2 + id % 10, time));
         order.append(quint8(id));
     }
     for (int id = 0; id < kRawPoints; ++id) {
@@ -218,7 +224,24 @@ int main(int argc, char *argv[])
                                'f', 1)
             << " % of the picture, whole in " << wholeFrames << " of " << paints.size()
             << " frames)\n";
+        paints.clear();
+        const double straight = medianMs([&](int) {
+            frameOnly.start();
+            scheme.time = scheme.time.addMSecs(kFrameMs);
+            sendFrame(widget, scheme.time, scheme.step++, kObjects, true);
+            frameMs = frameOnly.nsecsElapsed() / 1e6;
+            render(widget, image);
+            paints.push_back(frameOnly.nsecsElapsed() / 1e6 - frameMs);
+        });
+        std::sort(paints.begin(), paints.end());
+        out << "    new frame, every object moving straight on, and its paint: " << ms(straight)
+            << " (the paint alone " << ms(paints.at(paints.size() / 2)) << ")\n";
         out << "    full repaint above the static picture: " << ms(medianMs([&](int) {
+            widget.setPaintCacheEnabled(true);
+            render(widget, image);
+        })) << "\n";
+        out << "    full repaint, the objects' pictures drawn afresh too: " << ms(medianMs([&](int) {
+            widget.setObjectSpritesEnabled(true);
             widget.setPaintCacheEnabled(true);
             render(widget, image);
         })) << "\n";

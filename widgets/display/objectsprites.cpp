@@ -29,6 +29,8 @@ ObjectSprites::~ObjectSprites() = default;
 
 void ObjectSprites::setCachingEnabled(bool enabled)
 {
+    if (enabled == m_caching)
+        return;
     m_caching = enabled;
     clear();
 }
@@ -66,14 +68,18 @@ void ObjectSprites::render(QPainter &painter, const QRect &bounds, const Drawing
     if (!m_scratchPainter)
         m_scratchPainter = std::make_unique<QPainter>(&m_scratch);
     QPainter &scratch = *m_scratchPainter;
-    scratch.save();
+    // The font and the hints stay from one picture to the next.
+    if (!(scratch.font() == painter.font()))
+        scratch.setFont(painter.font());
+    if (scratch.renderHints() != painter.renderHints()) {
+        scratch.setRenderHints(painter.renderHints(), true);
+        scratch.setRenderHints(~painter.renderHints(), false);
+    }
+    // What a drawing puts beyond its bounds is never copied: no clip.
     scratch.setCompositionMode(QPainter::CompositionMode_Source);
     scratch.fillRect(QRect(QPoint(0, 0), bounds.size()), Qt::transparent);
     scratch.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    scratch.setClipRect(QRect(QPoint(0, 0), bounds.size()));
-    scratch.setFont(painter.font());
-    scratch.setRenderHints(painter.renderHints(), true);
-    scratch.setRenderHints(~painter.renderHints(), false);
+    scratch.save();
     scratch.translate(-bounds.topLeft());
     drawing(scratch);
     scratch.restore();

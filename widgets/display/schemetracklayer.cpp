@@ -198,6 +198,20 @@ private:
     int m_count = 0;
 };
 
+// Appends the parts of the rectangles that lie in marked tiles, in their
+// order, looking only into the runs whose bounds reach a marked tile.
+void appendClipped(const TileMask &mask, const QVector<QRect> &rects, const QVector<QRect> &chunks,
+                   QVector<QRect> *parts)
+{
+    for (int chunk = 0; chunk < chunks.size(); ++chunk) {
+        if (!mask.touches(chunks.at(chunk)))
+            continue;
+        const int end = std::min((chunk + 1) * SchemeTrackLayer::kChunk, rects.size());
+        for (int i = chunk * SchemeTrackLayer::kChunk; i < end; ++i)
+            mask.appendClipped(rects.at(i), parts);
+    }
+}
+
 // True when after is before with oldest points that repeat their successor
 // removed and points that repeat the last one appended: such changes leave
 // the pieces as they are (repeated points add no line and no mark).
@@ -250,15 +264,34 @@ void SchemeTrackLayer::setTracks(const QVector<quint8> &order, const QMap<quint8
         const int drawn = drawnIndex[id];
         if (drawn != kNoTrack && !seen[id]
             && (m_drawn.at(drawn).points == track.points
-                || samePieces(m_drawn.at(drawn).points, track.points)))
+                || samePieces(m_drawn.at(drawn).points, track.points))) {
             track.shape = m_drawn.at(drawn).shape;
-        else
+            track.lineChunks = m_drawn.at(drawn).lineChunks;
+            track.markChunks = m_drawn.at(drawn).markChunks;
+        } else {
             track.shape = TrackPainter::shape(track.points);
+            track.lineChunks = chunkBounds(track.shape.lineRects);
+            track.markChunks = chunkBounds(track.shape.marks);
+        }
         seen[id] = true;
         next.append(track);
     }
     m_next = next;
     m_planned = false;
+}
+
+QVector<QRect> SchemeTrackLayer::chunkBounds(const QVector<QRect> &rects)
+{
+    QVector<QRect> chunks;
+    chunks.reserve((rects.size() + kChunk - 1) / kChunk);
+    for (int start = 0; start < rects.size(); start += kChunk) {
+        QRect bounds;
+        const int end = std::min(start + kChunk, rects.size());
+        for (int i = start; i < end; ++i)
+            bounds |= rects.at(i);
+        chunks.append(bounds);
+    }
+    return chunks;
 }
 
 void SchemeTrackLayer::invalidate()
@@ -414,8 +447,7 @@ void SchemeTrackLayer::paint(QPixmap &picture, const QPixmap &underlay, bool ful
             continue;
         painter.setBrush(track.color);
         parts.clear();
-        for (const QRect &rect : track.shape.lineRects)
-            mask.appendClipped(rect, &parts);
+        appendClipped(mask, track.shape.lineRects, track.lineChunks, &parts);
         painter.drawRects(parts);
         bool penSet = false;
         for (const QPolygon &polyline : track.shape.slanted) {
@@ -430,8 +462,7 @@ void SchemeTrackLayer::paint(QPixmap &picture, const QPixmap &underlay, bool ful
         if (penSet)
             painter.setPen(Qt::NoPen);
         parts.clear();
-        for (const QRect &rect : track.shape.marks)
-            mask.appendClipped(rect, &parts);
+        appendClipped(mask, track.shape.marks, track.markChunks, &parts);
         painter.drawRects(parts);
     }
     m_drawn = m_next;

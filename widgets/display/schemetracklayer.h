@@ -25,6 +25,8 @@ class SchemeTrackLayer
 public:
     // Side of the squares in which changed areas are redrawn, px.
     static constexpr int kTileSize = 16;
+    // Line rectangles and marks are looked into by runs of this many.
+    static constexpr int kChunk = 32;
 
     // The tracks to show, in draw order, with their colours; tracks of fewer
     // than two points and ids without a track show nothing.
@@ -52,7 +54,12 @@ private:
         QColor color;
         QPolygon points;
         TrackPainter::Shape shape;
+        // Bounds of each run of kChunk consecutive line rectangles and marks:
+        // a repaint of a few areas skips the runs that reach none of them.
+        QVector<QRect> lineChunks;
+        QVector<QRect> markChunks;
     };
+    static QVector<QRect> chunkBounds(const QVector<QRect> &rects);
 
     QVector<QRect> changedAreas() const;
     void drawAll(QPainter &painter) const;
