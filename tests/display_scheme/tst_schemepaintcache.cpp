@@ -188,6 +188,18 @@ QVector<quint8> drawOrder(QList<RoadObject> objects)
     return ids;
 }
 
+// One frame of objects and raw points into a scheme.
+void feedFrame(RoadObjectsWidget &w, const QDateTime &time, const QList<RoadObject> &objects,
+               const QList<RawRoadObject> &raw = QList<RawRoadObject>())
+{
+    w.startFilling();
+    w.setFrameDateTimeUtc(time);
+    for (const RoadObject &object : objects)
+        w.addObject(object);
+    for (const RawRoadObject &point : raw)
+        w.addRawObject(point);
+}
+
 // Records the regions of the paint events of the watched widget.
 class PaintRegions : public QObject
 {
@@ -495,10 +507,7 @@ void tst_SchemePaintCache::objectPicturesAsDrawn()
         time = time.addMSecs(kFrameMs);
         const QList<RoadObject> objects = traffic.step(time);
         both([&](RoadObjectsWidget &w) {
-            w.startFilling();
-            w.setFrameDateTimeUtc(time);
-            for (const RoadObject &object : objects)
-                w.addObject(object);
+            feedFrame(w, time, objects);
             w.finishFilling(drawOrder(objects));
         });
         const QImage copied = render(*m_cached);
@@ -574,13 +583,7 @@ void tst_SchemePaintCache::framesRepaintWhatChanged()
     for (int frame = 0; frame < 120; ++frame) {
         time = time.addMSecs(kFrameMs);
         const QList<RoadObject> objects = traffic.step(time);
-        const QList<RawRoadObject> raw = traffic.raw(time);
-        w.startFilling();
-        w.setFrameDateTimeUtc(time);
-        for (const RoadObject &object : objects)
-            w.addObject(object);
-        for (const RawRoadObject &point : raw)
-            w.addRawObject(point);
+        feedFrame(w, time, objects, traffic.raw(time));
         w.setPolygonStats(PolygonStats(0, { 3, ushort(120 + frame), 14.2 }, { 2, 98, 16.7 }, time));
         w.finishFilling(drawOrder(objects));
         if (frame == 60)
