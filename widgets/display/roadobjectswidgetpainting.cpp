@@ -109,9 +109,9 @@ QString statsText(const QString &format, ushort arrow, const PolygonDirectionSta
 // Kinds of object pictures.
 constexpr int kBoxSprite = 0;
 constexpr int kLabelSprite = 1;
-// Pixels around a picture's shapes that their anti-aliased edges, the
-// outline's half pixel and the glyphs' overhang may reach.
-constexpr int kSpriteBleed = 3;
+// Pixels around a picture's shapes that their anti-aliased edges and the
+// outline's half pixel reach (one), and one to spare for a glyph's overhang.
+constexpr int kSpriteBleed = 2;
 
 QRect spriteBounds(const QRectF &shapes)
 {
