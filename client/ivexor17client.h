@@ -18,6 +18,8 @@
 #include <QVariant>
 #include <QVector>
 
+#include <limits>
+
 class QTimer;
 class QWebSocket;
 
@@ -370,10 +372,25 @@ private:
     qulonglong m_framesValid = 0;
     bool m_emitCachedDataEnabled = true;
     bool m_statisticsEnabled = false;
+    // Bounds of the `updated` times of a cache's entries (ms since the
+    // epoch, valid times only; an entry may have left since): while every
+    // time within them lies within 500 ms of the frame time, no entry is
+    // stale and the walk over the cache is skipped.
+    struct TimeBounds
+    {
+        qint64 earliest = std::numeric_limits<qint64>::max();
+        qint64 latest = std::numeric_limits<qint64>::min();
+
+        void include(const QDateTime &updated);
+        bool mayHoldStale(const QDateTime &frameTime) const;
+    };
+
     QMap<uchar, RoadObject> m_roadObjectCache;
+    TimeBounds m_roadObjectTimes;
     // Cleared every frame; keeps its capacity for the next.
     QVector<RawRoadObject> m_rawRoadObjectCache;
     QMap<uchar, PolygonStats> m_polygonStatsCache;
+    TimeBounds m_polygonStatsTimes;
 
     // Command queue
     QList<QueuedCommand> m_commandQueue;

@@ -44,18 +44,44 @@ bool isStale(const QDateTime &updated, const QDateTime &frameTime)
     return gapMs > RoadObject::kOutdatedAfterMs || gapMs < -RoadObject::kOutdatedAfterMs;
 }
 
-// Erases the stale entries of a cache whose values carry their `updated` time.
-template <typename Cache> void removeStaleEntries(Cache *cache, const QDateTime &frameTime)
+// Erases the stale entries of a cache whose values carry their `updated`
+// time, and narrows the bounds of the times to the entries left.
+template <typename Cache, typename Bounds>
+void removeStaleEntries(Cache *cache, Bounds *bounds, const QDateTime &frameTime)
 {
+    if (!bounds->mayHoldStale(frameTime))
+        return;
+    *bounds = Bounds();
     for (auto it = cache->begin(); it != cache->end();) {
-        if (isStale(it->updated, frameTime))
+        if (isStale(it->updated, frameTime)) {
             it = cache->erase(it);
-        else
+        } else {
+            bounds->include(it->updated);
             ++it;
+        }
     }
 }
 
 } // namespace
+
+void IVexor17Client::TimeBounds::include(const QDateTime &updated)
+{
+    if (!updated.isValid())
+        return;
+    const qint64 ms = updated.toMSecsSinceEpoch();
+    earliest = qMin(earliest, ms);
+    latest = qMax(latest, ms);
+}
+
+bool IVexor17Client::TimeBounds::mayHoldStale(const QDateTime &frameTime) const
+{
+    // Entries or a frame without a valid time are never stale.
+    if (earliest > latest || !frameTime.isValid())
+        return false;
+    const qint64 frameMs = frameTime.toMSecsSinceEpoch();
+    return frameMs - earliest > RoadObject::kOutdatedAfterMs
+            || frameMs - latest < -RoadObject::kOutdatedAfterMs;
+}
 
 void IVexor17Client::onServerDataReceived(const QByteArray &data)
 {
@@ -133,6 +159,7 @@ int IVexor17Client::processRadarData(const QDateTime &frameTime, const QByteArra
 void IVexor17Client::updateRoadObject(uchar id, double speedX, double speedY, double rangeX,
                                       double rangeY, double length, const QDateTime &updated)
 {
+    m_roadObjectTimes.include(updated);
     auto it = m_roadObjectCache.find(id);
     if (it == m_roadObjectCache.end())
         m_roadObjectCache.insert(id,
@@ -169,6 +196,7 @@ void IVexor17Client::updatePolygonStats(uchar polygonId, uchar outgoingPresent,
     oncoming.passed = oncomingPassed;
     oncoming.avgSpeed = oncomingAvgSpeed;
 
+    m_polygonStatsTimes.include(updated);
     auto it = m_polygonStatsCache.find(polygonId);
     if (it == m_polygonStatsCache.end())
         m_polygonStatsCache.insert(polygonId, PolygonStats(polygonId, outgoing, oncoming, updated));
@@ -178,12 +206,12 @@ void IVexor17Client::updatePolygonStats(uchar polygonId, uchar outgoingPresent,
 
 void IVexor17Client::removeOutdatedRoadObjects(const QDateTime &frameTime)
 {
-    removeStaleEntries(&m_roadObjectCache, frameTime);
+    removeStaleEntries(&m_roadObjectCache, &m_roadObjectTimes, frameTime);
 }
 
 void IVexor17Client::removeOutdatedPolygonStats(const QDateTime &frameTime)
 {
-    removeStaleEntries(&m_polygonStatsCache, frameTime);
+    removeStaleEntries(&m_polygonStatsCache, &m_polygonStatsTimes, frameTime);
 }
 
 void IVexor17Client::clearRawRoadObjects()

@@ -1,6 +1,6 @@
 #include "ivexor17serialconnectionclient.h"
 
-#include <iterator>
+#include <algorithm>
 
 namespace {
 
@@ -120,8 +120,10 @@ int IVexor17SerialConnectionClient::processRadarData(const QDateTime &frameTime,
 
     if (isStatisticsEnabled()) {
         emit frameStats(framesReceivedCount(), framesValidCount());
-        for (auto it = m_canStatistics.cbegin(); it != m_canStatistics.cend(); ++it)
-            emit canMessageInfo(it.key(), it->count, it->last.toByteArray(), it->dateTime);
+        // A copy: receivers run synchronously and may reset the statistics.
+        const QVector<CanStatistics> statistics = m_canStatistics;
+        for (const CanStatistics &entry : statistics)
+            emit canMessageInfo(entry.id, entry.count, entry.last.toByteArray(), entry.dateTime);
     }
 
     emit frameFinished();
@@ -216,26 +218,33 @@ void IVexor17SerialConnectionClient::updateCanStatistics(const CanMessage &messa
 IVexor17SerialConnectionClient::CanStatistics &
 IVexor17SerialConnectionClient::canStatisticsEntry(ushort id)
 {
-    if (m_hasLastCanStatistics) {
-        if (m_lastCanStatistics.key() == id)
-            return *m_lastCanStatistics;
-        const auto next = std::next(m_lastCanStatistics);
-        if (next != m_canStatistics.end() && next.key() == id) {
-            m_lastCanStatistics = next;
-            return *next;
+    const int size = m_canStatistics.size();
+    const int last = m_lastCanStatistics;
+    if (last < size) {
+        CanStatistics &entry = m_canStatistics[last];
+        if (entry.id == id)
+            return entry;
+        if (last + 1 < size && m_canStatistics.at(last + 1).id == id) {
+            m_lastCanStatistics = last + 1;
+            return m_canStatistics[last + 1];
         }
     }
-    auto it = m_canStatistics.find(id);
-    if (it == m_canStatistics.end())
-        it = m_canStatistics.insert(id, CanStatistics());
-    m_lastCanStatistics = it;
-    m_hasLastCanStatistics = true;
-    return *it;
+    const auto it = std::lower_bound(
+            m_canStatistics.begin(), m_canStatistics.end(), id,
+            [](const CanStatistics &entry, ushort wanted) { return entry.id < wanted; });
+    int index = int(it - m_canStatistics.begin());
+    if (it == m_canStatistics.end() || it->id != id) {
+        CanStatistics entry;
+        entry.id = id;
+        m_canStatistics.insert(index, entry);
+    }
+    m_lastCanStatistics = index;
+    return m_canStatistics[index];
 }
 
 void IVexor17SerialConnectionClient::resetStatistics()
 {
     IVexor17Client::resetStatistics();
-    m_hasLastCanStatistics = false;
+    m_lastCanStatistics = 0;
     m_canStatistics.clear();
 }

@@ -208,6 +208,7 @@ private:
 
     struct CanStatistics
     {
+        ushort id = 0;
         qulonglong count = 0;
         CanMessage last; // turned into its wire form only when reported
         QDateTime dateTime;
@@ -219,13 +220,11 @@ private:
     const MessageIds m_ids;
     quint32 m_lastCycleNumber = 0;
     QMap<ushort, quint64> m_replies;
-    QMap<ushort, CanStatistics> m_canStatistics;
-    // The entry of the last record counted, while m_hasLastCanStatistics:
-    // records come in runs of ascending ids, so the next record's entry is
-    // mostly the one after it. The map is never copied and loses entries
-    // only in resetStatistics, so the iterator stays valid until then.
-    QMap<ushort, CanStatistics>::iterator m_lastCanStatistics;
-    bool m_hasLastCanStatistics = false;
+    // One entry per message id, in ascending id. Records come in runs of
+    // ascending ids, so the next record's entry is mostly the one at or after
+    // m_lastCanStatistics, the index of the last entry counted.
+    QVector<CanStatistics> m_canStatistics;
+    int m_lastCanStatistics = 0;
     // Reused from frame to frame.
     QVector<AckMessage> m_acks;
     QVector<CanMessage> m_records;

@@ -12,6 +12,9 @@ using Report = TestRadarClient::Report;
 
 namespace {
 
+// An entry time that stands for an invalid QDateTime.
+constexpr int kNoTime = 1 << 30;
+
 QByteArray makeTimeHeader(int day, int month, int year, int hour, int minute, int second, int msec)
 {
     QByteArray header("#DT");
@@ -50,6 +53,8 @@ private slots:
     void wrongMessagesKeepCachesAndQueue();
     void staleness_data();
     void staleness();
+    void stalenessAmongFreshEntries_data();
+    void stalenessAmongFreshEntries();
     void rawPointsLiveOneFrame();
     void reemissionOrder();
     void reemittedUntilStale();
@@ -366,6 +371,81 @@ void TestClientFrames::staleness()
         QCOMPARE(polygon.outgoing.passed, ushort(10));
         QCOMPARE(polygon.oncoming.avgSpeed, 7.5);
     }
+}
+
+void TestClientFrames::stalenessAmongFreshEntries_data()
+{
+    // Objects 2, 3, ... are cached in the first frames with their times
+    // (offsets from the frame time; kNoTime for an invalid time); later
+    // frames, at the given offsets from the first, refresh object 1 only.
+    QTest::addColumn<QList<int>>("ages");
+    QTest::addColumn<QList<int>>("frames");
+    QTest::addColumn<QList<int>>("kept");
+    QTest::newRow("one left behind") << QList<int>{ 0, -300 } << QList<int>{ 300 }
+                                     << QList<int>{ 1, 2 };
+    QTest::newRow("ahead of the frame") << QList<int>{ 900, 0 } << QList<int>{ 300 }
+                                        << QList<int>{ 1, 3 };
+    QTest::newRow("all within") << QList<int>{ -200, 200 } << QList<int>{ 250 }
+                                << QList<int>{ 1, 2, 3 };
+    QTest::newRow("clock back") << QList<int>{ 0, -100 } << QList<int>{ -501 }
+                                << QList<int>{ 1, 3 };
+    QTest::newRow("stale a frame later") << QList<int>{ -400, 0 } << QList<int>{ 50, 150 }
+                                         << QList<int>{ 1, 3 };
+    QTest::newRow("kept over frames") << QList<int>{ 0, 0 } << QList<int>{ 100, 200, 300, 500 }
+                                      << QList<int>{ 1, 2, 3 };
+    QTest::newRow("without a time") << QList<int>{ kNoTime, 0 } << QList<int>{ 100, 2000 }
+                                    << QList<int>{ 1, 2 };
+}
+
+void TestClientFrames::stalenessAmongFreshEntries()
+{
+    QFETCH(QList<int>, ages);
+    QFETCH(QList<int>, frames);
+    QFETCH(QList<int>, kept);
+    const QDateTime start(QDate(2026, 1, 1), QTime(8, 0, 0, 0), Qt::UTC);
+    int state = IVexor17Client::RadarBusy;
+    bool first = true;
+    useCachingHook(
+            [this, &first, &ages](const QDateTime &time) {
+                m_client->updateRoadObject(1, 1, 0, 10, 0, 4, time);
+                if (!first)
+                    return;
+                for (int i = 0; i < ages.size(); ++i) {
+                    const QDateTime updated =
+                            ages.at(i) == kNoTime ? QDateTime() : time.addMSecs(ages.at(i));
+                    m_client->updateRoadObject(uchar(2 + i), 1, 0, 10, 0, 4, updated);
+                    m_client->updatePolygonStats(uchar(2 + i), 1, 10, 5.5, 0, 3, 7.5, updated);
+                }
+            },
+            &state);
+    const auto frameAt = [this, &start](int offsetMs) {
+        const QDateTime time = start.addMSecs(offsetMs);
+        const QTime t = time.time();
+        const QDate d = time.date();
+        m_client->onServerDataReceived(makeTimeHeader(d.day(), d.month(), d.year(), t.hour(),
+                                                      t.minute(), t.second(), t.msec())
+                                       + "x");
+    };
+    for (int i = 0; i < 3; ++i)
+        frameAt(0);
+    first = false;
+
+    QList<int> objectIds;
+    QList<int> polygonIds;
+    QObject context;
+    connect(m_client, &IVexor17Client::roadObject, &context,
+            [&objectIds](RoadObject o) { objectIds << o.id; });
+    connect(m_client, &IVexor17Client::polygonStats, &context,
+            [&polygonIds](PolygonStats p) { polygonIds << p.polygonId; });
+    for (int offset : frames) {
+        objectIds.clear();
+        polygonIds.clear();
+        frameAt(offset);
+    }
+    QCOMPARE(objectIds, kept);
+    QList<int> keptPolygons = kept;
+    keptPolygons.removeAll(1);
+    QCOMPARE(polygonIds, keptPolygons);
 }
 
 void TestClientFrames::rawPointsLiveOneFrame()

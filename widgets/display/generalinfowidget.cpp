@@ -1,5 +1,6 @@
 #include "generalinfowidget.h"
 
+#include "backdroplabel.h"
 #include "steadygridlayout.h"
 
 #include <QLabel>
@@ -12,9 +13,12 @@ constexpr int kRadarBusy = 1;
 constexpr int kRadarWorking = 2;
 constexpr double kMsPerSecond = 1000.0;
 
-QLabel *newLabel(QWidget *parent, const char *objectName, const QString &text)
+QLabel *newLabel(QWidget *parent, const char *objectName, const QString &text,
+                 bool changesOften = false)
 {
-    auto *label = new QLabel(parent);
+    // The values change every frame: they repaint over a copy of the group
+    // box beneath them instead of making it repaint.
+    QLabel *label = changesOften ? new BackdropLabel(parent) : new QLabel(parent);
     label->setObjectName(QLatin1String(objectName));
     label->setTextFormat(Qt::PlainText);
     label->setText(text);
@@ -41,9 +45,9 @@ GeneralInfoWidget::GeneralInfoWidget(QWidget *parent)
     m_layout->setContentsMargins(margin, margin, margin, margin);
 
     m_cycleNoTextLabel = newLabel(this, "cycleNoTextLabel", tr("Measure cycle number"));
-    m_cycleNoValueLabel = newLabel(this, "cycleNoValueLabel", QString());
+    m_cycleNoValueLabel = newLabel(this, "cycleNoValueLabel", QString(), true);
     m_uptimeTextLabel = newLabel(this, "uptimeTextLabel", tr("Internal time (uptime)"));
-    m_uptimeValueLabel = newLabel(this, "uptimeValueLabel", QString());
+    m_uptimeValueLabel = newLabel(this, "uptimeValueLabel", QString(), true);
     const Qt::Alignment valueAlignment = Qt::AlignRight | Qt::AlignVCenter;
     m_cycleNoValueLabel->setAlignment(valueAlignment);
     m_uptimeValueLabel->setAlignment(valueAlignment);
