@@ -1,6 +1,7 @@
 #include "roadobjectswidget.h"
 
 #include "ivexor17client.h"
+#include "tilemask.h"
 #include "tracksdisplaymode.h"
 
 #include <QFont>
@@ -12,9 +13,6 @@
 #include <cmath>
 
 namespace {
-
-// Side of the squares that a frame's repaint covers, px.
-constexpr int kRepaintTile = 16;
 
 constexpr int kPolygonCount = 8;
 constexpr int kFontPixelSize = 12;
@@ -179,7 +177,6 @@ void RoadObjectsWidget::showRadarState(int state)
         m_layout.clearRadarData();
         m_polygonUsage = 0;
         m_tracks.clear();
-        ++m_tracksSerial;
         clearFrameData(true);
         recalculateLayout(width(), height());
         m_layout.mapAverageTracks();
@@ -251,60 +248,11 @@ void RoadObjectsWidget::updateFrame()
 QRegion RoadObjectsWidget::tileRegion(const QVector<QRect> &areas, const QSize &size)
 {
     // A region of a few hundred rectangles costs more to unite, and to clip
-    // the repaint to, than repainting the squares they reach.
-    const int columns = (size.width() + kRepaintTile - 1) / kRepaintTile;
-    const int rows = (size.height() + kRepaintTile - 1) / kRepaintTile;
-    if (columns <= 0 || rows <= 0)
-        return QRegion();
-    std::vector<bool> marked(size_t(columns) * size_t(rows), false);
-    const QRect bounds(QPoint(0, 0), size);
-    for (const QRect &area : areas) {
-        const QRect inside = area & bounds;
-        if (inside.isEmpty())
-            continue;
-        for (int row = inside.top() / kRepaintTile; row <= inside.bottom() / kRepaintTile; ++row) {
-            for (int column = inside.left() / kRepaintTile;
-                 column <= inside.right() / kRepaintTile; ++column)
-                marked[size_t(row) * size_t(columns) + size_t(column)] = true;
-        }
-    }
-    // Runs of marked squares in each row; rows with the same runs make one
-    // band, as QRegion keeps its rectangles.
-    QVector<QRect> rects;
-    QVector<QRect> band;
-    QVector<QRect> runs;
-    const auto flush = [&]() {
-        rects += band;
-        band.clear();
-    };
-    for (int row = 0; row < rows; ++row) {
-        runs.clear();
-        for (int column = 0; column < columns;) {
-            if (!marked[size_t(row) * size_t(columns) + size_t(column)]) {
-                ++column;
-                continue;
-            }
-            const int start = column;
-            while (column < columns && marked[size_t(row) * size_t(columns) + size_t(column)])
-                ++column;
-            runs.append(QRect(start * kRepaintTile, row * kRepaintTile,
-                              (column - start) * kRepaintTile, kRepaintTile)
-                                .intersected(bounds));
-        }
-        bool sameRuns = !band.isEmpty() && band.size() == runs.size();
-        for (int i = 0; sameRuns && i < runs.size(); ++i)
-            sameRuns = band.at(i).left() == runs.at(i).left()
-                    && band.at(i).right() == runs.at(i).right()
-                    && band.at(i).bottom() + 1 == runs.at(i).top();
-        if (sameRuns) {
-            for (int i = 0; i < runs.size(); ++i)
-                band[i].setBottom(runs.at(i).bottom());
-            continue;
-        }
-        flush();
-        band = runs;
-    }
-    flush();
+    // the repaint to, than repainting the tiles they reach.
+    TileMask mask(size);
+    for (const QRect &area : areas)
+        mask.mark(area);
+    const QVector<QRect> rects = mask.rects();
     QRegion region;
     region.setRects(rects.constData(), rects.size());
     return region;

@@ -142,7 +142,7 @@ private:
     // when the last repaint allows.
     void updateFrame();
     QVector<QRect> frameOnTopAreas() const;
-    // The squares of a picture of size that the areas reach, as a region.
+    // The tiles of a picture of size that the areas reach, as a region.
     static QRegion tileRegion(const QVector<QRect> &areas, const QSize &size);
     static QRect onTopArea(const QRect &drawn);
     static QRect rawPointArea(const QPoint &centre, int radius);

@@ -67,137 +67,6 @@ void addChanged(const QVector<T> &before, const QVector<T> &after, QVector<QRect
     }
 }
 
-// The tiles of a picture that need drawing again.
-class TileMask
-{
-public:
-    explicit TileMask(const QSize &size)
-        : m_columns((size.width() + SchemeTrackLayer::kTileSize - 1) / SchemeTrackLayer::kTileSize),
-          m_rows((size.height() + SchemeTrackLayer::kTileSize - 1) / SchemeTrackLayer::kTileSize),
-          m_area(QPoint(0, 0), size),
-          m_tiles(size_t(m_columns) * size_t(m_rows), false)
-    { }
-
-    void mark(const QRect &rect)
-    {
-        int left, top, right, bottom;
-        if (!range(rect, &left, &top, &right, &bottom))
-            return;
-        for (int row = top; row <= bottom; ++row) {
-            for (int column = left; column <= right; ++column) {
-                const size_t index = size_t(row) * size_t(m_columns) + size_t(column);
-                if (!m_tiles[index]) {
-                    m_tiles[index] = true;
-                    ++m_count;
-                }
-            }
-        }
-    }
-
-    bool touches(const QRect &rect) const
-    {
-        int left, top, right, bottom;
-        if (!range(rect, &left, &top, &right, &bottom))
-            return false;
-        for (int row = top; row <= bottom; ++row) {
-            for (int column = left; column <= right; ++column) {
-                if (m_tiles[size_t(row) * size_t(m_columns) + size_t(column)])
-                    return true;
-            }
-        }
-        return false;
-    }
-
-    // True when every tile that rect reaches is marked.
-    bool covers(const QRect &rect) const
-    {
-        int left, top, right, bottom;
-        if (!range(rect, &left, &top, &right, &bottom))
-            return true;
-        for (int row = top; row <= bottom; ++row) {
-            for (int column = left; column <= right; ++column) {
-                if (!m_tiles[size_t(row) * size_t(m_columns) + size_t(column)])
-                    return false;
-            }
-        }
-        return true;
-    }
-
-    // Appends the parts of rect that lie in marked tiles, a rectangle for
-    // each run of marked tiles in a row of tiles.
-    void appendClipped(const QRect &rect, QVector<QRect> *parts) const
-    {
-        int left, top, right, bottom;
-        if (!range(rect, &left, &top, &right, &bottom))
-            return;
-        const int size = SchemeTrackLayer::kTileSize;
-        for (int row = top; row <= bottom; ++row) {
-            int column = left;
-            while (column <= right) {
-                if (!m_tiles[size_t(row) * size_t(m_columns) + size_t(column)]) {
-                    ++column;
-                    continue;
-                }
-                const int start = column;
-                while (column <= right && m_tiles[size_t(row) * size_t(m_columns) + size_t(column)])
-                    ++column;
-                parts->append(rect
-                              & QRect(start * size, row * size, (column - start) * size, size));
-            }
-        }
-    }
-
-    int count() const { return m_count; }
-    int total() const { return m_columns * m_rows; }
-
-    // The marked tiles as rectangles sorted by rows and, in a row, from left
-    // to right, without overlaps (as QRegion::setRects takes them).
-    QVector<QRect> rects() const
-    {
-        QVector<QRect> result;
-        const int size = SchemeTrackLayer::kTileSize;
-        for (int row = 0; row < m_rows; ++row) {
-            int column = 0;
-            while (column < m_columns) {
-                if (!m_tiles[size_t(row) * size_t(m_columns) + size_t(column)]) {
-                    ++column;
-                    continue;
-                }
-                const int start = column;
-                while (column < m_columns
-                       && m_tiles[size_t(row) * size_t(m_columns) + size_t(column)])
-                    ++column;
-                result.append(QRect(start * size, row * size, (column - start) * size, size)
-                                      .intersected(m_area));
-            }
-        }
-        return result;
-    }
-
-private:
-    bool range(const QRect &rect, int *left, int *top, int *right, int *bottom) const
-    {
-        const int x1 = std::max(rect.left(), 0);
-        const int y1 = std::max(rect.top(), 0);
-        const int x2 = std::min(rect.right(), m_area.right());
-        const int y2 = std::min(rect.bottom(), m_area.bottom());
-        if (x1 > x2 || y1 > y2)
-            return false;
-        const int size = SchemeTrackLayer::kTileSize;
-        *left = x1 / size;
-        *top = y1 / size;
-        *right = x2 / size;
-        *bottom = y2 / size;
-        return true;
-    }
-
-    int m_columns;
-    int m_rows;
-    QRect m_area;
-    std::vector<bool> m_tiles;
-    int m_count = 0;
-};
-
 // Appends the parts of the rectangles that lie in marked tiles, in their
 // order, looking only into the runs whose bounds reach a marked tile.
 void appendClipped(const TileMask &mask, const QVector<QRect> &rects, const QVector<QRect> &chunks,
@@ -372,7 +241,11 @@ const QVector<QRect> &SchemeTrackLayer::plan(const QSize &size, bool full)
     m_plannedSize = size;
     m_plannedWhole = false;
     m_plannedAreas.clear();
-    const QRect picture(QPoint(0, 0), size);
+    const auto planWhole = [this, &size]() -> const QVector<QRect> & {
+        m_plannedWhole = true;
+        m_plannedAreas.append(QRect(QPoint(0, 0), size));
+        return m_plannedAreas;
+    };
     TileMask mask(size);
     if (!whole) {
         for (const QRect &area : changedAreas())
@@ -380,11 +253,8 @@ const QVector<QRect> &SchemeTrackLayer::plan(const QSize &size, bool full)
         if (mask.count() == 0)
             return m_plannedAreas;
     }
-    if (whole || mask.count() * 100 > mask.total() * kFullRedrawPercent) {
-        m_plannedWhole = true;
-        m_plannedAreas.append(picture);
-        return m_plannedAreas;
-    }
+    if (whole || mask.count() * 100 > mask.total() * kFullRedrawPercent)
+        return planWhole();
     // Rectangles are cut to the tiles. A slanted line that reaches a tile is
     // drawn whole, so the tiles under all of it are drawn again too, which
     // may bring in more lines: no clip is needed.
@@ -403,11 +273,8 @@ const QVector<QRect> &SchemeTrackLayer::plan(const QSize &size, bool full)
             }
         }
     }
-    if (grown || mask.count() * 100 > mask.total() * kFullRedrawPercent) {
-        m_plannedWhole = true;
-        m_plannedAreas.append(picture);
-        return m_plannedAreas;
-    }
+    if (grown || mask.count() * 100 > mask.total() * kFullRedrawPercent)
+        return planWhole();
     m_plannedAreas = mask.rects();
     return m_plannedAreas;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tilemask.h"
 #include "trackpainter.h"
 
 #include <QColor>
@@ -24,7 +25,7 @@ class SchemeTrackLayer
 {
 public:
     // Side of the squares in which changed areas are redrawn, px.
-    static constexpr int kTileSize = 16;
+    static constexpr int kTileSize = TileMask::kTileSize;
     // Line rectangles and marks are looked into by runs of this many.
     static constexpr int kChunk = 32;
 

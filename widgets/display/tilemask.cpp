@@ -1,0 +1,114 @@
+#include "tilemask.h"
+
+#include <algorithm>
+
+TileMask::TileMask(const QSize &size)
+    : m_columns((size.width() + kTileSize - 1) / kTileSize),
+      m_rows((size.height() + kTileSize - 1) / kTileSize),
+      m_area(QPoint(0, 0), size),
+      m_tiles(size_t(m_columns) * size_t(m_rows), false)
+{ }
+
+void TileMask::mark(const QRect &rect)
+{
+    int left, top, right, bottom;
+    if (!range(rect, &left, &top, &right, &bottom))
+        return;
+    for (int row = top; row <= bottom; ++row) {
+        for (int column = left; column <= right; ++column) {
+            const size_t index = size_t(row) * size_t(m_columns) + size_t(column);
+            if (!m_tiles[index]) {
+                m_tiles[index] = true;
+                ++m_count;
+            }
+        }
+    }
+}
+
+bool TileMask::touches(const QRect &rect) const
+{
+    int left, top, right, bottom;
+    if (!range(rect, &left, &top, &right, &bottom))
+        return false;
+    for (int row = top; row <= bottom; ++row) {
+        for (int column = left; column <= right; ++column) {
+            if (m_tiles[size_t(row) * size_t(m_columns) + size_t(column)])
+                return true;
+        }
+    }
+    return false;
+}
+
+bool TileMask::covers(const QRect &rect) const
+{
+    int left, top, right, bottom;
+    if (!range(rect, &left, &top, &right, &bottom))
+        return true;
+    for (int row = top; row <= bottom; ++row) {
+        for (int column = left; column <= right; ++column) {
+            if (!m_tiles[size_t(row) * size_t(m_columns) + size_t(column)])
+                return false;
+        }
+    }
+    return true;
+}
+
+void TileMask::appendClipped(const QRect &rect, QVector<QRect> *parts) const
+{
+    int left, top, right, bottom;
+    if (!range(rect, &left, &top, &right, &bottom))
+        return;
+    const int size = kTileSize;
+    for (int row = top; row <= bottom; ++row) {
+        int column = left;
+        while (column <= right) {
+            if (!m_tiles[size_t(row) * size_t(m_columns) + size_t(column)]) {
+                ++column;
+                continue;
+            }
+            const int start = column;
+            while (column <= right && m_tiles[size_t(row) * size_t(m_columns) + size_t(column)])
+                ++column;
+            parts->append(rect
+                          & QRect(start * size, row * size, (column - start) * size, size));
+        }
+    }
+}
+
+QVector<QRect> TileMask::rects() const
+{
+    QVector<QRect> result;
+    const int size = kTileSize;
+    for (int row = 0; row < m_rows; ++row) {
+        int column = 0;
+        while (column < m_columns) {
+            if (!m_tiles[size_t(row) * size_t(m_columns) + size_t(column)]) {
+                ++column;
+                continue;
+            }
+            const int start = column;
+            while (column < m_columns
+                   && m_tiles[size_t(row) * size_t(m_columns) + size_t(column)])
+                ++column;
+            result.append(QRect(start * size, row * size, (column - start) * size, size)
+                                  .intersected(m_area));
+        }
+    }
+    return result;
+}
+
+bool TileMask::range(const QRect &rect, int *left, int *top, int *right, int *bottom) const
+{
+    const int x1 = std::max(rect.left(), 0);
+    const int y1 = std::max(rect.top(), 0);
+    const int x2 = std::min(rect.right(), m_area.right());
+    const int y2 = std::min(rect.bottom(), m_area.bottom());
+    if (x1 > x2 || y1 > y2)
+        return false;
+    const int size = kTileSize;
+    *left = x1 / size;
+    *top = y1 / size;
+    *right = x2 / size;
+    *bottom = y2 / size;
+    return true;
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QRect>
+#include <QSize>
+#include <QVector>
+
+#include <vector>
+
+// The square tiles of a picture that an area marks: what needs drawing
+// again, with the marked tiles as rectangles.
+class TileMask
+{
+public:
+    // Side of the tiles, px.
+    static constexpr int kTileSize = 16;
+
+    explicit TileMask(const QSize &size);
+
+    void mark(const QRect &rect);
+
+    bool touches(const QRect &rect) const;
+
+    // True when every tile that rect reaches is marked.
+    bool covers(const QRect &rect) const;
+
+    // Appends the parts of rect that lie in marked tiles, a rectangle for
+    // each run of marked tiles in a row of tiles.
+    void appendClipped(const QRect &rect, QVector<QRect> *parts) const;
+
+    int count() const { return m_count; }
+    int total() const { return m_columns * m_rows; }
+
+    // The marked tiles as rectangles sorted by rows and, in a row, from left
+    // to right, without overlaps (as QRegion::setRects takes them).
+    QVector<QRect> rects() const;
+
+private:
+    bool range(const QRect &rect, int *left, int *top, int *right, int *bottom) const;
+
+    int m_columns;
+    int m_rows;
+    QRect m_area;
+    std::vector<bool> m_tiles;
+    int m_count = 0;
+};
