@@ -51,23 +51,24 @@ void BackdropLabel::invalidateBackdrop()
     update();
 }
 
+void BackdropLabel::noteEvent(QEvent::Type type)
+{
+    if (!changesBackdrop(type))
+        return;
+    invalidateBackdrop();
+    if (type == QEvent::ParentChange)
+        watchAncestors();
+}
+
 bool BackdropLabel::event(QEvent *event)
 {
-    if (changesBackdrop(event->type())) {
-        invalidateBackdrop();
-        if (event->type() == QEvent::ParentChange)
-            watchAncestors();
-    }
+    noteEvent(event->type());
     return QLabel::event(event);
 }
 
 bool BackdropLabel::eventFilter(QObject *watched, QEvent *event)
 {
-    if (changesBackdrop(event->type())) {
-        invalidateBackdrop();
-        if (event->type() == QEvent::ParentChange)
-            watchAncestors();
-    }
+    noteEvent(event->type());
     return QLabel::eventFilter(watched, event);
 }
 

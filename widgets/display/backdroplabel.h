@@ -54,6 +54,9 @@ private:
     void takeBackdrop();
     void watchAncestors();
     static bool changesBackdrop(QEvent::Type type);
+    // Drops the copy on an event of the label or of an enclosing widget
+    // that changes what lies beneath it.
+    void noteEvent(QEvent::Type type);
 
     QImage m_backdrop;
     Snapshot m_snapshot;
