@@ -89,8 +89,11 @@ QString difference(const QImage &expected, const QImage &actual)
 class Traffic
 {
 public:
-    explicit Traffic(quint32 seed, int count)
-        : m_random(seed)
+    // Pace below 1 moves the vehicles that much slower than their speeds say:
+    // most of them then stay on the same pixels from one frame to the next.
+    explicit Traffic(quint32 seed, int count, double pace = 1.0)
+        : m_random(seed),
+          m_pace(pace)
     {
         for (int id = 0; id < count; ++id) {
             Vehicle vehicle;
@@ -125,8 +128,8 @@ public:
                 vehicle.vx = 0.0; // stops
             else if (event < 50)
                 vehicle.vx = m_random.bounded(30.0) - 15.0; // drives off again
-            vehicle.x += vehicle.vx * seconds;
-            vehicle.y = qBound(-6.0, vehicle.y + vehicle.vy * seconds, 6.0);
+            vehicle.x += vehicle.vx * seconds * m_pace;
+            vehicle.y = qBound(-6.0, vehicle.y + vehicle.vy * seconds * m_pace, 6.0);
             if (vehicle.x < -2.0 || vehicle.x > 102.0) {
                 vehicle.x = vehicle.vx < 0 ? 100.0 : 0.0;
                 vehicle.hidden = 1 + int(m_random.bounded(4));
@@ -168,6 +171,7 @@ private:
     };
 
     QRandomGenerator m_random;
+    double m_pace = 1.0;
     std::vector<Vehicle> m_vehicles;
 };
 
@@ -198,6 +202,25 @@ void feedFrame(RoadObjectsWidget &w, const QDateTime &time, const QList<RoadObje
         w.addObject(object);
     for (const RawRoadObject &point : raw)
         w.addRawObject(point);
+}
+
+// What the screen shows of w once its repaints are done: the window's
+// backing store. A repaint of a part may ask for a whole one.
+QImage shownOnScreen(RoadObjectsWidget &w)
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    return w.screen()->grabWindow(w.winId()).toImage();
+}
+
+// The whole scheme drawn afresh in the screen's format, as the screen's
+// repaints draw it (another format would draw the cached pictures again).
+QImage drawnWhole(RoadObjectsWidget &w, QImage::Format format)
+{
+    QImage image(w.size(), format);
+    image.fill(QColor(12, 34, 56));
+    w.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
 }
 
 // Records the regions of the paint events of the watched widget.
@@ -237,6 +260,7 @@ private slots:
     void objectPicturesAsDrawn();
     void framesRepaintWhatChanged_data();
     void framesRepaintWhatChanged();
+    void standingObjectsChangeOrder();
 
 private:
     void both(const std::function<void(RoadObjectsWidget &)> &call);
@@ -521,15 +545,21 @@ void tst_SchemePaintCache::objectPicturesAsDrawn()
     }
     QVERIFY(m_cached->objectSprites().count() > 0);
     // Only edge pixels differ: far fewer than the objects cover.
-    QVERIFY2(differing < 60 * kCacheWidth * kCacheHeight / 100, qPrintable(QString::number(differing)));
+    QVERIFY2(differing < 60 * kCacheWidth * kCacheHeight / 100,
+             qPrintable(QString::number(differing)));
 }
 
 void tst_SchemePaintCache::framesRepaintWhatChanged_data()
 {
     QTest::addColumn<bool>("vertical");
     QTest::addColumn<bool>("extras");
-    QTest::newRow("horizontal") << false << false;
-    QTest::newRow("vertical, grown raw points, sight and averages") << true << true;
+    QTest::addColumn<double>("pace");
+    QTest::newRow("horizontal") << false << false << 1.0;
+    QTest::newRow("vertical, grown raw points, sight and averages") << true << true << 1.0;
+    // Most objects keep their pictures from frame to frame; the repaints
+    // leave them on the screen where nothing else changes.
+    QTest::newRow("slow traffic") << false << false << 0.05;
+    QTest::newRow("slow traffic, vertical, with extras") << true << true << 0.05;
 }
 
 // A frame repaints only where it changes the picture: what the screen shows
@@ -539,6 +569,7 @@ void tst_SchemePaintCache::framesRepaintWhatChanged()
 {
     QFETCH(bool, vertical);
     QFETCH(bool, extras);
+    QFETCH(double, pace);
 
     setUpPair(vertical);
     m_plain.reset();
@@ -561,23 +592,9 @@ void tst_SchemePaintCache::framesRepaintWhatChanged()
     QVector<QRegion> painted;
     PaintRegions spy(&painted);
     w.installEventFilter(&spy);
-    const auto onScreen = [&w]() {
-        // A repaint of a part may ask for a whole one.
-        for (int i = 0; i < 3; ++i)
-            QCoreApplication::processEvents();
-        return w.screen()->grabWindow(w.winId()).toImage();
-    };
-    // The whole scheme drawn in the screen's format, as the screen's repaints
-    // draw it (another format would draw the cached pictures again).
-    const QImage::Format format = onScreen().format();
-    const auto whole = [&w, format]() {
-        QImage image(w.size(), format);
-        image.fill(QColor(12, 34, 56));
-        w.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-        return image;
-    };
+    const QImage::Format format = shownOnScreen(w).format();
 
-    Traffic traffic(0xbeef, 40);
+    Traffic traffic(0xbeef, 40, pace);
     QDateTime time = QDateTime::fromMSecsSinceEpoch(1700000000000, Qt::UTC);
     int partial = 0;
     for (int frame = 0; frame < 120; ++frame) {
@@ -589,15 +606,49 @@ void tst_SchemePaintCache::framesRepaintWhatChanged()
         if (frame == 60)
             w.showPolygonPointParam(0, 2, 40);
         painted.clear();
-        const QImage shown = onScreen();
+        const QImage shown = shownOnScreen(w);
         QVERIFY(!painted.isEmpty());
         if (painted.constFirst() != QRegion(w.rect()))
             ++partial;
-        const QString diff = difference(whole(), shown);
+        const QString diff = difference(drawnWhole(w, format), shown);
         QVERIFY2(diff.isEmpty(), qPrintable(QStringLiteral("frame %1: %2").arg(frame).arg(diff)));
     }
     // Most frames repaint a part of the scheme only.
     QVERIFY2(partial > 100, qPrintable(QString::number(partial)));
+}
+
+// Objects that keep their pictures but change their order, or their ids at
+// a place in the order, are drawn again: overlapping, the one on top
+// changes.
+void tst_SchemePaintCache::standingObjectsChangeOrder()
+{
+    setUpPair(false);
+    m_plain.reset();
+    RoadObjectsWidget &w = *m_cached;
+    w.setPaintObjects(true);
+    w.setShowCurrentTracks(true);
+    w.showRadarState(2);
+    w.showPosition(RadarPosition(0, -4, 6, 2, 0, 0, true));
+    const QImage::Format format = shownOnScreen(w).format();
+
+    QDateTime time = QDateTime::fromMSecsSinceEpoch(1700000000000, Qt::UTC);
+    const RoadObject first(3, 5.0, 0.0, 40.0, -1.0, 4.5, time);
+    const RoadObject second(8, 5.0, 0.0, 40.4, -1.2, 4.5, time);
+    const RoadObject third(9, 5.0, 0.0, 40.4, -1.2, 4.5, time);
+    const QVector<QList<RoadObject>> frames{ { first, second }, { first, second },
+                                             { second, first }, { first, second },
+                                             { first, third },  { third, first } };
+    for (int frame = 0; frame < frames.size(); ++frame) {
+        time = time.addMSecs(kFrameMs);
+        feedFrame(w, time, frames.at(frame));
+        QVector<quint8> order;
+        for (const RoadObject &object : frames.at(frame))
+            order.append(object.id);
+        w.finishFilling(order);
+        const QImage shown = shownOnScreen(w);
+        const QString diff = difference(drawnWhole(w, format), shown);
+        QVERIFY2(diff.isEmpty(), qPrintable(QStringLiteral("frame %1: %2").arg(frame).arg(diff)));
+    }
 }
 
 QTEST_MAIN(tst_SchemePaintCache)

@@ -85,6 +85,19 @@ void ObjectSprites::render(QPainter &painter, const QRect &bounds, const Drawing
     scratch.restore();
 }
 
+bool ObjectSprites::drawKept(QPainter &painter, const QPoint &origin, const Key &key, QRect *drawn)
+{
+    if (!m_enabled || !m_caching || !painter.transform().isIdentity() || !(painter.font() == m_font)
+        || int(painter.renderHints()) != m_hints)
+        return false;
+    const auto found = m_sprites.constFind(key);
+    if (found == m_sprites.cend())
+        return false;
+    painter.drawImage(origin + found.value().offset, found.value().image);
+    *drawn = QRect(origin + found.value().offset, found.value().image.size());
+    return true;
+}
+
 QRect ObjectSprites::draw(QPainter &painter, const QPoint &origin, const Key &key,
                          const QRect &bounds, const Drawing &drawing)
 {

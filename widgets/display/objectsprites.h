@@ -53,6 +53,10 @@ public:
     // caching is on. Returns the area drawn in (bounds at origin).
     QRect draw(QPainter &painter, const QPoint &origin, const Key &key, const QRect &bounds,
                const Drawing &drawing);
+    // Copies the kept picture of key to origin as draw does, if there is
+    // one and the painter draws with the font and hints it was drawn with;
+    // sets drawn to the area drawn in. False when draw is to be called.
+    bool drawKept(QPainter &painter, const QPoint &origin, const Key &key, QRect *drawn);
 
     // Off, every call draws its picture afresh; the pixels are the same.
     void setCachingEnabled(bool enabled);

@@ -101,6 +101,7 @@ void RoadObjectsWidget::setShowPolygonStats(bool value)
 void RoadObjectsWidget::setPaintObjects(bool value)
 {
     m_paintObjects = value;
+    ++m_looksSerial;
 }
 
 void RoadObjectsWidget::setActivePolygonId(uchar polygonId)
@@ -197,6 +198,7 @@ void RoadObjectsWidget::setFrameDateTimeUtc(QDateTime dateTime)
 
 void RoadObjectsWidget::addObject(RoadObject object)
 {
+    ++m_looksSerial;
     m_currentObjects.insert(object.id, object);
 }
 
@@ -217,6 +219,7 @@ void RoadObjectsWidget::setPolygonStats(PolygonStats stats)
 void RoadObjectsWidget::finishFilling(QVector<quint8> sortedObjectIds)
 {
     m_drawOrder = sortedObjectIds;
+    ++m_looksSerial;
     updateTracks();
     updateFrame();
 }
@@ -239,8 +242,7 @@ void RoadObjectsWidget::updateFrame()
         update();
         return;
     }
-    QVector<QRect> areas = frameOnTopAreas();
-    areas += m_onTop;
+    QVector<QRect> areas = frameChangedAreas();
     areas += m_trackLayer.plan(size(), false);
     update(tileRegion(areas, size()));
 }
@@ -325,6 +327,7 @@ void RoadObjectsWidget::recalculateLayout(int width, int height)
     // A new layout maps every track afresh at the next frame.
     m_tracks.clearMapped();
     ++m_tracksSerial;
+    ++m_looksSerial;
     m_layout.recalculate(width, height);
     ++m_underlayGeneration;
     // A laid-out scheme covers itself whole with its picture.
@@ -359,6 +362,7 @@ void RoadObjectsWidget::applyTracksMode()
         break;
     default: break;
     }
+    ++m_looksSerial;
     if (m_accumulateTracks != wasAccumulating)
         resetPicture();
 }
@@ -372,6 +376,7 @@ void RoadObjectsWidget::clearFrameData(bool withPrevious)
     m_currentObjects.clear();
     m_drawOrder.clear();
     ++m_tracksSerial;
+    ++m_looksSerial;
     m_rawObjects.clear();
     m_polygonStats.clear();
 }

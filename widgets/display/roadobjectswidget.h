@@ -29,6 +29,7 @@
 #include <QRegion>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 class QFontMetrics;
@@ -141,7 +142,9 @@ private:
     // Asks for the repaint of a new frame: only where it changes the picture
     // when the last repaint allows.
     void updateFrame();
-    QVector<QRect> frameOnTopAreas() const;
+    // Where the next repaint changes what the last one drew on top of the
+    // frame picture.
+    QVector<QRect> frameChangedAreas();
     // The tiles of a picture of size that the areas reach, as a region.
     static QRegion tileRegion(const QVector<QRect> &areas, const QSize &size);
     static QRect onTopArea(const QRect &drawn);
@@ -163,7 +166,8 @@ private:
     void drawAverageTracks(QPainter &painter) const;
     void drawTracks(QPainter &painter, bool finished) const;
     void drawTrack(QPainter &painter, quint8 id, bool finished) const;
-    void drawObjects(QPainter &painter) const;
+    // Draws the objects that reach region, the repaint's.
+    void drawObjects(QPainter &painter, const QRegion &region);
     // How an object is drawn: its box and its speed label.
     struct ObjectLook
     {
@@ -181,16 +185,42 @@ private:
         ObjectSprites::Key labelKey;
     };
     bool objectLook(quint8 id, ObjectLook *look) const;
+    // An object of the frame as a repaint draws it, with the areas its box
+    // and its label cover.
+    struct ShownObject
+    {
+        quint8 id = 0;
+        ObjectLook look;
+        QRect boxArea;
+        QRect labelArea;
+        // The same pictures in the same places.
+        bool looksLike(const ShownObject &other) const;
+    };
+    // The frame's objects in draw order, measured with metrics.
+    QVector<ShownObject> shownObjects(const QFontMetrics &metrics) const;
     static QRect objectBoxBounds(const ObjectLook &look, const QFontMetrics &metrics);
     static QRect labelFrame(const QRect &textBounds);
-    void drawObject(QPainter &painter, quint8 id) const;
+    void drawObject(QPainter &painter, ShownObject &object, const QRegion &region);
     QRect speedLabelBounds(QPainter &painter, const QRect &textBox, int alignment,
                            const QString &text) const;
     void drawRawObjects(QPainter &painter);
     static void drawRawPoint(QPainter &painter, const QRect &square, int index);
     const QImage &rawPointSprite(int radius, int index);
     void drawRadar(QPainter &painter) const;
-    void drawPolygonStats(QPainter &painter) const;
+    // Draws the labels that reach region, the repaint's.
+    void drawPolygonStats(QPainter &painter, const QRegion &region) const;
+    // The statistics labels of the frame: their areas and texts, measured
+    // with metrics; none when they are not shown.
+    struct StatsOnTop
+    {
+        QVector<QRect> areas;
+        QStringList texts;
+        bool operator==(const StatsOnTop &other) const
+        {
+            return areas == other.areas && texts == other.texts;
+        }
+    };
+    StatsOnTop statsOnTop(const QFontMetrics &metrics) const;
     static void drawLabel(QPainter &painter, const LabelAnchor &anchor, const QString &text,
                           const QPen &boxPen, const QPen &textPen);
 
@@ -259,10 +289,22 @@ private:
         }
     };
     TracksKey m_tracksKey;
-    // Where the last repaint drew on top of the frame picture, and whether
+    // Where the last repaint drew the raw points and the radar on top of
+    // the frame picture, the statistics it left on the screen, and whether
     // it drew in the widget's own pixels (an untransformed painter).
     mutable QVector<QRect> m_onTop;
+    mutable QRect m_radarOnTop;
+    mutable StatsOnTop m_statsOnTop;
     bool m_onTopKnown = false;
+    // The objects as the screen shows them since the last repaint.
+    QVector<ShownObject> m_objectsOnTop;
+    // The frame's objects, worked out for its repaint while m_looksSerial
+    // and the font stay: the serial counts the changes of the objects, their
+    // order, the layout and the settings that change how they look.
+    QVector<ShownObject> m_frameObjects;
+    quint64 m_looksSerial = 1;
+    quint64 m_frameObjectsSerial = 0;
+    QFont m_frameObjectsFont;
     SchemeTrackLayer m_trackLayer;
     // Raw-point circles by radius and palette entry.
     QHash<int, QImage> m_rawSprites;

@@ -217,6 +217,9 @@ void RoadObjectsWidget::paintEvent(QPaintEvent *event)
     QPainter painter(this);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
     m_onTop.clear();
+    m_objectsOnTop.clear();
+    m_statsOnTop = StatsOnTop();
+    m_radarOnTop = QRect();
     // Later frames repaint only what changed while the painter draws in the
     // widget's own pixels.
     m_onTopKnown = painter.transform().isIdentity();
@@ -244,11 +247,11 @@ void RoadObjectsWidget::paintEvent(QPaintEvent *event)
             drawTracks(painter, false);
     }
     if (m_showObjects)
-        drawObjects(painter);
+        drawObjects(painter, event->region());
     drawRawObjects(painter);
     drawRadar(painter);
     if (m_showPolygonStats)
-        drawPolygonStats(painter);
+        drawPolygonStats(painter, event->region());
 }
 
 void RoadObjectsWidget::drawUnderTracks(QPainter &painter) const
@@ -556,18 +559,26 @@ QRect RoadObjectsWidget::speedLabelBounds(QPainter &painter, const QRect &textBo
     return bounds;
 }
 
-void RoadObjectsWidget::drawObjects(QPainter &painter) const
+void RoadObjectsWidget::drawObjects(QPainter &painter, const QRegion &region)
 {
     if (!(painter.font() == m_labelFont)) {
         m_labelBounds.clear();
         m_labelFont = painter.font();
     }
+    // The looks worked out for the frame's repaint, unless something they
+    // depend on changed since.
+    if (m_frameObjectsSerial != m_looksSerial || !(m_frameObjectsFont == painter.font())) {
+        m_frameObjects = shownObjects(painter.fontMetrics());
+        m_frameObjectsSerial = m_looksSerial;
+        m_frameObjectsFont = painter.font();
+    }
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
-    for (quint8 id : m_drawOrder)
-        drawObject(painter, id);
+    for (ShownObject &object : m_frameObjects)
+        drawObject(painter, object, region);
     m_objectSprites.finish();
     painter.restore();
+    m_objectsOnTop = m_frameObjects;
 }
 
 bool RoadObjectsWidget::objectLook(quint8 id, ObjectLook *look) const
@@ -640,47 +651,56 @@ QRect RoadObjectsWidget::labelFrame(const QRect &textBounds)
                  QPoint(textBounds.right() + 2, textBounds.bottom() + 1));
 }
 
-void RoadObjectsWidget::drawObject(QPainter &painter, quint8 id) const
+void RoadObjectsWidget::drawObject(QPainter &painter, ShownObject &object, const QRegion &region)
 {
-    ObjectLook look;
-    if (!objectLook(id, &look))
-        return;
+    // Pictures outside the repainted region are left as they are on the
+    // screen.
+    const ObjectLook &look = object.look;
     const QColor &fillColor = objectColor(look.paletteEntry);
     const QColor &textColor = objectTextColor(look.paletteEntry);
 
     // The box, turned by the direction, with the id inside when it fits.
-    QRect boxBounds;
-    if (!m_objectSprites.keptBounds(look.boxKey, &boxBounds))
-        boxBounds = objectBoxBounds(look, painter.fontMetrics());
-    m_onTop.append(m_objectSprites.draw(
-            painter, look.point, look.boxKey, boxBounds,
-            [&](QPainter &p) {
-                p.rotate(look.degrees);
-                p.setBrush(fillColor);
-                p.setPen(schemePen(fillColor, 1));
-                p.drawRect(look.box);
-                if (look.idInBox) {
-                    p.setPen(schemePen(textColor, 1));
-                    p.drawText(look.box.adjusted(0, 0, 1, 1), Qt::AlignHCenter | Qt::AlignVCenter,
-                               look.idText);
-                }
-            }));
+    QRect drawn;
+    if (region.intersects(object.boxArea)
+        && !m_objectSprites.drawKept(painter, look.point, look.boxKey, &drawn)) {
+        drawn = m_objectSprites.draw(
+                painter, look.point, look.boxKey, objectBoxBounds(look, painter.fontMetrics()),
+                [&](QPainter &p) {
+                    p.rotate(look.degrees);
+                    p.setBrush(fillColor);
+                    p.setPen(schemePen(fillColor, 1));
+                    p.drawRect(look.box);
+                    if (look.idInBox) {
+                        p.setPen(schemePen(textColor, 1));
+                        p.drawText(look.box.adjusted(0, 0, 1, 1),
+                                   Qt::AlignHCenter | Qt::AlignVCenter, look.idText);
+                    }
+                });
+    }
+    if (!drawn.isNull())
+        object.boxArea |= onTopArea(drawn);
 
     // The speed label: its text over a box. The text's first drawing, in
     // the box colour, would be covered by the box: the box's bounds come
     // from the text's layout alone. They are measured with a pen, as drawn:
     // a painter without one measures nothing.
-    painter.setPen(schemePen(kLabelBoxColor, 1));
-    const QRect bounds = speedLabelBounds(painter, look.labelBox, look.alignment, look.text);
-    const QRect frame = labelFrame(bounds);
-    m_onTop.append(m_objectSprites.draw(painter, look.anchor, look.labelKey,
-                                        spriteBounds(QRectF(frame | bounds)), [&](QPainter &p) {
-                                            p.setPen(schemePen(kLabelBoxColor, 1));
-                                            p.setBrush(kLabelBoxColor);
-                                            p.drawRect(frame);
-                                            p.setPen(schemePen(fillColor, 1));
-                                            p.drawText(bounds, look.alignment, look.text);
-                                        }));
+    drawn = QRect();
+    if (region.intersects(object.labelArea)
+        && !m_objectSprites.drawKept(painter, look.anchor, look.labelKey, &drawn)) {
+        painter.setPen(schemePen(kLabelBoxColor, 1));
+        const QRect bounds = speedLabelBounds(painter, look.labelBox, look.alignment, look.text);
+        const QRect frame = labelFrame(bounds);
+        drawn = m_objectSprites.draw(painter, look.anchor, look.labelKey,
+                                     spriteBounds(QRectF(frame | bounds)), [&](QPainter &p) {
+                                         p.setPen(schemePen(kLabelBoxColor, 1));
+                                         p.setBrush(kLabelBoxColor);
+                                         p.drawRect(frame);
+                                         p.setPen(schemePen(fillColor, 1));
+                                         p.drawText(bounds, look.alignment, look.text);
+                                     });
+    }
+    if (!drawn.isNull())
+        object.labelArea |= onTopArea(drawn);
 }
 
 QString RoadObjectsWidget::speedLabelText(quint8 id, double speedX, const QSize &boxSize)
@@ -741,7 +761,7 @@ const QImage &RoadObjectsWidget::rawPointSprite(int radius, int index)
 
 void RoadObjectsWidget::drawRadar(QPainter &painter) const
 {
-    m_onTop.append(radarArea());
+    m_radarOnTop = radarArea();
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.translate(m_layout.radarPoint());
@@ -754,28 +774,40 @@ void RoadObjectsWidget::drawRadar(QPainter &painter) const
     painter.restore();
 }
 
-void RoadObjectsWidget::drawPolygonStats(QPainter &painter) const
+RoadObjectsWidget::StatsOnTop RoadObjectsWidget::statsOnTop(const QFontMetrics &metrics) const
 {
+    StatsOnTop stats;
     if (!isPolygonUsed(m_activePolygonId))
-        return;
+        return stats;
     const QMap<quint8, QRect> &rects = m_layout.polygonRects();
     const auto rect = rects.constFind(m_activePolygonId);
     if (rect == rects.cend() || rect.value().width() == 0 || rect.value().height() == 0)
-        return;
-    const auto stats = m_polygonStats.constFind(m_activePolygonId);
-    if (stats == m_polygonStats.cend())
+        return stats;
+    const auto found = m_polygonStats.constFind(m_activePolygonId);
+    if (found == m_polygonStats.cend())
+        return stats;
+    const SchemeLayout::PolygonAnchors anchors = m_layout.polygonAnchors().value(m_activePolygonId);
+    const bool vertical = m_layout.drawVertical();
+    stats.texts << outgoingStatsText(found.value().outgoing, vertical)
+                << oncomingStatsText(found.value().oncoming, vertical);
+    stats.areas << onTopArea(labelRect(anchors.outgoing, stats.texts.at(0), metrics))
+                << onTopArea(labelRect(anchors.oncoming, stats.texts.at(1), metrics));
+    return stats;
+}
+
+void RoadObjectsWidget::drawPolygonStats(QPainter &painter, const QRegion &region) const
+{
+    m_statsOnTop = statsOnTop(painter.fontMetrics());
+    if (m_statsOnTop.texts.isEmpty())
         return;
     const SchemeLayout::PolygonAnchors anchors = m_layout.polygonAnchors().value(m_activePolygonId);
     const QPen boxPen = schemePen(kLabelBoxColor, 1);
     const QPen textPen = schemePen(kPolygonTextColor, 1);
     painter.setBrush(kLabelBoxColor);
-    const bool vertical = m_layout.drawVertical();
-    const QString outgoing = outgoingStatsText(stats.value().outgoing, vertical);
-    const QString oncoming = oncomingStatsText(stats.value().oncoming, vertical);
-    m_onTop.append(onTopArea(labelRect(anchors.outgoing, outgoing, painter.fontMetrics())));
-    m_onTop.append(onTopArea(labelRect(anchors.oncoming, oncoming, painter.fontMetrics())));
-    drawLabel(painter, anchors.outgoing, outgoing, boxPen, textPen);
-    drawLabel(painter, anchors.oncoming, oncoming, boxPen, textPen);
+    if (region.intersects(m_statsOnTop.areas.at(0)))
+        drawLabel(painter, anchors.outgoing, m_statsOnTop.texts.at(0), boxPen, textPen);
+    if (region.intersects(m_statsOnTop.areas.at(1)))
+        drawLabel(painter, anchors.oncoming, m_statsOnTop.texts.at(1), boxPen, textPen);
 }
 
 QRect RoadObjectsWidget::onTopArea(const QRect &drawn)
@@ -801,34 +833,83 @@ QRect RoadObjectsWidget::radarArea() const
     return onTopArea(transform.mapRect(QRect(QPoint(-6, -12), QPoint(-1, 11))));
 }
 
-QVector<QRect> RoadObjectsWidget::frameOnTopAreas() const
+bool RoadObjectsWidget::ShownObject::looksLike(const ShownObject &other) const
 {
-    // What the next repaint draws on top of the frame picture, as drawObject,
-    // drawRawObjects, drawRadar and drawPolygonStats draw it, measured with
-    // the widget's font (the painter's) or taken from the pictures kept.
-    QVector<QRect> areas;
-    areas.reserve(2 * m_drawOrder.size() + m_rawObjects.size() + 3);
-    const QFontMetrics metrics(font());
+    return id == other.id && look.point == other.look.point && look.boxKey == other.look.boxKey
+            && look.anchor == other.look.anchor && look.labelKey == other.look.labelKey;
+}
+
+QVector<RoadObjectsWidget::ShownObject>
+RoadObjectsWidget::shownObjects(const QFontMetrics &metrics) const
+{
+    // The bounds as drawObject measures them, or as the pictures kept have
+    // them.
+    QVector<ShownObject> shown;
+    if (!m_showObjects)
+        return shown;
+    shown.reserve(m_drawOrder.size());
     const int vertical = m_layout.drawVertical() ? 1 : 0;
-    if (m_showObjects) {
-        ObjectLook look;
-        for (quint8 id : m_drawOrder) {
-            if (!objectLook(id, &look))
+    for (quint8 id : m_drawOrder) {
+        ShownObject object;
+        object.id = id;
+        ObjectLook &look = object.look;
+        if (!objectLook(id, &look))
+            continue;
+        QRect box;
+        if (!m_objectSprites.keptBounds(look.boxKey, &box))
+            box = objectBoxBounds(look, metrics);
+        object.boxArea = onTopArea(box.translated(look.point));
+        QRect label;
+        if (!m_objectSprites.keptBounds(look.labelKey, &label)) {
+            const auto measured = m_labelBounds.constFind(look.text);
+            const QRect bounds =
+                    measured != m_labelBounds.cend() && measured.value().first == vertical
+                    ? measured.value().second
+                    : metrics.boundingRect(look.labelBox, look.alignment, look.text);
+            label = spriteBounds(QRectF(labelFrame(bounds) | bounds));
+        }
+        object.labelArea = onTopArea(label.translated(look.anchor));
+        shown.append(std::move(object));
+    }
+    return shown;
+}
+
+QVector<QRect> RoadObjectsWidget::frameChangedAreas()
+{
+    // An object that keeps its pictures and its place in the draw order
+    // changes nothing: the others change the picture where the last repaint
+    // left them and where they go now; so do the statistics labels when
+    // their texts change. The raw points and the radar are drawn again where
+    // they were and where they go. The areas are those that drawRawObjects,
+    // drawRadar and drawPolygonStats draw, measured with the widget's font
+    // (the painter's).
+    QVector<QRect> areas = m_onTop;
+    areas += m_radarOnTop;
+    const QFontMetrics metrics(font());
+    m_frameObjects = shownObjects(metrics);
+    m_frameObjectsSerial = m_looksSerial;
+    m_frameObjectsFont = font();
+    areas.reserve(areas.size() + 2 * (m_frameObjects.size() + m_objectsOnTop.size())
+                  + m_rawObjects.size() + 3);
+    bool sameOrder = m_frameObjects.size() == m_objectsOnTop.size();
+    for (int i = 0; sameOrder && i < m_frameObjects.size(); ++i)
+        sameOrder = m_frameObjects.at(i).id == m_objectsOnTop.at(i).id;
+    for (int i = 0; i < m_frameObjects.size(); ++i) {
+        const ShownObject &now = m_frameObjects.at(i);
+        if (sameOrder) {
+            const ShownObject &before = m_objectsOnTop.at(i);
+            if (now.looksLike(before))
                 continue;
-            QRect box;
-            if (!m_objectSprites.keptBounds(look.boxKey, &box))
-                box = objectBoxBounds(look, metrics);
-            areas.append(onTopArea(box.translated(look.point)));
-            QRect label;
-            if (!m_objectSprites.keptBounds(look.labelKey, &label)) {
-                const auto measured = m_labelBounds.constFind(look.text);
-                const QRect bounds = measured != m_labelBounds.cend()
-                                && measured.value().first == vertical
-                        ? measured.value().second
-                        : metrics.boundingRect(look.labelBox, look.alignment, look.text);
-                label = spriteBounds(QRectF(labelFrame(bounds) | bounds));
-            }
-            areas.append(onTopArea(label.translated(look.anchor)));
+            areas.append(before.boxArea);
+            areas.append(before.labelArea);
+        }
+        areas.append(now.boxArea);
+        areas.append(now.labelArea);
+    }
+    if (!sameOrder) {
+        for (const ShownObject &before : qAsConst(m_objectsOnTop)) {
+            areas.append(before.boxArea);
+            areas.append(before.labelArea);
         }
     }
     for (const RawRoadObject &object : qAsConst(m_rawObjects)) {
@@ -836,19 +917,14 @@ QVector<QRect> RoadObjectsWidget::frameOnTopAreas() const
         areas.append(rawPointArea(c, rawPointRadius(m_rawObjectsGrowth, object.amplitude)));
     }
     areas.append(radarArea());
-    if (m_showPolygonStats && isPolygonUsed(m_activePolygonId)) {
-        const auto stats = m_polygonStats.constFind(m_activePolygonId);
-        if (stats != m_polygonStats.cend()) {
-            const SchemeLayout::PolygonAnchors anchors =
-                    m_layout.polygonAnchors().value(m_activePolygonId);
-            const bool drawVertical = m_layout.drawVertical();
-            areas.append(onTopArea(labelRect(
-                    anchors.outgoing, outgoingStatsText(stats.value().outgoing, drawVertical),
-                    metrics)));
-            areas.append(onTopArea(labelRect(
-                    anchors.oncoming, oncomingStatsText(stats.value().oncoming, drawVertical),
-                    metrics)));
+    if (m_showPolygonStats) {
+        const StatsOnTop stats = statsOnTop(metrics);
+        if (!(stats == m_statsOnTop)) {
+            areas += m_statsOnTop.areas;
+            areas += stats.areas;
         }
+    } else {
+        areas += m_statsOnTop.areas;
     }
     return areas;
 }
