@@ -1,17 +1,18 @@
 // Paint benchmark of the traffic scheme: the widget at 840 x 408 px rendered
 // into a QImage with a full picture (the editor's default road, 64 objects
 // with 1000-point tracks, average tracks, 128 raw points, 8 polygons, lane
-// bounds). Prints the median milliseconds of: a new frame that moves every
-// object (its tracks at their limit, so each also loses its oldest point;
-// its direction changes a little at every frame) and its paint; the same
-// with every object moving straight on (the pictures of its box and label
-// kept from frame to frame); a repaint with every cached layer above the
-// static picture drawn again (the paint after a change of a display
-// setting), and with the objects' pictures drawn afresh too; a repaint from
-// scratch (static picture too, as after a change of the layout); a paint
-// without the cache; and a repaint of an unchanged frame. In normal mode
-// with raw points at their fixed size (the default profile) and grown, and
-// the repaints in the other tracks modes.
+// bounds), every object on the road through the whole run. Prints the
+// median milliseconds of: a new frame that moves every object (its tracks at
+// their limit, so each also loses its oldest point; its direction changes a
+// little at every frame) and its paint; the same with every object moving
+// straight on (the pictures of its box and label kept from frame to frame);
+// a repaint with every cached layer above the static picture drawn again
+// (the paint after a change of a display setting), and with the objects'
+// pictures drawn afresh too; a repaint from scratch (static picture too, as
+// after a change of the layout); a paint without the cache; and a repaint of
+// an unchanged frame. In normal mode with raw points at their fixed size
+// (the default profile) and grown, and the repaints in the other tracks
+// modes.
 
 #include "roadbuilder.h"
 #include "roaddocuments.h"
@@ -104,8 +105,9 @@ void sendFrame(RoadObjectsWidget &widget, const QDateTime &time, int step, int p
     for (int id = 0; id < present; ++id) {
         const bool outgoing = id % 2 == 0;
         const double y = (outgoing ? -1.0 : 1.0) * (0.5 + (id % 8) * 0.4);
-        const double start = (id / 2) * 3.0;
-        const double x = outgoing ? start + step * 0.08 : 100 - start - step * 0.08;
+        // Slow enough to stay on the road through every frame of a run.
+        const double start = (id / 2) * 1.25;
+        const double x = outgoing ? start + step * 0.04 : 100 - start - step * 0.04;
         const double speed = outgoing ? 12.0 : -12.0;
         const double speedY = straight ? 0.0 : 0.1 * std::sin(step * 0.01 + id);
         const double weave = straight ? 0.0 : 0.3 * std::sin(step * 0.02 + id);
