@@ -122,16 +122,16 @@ QRect ObjectSprites::draw(QPainter &painter, const QPoint &origin, const Key &ke
         m_font = painter.font();
         m_hints = hints;
     }
-    auto found = m_sprites.constFind(key);
-    if (found == m_sprites.cend()) {
-        render(painter, bounds, drawing);
-        Sprite sprite{ m_scratch.copy(area), bounds.topLeft() };
-        const qint64 bytes = sprite.image.sizeInBytes();
-        if (m_bytes + bytes > kMaxBytes)
-            clear();
-        m_bytes += bytes;
-        found = m_sprites.insert(key, std::move(sprite));
-    }
-    painter.drawImage(origin + found.value().offset, found.value().image);
+    QRect kept;
+    if (drawKept(painter, origin, key, &kept))
+        return bounds.translated(origin);
+    render(painter, bounds, drawing);
+    Sprite sprite{ m_scratch.copy(area), bounds.topLeft() };
+    const qint64 bytes = sprite.image.sizeInBytes();
+    if (m_bytes + bytes > kMaxBytes)
+        clear();
+    m_bytes += bytes;
+    const auto inserted = m_sprites.insert(key, std::move(sprite));
+    painter.drawImage(origin + inserted.value().offset, inserted.value().image);
     return bounds.translated(origin);
 }

@@ -293,7 +293,6 @@ private:
     // the frame picture, the statistics it left on the screen, and whether
     // it drew in the widget's own pixels (an untransformed painter).
     mutable QVector<QRect> m_onTop;
-    mutable QRect m_radarOnTop;
     mutable StatsOnTop m_statsOnTop;
     bool m_onTopKnown = false;
     // The objects as the screen shows them since the last repaint.

@@ -219,7 +219,6 @@ void RoadObjectsWidget::paintEvent(QPaintEvent *event)
     m_onTop.clear();
     m_objectsOnTop.clear();
     m_statsOnTop = StatsOnTop();
-    m_radarOnTop = QRect();
     // Later frames repaint only what changed while the painter draws in the
     // widget's own pixels.
     m_onTopKnown = painter.transform().isIdentity();
@@ -761,7 +760,7 @@ const QImage &RoadObjectsWidget::rawPointSprite(int radius, int index)
 
 void RoadObjectsWidget::drawRadar(QPainter &painter) const
 {
-    m_radarOnTop = radarArea();
+    m_onTop.append(radarArea());
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.translate(m_layout.radarPoint());
@@ -884,7 +883,6 @@ QVector<QRect> RoadObjectsWidget::frameChangedAreas()
     // drawRadar and drawPolygonStats draw, measured with the widget's font
     // (the painter's).
     QVector<QRect> areas = m_onTop;
-    areas += m_radarOnTop;
     const QFontMetrics metrics(font());
     m_frameObjects = shownObjects(metrics);
     m_frameObjectsSerial = m_looksSerial;
