@@ -129,6 +129,10 @@ void tst_TrackPainter::essentialPoints_data()
     QTest::newRow("turn kept") << polygon({ { 0, 0 }, { 2, 0 }, { 3, 1 }, { 4, 2 } })
                                << polygon({ { 0, 0 }, { 2, 0 }, { 4, 2 } });
     QTest::newRow("one point") << polygon({ { 4, 4 }, { 4, 4 } }) << polygon({ { 4, 4 } });
+    QTest::newRow("none") << QPolygon() << QPolygon();
+    QTest::newRow("repeat of an extended point")
+            << polygon({ { 0, 0 }, { 1, 0 }, { 2, 0 }, { 2, 0 }, { 3, 0 }, { 3, 1 } })
+            << polygon({ { 0, 0 }, { 3, 0 }, { 3, 1 } });
 }
 
 void tst_TrackPainter::essentialPoints()

@@ -39,17 +39,17 @@ void ObjectSprites::clear()
 {
     m_sprites.clear();
     m_bytes = 0;
+    ++m_generation;
 }
 
-bool ObjectSprites::keptBounds(const Key &key, QRect *bounds) const
+ObjectSprites::Found ObjectSprites::find(const Key &key) const
 {
     if (!m_enabled || !m_caching)
-        return false;
+        return Found();
     const auto found = m_sprites.constFind(key);
     if (found == m_sprites.cend())
-        return false;
-    *bounds = QRect(found.value().offset, found.value().image.size());
-    return true;
+        return Found();
+    return Found{ found.value().image, found.value().offset, m_generation };
 }
 
 void ObjectSprites::finish()
@@ -87,14 +87,17 @@ void ObjectSprites::render(QPainter &painter, const QRect &bounds, const Drawing
 
 bool ObjectSprites::drawKept(QPainter &painter, const QPoint &origin, const Key &key, QRect *drawn)
 {
-    if (!m_enabled || !m_caching || !painter.transform().isIdentity() || !(painter.font() == m_font)
-        || int(painter.renderHints()) != m_hints)
+    return drawFound(painter, origin, find(key), drawn);
+}
+
+bool ObjectSprites::drawFound(QPainter &painter, const QPoint &origin, const Found &found,
+                              QRect *drawn)
+{
+    if (found.isNull() || found.generation != m_generation || !painter.transform().isIdentity()
+        || !(painter.font() == m_font) || int(painter.renderHints()) != m_hints)
         return false;
-    const auto found = m_sprites.constFind(key);
-    if (found == m_sprites.cend())
-        return false;
-    painter.drawImage(origin + found.value().offset, found.value().image);
-    *drawn = QRect(origin + found.value().offset, found.value().image.size());
+    painter.drawImage(origin + found.offset, found.image);
+    *drawn = found.bounds().translated(origin);
     return true;
 }
 

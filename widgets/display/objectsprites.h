@@ -65,8 +65,21 @@ public:
     void setEnabled(bool enabled) { m_enabled = enabled; }
     bool isEnabled() const { return m_enabled; }
 
-    // The area around the origin of the kept picture of key, if any.
-    bool keptBounds(const Key &key, QRect *bounds) const;
+    // A kept picture as found: copied later without looking it up again,
+    // as long as the pictures are not cleared in between.
+    struct Found
+    {
+        QImage image;
+        QPoint offset;
+        quint64 generation = 0;
+        bool isNull() const { return image.isNull(); }
+        // The area around the origin.
+        QRect bounds() const { return QRect(offset, image.size()); }
+    };
+    // The kept picture of key; null when there is none.
+    Found find(const Key &key) const;
+    // drawKept for a picture that find returned.
+    bool drawFound(QPainter &painter, const QPoint &origin, const Found &found, QRect *drawn);
 
     // Ends the drawing of a repaint: frees the painter of the scratch image.
     void finish();
@@ -98,6 +111,8 @@ private:
     std::unique_ptr<QPainter> m_scratchPainter;
     QHash<Key, Sprite> m_sprites;
     qint64 m_bytes = 0;
+    // Counts the clearings, which make what find returned stale.
+    quint64 m_generation = 1;
 };
 
 uint qHash(const ObjectSprites::Key &key, uint seed = 0);

@@ -193,6 +193,9 @@ private:
         ObjectLook look;
         QRect boxArea;
         QRect labelArea;
+        // The kept pictures, as found when the frame came.
+        ObjectSprites::Found boxPicture;
+        ObjectSprites::Found labelPicture;
         // The same pictures in the same places.
         bool looksLike(const ShownObject &other) const;
     };
@@ -323,7 +326,7 @@ private:
     QMap<quint8, RoadObject> m_currentObjects;
     QMap<quint8, RoadObject> m_previousObjects;
     QVector<quint8> m_drawOrder;
-    QList<RawRoadObject> m_rawObjects;
+    QVector<RawRoadObject> m_rawObjects;
     QMap<quint8, PolygonStats> m_polygonStats;
     QDateTime m_frameDateTime;
     SchemeTracks m_tracks;

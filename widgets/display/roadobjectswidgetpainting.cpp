@@ -661,6 +661,7 @@ void RoadObjectsWidget::drawObject(QPainter &painter, ShownObject &object, const
     // The box, turned by the direction, with the id inside when it fits.
     QRect drawn;
     if (region.intersects(object.boxArea)
+        && !m_objectSprites.drawFound(painter, look.point, object.boxPicture, &drawn)
         && !m_objectSprites.drawKept(painter, look.point, look.boxKey, &drawn)) {
         drawn = m_objectSprites.draw(
                 painter, look.point, look.boxKey, objectBoxBounds(look, painter.fontMetrics()),
@@ -685,6 +686,7 @@ void RoadObjectsWidget::drawObject(QPainter &painter, ShownObject &object, const
     // a painter without one measures nothing.
     drawn = QRect();
     if (region.intersects(object.labelArea)
+        && !m_objectSprites.drawFound(painter, look.anchor, object.labelPicture, &drawn)
         && !m_objectSprites.drawKept(painter, look.anchor, look.labelKey, &drawn)) {
         painter.setPen(schemePen(kLabelBoxColor, 1));
         const QRect bounds = speedLabelBounds(painter, look.labelBox, look.alignment, look.text);
@@ -854,12 +856,13 @@ RoadObjectsWidget::shownObjects(const QFontMetrics &metrics) const
         ObjectLook &look = object.look;
         if (!objectLook(id, &look))
             continue;
-        QRect box;
-        if (!m_objectSprites.keptBounds(look.boxKey, &box))
-            box = objectBoxBounds(look, metrics);
+        object.boxPicture = m_objectSprites.find(look.boxKey);
+        const QRect box = object.boxPicture.isNull() ? objectBoxBounds(look, metrics)
+                                                     : object.boxPicture.bounds();
         object.boxArea = onTopArea(box.translated(look.point));
-        QRect label;
-        if (!m_objectSprites.keptBounds(look.labelKey, &label)) {
+        object.labelPicture = m_objectSprites.find(look.labelKey);
+        QRect label = object.labelPicture.bounds();
+        if (object.labelPicture.isNull()) {
             const auto measured = m_labelBounds.constFind(look.text);
             const QRect bounds =
                     measured != m_labelBounds.cend() && measured.value().first == vertical

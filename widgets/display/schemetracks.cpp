@@ -1,5 +1,7 @@
 #include "schemetracks.h"
 
+#include <algorithm>
+
 void SchemeTracks::update(const QMap<quint8, RoadObject> &previous,
                           const QMap<quint8, RoadObject> &current, const QDateTime &frameTime,
                           const SchemeMapping *mapping)
@@ -22,13 +24,26 @@ void SchemeTracks::update(const QMap<quint8, RoadObject> &previous,
         QPolygon &widgetTrack = m_widgetTracks[it.key()];
         if (object.updated == frameTime)
             roadTrack.append(QPointF(object.rangeX, object.rangeY));
+        // The oldest points go from both tracks, which stay aligned point
+        // for point (the widget track may lag behind, never lead).
+        const int excess = roadTrack.size() - kMaxTrackPoints;
+        if (excess > 0)
+            roadTrack.remove(0, excess);
+        const int widgetExcess = std::min(std::max(excess, 0), widgetTrack.size());
+        const bool grows = mapping && widgetTrack.size() - widgetExcess < roadTrack.size();
+        if ((widgetExcess > 0 || grows) && !widgetTrack.isDetached()) {
+            // The picture's layer holds the track as drawn: the kept points
+            // are copied once, with room for the points to come.
+            QPolygon kept;
+            kept.reserve(kMaxTrackPoints + 1);
+            kept.resize(widgetTrack.size() - widgetExcess);
+            std::copy(widgetTrack.cbegin() + widgetExcess, widgetTrack.cend(), kept.begin());
+            widgetTrack.swap(kept);
+        } else if (widgetExcess > 0) {
+            widgetTrack.remove(0, widgetExcess);
+        }
         if (mapping)
             mapping->appendMapped(roadTrack, widgetTrack);
-        while (roadTrack.size() > kMaxTrackPoints) {
-            roadTrack.removeFirst();
-            if (!widgetTrack.isEmpty())
-                widgetTrack.removeFirst();
-        }
     }
 }
 

@@ -20,25 +20,29 @@ QRect block(const QPoint &point)
 
 QPolygon TrackPainter::essentialPoints(const QPolygon &line)
 {
-    QPolygon result;
-    result.reserve(line.size());
+    // Runs once a frame over every point of every track: written over the
+    // raw arrays, without the containers' checks at each point.
+    QPolygon result(line.size());
+    QPoint *out = result.data();
+    int count = 0;
     for (const QPoint &point : line) {
-        if (!result.isEmpty() && result.last() == point)
+        if (count > 0 && out[count - 1] == point)
             continue;
-        if (result.size() >= 2) {
-            const QPoint a = result.at(result.size() - 2);
-            const QPoint b = result.last();
+        if (count >= 2) {
+            const QPoint a = out[count - 2];
+            const QPoint b = out[count - 1];
             const qint64 abx = qint64(b.x()) - a.x();
             const qint64 aby = qint64(b.y()) - a.y();
             const qint64 bcx = qint64(point.x()) - b.x();
             const qint64 bcy = qint64(point.y()) - b.y();
             if (abx * bcy == aby * bcx && abx * bcx + aby * bcy > 0) {
-                result.last() = point;
+                out[count - 1] = point;
                 continue;
             }
         }
-        result.append(point);
+        out[count++] = point;
     }
+    result.resize(count);
     return result;
 }
 
@@ -140,28 +144,42 @@ QVector<QRect> TrackPainter::marks(const QPolygon &track)
     QVector<QRect> result;
     if (track.isEmpty())
         return result;
+    // The run being merged, by its edges (inclusive): the scan runs once a
+    // frame over every point of every track.
     const QPoint last = track.last();
-    QRect run;
+    bool running = false;
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
     for (const QPoint &point : track) {
         if (point == last)
             continue;
-        const QRect mark(point.x() - kMarkOffset, point.y() - kMarkOffset, kMarkSize, kMarkSize);
-        if (run.isNull()) {
-            run = mark;
-            continue;
+        const int markLeft = point.x() - kMarkOffset;
+        const int markTop = point.y() - kMarkOffset;
+        const int markRight = markLeft + kMarkSize - 1;
+        const int markBottom = markTop + kMarkSize - 1;
+        if (running) {
+            const bool sameRows = markTop == top && markBottom == bottom;
+            const bool sameColumns = markLeft == left && markRight == right;
+            const bool touchX = markLeft <= right + 1 && markRight >= left - 1;
+            const bool touchY = markTop <= bottom + 1 && markBottom >= top - 1;
+            if ((sameRows && touchX) || (sameColumns && touchY)) {
+                left = std::min(left, markLeft);
+                top = std::min(top, markTop);
+                right = std::max(right, markRight);
+                bottom = std::max(bottom, markBottom);
+                continue;
+            }
+            result.append(QRect(QPoint(left, top), QPoint(right, bottom)));
         }
-        const bool sameRows = mark.top() == run.top() && mark.bottom() == run.bottom();
-        const bool sameColumns = mark.left() == run.left() && mark.right() == run.right();
-        const bool touchX = mark.left() <= run.right() + 1 && mark.right() >= run.left() - 1;
-        const bool touchY = mark.top() <= run.bottom() + 1 && mark.bottom() >= run.top() - 1;
-        if ((sameRows && touchX) || (sameColumns && touchY)) {
-            run = run.united(mark);
-            continue;
-        }
-        result.append(run);
-        run = mark;
+        running = true;
+        left = markLeft;
+        top = markTop;
+        right = markRight;
+        bottom = markBottom;
     }
-    if (!run.isNull())
-        result.append(run);
+    if (running)
+        result.append(QRect(QPoint(left, top), QPoint(right, bottom)));
     return result;
 }
