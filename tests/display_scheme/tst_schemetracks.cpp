@@ -59,6 +59,7 @@ private slots:
     void pointsOnlyForFreshObjects();
     void remappedAfterNewLayout();
     void unmappedWithoutLayout();
+    void capAndRemoval_data();
     void capAndRemoval();
 };
 
@@ -117,13 +118,50 @@ void tst_SchemeTracks::unmappedWithoutLayout()
     QCOMPARE(frames.tracks.widgetTracks().value(1), polygon({ { 116, 195 }, { 124, 195 } }));
 }
 
+void tst_SchemeTracks::capAndRemoval_data()
+{
+    QTest::addColumn<bool>("held");
+    QTest::addColumn<int>("unmappedFrom");
+    QTest::addColumn<int>("unmappedTo");
+
+    const int cap = SchemeTracks::kMaxTrackPoints;
+    QTest::newRow("alone") << false << -1 << -1;
+    // The scheme's picture holds a copy of the widget track as drawn.
+    QTest::newRow("held") << true << -1 << -1;
+    // Without a layout the widget track lags behind the road track.
+    QTest::newRow("lagging past the cap") << true << cap - 3 << cap + 2;
+    QTest::newRow("unmapped from the start") << false << 0 << cap + 2;
+}
+
 void tst_SchemeTracks::capAndRemoval()
 {
+    QFETCH(bool, held);
+    QFETCH(int, unmappedFrom);
+    QFETCH(int, unmappedTo);
+
     Frames frames;
     QDateTime time = kT0;
     for (int i = 0; i < SchemeTracks::kMaxTrackPoints + 5; ++i) {
         time = time.addMSecs(50);
-        frames.frame(time, { makeObject(2, i * 0.05, 0, time) });
+        QPolygon copy;
+        QVector<QPoint> asCopied;
+        if (held) {
+            copy = frames.tracks.widgetTracks().value(2);
+            asCopied = QVector<QPoint>(copy.cbegin(), copy.cend());
+        }
+        const bool mapped = i < unmappedFrom || i >= unmappedTo;
+        frames.frame(time, { makeObject(2, i * 0.05, 0, time) }, mapped ? &kMapping : nullptr);
+        // A copy held elsewhere keeps its points.
+        if (held)
+            QCOMPARE(QVector<QPoint>(copy), asCopied);
+        const QPolygonF road = frames.tracks.roadTracks().value(2);
+        const QPolygon widget = frames.tracks.widgetTracks().value(2);
+        // Point for point, as far as the widget track goes.
+        QVERIFY(widget.size() <= road.size());
+        if (!widget.isEmpty())
+            QCOMPARE(widget.last(), kMapping.mapPoint(road.at(widget.size() - 1)));
+        if (!widget.isEmpty())
+            QCOMPARE(widget.first(), kMapping.mapPoint(road.first()));
     }
     const SchemeTracks &tracks = frames.tracks;
     const QPolygonF road = tracks.roadTracks().value(2);
