@@ -87,17 +87,20 @@ void ObjectSprites::render(QPainter &painter, const QRect &bounds, const Drawing
 
 bool ObjectSprites::drawKept(QPainter &painter, const QPoint &origin, const Key &key, QRect *drawn)
 {
-    return drawFound(painter, origin, find(key), drawn);
+    return drawKept(painter, origin, key, drawn, Found());
 }
 
-bool ObjectSprites::drawFound(QPainter &painter, const QPoint &origin, const Found &found,
-                              QRect *drawn)
+bool ObjectSprites::drawKept(QPainter &painter, const QPoint &origin, const Key &key, QRect *drawn,
+                             const Found &found)
 {
-    if (found.isNull() || found.generation != m_generation || !painter.transform().isIdentity()
-        || !(painter.font() == m_font) || int(painter.renderHints()) != m_hints)
+    if (!m_enabled || !m_caching || !painter.transform().isIdentity() || !(painter.font() == m_font)
+        || int(painter.renderHints()) != m_hints)
         return false;
-    painter.drawImage(origin + found.offset, found.image);
-    *drawn = found.bounds().translated(origin);
+    const Found picture = found.isNull() || found.generation != m_generation ? find(key) : found;
+    if (picture.isNull())
+        return false;
+    painter.drawImage(origin + picture.offset, picture.image);
+    *drawn = picture.bounds().translated(origin);
     return true;
 }
 

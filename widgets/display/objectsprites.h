@@ -53,10 +53,6 @@ public:
     // caching is on. Returns the area drawn in (bounds at origin).
     QRect draw(QPainter &painter, const QPoint &origin, const Key &key, const QRect &bounds,
                const Drawing &drawing);
-    // Copies the kept picture of key to origin as draw does, if there is
-    // one and the painter draws with the font and hints it was drawn with;
-    // sets drawn to the area drawn in. False when draw is to be called.
-    bool drawKept(QPainter &painter, const QPoint &origin, const Key &key, QRect *drawn);
 
     // Off, every call draws its picture afresh; the pixels are the same.
     void setCachingEnabled(bool enabled);
@@ -78,8 +74,14 @@ public:
     };
     // The kept picture of key; null when there is none.
     Found find(const Key &key) const;
-    // drawKept for a picture that find returned.
-    bool drawFound(QPainter &painter, const QPoint &origin, const Found &found, QRect *drawn);
+    // Copies the kept picture of key to origin as draw does, if there is
+    // one and the painter draws with the font and hints it was drawn with;
+    // sets drawn to the area drawn in. False when draw is to be called.
+    bool drawKept(QPainter &painter, const QPoint &origin, const Key &key, QRect *drawn);
+    // The same with `found`, what find returned for key earlier: it spares
+    // the lookup while the pictures have not been cleared since.
+    bool drawKept(QPainter &painter, const QPoint &origin, const Key &key, QRect *drawn,
+                  const Found &found);
 
     // Ends the drawing of a repaint: frees the painter of the scratch image.
     void finish();

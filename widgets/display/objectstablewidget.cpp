@@ -358,15 +358,15 @@ void ObjectsTableWidget::fillPendingRow(QTableWidget *table, QVector<ShownRow> *
         fillRow(table, shown, row, objects.at(row), nullptr, true, painting);
 }
 
-void ObjectsTableWidget::fillReadRow(const QTableWidget *table, int row)
+void ObjectsTableWidget::fillReadRow(const QTableWidget *table, int row, const QRegion *painting)
 {
     // A stale table shows the last frame it filled, row by row alike.
     if (table == m_objectsTable) {
         if (!m_objectsStale)
-            fillPendingRow(m_objectsTable, &m_shownObjects, row, m_objects, nullptr);
+            fillPendingRow(m_objectsTable, &m_shownObjects, row, m_objects, painting);
     } else if (table == m_rawObjectsTable) {
         if (!m_rawObjectsStale)
-            fillPendingRow(m_rawObjectsTable, &m_shownRawObjects, row, m_rawObjects, nullptr);
+            fillPendingRow(m_rawObjectsTable, &m_shownRawObjects, row, m_rawObjects, painting);
     }
 }
 
@@ -377,10 +377,7 @@ void ObjectsTableWidget::fillRowsInView(QTableWidget *table, const QRegion &regi
     for (int row = std::max(0, table->rowAt(0)); row < rows; ++row) {
         if (table->rowViewportPosition(row) >= height)
             break;
-        if (table == m_objectsTable)
-            fillPendingRow(table, &m_shownObjects, row, m_objects, &region);
-        else
-            fillPendingRow(table, &m_shownRawObjects, row, m_rawObjects, &region);
+        fillReadRow(table, row, &region);
     }
 }
 
@@ -525,9 +522,9 @@ bool ObjectsTableWidget::eventFilter(QObject *watched, QEvent *event)
         // Rows that came into view (scrolled, the view grown, rows removed
         // at the end) paint what they are filled with now.
         const QRegion &region = static_cast<QPaintEvent *>(event)->region();
-        if (!m_objectsStale && watched == m_objectsTable->viewport())
+        if (watched == m_objectsTable->viewport())
             fillRowsInView(m_objectsTable, region);
-        else if (!m_rawObjectsStale && watched == m_rawObjectsTable->viewport())
+        else if (watched == m_rawObjectsTable->viewport())
             fillRowsInView(m_rawObjectsTable, region);
     }
     return GroupedWidget::eventFilter(watched, event);

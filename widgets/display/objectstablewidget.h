@@ -117,11 +117,11 @@ private:
     template <typename Object>
     void fillPendingRow(QTableWidget *table, QVector<ShownRow> *shown, int row,
                         const QVector<Object> &objects, const QRegion *painting);
-    // Called by the items of a cell read: fills the row if it is pending and
-    // its table is not stale.
-    void fillReadRow(const QTableWidget *table, int row);
-    // Fills the pending rows in view of the table whose viewport is about to
-    // paint `region`.
+    // Fills the row if it is pending and its table is not stale: for the
+    // items of a cell read, and for a viewport about to paint (`painting`).
+    void fillReadRow(const QTableWidget *table, int row, const QRegion *painting = nullptr);
+    // Fills the pending rows in view of the table, if it is not stale, whose
+    // viewport is about to paint `region`.
     void fillRowsInView(QTableWidget *table, const QRegion &region);
     // True when the row shows at least in part in the table's viewport, or
     // every row is filled.

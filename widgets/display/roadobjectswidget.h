@@ -201,6 +201,8 @@ private:
     };
     // The frame's objects in draw order, measured with metrics.
     QVector<ShownObject> shownObjects(const QFontMetrics &metrics) const;
+    // Sets the frame's objects to those measured with metrics, of font.
+    void workOutFrameObjects(const QFont &font, const QFontMetrics &metrics);
     static QRect objectBoxBounds(const ObjectLook &look, const QFontMetrics &metrics);
     static QRect labelFrame(const QRect &textBounds);
     void drawObject(QPainter &painter, ShownObject &object, const QRegion &region);

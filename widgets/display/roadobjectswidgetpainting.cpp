@@ -566,11 +566,8 @@ void RoadObjectsWidget::drawObjects(QPainter &painter, const QRegion &region)
     }
     // The looks worked out for the frame's repaint, unless something they
     // depend on changed since.
-    if (m_frameObjectsSerial != m_looksSerial || !(m_frameObjectsFont == painter.font())) {
-        m_frameObjects = shownObjects(painter.fontMetrics());
-        m_frameObjectsSerial = m_looksSerial;
-        m_frameObjectsFont = painter.font();
-    }
+    if (m_frameObjectsSerial != m_looksSerial || !(m_frameObjectsFont == painter.font()))
+        workOutFrameObjects(painter.font(), painter.fontMetrics());
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     for (ShownObject &object : m_frameObjects)
@@ -661,8 +658,7 @@ void RoadObjectsWidget::drawObject(QPainter &painter, ShownObject &object, const
     // The box, turned by the direction, with the id inside when it fits.
     QRect drawn;
     if (region.intersects(object.boxArea)
-        && !m_objectSprites.drawFound(painter, look.point, object.boxPicture, &drawn)
-        && !m_objectSprites.drawKept(painter, look.point, look.boxKey, &drawn)) {
+        && !m_objectSprites.drawKept(painter, look.point, look.boxKey, &drawn, object.boxPicture)) {
         drawn = m_objectSprites.draw(
                 painter, look.point, look.boxKey, objectBoxBounds(look, painter.fontMetrics()),
                 [&](QPainter &p) {
@@ -686,8 +682,8 @@ void RoadObjectsWidget::drawObject(QPainter &painter, ShownObject &object, const
     // a painter without one measures nothing.
     drawn = QRect();
     if (region.intersects(object.labelArea)
-        && !m_objectSprites.drawFound(painter, look.anchor, object.labelPicture, &drawn)
-        && !m_objectSprites.drawKept(painter, look.anchor, look.labelKey, &drawn)) {
+        && !m_objectSprites.drawKept(painter, look.anchor, look.labelKey, &drawn,
+                                     object.labelPicture)) {
         painter.setPen(schemePen(kLabelBoxColor, 1));
         const QRect bounds = speedLabelBounds(painter, look.labelBox, look.alignment, look.text);
         const QRect frame = labelFrame(bounds);
@@ -876,6 +872,13 @@ RoadObjectsWidget::shownObjects(const QFontMetrics &metrics) const
     return shown;
 }
 
+void RoadObjectsWidget::workOutFrameObjects(const QFont &font, const QFontMetrics &metrics)
+{
+    m_frameObjects = shownObjects(metrics);
+    m_frameObjectsSerial = m_looksSerial;
+    m_frameObjectsFont = font;
+}
+
 QVector<QRect> RoadObjectsWidget::frameChangedAreas()
 {
     // An object that keeps its pictures and its place in the draw order
@@ -887,9 +890,7 @@ QVector<QRect> RoadObjectsWidget::frameChangedAreas()
     // (the painter's).
     QVector<QRect> areas = m_onTop;
     const QFontMetrics metrics(font());
-    m_frameObjects = shownObjects(metrics);
-    m_frameObjectsSerial = m_looksSerial;
-    m_frameObjectsFont = font();
+    workOutFrameObjects(font(), metrics);
     areas.reserve(areas.size() + 2 * (m_frameObjects.size() + m_objectsOnTop.size())
                   + m_rawObjects.size() + 3);
     bool sameOrder = m_frameObjects.size() == m_objectsOnTop.size();

@@ -16,9 +16,9 @@ void TileMask::mark(const QRect &rect)
         return;
     for (int row = top; row <= bottom; ++row) {
         for (int column = left; column <= right; ++column) {
-            const size_t index = size_t(row) * size_t(m_columns) + size_t(column);
-            if (!m_tiles[index]) {
-                m_tiles[index] = true;
+            std::vector<bool>::reference tile = m_tiles[index(row, column)];
+            if (!tile) {
+                tile = true;
                 ++m_count;
             }
         }
@@ -32,7 +32,7 @@ bool TileMask::touches(const QRect &rect) const
         return false;
     for (int row = top; row <= bottom; ++row) {
         for (int column = left; column <= right; ++column) {
-            if (m_tiles[size_t(row) * size_t(m_columns) + size_t(column)])
+            if (m_tiles[index(row, column)])
                 return true;
         }
     }
@@ -46,7 +46,7 @@ bool TileMask::covers(const QRect &rect) const
         return true;
     for (int row = top; row <= bottom; ++row) {
         for (int column = left; column <= right; ++column) {
-            if (!m_tiles[size_t(row) * size_t(m_columns) + size_t(column)])
+            if (!m_tiles[index(row, column)])
                 return false;
         }
     }
@@ -56,45 +56,35 @@ bool TileMask::covers(const QRect &rect) const
 void TileMask::appendClipped(const QRect &rect, QVector<QRect> *parts) const
 {
     int left, top, right, bottom;
-    if (!range(rect, &left, &top, &right, &bottom))
-        return;
-    const int size = kTileSize;
-    for (int row = top; row <= bottom; ++row) {
-        int column = left;
-        while (column <= right) {
-            if (!m_tiles[size_t(row) * size_t(m_columns) + size_t(column)]) {
-                ++column;
-                continue;
-            }
-            const int start = column;
-            while (column <= right && m_tiles[size_t(row) * size_t(m_columns) + size_t(column)])
-                ++column;
-            parts->append(rect
-                          & QRect(start * size, row * size, (column - start) * size, size));
-        }
-    }
+    if (range(rect, &left, &top, &right, &bottom))
+        appendRuns(left, top, right, bottom, rect, parts);
 }
 
 QVector<QRect> TileMask::rects() const
 {
     QVector<QRect> result;
-    const int size = kTileSize;
-    for (int row = 0; row < m_rows; ++row) {
-        int column = 0;
-        while (column < m_columns) {
-            if (!m_tiles[size_t(row) * size_t(m_columns) + size_t(column)]) {
+    appendRuns(0, 0, m_columns - 1, m_rows - 1, m_area, &result);
+    return result;
+}
+
+void TileMask::appendRuns(int left, int top, int right, int bottom, const QRect &clip,
+                          QVector<QRect> *runs) const
+{
+    for (int row = top; row <= bottom; ++row) {
+        int column = left;
+        while (column <= right) {
+            if (!m_tiles[index(row, column)]) {
                 ++column;
                 continue;
             }
             const int start = column;
-            while (column < m_columns
-                   && m_tiles[size_t(row) * size_t(m_columns) + size_t(column)])
+            while (column <= right && m_tiles[index(row, column)])
                 ++column;
-            result.append(QRect(start * size, row * size, (column - start) * size, size)
-                                  .intersected(m_area));
+            runs->append(clip
+                         & QRect(start * kTileSize, row * kTileSize, (column - start) * kTileSize,
+                                 kTileSize));
         }
     }
-    return result;
 }
 
 bool TileMask::range(const QRect &rect, int *left, int *top, int *right, int *bottom) const

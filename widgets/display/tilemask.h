@@ -36,6 +36,14 @@ public:
 
 private:
     bool range(const QRect &rect, int *left, int *top, int *right, int *bottom) const;
+    size_t index(int row, int column) const
+    {
+        return size_t(row) * size_t(m_columns) + size_t(column);
+    }
+    // Appends a rectangle, cut to clip, for each run of marked tiles in each
+    // row of tiles from top to bottom, between the columns left and right.
+    void appendRuns(int left, int top, int right, int bottom, const QRect &clip,
+                    QVector<QRect> *runs) const;
 
     int m_columns;
     int m_rows;
