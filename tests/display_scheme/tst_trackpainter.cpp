@@ -82,6 +82,25 @@ QPolygon randomTrack(QRandomGenerator &random, int maxStep, bool allowReversals)
     return line;
 }
 
+// The same track with some points repeated in place, as frames in which
+// the object stood still give them.
+QPolygon withRepeats(QRandomGenerator &random, const QPolygon &track)
+{
+    QPolygon repeated;
+    for (const QPoint &point : track) {
+        repeated.append(point);
+        while (random.bounded(4) == 0)
+            repeated.append(point);
+    }
+    return repeated;
+}
+
+bool sameShape(const TrackPainter::Shape &a, const TrackPainter::Shape &b)
+{
+    return a.essential == b.essential && a.lineRects == b.lineRects && a.slanted == b.slanted
+            && a.marks == b.marks && a.bounds == b.bounds;
+}
+
 } // namespace
 
 class tst_TrackPainter : public QObject
@@ -96,6 +115,10 @@ private slots:
     void marks_data();
     void marks();
     void marksCoverEveryPoint();
+    void extendShapeMatchesShape_data();
+    void extendShapeMatchesShape();
+    void extendShapeRefuses_data();
+    void extendShapeRefuses();
     void drawLineMatchesWidePen_data();
     void drawLineMatchesWidePen();
     void reversalsOnlyAddPixels();
@@ -193,6 +216,87 @@ void tst_TrackPainter::marksCoverEveryPoint()
         }
         QCOMPARE(difference(single, merged), qMakePair(0, 0));
     }
+}
+
+void tst_TrackPainter::extendShapeMatchesShape_data()
+{
+    QTest::addColumn<int>("maxStep");
+    QTest::addColumn<bool>("reversals");
+    QTest::addColumn<bool>("repeats");
+
+    QTest::newRow("pixel steps") << 1 << false << false;
+    QTest::newRow("long steps") << 12 << false << false;
+    QTest::newRow("reversals") << 2 << true << false;
+    QTest::newRow("standing still") << 2 << false << true;
+    QTest::newRow("standing still and reversing") << 1 << true << true;
+}
+
+void tst_TrackPainter::extendShapeMatchesShape()
+{
+    // Every track cut anywhere and grown by a few points: taken up from the
+    // shorter one's shape, it has the pieces of its own shape, or it is
+    // refused (and left to shape).
+    QFETCH(int, maxStep);
+    QFETCH(bool, reversals);
+    QFETCH(bool, repeats);
+    QRandomGenerator random(quint32(maxStep * 4 + reversals * 2 + repeats));
+    int extended = 0;
+    int refused = 0;
+    for (int trial = 0; trial < 40; ++trial) {
+        QPolygon track = randomTrack(random, maxStep, reversals);
+        if (repeats)
+            track = withRepeats(random, track);
+        for (int cut = 2; cut < track.size(); ++cut) {
+            const QPolygon before(track.mid(0, cut));
+            const QPolygon after(track.mid(0, std::min(track.size(), cut + 1 + random.bounded(3))));
+            const TrackPainter::Shape shape = TrackPainter::shape(before);
+            TrackPainter::Shape result;
+            if (!TrackPainter::extendShape(shape, before, after, &result)) {
+                ++refused;
+                continue;
+            }
+            ++extended;
+            QVERIFY2(sameShape(result, TrackPainter::shape(after)),
+                     qPrintable(QStringLiteral("trial %1, cut %2").arg(trial).arg(cut)));
+        }
+    }
+    // Tracks that keep going are mostly taken up; those that come back to a
+    // point or stand still on it are refused at times.
+    QVERIFY(extended > 0);
+    if (!reversals && !repeats)
+        QVERIFY(extended > refused);
+}
+
+void tst_TrackPainter::extendShapeRefuses_data()
+{
+    QTest::addColumn<QPolygon>("before");
+    QTest::addColumn<QPolygon>("after");
+
+    const QPolygon line = polygon({ { 10, 10 }, { 12, 10 }, { 14, 10 } });
+    QTest::newRow("the same track") << line << line;
+    QTest::newRow("shorter") << line << QPolygon(line.mid(0, 2));
+    QTest::newRow("another start")
+            << line << polygon({ { 10, 11 }, { 12, 10 }, { 14, 10 }, { 16, 10 } });
+    QTest::newRow("oldest point gone") << line << polygon({ { 12, 10 }, { 14, 10 }, { 16, 10 } });
+    // Its mark goes, and with it the marks of its earlier visits.
+    QTest::newRow("back to an earlier point")
+            << line << polygon({ { 10, 10 }, { 12, 10 }, { 14, 10 }, { 12, 10 } });
+    // Its mark comes, earlier in the track than its place at the end.
+    QTest::newRow("last point visited before")
+            << polygon({ { 14, 10 }, { 12, 10 }, { 14, 10 } })
+            << polygon({ { 14, 10 }, { 12, 10 }, { 14, 10 }, { 16, 10 } });
+    QTest::newRow("one point") << polygon({ { 10, 10 } }) << line;
+}
+
+void tst_TrackPainter::extendShapeRefuses()
+{
+    QFETCH(QPolygon, before);
+    QFETCH(QPolygon, after);
+    const TrackPainter::Shape shape = TrackPainter::shape(before);
+    TrackPainter::Shape result;
+    result.bounds = QRect(1, 2, 3, 4);
+    QVERIFY(!TrackPainter::extendShape(shape, before, after, &result));
+    QCOMPARE(result.bounds, QRect(1, 2, 3, 4));
 }
 
 void tst_TrackPainter::drawLineMatchesWidePen_data()

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace {
 
@@ -95,7 +96,11 @@ bool samePieces(const QPolygon &before, const QPolygon &after)
         const int kept = before.size() - dropped;
         if (after.size() < kept)
             continue;
-        if (!std::equal(before.cbegin() + dropped, before.cend(), after.cbegin()))
+        // Points are two ints: equal points are equal bytes, which compare
+        // far faster.
+        if (std::memcmp(before.constData() + dropped, after.constData(),
+                        size_t(kept) * sizeof(QPoint))
+            != 0)
             continue;
         const QPoint last = before.last();
         return std::all_of(after.cbegin() + kept, after.cend(),
@@ -131,14 +136,18 @@ void SchemeTrackLayer::setTracks(const QVector<quint8> &order, const QMap<quint8
         track.color = colors.value(i);
         track.points = found.value();
         const int drawn = drawnIndex[id];
-        if (drawn != kNoTrack && !seen[id]
-            && (m_drawn.at(drawn).points == track.points
-                || samePieces(m_drawn.at(drawn).points, track.points))) {
-            track.shape = m_drawn.at(drawn).shape;
-            track.lineChunks = m_drawn.at(drawn).lineChunks;
-            track.markChunks = m_drawn.at(drawn).markChunks;
+        const Track *before = drawn != kNoTrack && !seen[id] ? &m_drawn.at(drawn) : nullptr;
+        if (before
+            && (before->points == track.points || samePieces(before->points, track.points))) {
+            track.shape = before->shape;
+            track.lineChunks = before->lineChunks;
+            track.markChunks = before->markChunks;
         } else {
-            track.shape = TrackPainter::shape(track.points);
+            // A track that only grew is taken up where it ended.
+            if (!before
+                || !TrackPainter::extendShape(before->shape, before->points, track.points,
+                                              &track.shape))
+                track.shape = TrackPainter::shape(track.points);
             track.lineChunks = chunkBounds(track.shape.lineRects);
             track.markChunks = chunkBounds(track.shape.marks);
         }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -16,6 +17,97 @@ QRect block(const QPoint &point)
     return QRect(point.x() - 1, point.y() - 1, 2, 2);
 }
 
+// Takes the next point of a line into its essential points out[0, count):
+// a repeat of the last one adds nothing, a point straight on from the last
+// two takes the last one's place.
+inline void addEssential(QPoint *out, int *count, const QPoint &point)
+{
+    const int n = *count;
+    if (n > 0 && out[n - 1] == point)
+        return;
+    if (n >= 2) {
+        const QPoint a = out[n - 2];
+        const QPoint b = out[n - 1];
+        const qint64 abx = qint64(b.x()) - a.x();
+        const qint64 aby = qint64(b.y()) - a.y();
+        const qint64 bcx = qint64(point.x()) - b.x();
+        const qint64 bcy = qint64(point.y()) - b.y();
+        if (abx * bcy == aby * bcx && abx * bcx + aby * bcy > 0) {
+            out[n - 1] = point;
+            return;
+        }
+    }
+    out[n] = point;
+    *count = n + 1;
+}
+
+// The marks of a track's points taken in order, merging each into the run
+// before it where they touch along one row or one column; the run is kept
+// by its edges (inclusive).
+struct MarkRuns
+{
+    bool running = false;
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+
+    void add(const QPoint &point, QVector<QRect> *result)
+    {
+        const int markLeft = point.x() - TrackPainter::kMarkOffset;
+        const int markTop = point.y() - TrackPainter::kMarkOffset;
+        const int markRight = markLeft + TrackPainter::kMarkSize - 1;
+        const int markBottom = markTop + TrackPainter::kMarkSize - 1;
+        if (running) {
+            const bool sameRows = markTop == top && markBottom == bottom;
+            const bool sameColumns = markLeft == left && markRight == right;
+            const bool touchX = markLeft <= right + 1 && markRight >= left - 1;
+            const bool touchY = markTop <= bottom + 1 && markBottom >= top - 1;
+            if ((sameRows && touchX) || (sameColumns && touchY)) {
+                left = std::min(left, markLeft);
+                top = std::min(top, markTop);
+                right = std::max(right, markRight);
+                bottom = std::max(bottom, markBottom);
+                return;
+            }
+            result->append(QRect(QPoint(left, top), QPoint(right, bottom)));
+        }
+        running = true;
+        left = markLeft;
+        top = markTop;
+        right = markRight;
+        bottom = markBottom;
+    }
+
+    // Takes up `run`, the last rectangle of marks made so far, as the run.
+    void resume(const QRect &run)
+    {
+        running = true;
+        left = run.left();
+        top = run.top();
+        right = run.right();
+        bottom = run.bottom();
+    }
+
+    void finish(QVector<QRect> *result) const
+    {
+        if (running)
+            result->append(QRect(QPoint(left, top), QPoint(right, bottom)));
+    }
+};
+
+QRect piecesBounds(const TrackPainter::Shape &shape)
+{
+    QRect bounds;
+    for (const QRect &rect : shape.lineRects)
+        bounds |= rect;
+    for (const QPolygon &polyline : shape.slanted)
+        bounds |= TrackPainter::slantedBounds(polyline);
+    for (const QRect &rect : shape.marks)
+        bounds |= rect;
+    return bounds;
+}
+
 } // namespace
 
 QPolygon TrackPainter::essentialPoints(const QPolygon &line)
@@ -25,23 +117,8 @@ QPolygon TrackPainter::essentialPoints(const QPolygon &line)
     QPolygon result(line.size());
     QPoint *out = result.data();
     int count = 0;
-    for (const QPoint &point : line) {
-        if (count > 0 && out[count - 1] == point)
-            continue;
-        if (count >= 2) {
-            const QPoint a = out[count - 2];
-            const QPoint b = out[count - 1];
-            const qint64 abx = qint64(b.x()) - a.x();
-            const qint64 aby = qint64(b.y()) - a.y();
-            const qint64 bcx = qint64(point.x()) - b.x();
-            const qint64 bcy = qint64(point.y()) - b.y();
-            if (abx * bcy == aby * bcx && abx * bcx + aby * bcy > 0) {
-                out[count - 1] = point;
-                continue;
-            }
-        }
-        out[count++] = point;
-    }
+    for (const QPoint &point : line)
+        addEssential(out, &count, point);
     result.resize(count);
     return result;
 }
@@ -116,15 +193,64 @@ TrackPainter::Shape TrackPainter::shape(const QPolygon &track)
     Shape result;
     if (track.size() < 2)
         return result;
-    lineParts(essentialPoints(track), &result.lineRects, &result.slanted);
+    result.essential = essentialPoints(track);
+    lineParts(result.essential, &result.lineRects, &result.slanted);
     result.marks = marks(track);
-    for (const QRect &rect : qAsConst(result.lineRects))
-        result.bounds |= rect;
-    for (const QPolygon &polyline : qAsConst(result.slanted))
-        result.bounds |= slantedBounds(polyline);
-    for (const QRect &rect : qAsConst(result.marks))
-        result.bounds |= rect;
+    result.bounds = piecesBounds(result);
     return result;
+}
+
+bool TrackPainter::extendShape(const Shape &shape, const QPolygon &before, const QPolygon &after,
+                               Shape *result)
+{
+    // Taken up where the pieces of before end: the essential points and the
+    // marks are folds over the points in order, whose state is what they
+    // made so far. Only the marks look at the whole track (the last point
+    // has none, wherever it comes): the new last point must not come
+    // earlier, and the old one only at the end, where its marks now follow.
+    const int n = before.size();
+    if (n < 2 || after.size() <= n || shape.essential.isEmpty()
+        || std::memcmp(before.constData(), after.constData(), size_t(n) * sizeof(QPoint)) != 0)
+        return false;
+    const QPoint oldLast = before.last();
+    const QPoint newLast = after.last();
+    const QPoint *points = before.constData();
+    int firstOldLast = n - 1;
+    for (int i = 0; i < n; ++i) {
+        if (points[i] == newLast)
+            return false;
+        if (points[i] == oldLast && i < firstOldLast)
+            firstOldLast = i;
+    }
+    for (int i = firstOldLast; i < n; ++i) {
+        if (points[i] != oldLast)
+            return false;
+    }
+
+    Shape extended;
+    extended.essential.resize(shape.essential.size() + after.size() - n);
+    QPoint *out = extended.essential.data();
+    std::copy(shape.essential.cbegin(), shape.essential.cend(), out);
+    int count = shape.essential.size();
+    for (int i = n; i < after.size(); ++i)
+        addEssential(out, &count, after.at(i));
+    extended.essential.resize(count);
+    lineParts(extended.essential, &extended.lineRects, &extended.slanted);
+
+    extended.marks = shape.marks;
+    MarkRuns runs;
+    if (!extended.marks.isEmpty())
+        runs.resume(extended.marks.takeLast());
+    for (int i = firstOldLast; i < n; ++i)
+        runs.add(oldLast, &extended.marks);
+    for (int i = n; i < after.size(); ++i) {
+        if (after.at(i) != newLast)
+            runs.add(after.at(i), &extended.marks);
+    }
+    runs.finish(&extended.marks);
+    extended.bounds = piecesBounds(extended);
+    *result = std::move(extended);
+    return true;
 }
 
 QRect TrackPainter::slantedBounds(const QPolygon &polyline)
@@ -144,42 +270,13 @@ QVector<QRect> TrackPainter::marks(const QPolygon &track)
     QVector<QRect> result;
     if (track.isEmpty())
         return result;
-    // The run being merged, by its edges (inclusive): the scan runs once a
-    // frame over every point of every track.
+    // The scan runs once a frame over every point of every track.
     const QPoint last = track.last();
-    bool running = false;
-    int left = 0;
-    int top = 0;
-    int right = 0;
-    int bottom = 0;
+    MarkRuns runs;
     for (const QPoint &point : track) {
-        if (point == last)
-            continue;
-        const int markLeft = point.x() - kMarkOffset;
-        const int markTop = point.y() - kMarkOffset;
-        const int markRight = markLeft + kMarkSize - 1;
-        const int markBottom = markTop + kMarkSize - 1;
-        if (running) {
-            const bool sameRows = markTop == top && markBottom == bottom;
-            const bool sameColumns = markLeft == left && markRight == right;
-            const bool touchX = markLeft <= right + 1 && markRight >= left - 1;
-            const bool touchY = markTop <= bottom + 1 && markBottom >= top - 1;
-            if ((sameRows && touchX) || (sameColumns && touchY)) {
-                left = std::min(left, markLeft);
-                top = std::min(top, markTop);
-                right = std::max(right, markRight);
-                bottom = std::max(bottom, markBottom);
-                continue;
-            }
-            result.append(QRect(QPoint(left, top), QPoint(right, bottom)));
-        }
-        running = true;
-        left = markLeft;
-        top = markTop;
-        right = markRight;
-        bottom = markBottom;
+        if (point != last)
+            runs.add(point, &result);
     }
-    if (running)
-        result.append(QRect(QPoint(left, top), QPoint(right, bottom)));
+    runs.finish(&result);
     return result;
 }

@@ -48,6 +48,8 @@ public:
     // drawing the whole track.
     struct Shape
     {
+        // The track's essential points, of which the line pieces are made.
+        QPolygon essential;
         QVector<QRect> lineRects;
         QVector<QPolygon> slanted;
         QVector<QRect> marks;
@@ -55,6 +57,13 @@ public:
         QRect bounds;
     };
     static Shape shape(const QPolygon &track);
+    // The shape of after, which is before with points appended, taken up
+    // from shape, before's, without going over before's points again but
+    // for a comparison; false (result untouched) when after is not such a
+    // track, or when its last point comes earlier in it or before's last
+    // point comes earlier than in its run at the end: then shape(after).
+    static bool extendShape(const Shape &shape, const QPolygon &before, const QPolygon &after,
+                            Shape *result);
     // The pixels that a slanted polyline of the 2-px pen may cover.
     static QRect slantedBounds(const QPolygon &polyline);
     // Draws the pieces for which drawn returns true (all without a filter),
