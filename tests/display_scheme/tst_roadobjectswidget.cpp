@@ -7,6 +7,7 @@
 
 #include <QFontMetrics>
 #include <QImage>
+#include <QTranslator>
 #include <QtTest>
 
 #include <cmath>
@@ -78,6 +79,22 @@ bool anyColor(const QImage &image, const QRect &area, const QColor &color, int t
     return false;
 }
 
+// Translates the speed label's unit, as a loaded translation would.
+class UnitTranslator : public QTranslator
+{
+public:
+    bool isEmpty() const override { return false; }
+    QString translate(const char *context, const char *sourceText, const char *disambiguation,
+                      int n) const override
+    {
+        Q_UNUSED(disambiguation)
+        Q_UNUSED(n)
+        if (qstrcmp(context, "RoadObjectsWidget") == 0 && qstrcmp(sourceText, "%1 km/h") == 0)
+            return QStringLiteral("%1 KMH");
+        return QString();
+    }
+};
+
 // The faint yellow of a departed object's track in the long exposure.
 bool isExposed(const QColor &color)
 {
@@ -108,6 +125,8 @@ private slots:
     void objectBoxSize();
     void speedLabel_data();
     void speedLabel();
+    void speedLabelFollowsChanges_data();
+    void speedLabelFollowsChanges();
     void rawPointRadius_data();
     void rawPointRadius();
     void statisticsLabels_data();
@@ -127,6 +146,7 @@ private:
     void applyDefaultRoad();
     void frame(const QDateTime &time, const QList<RoadObject> &objects);
     QPoint exposeTrack();
+    QImage schemeOf(const QList<QPointF> &looks, const QTranslator *translator);
     QColor exposure();
 
     std::unique_ptr<RoadObjectsWidget> m_widget;
@@ -445,6 +465,73 @@ void tst_RoadObjectsWidget::speedLabel()
     QFETCH(QSize, boxSize);
     QFETCH(QString, text);
     QCOMPARE(RoadObjectsWidget::speedLabelText(quint8(id), speedX, boxSize), text);
+}
+
+// The scheme of a fresh widget after one frame for each (speed, length) of
+// an object that stands still, without tracks; with translator installed
+// after the frames when there is one.
+QImage tst_RoadObjectsWidget::schemeOf(const QList<QPointF> &looks, const QTranslator *translator)
+{
+    RoadObjectsWidget widget(nullptr);
+    connectBuilder(m_builder.get(), &widget);
+    widget.resize(kWidth, kHeight);
+    widget.show();
+    if (!QTest::qWaitForWindowExposed(&widget))
+        return QImage();
+    applyDefaultRoad();
+    widget.setTracksDisplayMode(int(TracksDisplayMode::Normal));
+    widget.setShowCurrentTracks(false);
+    widget.showRadarState(2);
+    QDateTime time = kT0;
+    for (const QPointF &look : looks) {
+        widget.startFilling();
+        widget.setFrameDateTimeUtc(time);
+        widget.addObject(makeObject(4, 40, -1.75, look.x(), look.y(), time));
+        widget.finishFilling({ 4 });
+        // Each frame is painted, so that a kept label would show.
+        render(widget);
+        time = time.addMSecs(50);
+    }
+    if (translator) {
+        // The application posts the language change to its windows.
+        QCoreApplication::installTranslator(const_cast<QTranslator *>(translator));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+    }
+    return render(widget);
+}
+
+void tst_RoadObjectsWidget::speedLabelFollowsChanges_data()
+{
+    // Per frame the object's speed and length.
+    QTest::addColumn<QList<QPointF>>("looks");
+    QTest::addColumn<bool>("translated");
+
+    QTest::newRow("same speed") << QList<QPointF>{ { 5, 4 }, { 5, 4 } } << false;
+    QTest::newRow("faster") << QList<QPointF>{ { 5, 4 }, { 6, 4 } } << false;
+    QTest::newRow("back to the first") << QList<QPointF>{ { 5, 4 }, { 6, 4 }, { 5, 4 } } << false;
+    QTest::newRow("not a number") << QList<QPointF>{ { 5, 4 }, { qQNaN(), 4 } } << false;
+    // A box too small for the id moves it into the label, at the same speed.
+    QTest::newRow("id into the label") << QList<QPointF>{ { 5, 4 }, { 5, 0 } } << false;
+    QTest::newRow("id back into the box") << QList<QPointF>{ { 5, 0 }, { 5, 4 } } << false;
+    QTest::newRow("translated after the frame") << QList<QPointF>{ { 5, 4 } } << true;
+}
+
+void tst_RoadObjectsWidget::speedLabelFollowsChanges()
+{
+    // A label after a change of speed or language is the label of a widget
+    // that only ever had the last speed, in the language of the moment.
+    QFETCH(QList<QPointF>, looks);
+    QFETCH(bool, translated);
+    UnitTranslator translator;
+    const QImage changed = schemeOf(looks, translated ? &translator : nullptr);
+    const QImage fresh = schemeOf({ looks.last() }, nullptr);
+    QCoreApplication::removeTranslator(&translator);
+    QVERIFY(!changed.isNull());
+    QCOMPARE(changed, fresh);
+    if (translated) {
+        const QImage untranslated = schemeOf({ looks.last() }, nullptr);
+        QVERIFY(untranslated != fresh);
+    }
 }
 
 void tst_RoadObjectsWidget::rawPointRadius_data()

@@ -52,6 +52,15 @@ ObjectSprites::Found ObjectSprites::find(const Key &key) const
     return Found{ found.value().image, found.value().offset, m_generation };
 }
 
+ObjectSprites::Found ObjectSprites::find(const Key &key, const Key &earlierKey,
+                                         const Found &earlier) const
+{
+    if (m_enabled && m_caching && !earlier.isNull() && earlier.generation == m_generation
+        && key == earlierKey)
+        return earlier;
+    return find(key);
+}
+
 void ObjectSprites::finish()
 {
     m_scratchPainter.reset();

@@ -74,6 +74,9 @@ public:
     };
     // The kept picture of key; null when there is none.
     Found find(const Key &key) const;
+    // The same, taking `earlier`, what find returned for earlierKey, when
+    // the keys are the same and the pictures have not been cleared since.
+    Found find(const Key &key, const Key &earlierKey, const Found &earlier) const;
     // Copies the kept picture of key to origin as draw does, if there is
     // one and the painter draws with the font and hints it was drawn with;
     // sets drawn to the area drawn in. False when draw is to be called.

@@ -4,6 +4,7 @@
 #include "tilemask.h"
 #include "tracksdisplaymode.h"
 
+#include <QEvent>
 #include <QFont>
 #include <QRegion>
 #include <QResizeEvent>
@@ -310,6 +311,18 @@ void RoadObjectsWidget::showEvent(QShowEvent *event)
     schemeFont.setPixelSize(kFontPixelSize);
     schemeFont.setWeight(QFont::Bold);
     setFont(schemeFont);
+}
+
+void RoadObjectsWidget::changeEvent(QEvent *event)
+{
+    GroupedWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange) {
+        // The speed labels carry a translated unit: they are made again.
+        for (SpeedText &kept : m_speedTexts)
+            kept.text.clear();
+        ++m_looksSerial;
+        update();
+    }
 }
 
 void RoadObjectsWidget::layoutPass()

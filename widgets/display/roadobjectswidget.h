@@ -32,6 +32,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include <array>
+
 class QFontMetrics;
 class QPainter;
 
@@ -121,6 +123,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     // State and layout passes (roadobjectswidget.cpp).
@@ -316,6 +319,15 @@ private:
     // Bounds of the speed labels' texts by text, with the drawing direction
     // (0 horizontal, 1 vertical) they were measured for, in m_labelFont.
     mutable QHash<QString, QPair<int, QRect>> m_labelBounds;
+    // The last speed label of each id, kept while its speed and its box's
+    // room for the id stay (translated texts: emptied on a language change).
+    struct SpeedText
+    {
+        double speedX = 0.0;
+        bool idInBox = false;
+        QString text;
+    };
+    mutable std::array<SpeedText, 256> m_speedTexts;
     mutable QFont m_labelFont;
     // Pictures of the objects' boxes and speed labels.
     mutable ObjectSprites m_objectSprites;

@@ -619,7 +619,16 @@ bool RoadObjectsWidget::objectLook(quint8 id, ObjectLook *look) const
     const QPoint &m = look->point;
     look->anchor = vertical ? QPoint(m.x() + wh + e + 2, m.y() - lh)
                             : QPoint(m.x() + lh, m.y() + wh + e + 2);
-    look->text = speedLabelText(id, object.speedX, size);
+    // Speeds mostly stay from frame to frame: the label is formatted anew
+    // only when the speed or the room for the id in the box changes.
+    SpeedText &speedText = m_speedTexts[id];
+    if (speedText.text.isNull() || speedText.idInBox != look->idInBox
+        || !(speedText.speedX == object.speedX)) {
+        speedText.speedX = object.speedX;
+        speedText.idInBox = look->idInBox;
+        speedText.text = speedLabelText(id, object.speedX, size);
+    }
+    look->text = speedText.text;
     look->labelBox = vertical ? QRect(0, -LabelAnchor::kBoxHeight / 2, LabelAnchor::kBoxWidth,
                                       LabelAnchor::kBoxHeight)
                               : QRect(-LabelAnchor::kBoxWidth / 2, 0, LabelAnchor::kBoxWidth,
@@ -846,17 +855,27 @@ RoadObjectsWidget::shownObjects(const QFontMetrics &metrics) const
         return shown;
     shown.reserve(m_drawOrder.size());
     const int vertical = m_layout.drawVertical() ? 1 : 0;
+    // Most objects keep their pictures from the last frame, found then.
+    std::array<int, 256> earlierIndex;
+    earlierIndex.fill(-1);
+    for (int i = 0; i < m_frameObjects.size(); ++i)
+        earlierIndex[m_frameObjects.at(i).id] = i;
+    static const ShownObject kNoObject;
     for (quint8 id : m_drawOrder) {
         ShownObject object;
         object.id = id;
         ObjectLook &look = object.look;
         if (!objectLook(id, &look))
             continue;
-        object.boxPicture = m_objectSprites.find(look.boxKey);
+        const ShownObject &earlier =
+                earlierIndex[id] < 0 ? kNoObject : m_frameObjects.at(earlierIndex[id]);
+        object.boxPicture =
+                m_objectSprites.find(look.boxKey, earlier.look.boxKey, earlier.boxPicture);
         const QRect box = object.boxPicture.isNull() ? objectBoxBounds(look, metrics)
                                                      : object.boxPicture.bounds();
         object.boxArea = onTopArea(box.translated(look.point));
-        object.labelPicture = m_objectSprites.find(look.labelKey);
+        object.labelPicture =
+                m_objectSprites.find(look.labelKey, earlier.look.labelKey, earlier.labelPicture);
         QRect label = object.labelPicture.bounds();
         if (object.labelPicture.isNull()) {
             const auto measured = m_labelBounds.constFind(look.text);

@@ -18,6 +18,12 @@ void SchemeTracks::update(const QMap<quint8, RoadObject> &previous,
         else
             it = m_widgetTracks.erase(it);
     }
+    for (auto it = m_spareTracks.begin(); it != m_spareTracks.end();) {
+        if (previous.contains(it.key()))
+            ++it;
+        else
+            it = m_spareTracks.erase(it);
+    }
     for (auto it = current.cbegin(); it != current.cend(); ++it) {
         const RoadObject &object = it.value();
         QPolygonF &roadTrack = m_roadTracks[it.key()];
@@ -33,9 +39,14 @@ void SchemeTracks::update(const QMap<quint8, RoadObject> &previous,
         const bool grows = mapping && widgetTrack.size() - widgetExcess < roadTrack.size();
         if ((widgetExcess > 0 || grows) && !widgetTrack.isDetached()) {
             // The picture's layer holds the track as drawn: the kept points
-            // are copied once, with room for the points to come.
-            QPolygon kept;
-            kept.reserve(kMaxTrackPoints + 1);
+            // are copied once, with room for the points to come, into the
+            // track's spare, which the layer let go since the last frame
+            // (else into a new one). The track as drawn becomes the spare.
+            QPolygon &kept = m_spareTracks[it.key()];
+            if (!kept.isDetached())
+                kept = QPolygon();
+            if (kept.capacity() < kMaxTrackPoints + 1)
+                kept.reserve(kMaxTrackPoints + 1);
             kept.resize(widgetTrack.size() - widgetExcess);
             std::copy(widgetTrack.cbegin() + widgetExcess, widgetTrack.cend(), kept.begin());
             widgetTrack.swap(kept);
@@ -51,10 +62,12 @@ void SchemeTracks::clearMapped()
 {
     for (QPolygon &track : m_widgetTracks)
         track.clear();
+    m_spareTracks.clear();
 }
 
 void SchemeTracks::clear()
 {
     m_roadTracks.clear();
     m_widgetTracks.clear();
+    m_spareTracks.clear();
 }

@@ -36,4 +36,6 @@ public:
 private:
     QMap<quint8, QPolygonF> m_roadTracks;
     QMap<quint8, QPolygon> m_widgetTracks;
+    // Per id the buffer of the widget track's last copy, reused for the next.
+    QMap<quint8, QPolygon> m_spareTracks;
 };

@@ -6,7 +6,7 @@ TileMask::TileMask(const QSize &size)
     : m_columns((size.width() + kTileSize - 1) / kTileSize),
       m_rows((size.height() + kTileSize - 1) / kTileSize),
       m_area(QPoint(0, 0), size),
-      m_tiles(size_t(m_columns) * size_t(m_rows), false)
+      m_tiles(size_t(m_columns) * size_t(m_rows), 0)
 { }
 
 void TileMask::mark(const QRect &rect)
@@ -16,9 +16,9 @@ void TileMask::mark(const QRect &rect)
         return;
     for (int row = top; row <= bottom; ++row) {
         for (int column = left; column <= right; ++column) {
-            std::vector<bool>::reference tile = m_tiles[index(row, column)];
+            quint8 &tile = m_tiles[index(row, column)];
             if (!tile) {
-                tile = true;
+                tile = 1;
                 ++m_count;
             }
         }
@@ -56,8 +56,15 @@ bool TileMask::covers(const QRect &rect) const
 void TileMask::appendClipped(const QRect &rect, QVector<QRect> *parts) const
 {
     int left, top, right, bottom;
-    if (range(rect, &left, &top, &right, &bottom))
-        appendRuns(left, top, right, bottom, rect, parts);
+    if (!range(rect, &left, &top, &right, &bottom))
+        return;
+    // Most pieces of a track lie in one tile.
+    if (left == right && top == bottom) {
+        if (m_tiles[index(top, left)])
+            parts->append(rect & QRect(left * kTileSize, top * kTileSize, kTileSize, kTileSize));
+        return;
+    }
+    appendRuns(left, top, right, bottom, rect, parts);
 }
 
 QVector<QRect> TileMask::rects() const
@@ -71,14 +78,15 @@ void TileMask::appendRuns(int left, int top, int right, int bottom, const QRect 
                           QVector<QRect> *runs) const
 {
     for (int row = top; row <= bottom; ++row) {
+        const quint8 *tiles = m_tiles.data() + index(row, 0);
         int column = left;
         while (column <= right) {
-            if (!m_tiles[index(row, column)]) {
+            if (!tiles[column]) {
                 ++column;
                 continue;
             }
             const int start = column;
-            while (column <= right && m_tiles[index(row, column)])
+            while (column <= right && tiles[column])
                 ++column;
             runs->append(clip
                          & QRect(start * kTileSize, row * kTileSize, (column - start) * kTileSize,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QRect>
+#include <QtGlobal>
 #include <QSize>
 #include <QVector>
 
@@ -48,6 +49,7 @@ private:
     int m_columns;
     int m_rows;
     QRect m_area;
-    std::vector<bool> m_tiles;
+    // One byte a tile: the scans read it far faster than packed bits.
+    std::vector<quint8> m_tiles;
     int m_count = 0;
 };
