@@ -107,6 +107,10 @@ void TestSteadyGridLayout::sameLayoutAsQGridLayout_data()
                             << "100 (20.0 c/s)" << false;
     QTest::newRow("shorter") << "0 day(s) 01:02:03.004"
                              << "5" << false;
+    QTest::newRow("second line") << "1234"
+                                 << "1234\n5678" << false;
+    QTest::newRow("one line again") << "1234\n5678"
+                                    << "5678" << false;
     QTest::newRow("cleared") << "201 (20.0 c/s)" << QString() << false;
     QTest::newRow("cleared again") << QString() << QString() << true;
     QTest::newRow("empty text after cleared") << QString() << "" << true;
