@@ -151,7 +151,10 @@ struct Scheme
     int step = 0;
 };
 
-Scheme makeScheme(TracksDisplayMode mode, int rawGrowth, int present)
+// The scheme after frames of every object, `trackPoints` of them (tracks
+// that long), then one in which only `present` objects remain.
+Scheme makeScheme(TracksDisplayMode mode, int rawGrowth, int present,
+                  int trackPoints = kTrackPoints)
 {
     Scheme scheme;
     scheme.widget = std::make_unique<RoadObjectsWidget>(nullptr);
@@ -170,7 +173,7 @@ Scheme makeScheme(TracksDisplayMode mode, int rawGrowth, int present)
     widget.setRawObjectsGrowth(rawGrowth);
     widget.setTracksDisplayMode(int(mode));
     applyRadarData(widget);
-    for (; scheme.step < kTrackPoints; ++scheme.step) {
+    for (; scheme.step < trackPoints; ++scheme.step) {
         scheme.time = scheme.time.addMSecs(kFrameMs);
         sendFrame(widget, scheme.time, scheme.step, kObjects);
     }
@@ -238,6 +241,27 @@ int main(int argc, char *argv[])
         std::sort(paints.begin(), paints.end());
         out << "    new frame, every object moving straight on, and its paint: " << ms(straight)
             << " (the paint alone " << ms(paints.at(paints.size() / 2)) << ")\n";
+        if (growth == 0) {
+            // Tracks below their cap grow by a point a frame, as they do
+            // for the first minute of an object's life.
+            Scheme growing = makeScheme(TracksDisplayMode::Normal, 0, kObjects, kTrackPoints / 2);
+            RoadObjectsWidget &young = *growing.widget;
+            QImage youngImage(young.size(), QImage::Format_ARGB32_Premultiplied);
+            render(young, youngImage);
+            paints.clear();
+            const double grows = medianMs([&](int) {
+                frameOnly.start();
+                growing.time = growing.time.addMSecs(kFrameMs);
+                sendFrame(young, growing.time, growing.step++, kObjects, true);
+                frameMs = frameOnly.nsecsElapsed() / 1e6;
+                render(young, youngImage);
+                paints.push_back(frameOnly.nsecsElapsed() / 1e6 - frameMs);
+            });
+            std::sort(paints.begin(), paints.end());
+            out << "    the same with tracks still growing (from " << kTrackPoints / 2
+                << " points): " << ms(grows) << " (the paint alone "
+                << ms(paints.at(paints.size() / 2)) << ")\n";
+        }
         out << "    full repaint above the static picture: " << ms(medianMs([&](int) {
             widget.setPaintCacheEnabled(true);
             render(widget, image);
