@@ -229,38 +229,34 @@ int main(int argc, char *argv[])
                                'f', 1)
             << " % of the picture, whole in " << wholeFrames << " of " << paints.size()
             << " frames)\n";
-        paints.clear();
-        const double straight = medianMs([&](int) {
-            frameOnly.start();
-            scheme.time = scheme.time.addMSecs(kFrameMs);
-            sendFrame(widget, scheme.time, scheme.step++, kObjects, true);
-            frameMs = frameOnly.nsecsElapsed() / 1e6;
-            render(widget, image);
-            paints.push_back(frameOnly.nsecsElapsed() / 1e6 - frameMs);
-        });
-        std::sort(paints.begin(), paints.end());
-        out << "    new frame, every object moving straight on, and its paint: " << ms(straight)
-            << " (the paint alone " << ms(paints.at(paints.size() / 2)) << ")\n";
+        // Frames of objects moving straight on and their paints: the median
+        // of both, and of the paints alone.
+        const auto straightOn = [&frameOnly, &frameMs](Scheme &moving, QImage &picture) {
+            std::vector<double> paintsAlone;
+            const double both = medianMs([&](int) {
+                frameOnly.start();
+                moving.time = moving.time.addMSecs(kFrameMs);
+                sendFrame(*moving.widget, moving.time, moving.step++, kObjects, true);
+                frameMs = frameOnly.nsecsElapsed() / 1e6;
+                render(*moving.widget, picture);
+                paintsAlone.push_back(frameOnly.nsecsElapsed() / 1e6 - frameMs);
+            });
+            std::sort(paintsAlone.begin(), paintsAlone.end());
+            return qMakePair(both, paintsAlone.at(paintsAlone.size() / 2));
+        };
+        const auto straight = straightOn(scheme, image);
+        out << "    new frame, every object moving straight on, and its paint: "
+            << ms(straight.first) << " (the paint alone " << ms(straight.second) << ")\n";
         if (growth == 0) {
             // Tracks below their cap grow by a point a frame, as they do
             // for the first minute of an object's life.
             Scheme growing = makeScheme(TracksDisplayMode::Normal, 0, kObjects, kTrackPoints / 2);
-            RoadObjectsWidget &young = *growing.widget;
-            QImage youngImage(young.size(), QImage::Format_ARGB32_Premultiplied);
-            render(young, youngImage);
-            paints.clear();
-            const double grows = medianMs([&](int) {
-                frameOnly.start();
-                growing.time = growing.time.addMSecs(kFrameMs);
-                sendFrame(young, growing.time, growing.step++, kObjects, true);
-                frameMs = frameOnly.nsecsElapsed() / 1e6;
-                render(young, youngImage);
-                paints.push_back(frameOnly.nsecsElapsed() / 1e6 - frameMs);
-            });
-            std::sort(paints.begin(), paints.end());
+            QImage youngImage(growing.widget->size(), QImage::Format_ARGB32_Premultiplied);
+            render(*growing.widget, youngImage);
+            const auto grows = straightOn(growing, youngImage);
             out << "    the same with tracks still growing (from " << kTrackPoints / 2
-                << " points): " << ms(grows) << " (the paint alone "
-                << ms(paints.at(paints.size() / 2)) << ")\n";
+                << " points): " << ms(grows.first) << " (the paint alone " << ms(grows.second)
+                << ")\n";
         }
         out << "    full repaint above the static picture: " << ms(medianMs([&](int) {
             widget.setPaintCacheEnabled(true);
