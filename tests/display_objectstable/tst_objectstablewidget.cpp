@@ -99,6 +99,8 @@ private slots:
     void viewHearsOfAFramesChangesOnly();
     void frameRepaintsItsChangedCellsOnly_data();
     void frameRepaintsItsChangedCellsOnly();
+    void elidedCellRepaintsWhenItShowsOtherText_data();
+    void elidedCellRepaintsWhenItShowsOtherText();
     void cellsFollowEveryChange_data();
     void cellsFollowEveryChange();
     void rowsInViewShowAsEveryRowFilled_data();
@@ -453,11 +455,11 @@ void TestObjectsTableWidget::viewHearsOfAFramesChangesOnly()
     QCOMPARE(changes.count(), 0);
 
     // A frame that changes the second row and adds a third: the view hears
-    // of the changed row, and the fitted id column takes in the wider id.
+    // of the changed id, and the fitted id column takes in the wider id.
     frame(table, { 1, 200, 3 });
     QVERIFY(!changes.isEmpty());
-    // Every cell of the changed row that changed (the id and the X range)
-    // is reported, and no other cell of it.
+    // The id cell of the changed row is reported, and no other cell of it:
+    // the other cells that changed (the X range) repaint where they show.
     QSet<int> reportedColumns;
     for (const QList<QVariant> &change : qAsConst(changes)) {
         const QModelIndex topLeft = change.at(0).toModelIndex();
@@ -467,7 +469,7 @@ void TestObjectsTableWidget::viewHearsOfAFramesChangesOnly()
                 reportedColumns.insert(column);
         }
     }
-    QCOMPARE(reportedColumns, (QSet<int>{ 0, 3 }));
+    QCOMPARE(reportedColumns, (QSet<int>{ 0 }));
     QCOMPARE(idsOf(tracked), (QList<int>{ 1, 200, 3 }));
     QTRY_VERIFY(tracked->columnWidth(0) > narrow);
 }
@@ -496,6 +498,29 @@ protected:
     }
 };
 
+// A working table of four objects, sent again as the test changes them.
+struct FourObjects
+{
+    explicit FourObjects(const QSize &size)
+    {
+        table.resize(size);
+        makeWorking(table);
+        for (uchar id = 0; id < 4; ++id)
+            objects.append(object(id));
+    }
+
+    void send()
+    {
+        table.startFilling();
+        for (const RoadObject &o : qAsConst(objects))
+            table.addObject(o);
+        table.finishFilling();
+    }
+
+    ObjectsTableWidget table{ nullptr };
+    QList<RoadObject> objects;
+};
+
 } // namespace
 
 void TestObjectsTableWidget::frameRepaintsItsChangedCellsOnly_data()
@@ -517,22 +542,11 @@ void TestObjectsTableWidget::frameRepaintsItsChangedCellsOnly()
     QFETCH(double, rangeY);
     QFETCH(QList<int>, changedColumns);
 
-    ObjectsTableWidget table(nullptr);
-    table.resize(700, 500);
-    makeWorking(table);
-    table.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&table));
-    QTableWidget *tracked = table.objectsTable();
-    QList<RoadObject> objects;
-    for (uchar id = 0; id < 4; ++id)
-        objects.append(object(id));
-    const auto send = [&table, &objects] {
-        table.startFilling();
-        for (const RoadObject &o : qAsConst(objects))
-            table.addObject(o);
-        table.finishFilling();
-    };
-    send();
+    FourObjects four(QSize(700, 500));
+    four.table.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&four.table));
+    QTableWidget *tracked = four.table.objectsTable();
+    four.send();
     PaintedRegion painted;
     painted.viewport = tracked->viewport();
     tracked->viewport()->installEventFilter(&painted);
@@ -548,9 +562,9 @@ void TestObjectsTableWidget::frameRepaintsItsChangedCellsOnly()
     painted.events = 0;
     QCOMPARE(tracked->item(1, 3)->text(), QStringLiteral("51.00"));
     painted.region = QRegion();
-    objects[changedRow].rangeX = rangeX;
-    objects[changedRow].rangeY = rangeY;
-    send();
+    four.objects[changedRow].rangeX = rangeX;
+    four.objects[changedRow].rangeY = rangeY;
+    four.send();
     QCoreApplication::processEvents();
     QRegion expected;
     for (int column : qAsConst(changedColumns))
@@ -718,6 +732,53 @@ QList<QImage> runSteps(bool fillsRowsOutOfView, const QStringList &steps)
 
 } // namespace
 
+void TestObjectsTableWidget::elidedCellRepaintsWhenItShowsOtherText_data()
+{
+    QTest::addColumn<int>("shiftMs");
+    QTest::addColumn<bool>("showsOtherText");
+    // In a narrow table the time column shows the start of the time only.
+    QTest::newRow("a few milliseconds later") << 7 << false;
+    QTest::newRow("hours later") << 5 * 3600 * 1000 << true;
+}
+
+void TestObjectsTableWidget::elidedCellRepaintsWhenItShowsOtherText()
+{
+    QFETCH(int, shiftMs);
+    QFETCH(bool, showsOtherText);
+
+    FourObjects four(QSize(380, 300));
+    four.table.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&four.table));
+    QTableWidget *tracked = four.table.objectsTable();
+    four.send();
+    settle();
+    const int timeColumn = tracked->columnCount() - 1;
+    const QModelIndex index = tracked->model()->index(1, timeColumn);
+    const QRect cell = tracked->visualRect(index);
+    const int margin =
+            tracked->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tracked) + 1;
+    const QFontMetrics metrics(tracked->font());
+    const QString before = tracked->item(1, timeColumn)->text();
+    QVERIFY2(metrics.horizontalAdvance(before) > cell.width() - 2 * margin,
+             "the time shows elided");
+
+    PaintedRegion painted;
+    painted.viewport = tracked->viewport();
+    tracked->viewport()->installEventFilter(&painted);
+    four.objects[1].updated = four.objects[1].updated.addMSecs(shiftMs);
+    four.send();
+    settle();
+    const QString after = tracked->item(1, timeColumn)->text();
+    QVERIFY(after != before);
+    const auto shown = [&metrics, &cell, margin](const QString &text) {
+        return metrics.elidedText(text, Qt::ElideRight, cell.width() - 2 * margin);
+    };
+    QCOMPARE(shown(after) != shown(before), showsOtherText);
+    QCOMPARE(painted.region.intersects(cell), showsOtherText);
+    // Nothing stale on screen: the window painted anew looks the same.
+    QCOMPARE(onScreen(&four.table), four.table.grab().toImage());
+}
+
 void TestObjectsTableWidget::rowsInViewShowAsEveryRowFilled_data()
 {
     QTest::addColumn<QStringList>("steps");
@@ -743,6 +804,10 @@ void TestObjectsTableWidget::rowsInViewShowAsEveryRowFilled_data()
             << QStringList{ "frame", "click 2", "frame", "scroll 0 20", "frame", "click 3",
                             "frame", "scroll 0 0", "frame" }
             << true;
+    QTest::newRow("narrow, times elided")
+            << QStringList{ "resize 380 420", "frame", "frame",          "frame",
+                            "scroll 0 10",    "frame", "resize 640 420", "frame" }
+            << false;
     QTest::newRow("rows come and go")
             << QStringList{ "frame", "scroll 0 30", "scroll 1 50", "frame 12 20", "frame",
                             "scroll 0 35", "frame 38 57", "frame 3 0", "frame" }
@@ -789,15 +854,19 @@ void TestObjectsTableWidget::rowsOutOfViewReadCurrent()
     const int inView = tracked->rowAt(tracked->viewport()->height() - 1);
     QVERIFY(inView > 0 && inView < kManyObjects - 10);
 
-    // A frame tells the view of the rows in view and of the id column only.
+    // A frame tells the view of the id column only, and repaints the rows
+    // in view.
     QSignalSpy changes(tracked->model(),
                        SIGNAL(dataChanged(QModelIndex, QModelIndex, QVector<int>)));
+    PaintedRegion painted;
+    painted.viewport = tracked->viewport();
+    tracked->viewport()->installEventFilter(&painted);
     movingFrame(table, 2);
-    QVERIFY(!changes.isEmpty());
-    for (const QList<QVariant> &change : qAsConst(changes)) {
-        const QModelIndex topLeft = change.at(0).toModelIndex();
-        QVERIFY(topLeft.column() == 0 || topLeft.row() <= inView);
-    }
+    settle();
+    tracked->viewport()->removeEventFilter(&painted);
+    QVERIFY(!painted.region.isEmpty());
+    for (const QList<QVariant> &change : qAsConst(changes))
+        QCOMPARE(change.at(0).toModelIndex().column(), 0);
     movingFrame(table, 3);
     settle();
 

@@ -82,10 +82,12 @@ void DisplayTableDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     initStyleOption(&opt, index);
     const QWidget *widget = opt.widget;
     QStyle *style = widget ? widget->style() : QApplication::style();
-    if (replay(painter, opt, style))
+    if (replay(painter, opt, style)) {
         ++m_replayedCells;
-    else
+    } else {
+        m_shownCells.remove(cellKey(index));
         style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+    }
 }
 
 bool DisplayTableDelegate::replay(QPainter *painter, const QStyleOptionViewItem &option,
@@ -106,9 +108,17 @@ bool DisplayTableDelegate::replay(QPainter *painter, const QStyleOptionViewItem 
     if (!option.text.isEmpty()) {
         if (option.rect.width() - 2 * margin <= 0)
             return false;
-        text = prepared(option, margin);
+        const TextKey key = textKey(option, margin);
+        text = prepared(key);
         if (!text)
             return false;
+        if (m_shownCells.size() >= kMaxShownCells)
+            m_shownCells.clear();
+        const QString shown = text->layout->text();
+        m_shownCells.insert(cellKey(option.index),
+                            ShownCell{ option.rect, key, shown, shown != key.text });
+    } else {
+        m_shownCells.remove(cellKey(option.index));
     }
 
     painter->save();
@@ -129,16 +139,9 @@ bool DisplayTableDelegate::replay(QPainter *painter, const QStyleOptionViewItem 
     return true;
 }
 
-const DisplayTableDelegate::PreparedText *
-DisplayTableDelegate::prepared(const QStyleOptionViewItem &option, int margin) const
+DisplayTableDelegate::TextKey DisplayTableDelegate::textKey(const QStyleOptionViewItem &option,
+                                                            int margin) const
 {
-    // Laid-out texts hold the fonts' sizes in pixels of the screen's
-    // resolution at the time.
-    const qreal dpi = defaultDpi();
-    if (dpi != m_dpi) {
-        m_texts.clear();
-        m_dpi = dpi;
-    }
     TextKey key;
     key.text = option.text;
     key.font = fontIndex(option.font);
@@ -149,18 +152,34 @@ DisplayTableDelegate::prepared(const QStyleOptionViewItem &option, int margin) c
     key.direction = int(option.direction);
     key.margin = margin;
     key.wrap = option.features.testFlag(QStyleOptionViewItem::WrapText);
+    return key;
+}
+
+const DisplayTableDelegate::PreparedText *DisplayTableDelegate::prepared(const TextKey &key) const
+{
+    // Laid-out texts hold the fonts' sizes in pixels of the screen's
+    // resolution at the time.
+    const qreal dpi = defaultDpi();
+    if (dpi != m_dpi) {
+        m_texts.clear();
+        m_shownCells.clear();
+        m_dpi = dpi;
+    }
     if (const PreparedText *found = m_texts.object(key))
         return found;
-    if (!isOneLine(option.text))
+    if (!isOneLine(key.text))
         return nullptr;
+    const QFont &font = m_fonts.at(key.font);
+    const auto direction = Qt::LayoutDirection(key.direction);
+    const auto alignment = Qt::Alignment(key.alignment);
 
     // The text on one line as wide as the text's room, aligned in it, placed
     // vertically by the height of the whole text, and elided when wider.
     // Text that word wrap breaks into lines is left to the style.
     QTextOption textOption;
     textOption.setWrapMode(key.wrap ? QTextOption::WordWrap : QTextOption::ManualWrap);
-    textOption.setTextDirection(option.direction);
-    textOption.setAlignment(QStyle::visualAlignment(option.direction, option.displayAlignment));
+    textOption.setTextDirection(direction);
+    textOption.setAlignment(QStyle::visualAlignment(direction, alignment));
     const auto layOut = [&textOption, &key](const QString &text, const QFont &font) {
         auto layout = std::make_unique<QTextLayout>(text, font);
         // Keeps the shaped glyphs, which drawing would shape anew otherwise.
@@ -177,16 +196,16 @@ DisplayTableDelegate::prepared(const QStyleOptionViewItem &option, int margin) c
         return layout;
     };
 
-    std::unique_ptr<QTextLayout> layout = layOut(option.text, option.font);
+    std::unique_ptr<QTextLayout> layout = layOut(key.text, font);
     if (!layout)
         return nullptr;
-    const QRect textRect(margin, 0, key.width, key.height);
-    const QRect layoutRect = QStyle::alignedRect(Qt::LayoutDirectionAuto, option.displayAlignment,
+    const QRect textRect(key.margin, 0, key.width, key.height);
+    const QRect layoutRect = QStyle::alignedRect(Qt::LayoutDirectionAuto, alignment,
                                                  layout->boundingRect().size().toSize(), textRect);
     if (layout->lineAt(0).naturalTextWidth() > key.width) {
-        const QString elided = QFontMetrics(option.font)
-                                       .elidedText(option.text, option.textElideMode, key.width, 0);
-        layout = layOut(elided, option.font);
+        const QString elided = QFontMetrics(font).elidedText(
+                key.text, Qt::TextElideMode(key.elideMode), key.width, 0);
+        layout = layOut(elided, font);
         if (!layout)
             return nullptr;
     }
@@ -208,7 +227,29 @@ int DisplayTableDelegate::fontIndex(const QFont &font) const
     if (m_fonts.size() >= kMaxFonts) {
         m_fonts.clear();
         m_texts.clear();
+        m_shownCells.clear();
     }
     m_fonts.append(font);
     return m_fonts.size() - 1;
+}
+
+quint64 DisplayTableDelegate::cellKey(const QModelIndex &index)
+{
+    return (quint64(quint32(index.row())) << 32) | quint32(index.column());
+}
+
+bool DisplayTableDelegate::showsAlike(const QModelIndex &index, const QRect &rect,
+                                      const QString &text) const
+{
+    // Another text shows alike only where the cell showed its text elided:
+    // shown whole, the old text is not the new one, nor its elided form.
+    const auto found = m_shownCells.constFind(cellKey(index));
+    if (found == m_shownCells.cend() || !found.value().elided || found.value().rect != rect
+        || text.isEmpty())
+        return false;
+    TextKey key = found.value().key;
+    key.text = text;
+    // Laid out now, the text is drawn from the cache when the cell paints.
+    const PreparedText *prepared = this->prepared(key);
+    return prepared && prepared->layout->text() == found.value().shown;
 }

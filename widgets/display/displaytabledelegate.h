@@ -2,6 +2,7 @@
 
 #include <QCache>
 #include <QFont>
+#include <QHash>
 #include <QPointF>
 #include <QString>
 #include <QStyledItemDelegate>
@@ -25,7 +26,9 @@ class QStyle;
 // but the text laid out for its cell (elided where it does not fit, placed
 // as the style places it) comes from a bounded cache keyed by everything the
 // layout depends on, instead of being laid out and shaped three times on
-// every paint. Any other cell goes through the style.
+// every paint. Any other cell goes through the style. What each cell drawn
+// so showed is kept, so that a view can leave alone a cell whose new text
+// shows the same (elided alike, say).
 class DisplayTableDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
@@ -38,6 +41,13 @@ public:
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override;
 
+    // True when the cell of index, at rect, would show text just as it shows
+    // now: the delegate painted it last at rect, from the cache, with a text
+    // laid out alike (the same text once elided, say). Then changing the
+    // cell's text to text changes no pixel. False when not known. For the
+    // delegate of a single view.
+    bool showsAlike(const QModelIndex &index, const QRect &rect, const QString &text) const;
+
     // Cells painted from the cache of laid-out texts so far, the texts laid
     // out for it so far, and the texts it holds, for tests and benchmarks.
     qint64 replayedCells() const { return m_replayedCells; }
@@ -48,6 +58,8 @@ public:
     static constexpr int kMaxTexts = 1024;
     // The most fonts told apart; more clear the cache.
     static constexpr int kMaxFonts = 8;
+    // The most cells whose shown text is kept.
+    static constexpr int kMaxShownCells = 4096;
 
 private:
     // What the laid-out text of a cell depends on.
@@ -77,11 +89,26 @@ private:
     // Draws the cell as the style's item view cell, from the cache; false
     // for a cell it does not draw exactly that way.
     bool replay(QPainter *painter, const QStyleOptionViewItem &option, QStyle *style) const;
-    const PreparedText *prepared(const QStyleOptionViewItem &option, int margin) const;
+    TextKey textKey(const QStyleOptionViewItem &option, int margin) const;
+    // The text of key laid out in its cell, from the cache or laid out now;
+    // null for text that the style lays out otherwise.
+    const PreparedText *prepared(const TextKey &key) const;
     int fontIndex(const QFont &font) const;
+
+    // A cell as last painted from the cache: where, what it was laid out
+    // from and the text it showed.
+    struct ShownCell
+    {
+        QRect rect;
+        TextKey key;
+        QString shown;
+        bool elided = false;
+    };
+    static quint64 cellKey(const QModelIndex &index);
 
     mutable QCache<TextKey, PreparedText> m_texts;
     mutable QVector<QFont> m_fonts;
+    mutable QHash<quint64, ShownCell> m_shownCells;
     mutable qreal m_dpi = 0;
     mutable qint64 m_replayedCells = 0;
     mutable qint64 m_preparedTexts = 0;

@@ -6,6 +6,7 @@
 
 #include <QAbstractItemModel>
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QBrush>
 #include <QEvent>
 #include <QHeaderView>
@@ -330,11 +331,14 @@ void ObjectsTableWidget::fillRow(QTableWidget *table, QVector<ShownRow> *shown, 
     // Cleared first, so that a cell of the row read while its texts are set
     // fills nothing again.
     shownRow.pending = false;
+    const auto *delegate = qobject_cast<const DisplayTableDelegate *>(table->itemDelegate());
+    // Assistive tools hear of every change through the view.
+    const bool telling = !delegate || QAccessible::isActive();
     for (int column = kIdColumn + 1; column < columns; ++column) {
         if (!newText(column, timeColumn, &text))
             continue;
         QTableWidgetItem *item = table->item(row, column);
-        if (!painting) {
+        if (!painting && telling) {
             item->setText(text);
             continue;
         }
@@ -342,10 +346,12 @@ void ObjectsTableWidget::fillRow(QTableWidget *table, QVector<ShownRow> *shown, 
             const QSignalBlocker blocker(table->model());
             item->setText(text);
         }
+        const QModelIndex index = table->model()->index(row, column);
+        const QRect cell = table->visualRect(index);
         // The part out of the viewport never paints.
-        const QRect rect = table->visualRect(table->model()->index(row, column))
-                & table->viewport()->rect();
-        if (!QRegion(rect).subtracted(*painting).isEmpty())
+        const QRect rect = cell & table->viewport()->rect();
+        if (painting ? !QRegion(rect).subtracted(*painting).isEmpty()
+                     : !delegate->showsAlike(index, cell, text))
             table->viewport()->update(rect);
     }
 }

@@ -107,9 +107,11 @@ private:
     // Sets the id cell of a row if it changed, and the other cells that
     // changed if `cells`, else leaves the row pending. The view hears of
     // the id cells once the frame is filled (each change of the fitted id
-    // column that it hears of has it measure that column over all rows),
-    // and of every other cell as it changes, unless it is about to paint
-    // the cell anyway (`painting`).
+    // column that it hears of has it measure that column over all rows).
+    // Every other cell that changed is repainted, unless the view is about
+    // to paint it anyway (`painting`) or it shows its new text just as the
+    // old one (elided alike); the view hears of these cells only while
+    // assistive tools listen.
     template <typename Object>
     void fillRow(QTableWidget *table, QVector<ShownRow> *shown, int row, const Object &object,
                  ChangedRows *changed, bool cells, const QRegion *painting = nullptr);
