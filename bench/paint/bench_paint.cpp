@@ -5,7 +5,8 @@
 // median milliseconds of: a new frame that moves every object (its tracks at
 // their limit, so each also loses its oldest point; its direction changes a
 // little at every frame) and its paint; the same with every object moving
-// straight on (the pictures of its box and label kept from frame to frame);
+// straight on (the pictures of its box and label kept from frame to frame),
+// and so with tracks of half the limit, which still grow by a point a frame;
 // a repaint with every cached layer above the static picture drawn again
 // (the paint after a change of a display setting), and with the objects'
 // pictures drawn afresh too; a repaint from scratch (static picture too, as
