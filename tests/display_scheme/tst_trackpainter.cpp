@@ -82,6 +82,24 @@ QPolygon randomTrack(QRandomGenerator &random, int maxStep, bool allowReversals)
     return line;
 }
 
+// A track along lanes: steps of one or two units in one of a few directions,
+// turning now and then, as objects on a road give them.
+QPolygon laneTrack(QRandomGenerator &random)
+{
+    static const QPoint kDirections[] = { { 1, 0 }, { 0, 1 }, { 1, 1 }, { 2, 1 }, { -1, 2 } };
+    QPolygon line;
+    QPoint point(20 + random.bounded(40), 20 + random.bounded(40));
+    QPoint direction = kDirections[random.bounded(5)];
+    line.append(point);
+    while (line.size() < 40) {
+        if (random.bounded(10) == 0)
+            direction = kDirections[random.bounded(5)];
+        point += direction * (1 + random.bounded(2));
+        line.append(point);
+    }
+    return line;
+}
+
 // The same track with some points repeated in place, as frames in which
 // the object stood still give them.
 QPolygon withRepeats(QRandomGenerator &random, const QPolygon &track)
@@ -220,10 +238,13 @@ void tst_TrackPainter::marksCoverEveryPoint()
 
 void tst_TrackPainter::extendShapeMatchesShape_data()
 {
+    // A maximum step of 0 makes lane tracks.
     QTest::addColumn<int>("maxStep");
     QTest::addColumn<bool>("reversals");
     QTest::addColumn<bool>("repeats");
 
+    QTest::newRow("lanes") << 0 << false << false;
+    QTest::newRow("lanes, standing still") << 0 << false << true;
     QTest::newRow("pixel steps") << 1 << false << false;
     QTest::newRow("long steps") << 12 << false << false;
     QTest::newRow("reversals") << 2 << true << false;
@@ -233,38 +254,47 @@ void tst_TrackPainter::extendShapeMatchesShape_data()
 
 void tst_TrackPainter::extendShapeMatchesShape()
 {
-    // Every track cut anywhere and grown by a few points: taken up from the
-    // shorter one's shape, it has the pieces of its own shape, or it is
-    // refused (and left to shape).
+    // Every track cut anywhere, grown by a few points and short of a few of
+    // its oldest: taken up from the other one's shape, it has the pieces of
+    // its own shape, or it is refused (and left to shape). A track that only
+    // grew is always taken up; one that lost points while its oldest ones
+    // lie on its first straight piece.
     QFETCH(int, maxStep);
     QFETCH(bool, reversals);
     QFETCH(bool, repeats);
     QRandomGenerator random(quint32(maxStep * 4 + reversals * 2 + repeats));
-    int extended = 0;
+    int grown = 0;
+    int shortened = 0;
     int refused = 0;
     for (int trial = 0; trial < 40; ++trial) {
-        QPolygon track = randomTrack(random, maxStep, reversals);
+        QPolygon track = maxStep == 0 ? laneTrack(random) : randomTrack(random, maxStep, reversals);
         if (repeats)
             track = withRepeats(random, track);
         for (int cut = 2; cut < track.size(); ++cut) {
             const QPolygon before(track.mid(0, cut));
-            const QPolygon after(track.mid(0, std::min(track.size(), cut + 1 + random.bounded(3))));
+            // The oldest points dropped, as at the cap, and new ones added.
+            const int dropped = random.bounded(3);
+            const int end = std::min(track.size(), cut + random.bounded(4));
+            if (dropped == 0 && end == cut)
+                continue;
+            const QPolygon after(track.mid(dropped, end - dropped));
             const TrackPainter::Shape shape = TrackPainter::shape(before);
             TrackPainter::Shape result;
+            const QString where =
+                    QStringLiteral("trial %1, cut %2, dropped %3").arg(trial).arg(cut).arg(dropped);
             if (!TrackPainter::extendShape(shape, before, after, &result)) {
+                QVERIFY2(dropped > 0, qPrintable(where));
                 ++refused;
                 continue;
             }
-            ++extended;
-            QVERIFY2(sameShape(result, TrackPainter::shape(after)),
-                     qPrintable(QStringLiteral("trial %1, cut %2").arg(trial).arg(cut)));
+            ++(dropped > 0 ? shortened : grown);
+            QVERIFY2(sameShape(result, TrackPainter::shape(after)), qPrintable(where));
         }
     }
-    // Tracks that keep going are mostly taken up; those that come back to a
-    // point or stand still on it are refused at times.
-    QVERIFY(extended > 0);
-    if (!reversals && !repeats)
-        QVERIFY(extended > refused);
+    QVERIFY(grown > 0);
+    // Random turns at every point leave a short first piece, lanes long ones.
+    if (maxStep == 0)
+        QVERIFY(shortened > refused);
 }
 
 void tst_TrackPainter::extendShapeRefuses_data()
@@ -277,15 +307,17 @@ void tst_TrackPainter::extendShapeRefuses_data()
     QTest::newRow("shorter") << line << QPolygon(line.mid(0, 2));
     QTest::newRow("another start")
             << line << polygon({ { 10, 11 }, { 12, 10 }, { 14, 10 }, { 16, 10 } });
-    QTest::newRow("oldest point gone") << line << polygon({ { 12, 10 }, { 14, 10 }, { 16, 10 } });
-    // Its mark goes, and with it the marks of its earlier visits.
-    QTest::newRow("back to an earlier point")
-            << line << polygon({ { 10, 10 }, { 12, 10 }, { 14, 10 }, { 12, 10 } });
-    // Its mark comes, earlier in the track than its place at the end.
-    QTest::newRow("last point visited before")
-            << polygon({ { 14, 10 }, { 12, 10 }, { 14, 10 } })
-            << polygon({ { 14, 10 }, { 12, 10 }, { 14, 10 }, { 16, 10 } });
     QTest::newRow("one point") << polygon({ { 10, 10 } }) << line;
+    // The first essential point would go, not just move along its piece.
+    const QPolygon corner = polygon({ { 10, 10 }, { 12, 10 }, { 12, 12 }, { 12, 14 } });
+    QTest::newRow("dropped up to a corner") << corner << QPolygon(corner.mid(1));
+    QTest::newRow("dropped past a corner")
+            << corner << polygon({ { 12, 12 }, { 12, 14 }, { 12, 16 } });
+    QPolygon long_;
+    for (int x = 0; x < 40; x += 2)
+        long_ << QPoint(x, 10);
+    QTest::newRow("more dropped than looked for")
+            << long_ << QPolygon(long_.mid(TrackPainter::kMaxDroppedPoints + 1));
 }
 
 void tst_TrackPainter::extendShapeRefuses()

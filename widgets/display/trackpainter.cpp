@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -205,12 +206,69 @@ bool TrackPainter::extendShape(const Shape &shape, const QPolygon &before, const
 {
     // Taken up where the pieces of before end: the essential points and the
     // marks are folds over the points in order, whose state is what they
-    // made so far. Only the marks look at the whole track (the last point
-    // has none, wherever it comes): the new last point must not come
-    // earlier, and the old one only at the end, where its marks now follow.
+    // made so far.
     const int n = before.size();
-    if (n < 2 || after.size() <= n || shape.essential.isEmpty()
-        || std::memcmp(before.constData(), after.constData(), size_t(n) * sizeof(QPoint)) != 0)
+    if (n < 2 || shape.essential.isEmpty())
+        return false;
+    // The points dropped from the start: after is before without them, with
+    // points appended (a track at its cap loses its oldest point a frame).
+    int dropped = -1;
+    for (int d = 0; d <= kMaxDroppedPoints && d <= n - 2; ++d) {
+        if (after.size() >= n - d && (d > 0 || after.size() > n)
+            && std::memcmp(before.constData() + d, after.constData(),
+                           size_t(n - d) * sizeof(QPoint))
+                    == 0) {
+            dropped = d;
+            break;
+        }
+    }
+    if (dropped < 0)
+        return false;
+    const QPoint *points = before.constData();
+    const int kept = n - dropped;
+
+    // The essential points of the kept points. The fold's first piece runs
+    // from the first point along the points that follow straight on, up to
+    // the first point that reaches the second essential point. While the
+    // points after the dropped ones are still short of it, the kept first
+    // point takes the place of the first essential point (it lies on the
+    // same piece, so every later decision of the fold stays as it was).
+    QPolygon essential = shape.essential;
+    if (dropped > 0) {
+        if (shape.essential.size() < 2)
+            return false;
+        const QPoint end = shape.essential.at(1);
+        for (int i = 1; i <= dropped; ++i) {
+            if (points[i] == end)
+                return false;
+        }
+        essential[0] = points[dropped];
+    }
+    int count = essential.size();
+    essential.resize(count + after.size() - kept);
+    QPoint *out = essential.data();
+    for (int i = kept; i < after.size(); ++i)
+        addEssential(out, &count, after.at(i));
+    essential.resize(count);
+
+    Shape extended;
+    extended.essential = std::move(essential);
+    lineParts(extended.essential, &extended.lineRects, &extended.slanted);
+    if (!extendMarks(shape.marks, before, after, dropped, &extended.marks))
+        extended.marks = marks(after);
+    extended.bounds = piecesBounds(extended);
+    *result = std::move(extended);
+    return true;
+}
+
+bool TrackPainter::extendMarks(const QVector<QRect> &marks, const QPolygon &before,
+                               const QPolygon &after, int dropped, QVector<QRect> *result)
+{
+    // Only a track that kept all its points and grew: then the new last
+    // point, which has no mark, must not come earlier, and the old one only
+    // at the end, where its marks now follow.
+    const int n = before.size();
+    if (dropped > 0 || after.size() <= n)
         return false;
     const QPoint oldLast = before.last();
     const QPoint newLast = after.last();
@@ -226,29 +284,20 @@ bool TrackPainter::extendShape(const Shape &shape, const QPolygon &before, const
         if (points[i] != oldLast)
             return false;
     }
-
-    Shape extended;
-    extended.essential.resize(shape.essential.size() + after.size() - n);
-    QPoint *out = extended.essential.data();
-    std::copy(shape.essential.cbegin(), shape.essential.cend(), out);
-    int count = shape.essential.size();
-    for (int i = n; i < after.size(); ++i)
-        addEssential(out, &count, after.at(i));
-    extended.essential.resize(count);
-    lineParts(extended.essential, &extended.lineRects, &extended.slanted);
-
-    extended.marks = shape.marks;
+    QVector<QRect> extended;
+    extended.reserve(marks.size() + 1);
     MarkRuns runs;
-    if (!extended.marks.isEmpty())
-        runs.resume(extended.marks.takeLast());
+    if (!marks.isEmpty()) {
+        std::copy(marks.cbegin(), marks.cend() - 1, std::back_inserter(extended));
+        runs.resume(marks.last());
+    }
     for (int i = firstOldLast; i < n; ++i)
-        runs.add(oldLast, &extended.marks);
+        runs.add(oldLast, &extended);
     for (int i = n; i < after.size(); ++i) {
         if (after.at(i) != newLast)
-            runs.add(after.at(i), &extended.marks);
+            runs.add(after.at(i), &extended);
     }
-    runs.finish(&extended.marks);
-    extended.bounds = piecesBounds(extended);
+    runs.finish(&extended);
     *result = std::move(extended);
     return true;
 }

@@ -20,6 +20,8 @@ public:
     static constexpr int kMarkOffset = 2;
     // Longest 45-degree segment drawn as blocks, px.
     static constexpr int kMaxDiagonalBlocks = 64;
+    // The most oldest points that extendShape takes as dropped.
+    static constexpr int kMaxDroppedPoints = 8;
 
     // The points of a polyline without those that change nothing of its
     // outline: repeats of the previous point and points on the straight line
@@ -57,11 +59,12 @@ public:
         QRect bounds;
     };
     static Shape shape(const QPolygon &track);
-    // The shape of after, which is before with points appended, taken up
-    // from shape, before's, without going over before's points again but
-    // for a comparison; false (result untouched) when after is not such a
-    // track, or when its last point comes earlier in it or before's last
-    // point comes earlier than in its run at the end: then shape(after).
+    // The shape of after, which is before with points appended or a few
+    // oldest points dropped or both, taken up from shape, before's, without
+    // going over before's points again but for a comparison (and for the
+    // marks of a track that lost points, which are made anew). False (result
+    // untouched) when after is not such a track, or when its dropped points
+    // leave the first straight piece of the line: then shape(after).
     static bool extendShape(const Shape &shape, const QPolygon &before, const QPolygon &after,
                             Shape *result);
     // The pixels that a slanted polyline of the 2-px pen may cover.
@@ -75,6 +78,10 @@ public:
     static QPen linePen(const QColor &color, int width);
 
 private:
+    // The marks of after from those of before (marks), when after is before
+    // grown and its last point comes nowhere else; false otherwise.
+    static bool extendMarks(const QVector<QRect> &marks, const QPolygon &before,
+                            const QPolygon &after, int dropped, QVector<QRect> *result);
     static void lineParts(const QPolygon &points, QVector<QRect> *rects,
                           QVector<QPolygon> *slanted);
     static void setLinePen(QPainter &painter, const QColor &color);
