@@ -282,7 +282,8 @@ void tst_TrackPainter::extendShapeMatchesShape()
             TrackPainter::Shape result;
             const QString where =
                     QStringLiteral("trial %1, cut %2, dropped %3").arg(trial).arg(cut).arg(dropped);
-            if (!TrackPainter::extendShape(shape, before, after, &result)) {
+            if (!TrackPainter::extendShape(shape, before, after,
+                                           TrackPainter::droppedPoints(before, after), &result)) {
                 QVERIFY2(dropped > 0, qPrintable(where));
                 ++refused;
                 continue;
@@ -327,7 +328,8 @@ void tst_TrackPainter::extendShapeRefuses()
     const TrackPainter::Shape shape = TrackPainter::shape(before);
     TrackPainter::Shape result;
     result.bounds = QRect(1, 2, 3, 4);
-    QVERIFY(!TrackPainter::extendShape(shape, before, after, &result));
+    QVERIFY(!TrackPainter::extendShape(shape, before, after,
+                                       TrackPainter::droppedPoints(before, after), &result));
     QCOMPARE(result.bounds, QRect(1, 2, 3, 4));
 }
 

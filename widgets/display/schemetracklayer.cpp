@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 
 namespace {
 
@@ -82,31 +81,22 @@ void appendClipped(const TileMask &mask, const QVector<QRect> &rects, const QVec
     }
 }
 
-// True when after is before with oldest points that repeat their successor
+// True when after is before with its `dropped` oldest points (as
+// TrackPainter::droppedPoints gives them), which repeat their successor,
 // removed and points that repeat the last one appended: such changes leave
 // the pieces as they are (repeated points add no line and no mark).
-bool samePieces(const QPolygon &before, const QPolygon &after)
+bool samePieces(const QPolygon &before, const QPolygon &after, int dropped)
 {
-    if (before.isEmpty() || after.isEmpty())
+    if (dropped < 0)
         return false;
-    const int maxDropped = std::min<int>(kAlignmentSearch, before.size() - 1);
-    for (int dropped = 0; dropped <= maxDropped; ++dropped) {
-        if (dropped > 0 && before.at(dropped - 1) != before.at(dropped))
+    const QPoint first = before.first();
+    for (int i = 1; i <= dropped; ++i) {
+        if (before.at(i) != first)
             return false;
-        const int kept = before.size() - dropped;
-        if (after.size() < kept)
-            continue;
-        // Points are two ints: equal points are equal bytes, which compare
-        // far faster.
-        if (std::memcmp(before.constData() + dropped, after.constData(),
-                        size_t(kept) * sizeof(QPoint))
-            != 0)
-            continue;
-        const QPoint last = before.last();
-        return std::all_of(after.cbegin() + kept, after.cend(),
-                           [last](const QPoint &point) { return point == last; });
     }
-    return false;
+    const QPoint last = before.last();
+    return std::all_of(after.cbegin() + (before.size() - dropped), after.cend(),
+                       [last](const QPoint &point) { return point == last; });
 }
 
 } // namespace
@@ -137,15 +127,18 @@ void SchemeTrackLayer::setTracks(const QVector<quint8> &order, const QMap<quint8
         track.points = found.value();
         const int drawn = drawnIndex[id];
         const Track *before = drawn != kNoTrack && !seen[id] ? &m_drawn.at(drawn) : nullptr;
-        if (before
-            && (before->points == track.points || samePieces(before->points, track.points))) {
+        const bool same = before && before->points == track.points;
+        const int dropped =
+                before && !same ? TrackPainter::droppedPoints(before->points, track.points) : -1;
+        if (same || (before && samePieces(before->points, track.points, dropped))) {
             track.shape = before->shape;
             track.lineChunks = before->lineChunks;
             track.markChunks = before->markChunks;
         } else {
-            // A track that only grew is taken up where it ended.
+            // A track that grew or lost its oldest points is taken up where
+            // it ended.
             if (!before
-                || !TrackPainter::extendShape(before->shape, before->points, track.points,
+                || !TrackPainter::extendShape(before->shape, before->points, track.points, dropped,
                                               &track.shape))
                 track.shape = TrackPainter::shape(track.points);
             track.lineChunks = chunkBounds(track.shape.lineRects);

@@ -2,28 +2,29 @@
 
 #include <algorithm>
 
+namespace {
+
+// Drops the tracks of the ids not among objects.
+template <typename Track>
+void keepTracksOf(const QMap<quint8, RoadObject> &objects, QMap<quint8, Track> *tracks)
+{
+    for (auto it = tracks->begin(); it != tracks->end();) {
+        if (objects.contains(it.key()))
+            ++it;
+        else
+            it = tracks->erase(it);
+    }
+}
+
+} // namespace
+
 void SchemeTracks::update(const QMap<quint8, RoadObject> &previous,
                           const QMap<quint8, RoadObject> &current, const QDateTime &frameTime,
                           const SchemeMapping *mapping)
 {
-    for (auto it = m_roadTracks.begin(); it != m_roadTracks.end();) {
-        if (previous.contains(it.key()))
-            ++it;
-        else
-            it = m_roadTracks.erase(it);
-    }
-    for (auto it = m_widgetTracks.begin(); it != m_widgetTracks.end();) {
-        if (previous.contains(it.key()))
-            ++it;
-        else
-            it = m_widgetTracks.erase(it);
-    }
-    for (auto it = m_spareTracks.begin(); it != m_spareTracks.end();) {
-        if (previous.contains(it.key()))
-            ++it;
-        else
-            it = m_spareTracks.erase(it);
-    }
+    keepTracksOf(previous, &m_roadTracks);
+    keepTracksOf(previous, &m_widgetTracks);
+    keepTracksOf(previous, &m_spareTracks);
     for (auto it = current.cbegin(); it != current.cend(); ++it) {
         const RoadObject &object = it.value();
         QPolygonF &roadTrack = m_roadTracks[it.key()];

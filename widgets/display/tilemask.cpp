@@ -56,15 +56,8 @@ bool TileMask::covers(const QRect &rect) const
 void TileMask::appendClipped(const QRect &rect, QVector<QRect> *parts) const
 {
     int left, top, right, bottom;
-    if (!range(rect, &left, &top, &right, &bottom))
-        return;
-    // Most pieces of a track lie in one tile.
-    if (left == right && top == bottom) {
-        if (m_tiles[index(top, left)])
-            parts->append(rect & QRect(left * kTileSize, top * kTileSize, kTileSize, kTileSize));
-        return;
-    }
-    appendRuns(left, top, right, bottom, rect, parts);
+    if (range(rect, &left, &top, &right, &bottom))
+        appendRuns(left, top, right, bottom, rect, parts);
 }
 
 QVector<QRect> TileMask::rects() const

@@ -201,28 +201,31 @@ TrackPainter::Shape TrackPainter::shape(const QPolygon &track)
     return result;
 }
 
+int TrackPainter::droppedPoints(const QPolygon &before, const QPolygon &after)
+{
+    // Points are two ints: equal points are equal bytes, which compare far
+    // faster.
+    const int n = before.size();
+    for (int dropped = 0; dropped <= kMaxDroppedPoints && dropped < n; ++dropped) {
+        const int kept = n - dropped;
+        if (after.size() >= kept
+            && std::memcmp(before.constData() + dropped, after.constData(),
+                           size_t(kept) * sizeof(QPoint))
+                    == 0)
+            return dropped;
+    }
+    return -1;
+}
+
 bool TrackPainter::extendShape(const Shape &shape, const QPolygon &before, const QPolygon &after,
-                               Shape *result)
+                               int dropped, Shape *result)
 {
     // Taken up where the pieces of before end: the essential points and the
     // marks are folds over the points in order, whose state is what they
     // made so far.
     const int n = before.size();
-    if (n < 2 || shape.essential.isEmpty())
-        return false;
-    // The points dropped from the start: after is before without them, with
-    // points appended (a track at its cap loses its oldest point a frame).
-    int dropped = -1;
-    for (int d = 0; d <= kMaxDroppedPoints && d <= n - 2; ++d) {
-        if (after.size() >= n - d && (d > 0 || after.size() > n)
-            && std::memcmp(before.constData() + d, after.constData(),
-                           size_t(n - d) * sizeof(QPoint))
-                    == 0) {
-            dropped = d;
-            break;
-        }
-    }
-    if (dropped < 0)
+    if (shape.essential.isEmpty() || dropped < 0 || dropped > n - 2
+        || (dropped == 0 && after.size() <= n))
         return false;
     const QPoint *points = before.constData();
     const int kept = n - dropped;
@@ -254,7 +257,7 @@ bool TrackPainter::extendShape(const Shape &shape, const QPolygon &before, const
     Shape extended;
     extended.essential = std::move(essential);
     lineParts(extended.essential, &extended.lineRects, &extended.slanted);
-    if (!extendMarks(shape.marks, before, after, dropped, &extended.marks))
+    if (dropped > 0 || !extendMarks(shape.marks, before, after, &extended.marks))
         extended.marks = marks(after);
     extended.bounds = piecesBounds(extended);
     *result = std::move(extended);
@@ -262,14 +265,11 @@ bool TrackPainter::extendShape(const Shape &shape, const QPolygon &before, const
 }
 
 bool TrackPainter::extendMarks(const QVector<QRect> &marks, const QPolygon &before,
-                               const QPolygon &after, int dropped, QVector<QRect> *result)
+                               const QPolygon &after, QVector<QRect> *result)
 {
-    // Only a track that kept all its points and grew: then the new last
-    // point, which has no mark, must not come earlier, and the old one only
-    // at the end, where its marks now follow.
+    // The new last point, which has no mark, must not come earlier, and the
+    // old one only at the end, where its marks now follow.
     const int n = before.size();
-    if (dropped > 0 || after.size() <= n)
-        return false;
     const QPoint oldLast = before.last();
     const QPoint newLast = after.last();
     const QPoint *points = before.constData();

@@ -20,7 +20,7 @@ public:
     static constexpr int kMarkOffset = 2;
     // Longest 45-degree segment drawn as blocks, px.
     static constexpr int kMaxDiagonalBlocks = 64;
-    // The most oldest points that extendShape takes as dropped.
+    // The most oldest points that droppedPoints looks for.
     static constexpr int kMaxDroppedPoints = 8;
 
     // The points of a polyline without those that change nothing of its
@@ -59,14 +59,19 @@ public:
         QRect bounds;
     };
     static Shape shape(const QPolygon &track);
+    // How many of before's oldest points after lacks, where after is the
+    // rest of before with points appended, if any: the fewest such, up to
+    // kMaxDroppedPoints and fewer than before has; -1 for any other track.
+    static int droppedPoints(const QPolygon &before, const QPolygon &after);
     // The shape of after, which is before with points appended or a few
-    // oldest points dropped or both, taken up from shape, before's, without
-    // going over before's points again but for a comparison (and for the
-    // marks of a track that lost points, which are made anew). False (result
-    // untouched) when after is not such a track, or when its dropped points
-    // leave the first straight piece of the line: then shape(after).
+    // oldest points dropped (`dropped`, as droppedPoints gives it) or both,
+    // taken up from shape, before's, without going over before's points
+    // again but for a scan (and for the marks of a track that lost points,
+    // which are made anew). False (result untouched) when after is not such
+    // a track, or when its dropped points leave the first straight piece of
+    // the line: then shape(after).
     static bool extendShape(const Shape &shape, const QPolygon &before, const QPolygon &after,
-                            Shape *result);
+                            int dropped, Shape *result);
     // The pixels that a slanted polyline of the 2-px pen may cover.
     static QRect slantedBounds(const QPolygon &polyline);
     // Draws the pieces for which drawn returns true (all without a filter),
@@ -78,10 +83,10 @@ public:
     static QPen linePen(const QColor &color, int width);
 
 private:
-    // The marks of after from those of before (marks), when after is before
-    // grown and its last point comes nowhere else; false otherwise.
+    // The marks of after, before grown, from those of before (marks), when
+    // its last point comes nowhere else; false otherwise.
     static bool extendMarks(const QVector<QRect> &marks, const QPolygon &before,
-                            const QPolygon &after, int dropped, QVector<QRect> *result);
+                            const QPolygon &after, QVector<QRect> *result);
     static void lineParts(const QPolygon &points, QVector<QRect> *rects,
                           QVector<QPolygon> *slanted);
     static void setLinePen(QPainter &painter, const QColor &color);
