@@ -37,9 +37,26 @@ QTableWidgetItem *DisplayTable::newItem(int column)
     return item;
 }
 
+namespace {
+
+const QString &timeFormat()
+{
+    static const QString format = QStringLiteral("hh:mm:ss.zzz");
+    return format;
+}
+
+qint64 secondOf(qint64 msecsSinceEpoch)
+{
+    constexpr qint64 kMsPerSecond = 1000;
+    const qint64 second = msecsSinceEpoch / kMsPerSecond;
+    return msecsSinceEpoch % kMsPerSecond < 0 ? second - 1 : second;
+}
+
+} // namespace
+
 QString DisplayTable::timeText(const QDateTime &dateTime)
 {
-    return dateTime.toLocalTime().toString(QStringLiteral("hh:mm:ss.zzz"));
+    return dateTime.toLocalTime().toString(timeFormat());
 }
 
 QString DisplayTable::fixed(double value, int decimals)
@@ -57,5 +74,19 @@ QString DisplayTable::TimeTexts::text(const QDateTime &dateTime)
         return found.value();
     if (m_texts.size() >= kMaxTexts)
         m_texts.clear();
-    return m_texts.insert(key, timeText(dateTime)).value();
+    const qint64 second = secondOf(key);
+    if (!m_offsetKnown || second != m_offsetSecond) {
+        const QDateTime local = dateTime.toLocalTime();
+        m_offset = local.offsetFromUtc();
+        m_offsetSecond = second;
+        m_offsetKnown = true;
+        return m_texts.insert(key, local.toString(timeFormat())).value();
+    }
+    // The local time's fields are those of the UTC time moved by the offset.
+    qint64 movedKey = 0;
+    if (__builtin_add_overflow(key, qint64(m_offset) * 1000, &movedKey))
+        return m_texts.insert(key, timeText(dateTime)).value();
+    const QDateTime moved = QDateTime::fromMSecsSinceEpoch(movedKey, Qt::UTC);
+    return m_texts.insert(key, moved.isValid() ? moved.toString(timeFormat()) : timeText(dateTime))
+            .value();
 }

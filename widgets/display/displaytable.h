@@ -25,7 +25,11 @@ public:
     static QString fixed(double value, int decimals);
 
     // The time texts of the last frames by their instant: the objects of a
-    // frame share a few times, and the local-time conversion is costly.
+    // frame share a few times, and the local-time conversion is costly (the
+    // C library looks up the system's time zone every time). Texts are the
+    // same as timeText's; the zone's offset from UTC is looked up once for
+    // each second of the times given, since a zone changes its offset only
+    // at whole seconds.
     class TimeTexts
     {
     public:
@@ -35,5 +39,9 @@ public:
         // More distinct times than the client keeps in its caches.
         static constexpr int kMaxTexts = 256;
         QHash<qint64, QString> m_texts;
+        // The local offset from UTC, s, within the UTC second m_offsetSecond.
+        qint64 m_offsetSecond = 0;
+        int m_offset = 0;
+        bool m_offsetKnown = false;
     };
 };
