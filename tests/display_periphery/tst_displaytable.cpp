@@ -55,11 +55,8 @@ void TestDisplayTable::timeTextsFollowLocalTime_data()
     const QDateTime spring = utc(QStringLiteral("2026-03-29T00:59:59.000"));
     QTest::newRow("summer time begins")
             << QByteArray("Europe/Berlin")
-            << QVector<QDateTime>{ spring,
-                                   spring.addMSecs(999),
-                                   spring.addMSecs(1000),
-                                   spring.addMSecs(1001),
-                                   spring.addMSecs(-1) };
+            << QVector<QDateTime>{ spring, spring.addMSecs(999), spring.addMSecs(1000),
+                                   spring.addMSecs(1001), spring.addMSecs(-1) };
     const QDateTime autumn = utc(QStringLiteral("2026-10-25T00:59:59.990"));
     QTest::newRow("summer time ends")
             << QByteArray("Europe/Berlin")
@@ -72,14 +69,14 @@ void TestDisplayTable::timeTextsFollowLocalTime_data()
             << QByteArray("Asia/Kolkata")
             << QVector<QDateTime>{ early, early.addMSecs(500), early.addMSecs(750),
                                    early.addMSecs(751), early.addMSecs(-1) };
-    QTest::newRow("the same time again")
-            << QByteArray("America/New_York") << QVector<QDateTime>{ frame, frame, frame.addMSecs(1) };
+    QTest::newRow("the same time again") << QByteArray("America/New_York")
+                                         << QVector<QDateTime>{ frame, frame, frame.addMSecs(1) };
     QTest::newRow("local and offset times")
             << QByteArray("Europe/Berlin")
             << QVector<QDateTime>{ frame.toLocalTime(), frame.toOffsetFromUtc(-7200),
                                    frame.addMSecs(20).toLocalTime() };
-    QTest::newRow("invalid time")
-            << QByteArray("Europe/Berlin") << QVector<QDateTime>{ QDateTime(), frame, QDateTime() };
+    QTest::newRow("invalid time") << QByteArray("Europe/Berlin")
+                                  << QVector<QDateTime>{ QDateTime(), frame, QDateTime() };
 }
 
 void TestDisplayTable::timeTextsFollowLocalTime()
@@ -94,7 +91,8 @@ void TestDisplayTable::timeTextsFollowLocalTime()
     for (const QDateTime &time : qAsConst(times))
         QCOMPARE(texts.text(time), DisplayTable::timeText(time));
     // The conversion itself, so that the rows above do not pass for a wrong zone.
-    if (zone == "Europe/Berlin" && times.first() == utc(QStringLiteral("2026-03-29T00:59:59.000"))) {
+    if (zone == "Europe/Berlin"
+        && times.first() == utc(QStringLiteral("2026-03-29T00:59:59.000"))) {
         QCOMPARE(texts.text(times.at(0)), QStringLiteral("01:59:59.000"));
         QCOMPARE(texts.text(times.at(2)), QStringLiteral("03:00:00.000"));
     }

@@ -115,6 +115,8 @@ private slots:
     void cellsAsTheStyleDrawsThem();
     void focusedAndHoveredCells();
     void cacheStaysBounded();
+    void sizeHintsAsTheStyleMeasures_data();
+    void sizeHintsAsTheStyleMeasures();
 };
 
 void tst_DisplayTableDelegate::initTestCase()
@@ -273,8 +275,10 @@ void tst_DisplayTableDelegate::cellsAsTheStyleDrawsThem()
     compare("first paint");
     if (QTest::currentTestFailed())
         return;
-    // Most cells come from the cache, the others from the style.
+    // Most cells come from the cache, the others from the style; the
+    // numbers of a left-to-right table are laid out from glyphs.
     QVERIFY(delegate->replayedCells() > 0);
+    QCOMPARE(delegate->glyphTexts() > 0, !rightToLeft);
 
     QFont font = table.font();
     font.setPointSize(font.pointSize() + 3);
@@ -346,6 +350,56 @@ void tst_DisplayTableDelegate::cacheStaysBounded()
     }
     QVERIFY(delegate->preparedTexts() > DisplayTableDelegate::kMaxTexts);
     QVERIFY(delegate->cachedTexts() <= DisplayTableDelegate::kMaxTexts);
+}
+
+void tst_DisplayTableDelegate::sizeHintsAsTheStyleMeasures_data()
+{
+    QTest::addColumn<QFont>("font");
+    QTest::addColumn<bool>("wordWrap");
+    QTest::newRow("table font") << QFont() << false;
+    QTest::newRow("large bold") << QFont(QStringLiteral("DejaVu Serif"), 17, QFont::Bold) << false;
+    QTest::newRow("word wrap") << QFont() << true;
+}
+
+void tst_DisplayTableDelegate::sizeHintsAsTheStyleMeasures()
+{
+    QFETCH(QFont, font);
+    QFETCH(bool, wordWrap);
+    // A fitted column asks every cell in view for its size hint: ids, and
+    // numbers that change at every frame.
+    QTableWidget table;
+    table.setFont(font);
+    table.setWordWrap(wordWrap);
+    fillCells(table, Qt::AlignHCenter | Qt::AlignVCenter, 0);
+    table.setRowCount(table.rowCount() + 40);
+    for (int row = kTexts.size(); row < table.rowCount(); ++row) {
+        table.setItem(row, 0, new QTableWidgetItem(QString::number(row * 7 % 100)));
+        table.setItem(row, 1, new QTableWidgetItem(DisplayTable::fixed(row * -3.7, 2)));
+        table.setItem(row, 2,
+                      new QTableWidgetItem(QStringLiteral("1%1:0%2:58.%3")
+                                                   .arg(row % 10)
+                                                   .arg(row % 7)
+                                                   .arg(row * 13 % 1000, 3, 10, QLatin1Char('0'))));
+    }
+    table.resize(500, 500);
+    auto *delegate = new DisplayTableDelegate(&table);
+    table.setItemDelegate(delegate);
+    QStyledItemDelegate standard;
+    QStyleOptionViewItem option;
+    option.initFrom(&table);
+    option.font = table.font();
+    option.rect = QRect(0, 0, 90, 30);
+    option.widget = &table;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int row = 0; row < table.rowCount(); ++row) {
+            for (int column = 0; column < table.columnCount(); ++column) {
+                const QModelIndex index = table.model()->index(row, column);
+                QCOMPARE(delegate->sizeHint(option, index), standard.sizeHint(option, index));
+            }
+        }
+    }
+    // Numbers laid out alike are measured once.
+    QVERIFY(delegate->measuredSizeHints() * 3 < 2 * table.rowCount() * table.columnCount());
 }
 
 QTEST_MAIN(tst_DisplayTableDelegate)

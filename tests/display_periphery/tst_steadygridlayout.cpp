@@ -1,3 +1,4 @@
+#include "backdroplabel.h"
 #include "connectwarnings.h"
 #include "steadygridlayout.h"
 
@@ -28,11 +29,13 @@ public:
 };
 
 // A window holding a panel with a two-column grid: a caption and a
-// right-aligned value, as the information panels have them.
+// right-aligned value, as the information panels have them; the value is a
+// plain label or a BackdropLabel.
 struct Window
 {
-    explicit Window(QGridLayout *grid)
-        : layout(grid)
+    explicit Window(QGridLayout *grid, bool backdrop = false)
+        : layout(grid),
+          value(backdrop ? new BackdropLabel(panel) : new QLabel(panel))
     {
         auto *outer = new QVBoxLayout(&window);
         outer->addWidget(panel);
@@ -49,8 +52,8 @@ struct Window
     QWidget window;
     QWidget *panel = new QWidget(&window);
     QLabel *caption = new QLabel(QStringLiteral("Measure cycle number"), panel);
-    QLabel *value = new QLabel(panel);
     QGridLayout *layout;
+    QLabel *value;
 };
 
 // The text a value label starts with or is set to; a null text clears it.
@@ -98,26 +101,38 @@ void TestSteadyGridLayout::sameLayoutAsQGridLayout_data()
     // Whether the two texts have the same size hints, so that the window's
     // layout is not redone.
     QTest::addColumn<bool>("sameSize");
+    // The steady window's value is a BackdropLabel, whose texts that lay
+    // out alike are not measured.
+    QTest::addColumn<bool>("backdrop");
 
-    QTest::newRow("digits reordered") << "1234 (20.0 c/s)"
-                                      << "4321 (20.0 c/s)" << true;
-    QTest::newRow("same text") << "1234"
-                               << "1234" << true;
-    QTest::newRow("longer") << "99"
-                            << "100 (20.0 c/s)" << false;
-    QTest::newRow("shorter") << "0 day(s) 01:02:03.004"
-                             << "5" << false;
-    QTest::newRow("second line") << "1234"
-                                 << "1234\n5678" << false;
-    QTest::newRow("one line again") << "1234\n5678"
-                                    << "5678" << false;
-    QTest::newRow("cleared") << "201 (20.0 c/s)" << QString() << false;
-    QTest::newRow("cleared again") << QString() << QString() << true;
-    QTest::newRow("empty text after cleared") << QString() << "" << true;
-    QTest::newRow("text after cleared") << QString() << "1" << false;
-    QTest::newRow("wider than the window")
-            << "1"
-            << "412 day(s) 23:59:59.999 and a good deal more text" << false;
+    const struct
+    {
+        const char *name;
+        QString before;
+        QString after;
+        bool sameSize;
+    } rows[] = {
+        { "digits reordered", "1234 (20.0 c/s)", "4321 (20.0 c/s)", true },
+        { "other digits", "0 day(s) 01:02:03.004", "9 day(s) 17:52:48.915", true },
+        { "same text", "1234", "1234", true },
+        { "longer", "99", "100 (20.0 c/s)", false },
+        { "shorter", "0 day(s) 01:02:03.004", "5", false },
+        { "a point for a digit", "1234", "12.4", false },
+        { "second line", "1234", "1234\n5678", false },
+        { "one line again", "1234\n5678", "5678", false },
+        { "cleared", "201 (20.0 c/s)", QString(), false },
+        { "cleared again", QString(), QString(), true },
+        { "empty text after cleared", QString(), "", true },
+        { "text after cleared", QString(), "1", false },
+        { "wider than the window", "1", "412 day(s) 23:59:59.999 and a good deal more text",
+          false },
+    };
+    for (const auto &row : rows) {
+        for (const bool backdrop : { false, true }) {
+            QTest::addRow("%s%s", row.name, backdrop ? ", backdrop label" : "")
+                    << row.before << row.after << row.sameSize << backdrop;
+        }
+    }
 }
 
 void TestSteadyGridLayout::sameLayoutAsQGridLayout()
@@ -125,9 +140,10 @@ void TestSteadyGridLayout::sameLayoutAsQGridLayout()
     QFETCH(QString, before);
     QFETCH(QString, after);
     QFETCH(bool, sameSize);
+    QFETCH(bool, backdrop);
 
     Window plain(new QGridLayout);
-    Window steady(new SteadyGridLayout);
+    Window steady(new SteadyGridLayout, backdrop);
     change(plain, steady, before);
     plain.window.show();
     steady.window.show();
@@ -155,6 +171,12 @@ void TestSteadyGridLayout::sameLayoutAsQGridLayout()
     QCOMPARE(steady.panel->geometry(), plain.panel->geometry());
     QCOMPARE(steady.window.minimumSizeHint(), plain.window.minimumSizeHint());
     QCOMPARE(steady.window.grab().toImage(), plain.window.grab().toImage());
+    // A later change that does change the size still redoes the layout.
+    change(plain, steady, QStringLiteral("0 day(s) 01:02:03.004 (and more)"));
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(steady.value->geometry(), plain.value->geometry());
+    QCOMPARE(steady.panel->geometry(), plain.panel->geometry());
 }
 
 void TestSteadyGridLayout::otherChangesStillInvalidate()

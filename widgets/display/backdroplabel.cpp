@@ -1,9 +1,20 @@
 #include "backdroplabel.h"
 
+#include "glyphtextlayout.h"
+
 #include <QEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
 #include <QTimer>
+
+namespace {
+
+// The line width that QPainter::drawText gives a text that does not wrap.
+constexpr qreal kUnwrappedWidth = 0x01000000;
+
+} // namespace
 
 BackdropLabel::BackdropLabel(QWidget *parent)
     : QLabel(parent)
@@ -12,6 +23,83 @@ BackdropLabel::BackdropLabel(QWidget *parent)
 }
 
 BackdropLabel::~BackdropLabel() = default;
+
+GlyphTextLayout &BackdropLabel::glyphs()
+{
+    if (!m_glyphs || !(m_glyphs->font() == font())) {
+        // As QPainter::drawText lays out a line: the option's default wrap
+        // mode and alignment, the text's own direction forced.
+        QTextOption option;
+        option.setTextDirection(Qt::LeftToRight);
+        option.setAlignment(Qt::AlignLeft);
+        m_glyphs = std::make_unique<GlyphTextLayout>(font(), option);
+    }
+    return *m_glyphs;
+}
+
+bool BackdropLabel::drawsFromGlyphs() const
+{
+    // QLabel's plain text path in the Fusion style: no text document, no
+    // frame or indent, no mnemonic, one line.
+    return textFormat() == Qt::PlainText && !wordWrap() && frameShape() == QFrame::NoFrame
+            && frameWidth() == 0 && indent() <= 0 && buddy() == nullptr
+            && !(textInteractionFlags()
+                 & (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard))
+            && qstrcmp(style()->metaObject()->className(), "QFusionStyle") == 0;
+}
+
+bool BackdropLabel::measuresAlike(const QString &a, const QString &b)
+{
+    return drawsFromGlyphs() && glyphs().laysOutAlike(a, b);
+}
+
+bool BackdropLabel::paintTextFromGlyphs()
+{
+    const QString label = text();
+    if (!drawsFromGlyphs())
+        return false;
+    if (label.isEmpty())
+        return true; // the style draws nothing
+    GlyphTextLayout::Line line;
+    if (!glyphs().layOut(label, kUnwrappedWidth, &line))
+        return false;
+
+    // QLabel::paintEvent: the contents less the margin, the style's pen.
+    QRect contents = contentsRect();
+    contents.adjust(margin(), margin(), -margin(), -margin());
+    const QRectF rect(contents);
+    const int align = QStyle::visualAlignment(Qt::LeftToRight, alignment());
+    QStyleOption option;
+    option.initFrom(this);
+    QPainter painter(this);
+    painter.setPen(QPen(option.palette.brush(foregroundRole()), painter.pen().widthF()));
+
+    // QPainter::drawText: the line placed by its measures, clipped to the
+    // rectangle when it does not fit.
+    const qreal height = line.ascent + line.descent;
+    const qreal width = line.naturalTextWidth;
+    qreal yoff = 0;
+    if (align & Qt::AlignBottom)
+        yoff = rect.height() - height;
+    else if (align & Qt::AlignVCenter)
+        yoff = (rect.height() - height) / 2;
+    qreal xoff = 0;
+    if (align & Qt::AlignRight)
+        xoff = rect.width() - width;
+    else if (align & Qt::AlignHCenter)
+        xoff = (rect.width() - width) / 2;
+    const QRectF bounds(rect.x() + xoff, rect.y() + yoff, width, height);
+    if (!rect.contains(bounds))
+        painter.setClipRect(rect, Qt::IntersectClip);
+    xoff = 0;
+    if (align & Qt::AlignRight)
+        xoff = rect.width() - line.horizontalAdvance;
+    else if (align & Qt::AlignHCenter)
+        xoff = (rect.width() - line.horizontalAdvance) / 2;
+    painter.drawGlyphRun(QPointF(rect.x() + xoff, rect.y() + yoff), line.glyphs);
+    ++m_glyphPaints;
+    return true;
+}
 
 bool BackdropLabel::Snapshot::operator==(const Snapshot &other) const
 {
@@ -147,5 +235,6 @@ void BackdropLabel::paintEvent(QPaintEvent *event)
         m_takePending = true;
         QTimer::singleShot(0, this, [this]() { takeBackdrop(); });
     }
-    QLabel::paintEvent(event);
+    if (!paintTextFromGlyphs())
+        QLabel::paintEvent(event);
 }

@@ -114,9 +114,8 @@ bool DisplayTableDelegate::replay(QPainter *painter, const QStyleOptionViewItem 
             return false;
         if (m_shownCells.size() >= kMaxShownCells)
             m_shownCells.clear();
-        const QString shown = text->layout->text();
         m_shownCells.insert(cellKey(option.index),
-                            ShownCell{ option.rect, key, shown, shown != key.text });
+                            ShownCell{ option.rect, key, text->shown, text->shown != key.text });
     } else {
         m_shownCells.remove(cellKey(option.index));
     }
@@ -133,7 +132,11 @@ bool DisplayTableDelegate::replay(QPainter *painter, const QStyleOptionViewItem 
                                              option.state & QStyle::State_Selected
                                                      ? QPalette::HighlightedText
                                                      : QPalette::Text));
-        text->layout->draw(painter, option.rect.topLeft() + text->offset);
+        const QPointF origin = option.rect.topLeft() + text->offset;
+        if (text->layout)
+            text->layout->draw(painter, origin);
+        else
+            painter->drawGlyphRun(origin, text->glyphs.glyphs);
     }
     painter->restore();
     return true;
@@ -161,8 +164,7 @@ const DisplayTableDelegate::PreparedText *DisplayTableDelegate::prepared(const T
     // resolution at the time.
     const qreal dpi = defaultDpi();
     if (dpi != m_dpi) {
-        m_texts.clear();
-        m_shownCells.clear();
+        clearTexts();
         m_dpi = dpi;
     }
     if (const PreparedText *found = m_texts.object(key))
@@ -180,6 +182,15 @@ const DisplayTableDelegate::PreparedText *DisplayTableDelegate::prepared(const T
     textOption.setWrapMode(key.wrap ? QTextOption::WordWrap : QTextOption::ManualWrap);
     textOption.setTextDirection(direction);
     textOption.setAlignment(QStyle::visualAlignment(direction, alignment));
+    auto fromGlyphs = std::make_unique<PreparedText>();
+    if (prepareFromGlyphs(key, textOption, fromGlyphs.get())) {
+        ++m_preparedTexts;
+        ++m_glyphTexts;
+        PreparedText *text = fromGlyphs.release();
+        m_texts.insert(key, text);
+        return text;
+    }
+
     const auto layOut = [&textOption, &key](const QString &text, const QFont &font) {
         auto layout = std::make_unique<QTextLayout>(text, font);
         // Keeps the shaped glyphs, which drawing would shape anew otherwise.
@@ -211,6 +222,7 @@ const DisplayTableDelegate::PreparedText *DisplayTableDelegate::prepared(const T
     }
     auto *text = new PreparedText;
     text->layout = std::move(layout);
+    text->shown = text->layout->text();
     text->offset = QPointF(textRect.x(), layoutRect.top());
     ++m_preparedTexts;
     m_texts.insert(key, text);
@@ -226,8 +238,7 @@ int DisplayTableDelegate::fontIndex(const QFont &font) const
     }
     if (m_fonts.size() >= kMaxFonts) {
         m_fonts.clear();
-        m_texts.clear();
-        m_shownCells.clear();
+        clearTexts();
     }
     m_fonts.append(font);
     return m_fonts.size() - 1;
@@ -251,5 +262,121 @@ bool DisplayTableDelegate::showsAlike(const QModelIndex &index, const QRect &rec
     key.text = text;
     // Laid out now, the text is drawn from the cache when the cell paints.
     const PreparedText *prepared = this->prepared(key);
-    return prepared && prepared->layout->text() == found.value().shown;
+    return prepared && prepared->shown == found.value().shown;
+}
+
+void DisplayTableDelegate::clearTexts() const
+{
+    m_texts.clear();
+    m_shownCells.clear();
+    m_glyphLayouts.clear();
+    m_elidedPatterns.clear();
+    m_sizeHints.clear();
+}
+
+GlyphTextLayout &DisplayTableDelegate::glyphLayout(int font, const QTextOption &option) const
+{
+    for (const GlyphLayoutEntry &entry : m_glyphLayouts) {
+        if (entry.font == font && entry.alignment == int(option.alignment())
+            && entry.direction == int(option.textDirection())
+            && entry.wrap == int(option.wrapMode()))
+            return *entry.layout;
+    }
+    GlyphLayoutEntry entry;
+    entry.font = font;
+    entry.alignment = int(option.alignment());
+    entry.direction = int(option.textDirection());
+    entry.wrap = int(option.wrapMode());
+    entry.layout = std::make_unique<GlyphTextLayout>(m_fonts.at(font), option);
+    m_glyphLayouts.push_back(std::move(entry));
+    return *m_glyphLayouts.back().layout;
+}
+
+bool DisplayTableDelegate::prepareFromGlyphs(const TextKey &key, const QTextOption &option,
+                                             PreparedText *text) const
+{
+    // As prepared lays the text out with Qt, from the glyphs' layout.
+    GlyphTextLayout &glyphs = glyphLayout(key.font, option);
+    GlyphTextLayout::Line line;
+    if (!glyphs.layOut(key.text, key.width, &line))
+        return false;
+    const QRect textRect(key.margin, 0, key.width, key.height);
+    const QRect layoutRect =
+            QStyle::alignedRect(Qt::LayoutDirectionAuto, Qt::Alignment(key.alignment),
+                                line.boundingRect.size().toSize(), textRect);
+    text->shown = key.text;
+    if (line.naturalTextWidth > key.width) {
+        text->shown = elidedFromPattern(glyphs, key);
+        if (text->shown.isNull() || !glyphs.layOut(text->shown, key.width, &line))
+            return false;
+    }
+    text->glyphs = line;
+    text->offset = QPointF(textRect.x(), layoutRect.top());
+    return true;
+}
+
+QString DisplayTableDelegate::elidedFromPattern(GlyphTextLayout &glyphs, const TextKey &key) const
+{
+    // The text elided at the right keeps as many characters as its pattern
+    // elided does, the characters being as wide, then the same ellipsis.
+    if (key.elideMode != Qt::ElideRight)
+        return QString();
+    TextKey patternKey = key;
+    patternKey.text = glyphs.pattern(key.text);
+    if (patternKey.text.isNull())
+        return QString();
+    auto found = m_elidedPatterns.constFind(patternKey);
+    if (found == m_elidedPatterns.cend()) {
+        if (m_elidedPatterns.size() >= kMaxTexts)
+            m_elidedPatterns.clear();
+        found = m_elidedPatterns.insert(
+                patternKey,
+                QFontMetrics(m_fonts.at(key.font))
+                        .elidedText(patternKey.text, Qt::ElideRight, key.width, 0));
+    }
+    const QString &elided = found.value();
+    if (elided == patternKey.text)
+        return key.text;
+    for (const QString &ellipsis : { QStringLiteral("\u2026"), QStringLiteral("...") }) {
+        const int kept = elided.size() - ellipsis.size();
+        if (kept >= 0 && elided.endsWith(ellipsis) && kept <= patternKey.text.size()
+            && QStringRef(&elided, 0, kept) == QStringRef(&patternKey.text, 0, kept))
+            return key.text.left(kept) + ellipsis;
+    }
+    return QString();
+}
+
+QSize DisplayTableDelegate::sizeHint(const QStyleOptionViewItem &option,
+                                     const QModelIndex &index) const
+{
+    if (index.data(Qt::SizeHintRole).isValid())
+        return QStyledItemDelegate::sizeHint(option, index);
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    const QWidget *widget = opt.widget;
+    const QStyle *style = widget ? widget->style() : QApplication::style();
+    // The style measures a plain text cell by its text's layout alone.
+    constexpr auto kOwnParts = QStyleOptionViewItem::HasCheckIndicator
+            | QStyleOptionViewItem::HasDecoration | QStyleOptionViewItem::WrapText;
+    SizeKey key;
+    if (!(opt.features & kOwnParts) && drawsCommonCells(style) && isOneLine(opt.text)) {
+        QTextOption textOption;
+        textOption.setTextDirection(Qt::LeftToRight);
+        key.font = fontIndex(opt.font);
+        key.pattern = glyphLayout(key.font, textOption).pattern(opt.text);
+        key.features = int(opt.features);
+        key.direction = int(opt.direction);
+        key.style = style;
+        const auto found = m_sizeHints.constFind(key);
+        if (!key.pattern.isNull() && found != m_sizeHints.cend())
+            return found.value();
+    }
+    const QSize size = QStyledItemDelegate::sizeHint(option, index);
+    ++m_measuredSizeHints;
+    if (!key.pattern.isNull()) {
+        if (m_sizeHints.size() >= kMaxSizeHints)
+            m_sizeHints.clear();
+        m_sizeHints.insert(key, size);
+    }
+    return size;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "glyphtextlayout.h"
+
 #include <QCache>
 #include <QFont>
 #include <QHash>
@@ -10,6 +12,7 @@
 #include <QVector>
 
 #include <memory>
+#include <vector>
 
 class QStyle;
 
@@ -29,6 +32,11 @@ class QStyle;
 // every paint. Any other cell goes through the style. What each cell drawn
 // so showed is kept, so that a view can leave alone a cell whose new text
 // shows the same (elided alike, say).
+//
+// A new text of numbers is laid out from its characters' glyphs
+// (GlyphTextLayout) rather than shaped: the tables show new ranges and
+// times in every frame. The size hints of such plain cells, which a fitted
+// column asks for, are those of any text laid out alike, measured once.
 class DisplayTableDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
@@ -40,6 +48,7 @@ public:
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
     // True when the cell of index, at rect, would show text just as it shows
     // now: the delegate painted it last at rect, from the cache, with a text
@@ -53,6 +62,10 @@ public:
     qint64 replayedCells() const { return m_replayedCells; }
     qint64 preparedTexts() const { return m_preparedTexts; }
     int cachedTexts() const { return m_texts.size(); }
+    // Texts laid out from glyphs so far, and size hints measured by the
+    // style so far, for tests and benchmarks.
+    qint64 glyphTexts() const { return m_glyphTexts; }
+    qint64 measuredSizeHints() const { return m_measuredSizeHints; }
 
     // The most laid-out texts kept: the cells of a few frames of the tables.
     static constexpr int kMaxTexts = 1024;
@@ -60,6 +73,8 @@ public:
     static constexpr int kMaxFonts = 8;
     // The most cells whose shown text is kept.
     static constexpr int kMaxShownCells = 4096;
+    // The most size hints kept.
+    static constexpr int kMaxSizeHints = 1024;
 
 private:
     // What the laid-out text of a cell depends on.
@@ -79,10 +94,12 @@ private:
         uint hash(uint seed) const;
     };
     // The text as the style draws it in a cell, and where, from the cell's
-    // top left corner.
+    // top left corner: laid out by Qt, or from glyphs.
     struct PreparedText
     {
         std::unique_ptr<QTextLayout> layout;
+        GlyphTextLayout::Line glyphs;
+        QString shown;
         QPointF offset;
     };
 
@@ -93,7 +110,16 @@ private:
     // The text of key laid out in its cell, from the cache or laid out now;
     // null for text that the style lays out otherwise.
     const PreparedText *prepared(const TextKey &key) const;
+    // The text laid out from glyphs into text, or false.
+    bool prepareFromGlyphs(const TextKey &key, const QTextOption &option, PreparedText *text) const;
+    // The glyph layouts of a font with an option's alignment, direction and
+    // wrap mode, made once.
+    GlyphTextLayout &glyphLayout(int font, const QTextOption &option) const;
+    // text elided as QFontMetrics::elidedText elides it, from the elided
+    // pattern; null when not known so.
+    QString elidedFromPattern(GlyphTextLayout &glyphs, const TextKey &key) const;
     int fontIndex(const QFont &font) const;
+    void clearTexts() const;
 
     // A cell as last painted from the cache: where, what it was laid out
     // from and the text it showed.
@@ -106,10 +132,39 @@ private:
     };
     static quint64 cellKey(const QModelIndex &index);
 
+    struct GlyphLayoutEntry
+    {
+        int font = 0;
+        int alignment = 0;
+        int direction = 0;
+        int wrap = 0;
+        std::unique_ptr<GlyphTextLayout> layout;
+    };
+    // A plain cell's size hint depends on its text's layout alone.
+    struct SizeKey
+    {
+        QString pattern;
+        int font = 0;
+        int features = 0;
+        int direction = 0;
+        const QStyle *style = nullptr;
+        bool operator==(const SizeKey &other) const
+        {
+            return font == other.font && features == other.features && direction == other.direction
+                    && style == other.style && pattern == other.pattern;
+        }
+        friend uint qHash(const SizeKey &key, uint seed) { return qHash(key.pattern, seed); }
+    };
+
     mutable QCache<TextKey, PreparedText> m_texts;
     mutable QVector<QFont> m_fonts;
+    mutable std::vector<GlyphLayoutEntry> m_glyphLayouts;
+    mutable QHash<TextKey, QString> m_elidedPatterns;
+    mutable QHash<SizeKey, QSize> m_sizeHints;
     mutable QHash<quint64, ShownCell> m_shownCells;
     mutable qreal m_dpi = 0;
     mutable qint64 m_replayedCells = 0;
     mutable qint64 m_preparedTexts = 0;
+    mutable qint64 m_glyphTexts = 0;
+    mutable qint64 m_measuredSizeHints = 0;
 };

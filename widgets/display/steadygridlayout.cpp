@@ -1,5 +1,7 @@
 #include "steadygridlayout.h"
 
+#include "backdroplabel.h"
+
 #include <QLabel>
 
 SteadyGridLayout::SteadyGridLayout(QWidget *parent)
@@ -10,8 +12,17 @@ SteadyGridLayout::~SteadyGridLayout() = default;
 
 void SteadyGridLayout::setLabelText(QLabel *label, const QString &text)
 {
-    if (label->text() != text)
-        changeLabel(label, [&text](QLabel *changed) { changed->setText(text); });
+    if (label->text() == text)
+        return;
+    // A text laid out alike has the same size hints without measuring them.
+    auto *backdrop = qobject_cast<BackdropLabel *>(label);
+    if (backdrop && backdrop->measuresAlike(label->text(), text)) {
+        m_holdingInvalidation = true;
+        label->setText(text);
+        m_holdingInvalidation = false;
+        return;
+    }
+    changeLabel(label, [&text](QLabel *changed) { changed->setText(text); });
 }
 
 void SteadyGridLayout::clearLabel(QLabel *label)
