@@ -388,9 +388,13 @@ void tst_DisplayTableDelegate::sizeHintsAsTheStyleMeasures()
     QStyleOptionViewItem option;
     option.initFrom(&table);
     option.font = table.font();
-    option.rect = QRect(0, 0, 90, 30);
     option.widget = &table;
-    for (int pass = 0; pass < 2; ++pass) {
+    if (wordWrap)
+        option.features |= QStyleOptionViewItem::WrapText;
+    // Cells as wide as their texts, and narrower than the longer ones: the
+    // texts that wrap measure otherwise.
+    for (const int width : { 300, 90, 40, 300 }) {
+        option.rect = QRect(0, 0, width, 30);
         for (int row = 0; row < table.rowCount(); ++row) {
             for (int column = 0; column < table.columnCount(); ++column) {
                 const QModelIndex index = table.model()->index(row, column);
@@ -399,7 +403,20 @@ void tst_DisplayTableDelegate::sizeHintsAsTheStyleMeasures()
         }
     }
     // Numbers laid out alike are measured once.
-    QVERIFY(delegate->measuredSizeHints() * 3 < 2 * table.rowCount() * table.columnCount());
+    QVERIFY(delegate->measuredSizeHints() * 3 < 4 * table.rowCount() * table.columnCount());
+
+    // Columns fitted to their contents as by the standard delegate.
+    QVector<int> widths;
+    for (int column = 0; column < table.columnCount(); ++column) {
+        table.resizeColumnToContents(column);
+        widths.append(table.columnWidth(column));
+    }
+    table.setItemDelegate(&standard);
+    for (int column = 0; column < table.columnCount(); ++column) {
+        table.resizeColumnToContents(column);
+        QCOMPARE(table.columnWidth(column), widths.at(column));
+    }
+    table.setItemDelegate(delegate);
 }
 
 QTEST_MAIN(tst_DisplayTableDelegate)

@@ -355,16 +355,19 @@ QSize DisplayTableDelegate::sizeHint(const QStyleOptionViewItem &option,
     initStyleOption(&opt, index);
     const QWidget *widget = opt.widget;
     const QStyle *style = widget ? widget->style() : QApplication::style();
-    // The style measures a plain text cell by its text's layout alone.
-    constexpr auto kOwnParts = QStyleOptionViewItem::HasCheckIndicator
-            | QStyleOptionViewItem::HasDecoration | QStyleOptionViewItem::WrapText;
+    // The style measures a plain text cell by its text's layout alone, in
+    // the cell's width when it wraps.
+    constexpr auto kOwnParts =
+            QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDecoration;
     SizeKey key;
     if (!(opt.features & kOwnParts) && drawsCommonCells(style) && isOneLine(opt.text)) {
         QTextOption textOption;
         textOption.setTextDirection(Qt::LeftToRight);
         key.font = fontIndex(opt.font);
-        key.pattern = glyphLayout(key.font, textOption).pattern(opt.text);
+        key.pattern = opt.text.isEmpty() ? QStringLiteral("")
+                                         : glyphLayout(key.font, textOption).pattern(opt.text);
         key.features = int(opt.features);
+        key.width = opt.features.testFlag(QStyleOptionViewItem::WrapText) ? opt.rect.width() : -1;
         key.direction = int(opt.direction);
         key.style = style;
         const auto found = m_sizeHints.constFind(key);

@@ -140,18 +140,21 @@ private:
         int wrap = 0;
         std::unique_ptr<GlyphTextLayout> layout;
     };
-    // A plain cell's size hint depends on its text's layout alone.
+    // A plain cell's size hint depends on its text's layout alone (and its
+    // width, when the text wraps).
     struct SizeKey
     {
         QString pattern;
         int font = 0;
         int features = 0;
+        int width = -1;
         int direction = 0;
         const QStyle *style = nullptr;
         bool operator==(const SizeKey &other) const
         {
-            return font == other.font && features == other.features && direction == other.direction
-                    && style == other.style && pattern == other.pattern;
+            return font == other.font && features == other.features && width == other.width
+                    && direction == other.direction && style == other.style
+                    && pattern == other.pattern;
         }
         friend uint qHash(const SizeKey &key, uint seed) { return qHash(key.pattern, seed); }
     };
