@@ -102,35 +102,56 @@ public:
     static constexpr int kMaxStretches = 1 << 16;
 
 private:
-    enum class Known : quint8 { Unknown, Usable, Unusable };
     struct Character
     {
-        Known known = Known::Unknown;
+        bool usable = false;
         quint32 glyph = 0;
         // The character laid out in its place in patterns (itself for all
         // but the interchangeable characters).
         QChar patternCharacter;
-        // Its measures laid out alone.
-        qreal advance = 0;
-        qreal naturalWidth = 0;
-        qreal height = 0;
     };
-    const Character &character(int index);
-    bool stretchLaysOutAlike(const QString &text, int from, int length);
+    // A line of a layout of lines that Qt shapes each apart: its measures,
+    // glyphs and their places.
+    struct ShapedLine
+    {
+        qreal naturalTextWidth = 0;
+        qreal horizontalAdvance = 0;
+        qreal ascent = 0;
+        qreal descent = 0;
+        QVector<quint32> glyphs;
+        QVector<qreal> positions;
+        bool oneFont = false;
+        bool operator==(const ShapedLine &other) const;
+    };
+    // Qt's layout of texts, each on a line of its own, shaped apart; with
+    // latin, in the script of a text with Latin letters.
+    QVector<ShapedLine> shapeApart(const QStringList &texts, bool latin);
+    void learnCharacters();
+    // Checks, in one layout, the stretches of text at froms, each of length.
+    void checkStretches(const QString &text, const QVector<int> &froms, int length, bool latin);
+    quint32 stretchKey(const QString &text, int from, int length, bool latin) const;
 
     QFont m_font;
     // What the font resolves to: fonts that compare equal but are laid out
     // for other resolutions resolve otherwise.
     QRawFont m_resolved;
     QString m_interchangeable;
-    // Single characters and stretches are laid out from the left, without
-    // wrapping: shaping depends on neither.
+    // Lines laid out from the left, without wrapping: shaping depends on
+    // neither.
     QTextOption m_option;
     // The font that draws the characters of texts with a pattern.
     QRawFont m_rawFont;
+    bool m_charactersKnown = false;
     std::array<Character, kCharacters> m_characters;
     QHash<quint32, bool> m_stretches;
 };
+
+bool GlyphTextLayout::FontGlyphs::ShapedLine::operator==(const ShapedLine &other) const
+{
+    return oneFont && other.oneFont && naturalTextWidth == other.naturalTextWidth
+            && horizontalAdvance == other.horizontalAdvance && ascent == other.ascent
+            && descent == other.descent && positions == other.positions;
+}
 
 GlyphTextLayout::FontGlyphs::FontGlyphs(const QFont &font, const QRawFont &resolved,
                                         const QString &interchangeable)
@@ -163,53 +184,99 @@ GlyphTextLayout::FontGlyphs::of(const QFont &font, const QString &interchangeabl
     return glyphs;
 }
 
-const GlyphTextLayout::FontGlyphs::Character &GlyphTextLayout::FontGlyphs::character(int index)
+QVector<GlyphTextLayout::FontGlyphs::ShapedLine>
+GlyphTextLayout::FontGlyphs::shapeApart(const QStringList &texts, bool latin)
 {
-    Character &entry = m_characters[size_t(index)];
-    if (entry.known != Known::Unknown)
-        return entry;
-    const QChar c = characterAt(index);
-    entry.known = Known::Unusable;
-    entry.patternCharacter = c;
-    // The characters of a text must come from one font: the one that
-    // draws the first of the interchangeable characters.
-    const int first = characterIndex(m_interchangeable.isEmpty() ? QLatin1Char('0')
-                                                                 : m_interchangeable.at(0));
-    if (first < 0)
-        return entry;
-    if (index != first)
-        character(first);
-    Line line;
-    QVector<quint32> glyphs;
-    if (!layOutWithQt(QString(c), m_font, m_option, kUnlimitedWidth, &line, &glyphs)
-        || glyphs.size() != 1)
-        return entry;
-    if (index == first)
-        m_rawFont = line.glyphs.rawFont();
-    if (!m_rawFont.isValid() || !(line.glyphs.rawFont() == m_rawFont))
-        return entry;
-    entry.glyph = glyphs.first();
-    entry.advance = line.horizontalAdvance;
-    entry.naturalWidth = line.naturalTextWidth;
-    entry.height = line.height;
-    entry.known = Known::Usable;
-    // The first interchangeable character with the same measures stands for
-    // this one.
-    const int place = m_interchangeable.indexOf(c);
-    for (int i = 0; i < place; ++i) {
-        const QChar standIn = m_interchangeable.at(i);
-        const int standInIndex = characterIndex(standIn);
-        if (standInIndex < 0)
-            continue;
-        const Character &other = character(standInIndex);
-        if (other.known == Known::Usable && other.patternCharacter == standIn
-            && other.advance == entry.advance && other.naturalWidth == entry.naturalWidth
-            && other.height == entry.height) {
-            entry.patternCharacter = standIn;
-            break;
+    // A line separator ends a line and an item: what it separates is shaped
+    // apart. The script of common characters (digits, signs) follows the
+    // letters of the whole text: a first line of a letter gives them the
+    // Latin script, as they have in a text with letters.
+    const QChar separator(QChar::LineSeparator);
+    QString batch;
+    if (latin)
+        batch += QLatin1Char('x') + separator;
+    batch += texts.join(separator);
+    QTextLayout layout(batch, m_font);
+    layout.setCacheEnabled(true);
+    layout.setTextOption(m_option);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(kUnlimitedWidth);
+        line.setPosition(QPointF(0, 0));
+    }
+    layout.endLayout();
+
+    QVector<ShapedLine> shaped(texts.size());
+    const int first = latin ? 1 : 0;
+    if (layout.lineCount() != first + texts.size())
+        return shaped;
+    for (int i = 0; i < texts.size(); ++i) {
+        const QTextLine line = layout.lineAt(first + i);
+        ShapedLine &result = shaped[i];
+        result.naturalTextWidth = line.naturalTextWidth();
+        result.horizontalAdvance = line.horizontalAdvance();
+        result.ascent = line.ascent();
+        result.descent = line.descent();
+        const QList<QGlyphRun> runs = line.glyphRuns(line.textStart(), texts.at(i).size());
+        result.oneFont = !runs.isEmpty();
+        for (const QGlyphRun &run : runs) {
+            if (!(run.rawFont() == m_rawFont))
+                result.oneFont = false;
+            result.glyphs += run.glyphIndexes();
+            for (const QPointF &position : run.positions())
+                result.positions.append(position.x());
+        }
+        for (int k = 1; k < result.positions.size(); ++k) {
+            if (result.positions.at(k) < result.positions.at(k - 1))
+                result.oneFont = false;
         }
     }
-    return entry;
+    return shaped;
+}
+
+void GlyphTextLayout::FontGlyphs::learnCharacters()
+{
+    // Every character alone, in one layout: its glyph, and the measures
+    // that tell which interchangeable characters stand for each other.
+    m_charactersKnown = true;
+    const QChar first = m_interchangeable.isEmpty() ? QLatin1Char('0') : m_interchangeable.at(0);
+    if (characterIndex(first) < 0)
+        return;
+    GlyphTextLayout::Line line;
+    QVector<quint32> firstGlyph;
+    if (!layOutWithQt(QString(first), m_font, m_option, kUnlimitedWidth, &line, &firstGlyph))
+        return;
+    // The characters of a text must come from one font: the one that draws
+    // the first of the interchangeable characters.
+    m_rawFont = line.glyphs.rawFont();
+    QStringList characters;
+    for (int index = 0; index < kCharacters; ++index)
+        characters.append(QString(characterAt(index)));
+    const QVector<ShapedLine> alone = shapeApart(characters, false);
+    for (int index = 0; index < kCharacters; ++index) {
+        Character &entry = m_characters[size_t(index)];
+        const QChar c = characterAt(index);
+        entry.patternCharacter = c;
+        entry.usable = alone.at(index).oneFont && alone.at(index).glyphs.size() == 1;
+        if (!entry.usable)
+            continue;
+        entry.glyph = alone.at(index).glyphs.first();
+        // The first interchangeable character with the same measures stands
+        // for this one.
+        const int place = m_interchangeable.indexOf(c);
+        for (int i = 0; i < place; ++i) {
+            const int other = characterIndex(m_interchangeable.at(i));
+            if (other >= 0 && m_characters[size_t(other)].usable
+                && m_characters[size_t(other)].patternCharacter == m_interchangeable.at(i)
+                && alone.at(other).naturalTextWidth == alone.at(index).naturalTextWidth
+                && alone.at(other).horizontalAdvance == alone.at(index).horizontalAdvance
+                && alone.at(other).ascent == alone.at(index).ascent
+                && alone.at(other).descent == alone.at(index).descent) {
+                entry.patternCharacter = m_interchangeable.at(i);
+                break;
+            }
+        }
+    }
 }
 
 bool GlyphTextLayout::FontGlyphs::ownGlyphs(const QString &text, const QVector<quint32> &glyphs)
@@ -218,45 +285,44 @@ bool GlyphTextLayout::FontGlyphs::ownGlyphs(const QString &text, const QVector<q
         return false;
     for (int i = 0; i < text.size(); ++i) {
         const int index = characterIndex(text.at(i));
-        if (index < 0)
-            return false;
-        const Character &entry = character(index);
-        if (entry.known != Known::Usable || entry.glyph != glyphs.at(i))
+        if (index < 0 || !m_characters[size_t(index)].usable
+            || m_characters[size_t(index)].glyph != glyphs.at(i))
             return false;
     }
     return true;
 }
 
-bool GlyphTextLayout::FontGlyphs::stretchLaysOutAlike(const QString &text, int from, int length)
+quint32 GlyphTextLayout::FontGlyphs::stretchKey(const QString &text, int from, int length,
+                                                bool latin) const
 {
-    quint32 key = quint32(length);
+    quint32 key = (latin ? 4u : 0u) | quint32(length);
     for (int i = from; i < from + length; ++i)
         key = (key << kIndexBits) | quint32(characterIndex(text.at(i)));
-    const auto found = m_stretches.constFind(key);
-    if (found != m_stretches.cend())
-        return found.value();
+    return key;
+}
 
-    const QString stretch = text.mid(from, length);
-    QString pattern = stretch;
-    for (QChar &c : pattern)
-        c = character(characterIndex(c)).patternCharacter;
-    Line own;
-    Line patterned;
-    QVector<quint32> ownIndexes;
-    QVector<quint32> patternIndexes;
-    const bool alike = layOutWithQt(stretch, m_font, m_option, kUnlimitedWidth, &own, &ownIndexes)
-            && layOutWithQt(pattern, m_font, m_option, kUnlimitedWidth, &patterned, &patternIndexes)
-            && ownGlyphs(stretch, ownIndexes) && ownGlyphs(pattern, patternIndexes)
-            && own.glyphs.rawFont() == patterned.glyphs.rawFont()
-            && own.glyphs.positions() == patterned.glyphs.positions()
-            && own.naturalTextWidth == patterned.naturalTextWidth
-            && own.horizontalAdvance == patterned.horizontalAdvance
-            && own.height == patterned.height && own.ascent == patterned.ascent
-            && own.descent == patterned.descent && own.boundingRect == patterned.boundingRect;
-    if (m_stretches.size() >= kMaxStretches)
+void GlyphTextLayout::FontGlyphs::checkStretches(const QString &text, const QVector<int> &froms,
+                                                 int length, bool latin)
+{
+    // Each stretch and its pattern, a line each.
+    QStringList lines;
+    for (const int from : froms) {
+        const QString stretch = text.mid(from, length);
+        QString pattern = stretch;
+        for (QChar &c : pattern)
+            c = m_characters[size_t(characterIndex(c))].patternCharacter;
+        lines << stretch << pattern;
+    }
+    const QVector<ShapedLine> shaped = shapeApart(lines, latin);
+    if (m_stretches.size() + froms.size() > kMaxStretches)
         m_stretches.clear();
-    m_stretches.insert(key, alike);
-    return alike;
+    for (int k = 0; k < froms.size(); ++k) {
+        const ShapedLine &own = shaped.at(2 * k);
+        const ShapedLine &patterned = shaped.at(2 * k + 1);
+        const bool alike = own == patterned && ownGlyphs(lines.at(2 * k), own.glyphs)
+                && ownGlyphs(lines.at(2 * k + 1), patterned.glyphs);
+        m_stretches.insert(stretchKey(text, froms.at(k), length, latin), alike);
+    }
 }
 
 QString GlyphTextLayout::FontGlyphs::pattern(const QString &text)
@@ -264,33 +330,48 @@ QString GlyphTextLayout::FontGlyphs::pattern(const QString &text)
     const int length = text.size();
     if (length == 0)
         return QString();
+    if (!m_charactersKnown)
+        learnCharacters();
     QString pattern(length, Qt::Uninitialized);
+    bool latin = false;
     for (int i = 0; i < length; ++i) {
-        const int index = characterIndex(text.at(i));
-        if (index < 0)
+        const QChar c = text.at(i);
+        const int index = characterIndex(c);
+        if (index < 0 || !m_characters[size_t(index)].usable)
             return QString();
-        const Character &entry = character(index);
-        if (entry.known != Known::Usable)
-            return QString();
-        pattern[i] = entry.patternCharacter;
+        pattern[i] = m_characters[size_t(index)].patternCharacter;
+        const ushort folded = c.unicode() | 0x20;
+        latin = latin || (folded >= 'a' && folded <= 'z');
     }
-    // Every stretch around a replaced character must lay out as its pattern.
-    int checkedUpTo = -1; // stretches starting up to here are checked
+
+    // Every stretch around a replaced character must lay out as its pattern:
+    // those not known yet are checked together.
+    const int stretch = std::min(kStretch, length);
+    QVector<int> froms;
+    int checkedUpTo = -1; // stretches starting up to here are listed
     for (int i = 0; i < length; ++i) {
         if (pattern.at(i) == text.at(i))
             continue;
-        if (length <= kStretch) {
-            if (!stretchLaysOutAlike(text, 0, length))
-                return QString();
-            break;
-        }
-        const int first = std::max(i - (kStretch - 1), checkedUpTo + 1);
-        const int last = std::min(i, length - kStretch);
-        for (int from = first; from <= last; ++from) {
-            if (!stretchLaysOutAlike(text, from, kStretch))
-                return QString();
-        }
+        const int first = std::max(i - (stretch - 1), checkedUpTo + 1);
+        const int last = std::min(i, length - stretch);
+        for (int from = first; from <= last; ++from)
+            froms.append(from);
         checkedUpTo = std::max(checkedUpTo, last);
+    }
+    QVector<int> unknown;
+    for (const int from : qAsConst(froms)) {
+        const auto found = m_stretches.constFind(stretchKey(text, from, stretch, latin));
+        if (found == m_stretches.cend())
+            unknown.append(from);
+        else if (!found.value())
+            return QString();
+    }
+    if (!unknown.isEmpty()) {
+        checkStretches(text, unknown, stretch, latin);
+        for (const int from : qAsConst(unknown)) {
+            if (!m_stretches.value(stretchKey(text, from, stretch, latin)))
+                return QString();
+        }
     }
     return pattern;
 }
