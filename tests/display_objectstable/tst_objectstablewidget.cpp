@@ -70,6 +70,42 @@ void makeWorking(ObjectsTableWidget &table)
     table.showObjectsMode(2);
 }
 
+// Lets the posted events, the timers they start and the repaints run.
+void settle()
+{
+    for (int pass = 0; pass < 10; ++pass)
+        QCoreApplication::processEvents();
+}
+
+// What the window shows on screen: the pixels painted so far, not a
+// repaint of the whole window.
+QImage onScreen(QWidget *window)
+{
+    return window->screen()->grabWindow(window->winId()).toImage();
+}
+
+// The region of the paint events of a view's viewport, and the number of
+// all the events of the widgets it watches.
+class PaintedRegion : public QObject
+{
+public:
+    QObject *viewport = nullptr;
+    QRegion region;
+    int events = 0;
+    int seen = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        ++seen;
+        if (watched == viewport && event->type() == QEvent::Paint) {
+            region += static_cast<QPaintEvent *>(event)->region();
+            ++events;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 } // namespace
 
 class TestObjectsTableWidget : public QObject
@@ -472,31 +508,26 @@ void TestObjectsTableWidget::viewHearsOfAFramesChangesOnly()
     QCOMPARE(reportedColumns, (QSet<int>{ 0 }));
     QCOMPARE(idsOf(tracked), (QList<int>{ 1, 200, 3 }));
     QTRY_VERIFY(tracked->columnWidth(0) > narrow);
+
+    // Ids replaced by ids as wide (and their colours) are repainted, not
+    // reported: the fitted column stays, and the screen shows the new ids.
+    const int wide = tracked->columnWidth(0);
+    settle();
+    changes.clear();
+    frame(table, { 7, 250, 4 });
+    QCOMPARE(changes.count(), 0);
+    QCOMPARE(idsOf(tracked), (QList<int>{ 7, 250, 4 }));
+    settle();
+    QCOMPARE(tracked->columnWidth(0), wide);
+    QCOMPARE(onScreen(&table), table.grab().toImage());
+    // One that is narrower is reported again.
+    frame(table, { 7, 5, 4 });
+    QVERIFY(!changes.isEmpty());
+    QTRY_VERIFY(tracked->columnWidth(0) < wide);
+    QTRY_COMPARE(onScreen(&table), table.grab().toImage());
 }
 
 namespace {
-
-// The region of the paint events of a view's viewport, and the number of
-// all the events of the widgets it watches.
-class PaintedRegion : public QObject
-{
-public:
-    QObject *viewport = nullptr;
-    QRegion region;
-    int events = 0;
-    int seen = 0;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        ++seen;
-        if (watched == viewport && event->type() == QEvent::Paint) {
-            region += static_cast<QPaintEvent *>(event)->region();
-            ++events;
-        }
-        return QObject::eventFilter(watched, event);
-    }
-};
 
 // A working table of four objects, sent again as the test changes them.
 struct FourObjects
@@ -650,8 +681,8 @@ void movingFrame(ObjectsTableWidget &table, int index, int objects = kManyObject
     const QDateTime time = kFrameTime.addMSecs(index * 50);
     table.startFilling();
     for (int i = 0; i < objects; ++i) {
-        RoadObject o(uchar(i + index / 7), 3.0 + i, 0.1 * std::cos(index + i), 2.0 * i + 0.3 * index,
-                     -4.0 + 0.2 * std::sin(index + i), 4.0 + i % 3, time);
+        RoadObject o(uchar(i + index / 7), 3.0 + i, 0.1 * std::cos(index + i),
+                     2.0 * i + 0.3 * index, -4.0 + 0.2 * std::sin(index + i), 4.0 + i % 3, time);
         o.setLane(uchar(i % 4));
         table.addObject(o);
     }
@@ -661,19 +692,6 @@ void movingFrame(ObjectsTableWidget &table, int index, int objects = kManyObject
 }
 
 // Runs the events until the widgets rest.
-void settle()
-{
-    for (int pass = 0; pass < 10; ++pass)
-        QCoreApplication::processEvents();
-}
-
-// What the window shows on screen: the pixels painted so far, not a
-// repaint of the whole window.
-QImage onScreen(QWidget *window)
-{
-    return window->screen()->grabWindow(window->winId()).toImage();
-}
-
 // The frames and the operator's steps of a case, each followed by the
 // window's pictures on screen and painted anew: "frame", "frame N M" (N objects, M raw points),
 // "scroll T V" (table T, 0 tracked or 1 raw, scrolled to V), "resize W H",
@@ -784,33 +802,33 @@ void TestObjectsTableWidget::rowsInViewShowAsEveryRowFilled_data()
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<bool>("focused");
     QTest::newRow("frames") << QStringList{ "frame", "frame", "frame" } << false;
-    QTest::newRow("scrolled")
-            << QStringList{ "frame", "frame", "scroll 0 12", "frame", "scroll 1 30", "frame",
-                            "scroll 0 3", "scroll 1 0", "frame", "scroll 0 33", "frame" }
-            << false;
+    QTest::newRow("scrolled") << QStringList{
+        "frame",      "frame",      "scroll 0 12", "frame",       "scroll 1 30", "frame",
+        "scroll 0 3", "scroll 1 0", "frame",       "scroll 0 33", "frame"
+    } << false;
     QTest::newRow("resized") << QStringList{ "frame",           "resize 640 800", "frame",
                                              "scroll 0 20",     "resize 500 300", "frame",
                                              "resize 900 1000", "frame" }
-                                << false;
+                             << false;
     QTest::newRow("hidden and shown")
-            << QStringList{ "frame", "hide", "frame", "frame", "show", "frame",
-                            "scroll 1 40", "hide", "frame", "show" }
+            << QStringList{ "frame", "hide",        "frame", "frame", "show",
+                            "frame", "scroll 1 40", "hide",  "frame", "show" }
             << false;
-    QTest::newRow("objects mode")
-            << QStringList{ "frame", "mode 1", "frame", "scroll 1 25", "frame", "mode 0",
-                            "frame", "mode 2", "frame", "scroll 0 10", "mode 1", "mode 2" }
-            << false;
-    QTest::newRow("selection")
-            << QStringList{ "frame", "click 2", "frame", "scroll 0 20", "frame", "click 3",
-                            "frame", "scroll 0 0", "frame" }
-            << true;
+    QTest::newRow("objects mode") << QStringList{ "frame", "mode 1",      "frame",  "scroll 1 25",
+                                                  "frame", "mode 0",      "frame",  "mode 2",
+                                                  "frame", "scroll 0 10", "mode 1", "mode 2" }
+                                  << false;
+    QTest::newRow("selection") << QStringList{ "frame",       "click 2",    "frame",
+                                               "scroll 0 20", "frame",      "click 3",
+                                               "frame",       "scroll 0 0", "frame" }
+                               << true;
     QTest::newRow("narrow, times elided")
             << QStringList{ "resize 380 420", "frame", "frame",          "frame",
                             "scroll 0 10",    "frame", "resize 640 420", "frame" }
             << false;
     QTest::newRow("rows come and go")
-            << QStringList{ "frame", "scroll 0 30", "scroll 1 50", "frame 12 20", "frame",
-                            "scroll 0 35", "frame 38 57", "frame 3 0", "frame" }
+            << QStringList{ "frame",       "scroll 0 30", "scroll 1 50", "frame 12 20", "frame",
+                            "scroll 0 35", "frame 38 57", "frame 3 0",   "frame" }
             << false;
 }
 

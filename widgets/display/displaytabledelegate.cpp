@@ -346,6 +346,16 @@ QString DisplayTableDelegate::elidedFromPattern(GlyphTextLayout &glyphs, const T
     return QString();
 }
 
+bool DisplayTableDelegate::laysOutAlike(const QFont &font, const QString &a, const QString &b) const
+{
+    // As sizeHint tells texts apart.
+    if (!isOneLine(a) || !isOneLine(b))
+        return false;
+    QTextOption textOption;
+    textOption.setTextDirection(Qt::LeftToRight);
+    return glyphLayout(fontIndex(font), textOption).laysOutAlike(a, b);
+}
+
 QSize DisplayTableDelegate::sizeHint(const QStyleOptionViewItem &option,
                                      const QModelIndex &index) const
 {

@@ -56,6 +56,9 @@ public:
     // cell's text to text changes no pixel. False when not known. For the
     // delegate of a single view.
     bool showsAlike(const QModelIndex &index, const QRect &rect, const QString &text) const;
+    // True when plain text cells in font showing a and b have the same size
+    // hints: both texts are laid out alike from glyphs. False when not known.
+    bool laysOutAlike(const QFont &font, const QString &a, const QString &b) const;
 
     // Cells painted from the cache of laid-out texts so far, the texts laid
     // out for it so far, and the texts it holds, for tests and benchmarks.

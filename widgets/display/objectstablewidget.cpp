@@ -301,13 +301,24 @@ void ObjectsTableWidget::fillRow(QTableWidget *table, QVector<ShownRow> *shown, 
     };
     const int columns = std::min(table->columnCount(), int(ShownRow::kMaxColumns));
     const int timeColumn = columns - 1;
+    const auto *delegate = qobject_cast<const DisplayTableDelegate *>(table->itemDelegate());
+    // Assistive tools hear of every change through the view.
+    const bool telling = !delegate || QAccessible::isActive();
     QString text;
     if (changed) {
-        bool idChanged = false;
+        // The view hears of an id cell whose size hint may change, which
+        // has it fit the column again; one that only looks otherwise (its
+        // colour, or a text laid out alike) is repainted.
+        bool sizeChanged = false;
+        bool looksChanged = false;
+        const QString oldId = shownRow.texts[kIdColumn];
         if (newText(kIdColumn, timeColumn, &text)) {
             const QSignalBlocker blocker(table->model());
             table->item(row, kIdColumn)->setText(text);
-            idChanged = true;
+            if (telling || !delegate->laysOutAlike(table->font(), oldId, text))
+                sizeChanged = true;
+            else
+                looksChanged = true;
         }
         const quint8 entry = m_paintObjects ? object.id : 0;
         if (shownRow.entry != entry) {
@@ -316,12 +327,18 @@ void ObjectsTableWidget::fillRow(QTableWidget *table, QVector<ShownRow> *shown, 
             const QSignalBlocker blocker(table->model());
             idItem->setBackground(QBrush(objectColor(entry)));
             idItem->setForeground(QBrush(objectTextColor(entry)));
-            idChanged = true;
+            if (telling)
+                sizeChanged = true;
+            else
+                looksChanged = true;
         }
-        if (idChanged) {
+        if (sizeChanged) {
             if (changed->firstId < 0 || row < changed->firstId)
                 changed->firstId = row;
             changed->lastId = std::max(changed->lastId, row);
+        } else if (looksChanged) {
+            const QRect cell = table->visualRect(table->model()->index(row, kIdColumn));
+            table->viewport()->update(cell & table->viewport()->rect());
         }
     }
     if (!cells) {
@@ -331,9 +348,6 @@ void ObjectsTableWidget::fillRow(QTableWidget *table, QVector<ShownRow> *shown, 
     // Cleared first, so that a cell of the row read while its texts are set
     // fills nothing again.
     shownRow.pending = false;
-    const auto *delegate = qobject_cast<const DisplayTableDelegate *>(table->itemDelegate());
-    // Assistive tools hear of every change through the view.
-    const bool telling = !delegate || QAccessible::isActive();
     for (int column = kIdColumn + 1; column < columns; ++column) {
         if (!newText(column, timeColumn, &text))
             continue;

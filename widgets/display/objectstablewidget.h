@@ -106,8 +106,10 @@ private:
     };
     // Sets the id cell of a row if it changed, and the other cells that
     // changed if `cells`, else leaves the row pending. The view hears of
-    // the id cells once the frame is filled (each change of the fitted id
-    // column that it hears of has it measure that column over all rows).
+    // the id cells whose size hints may change once the frame is filled
+    // (each change of the fitted id column that it hears of has it measure
+    // that column over all rows); the others are repainted, unless
+    // assistive tools listen.
     // Every other cell that changed is repainted, unless the view is about
     // to paint it anyway (`painting`) or it shows its new text just as the
     // old one (elided alike); the view hears of these cells only while
