@@ -271,8 +271,13 @@ bool RoadObjectsWidget::prepareFrameBase()
     const bool underlayStale = !(key == m_underlayKey) || m_underlay.size() != size()
             || m_underlayFormat != m_frameFormat;
     if (underlayStale) {
-        m_underlay = framePixmap(size(), m_frameFormat);
-        m_frameBase = framePixmap(size(), m_frameFormat);
+        // Both are drawn whole below: pictures of the size and format are
+        // kept, not made anew (fresh memory costs more than the drawing).
+        if (m_underlay.size() != size() || m_frameBase.size() != size()
+            || m_underlayFormat != m_frameFormat) {
+            m_underlay = framePixmap(size(), m_frameFormat);
+            m_frameBase = framePixmap(size(), m_frameFormat);
+        }
         m_underlayFormat = m_frameFormat;
         QPainter painter(&m_underlay);
         painter.setRenderHint(QPainter::TextAntialiasing, true);
