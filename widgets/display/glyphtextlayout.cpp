@@ -1,6 +1,7 @@
 #include "glyphtextlayout.h"
 
 #include <QRawFont>
+#include <QSet>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -17,6 +18,8 @@ constexpr ushort kEllipsis = 0x2026;
 // Printable ASCII and the ellipsis, a character's index in 7 bits.
 constexpr int kCharacters = 96;
 constexpr int kIndexBits = 7;
+// Stretches checked in one layout, two lines each.
+constexpr int kStretchesALayout = 500;
 
 int characterIndex(QChar c)
 {
@@ -127,8 +130,8 @@ private:
     // latin, in the script of a text with Latin letters.
     QVector<ShapedLine> shapeApart(const QStringList &texts, bool latin);
     void learnCharacters();
-    // Checks, in one layout, the stretches of text at froms, each of length.
-    void checkStretches(const QString &text, const QVector<int> &froms, int length, bool latin);
+    // Checks the stretches and their families.
+    void checkStretches(const QStringList &stretches, bool latin);
     quint32 stretchKey(const QString &text, int from, int length, bool latin) const;
 
     QFont m_font;
@@ -143,6 +146,9 @@ private:
     QRawFont m_rawFont;
     bool m_charactersKnown = false;
     std::array<Character, kCharacters> m_characters;
+    // The interchangeable characters of each one's kind (those with the same
+    // pattern character), empty for the others.
+    std::array<QString, kCharacters> m_kinds;
     QHash<quint32, bool> m_stretches;
 };
 
@@ -277,6 +283,18 @@ void GlyphTextLayout::FontGlyphs::learnCharacters()
             }
         }
     }
+    for (const QChar c : qAsConst(m_interchangeable)) {
+        const int index = characterIndex(c);
+        if (index < 0 || !m_characters[size_t(index)].usable)
+            continue;
+        for (const QChar other : qAsConst(m_interchangeable)) {
+            const int otherIndex = characterIndex(other);
+            if (otherIndex >= 0 && m_characters[size_t(otherIndex)].usable
+                && m_characters[size_t(otherIndex)].patternCharacter
+                        == m_characters[size_t(index)].patternCharacter)
+                m_kinds[size_t(index)] += other;
+        }
+    }
 }
 
 bool GlyphTextLayout::FontGlyphs::ownGlyphs(const QString &text, const QVector<quint32> &glyphs)
@@ -301,27 +319,65 @@ quint32 GlyphTextLayout::FontGlyphs::stretchKey(const QString &text, int from, i
     return key;
 }
 
-void GlyphTextLayout::FontGlyphs::checkStretches(const QString &text, const QVector<int> &froms,
-                                                 int length, bool latin)
+void GlyphTextLayout::FontGlyphs::checkStretches(const QStringList &stretches, bool latin)
 {
-    // Each stretch and its pattern, a line each.
-    QStringList lines;
-    for (const int from : froms) {
-        const QString stretch = text.mid(from, length);
-        QString pattern = stretch;
-        for (QChar &c : pattern)
-            c = m_characters[size_t(characterIndex(c))].patternCharacter;
-        lines << stretch << pattern;
+    // With each stretch, its family: every stretch that has, in the places
+    // of its interchangeable characters, any characters of their kinds.
+    // Texts of the same kind bring them soon, and a few large layouts cost
+    // far less than many small ones.
+    QStringList unknown;
+    QSet<quint32> listed;
+    for (const QString &stretch : stretches) {
+        QVector<int> places;
+        QVector<QString> kinds;
+        for (int i = 0; i < stretch.size(); ++i) {
+            const QString &kind = m_kinds[size_t(characterIndex(stretch.at(i)))];
+            if (kind.size() > 1) {
+                places.append(i);
+                kinds.append(kind);
+            }
+        }
+        QString member = stretch;
+        QVector<int> choice(places.size(), 0);
+        while (true) {
+            for (int k = 0; k < places.size(); ++k)
+                member[places.at(k)] = kinds.at(k).at(choice.at(k));
+            const quint32 key = stretchKey(member, 0, member.size(), latin);
+            if (!m_stretches.contains(key) && !listed.contains(key)) {
+                listed.insert(key);
+                unknown.append(member);
+            }
+            int k = 0;
+            while (k < choice.size() && ++choice[k] == kinds.at(k).size()) {
+                choice[k] = 0;
+                ++k;
+            }
+            if (k == choice.size())
+                break;
+        }
     }
-    const QVector<ShapedLine> shaped = shapeApart(lines, latin);
-    if (m_stretches.size() + froms.size() > kMaxStretches)
+    if (m_stretches.size() + unknown.size() > kMaxStretches)
         m_stretches.clear();
-    for (int k = 0; k < froms.size(); ++k) {
-        const ShapedLine &own = shaped.at(2 * k);
-        const ShapedLine &patterned = shaped.at(2 * k + 1);
-        const bool alike = own == patterned && ownGlyphs(lines.at(2 * k), own.glyphs)
-                && ownGlyphs(lines.at(2 * k + 1), patterned.glyphs);
-        m_stretches.insert(stretchKey(text, froms.at(k), length, latin), alike);
+
+    // Each stretch and its pattern, a line each.
+    for (int first = 0; first < unknown.size(); first += kStretchesALayout) {
+        const int count = std::min(kStretchesALayout, int(unknown.size()) - first);
+        QStringList lines;
+        for (int k = first; k < first + count; ++k) {
+            QString pattern = unknown.at(k);
+            for (QChar &c : pattern)
+                c = m_characters[size_t(characterIndex(c))].patternCharacter;
+            lines << unknown.at(k) << pattern;
+        }
+        const QVector<ShapedLine> shaped = shapeApart(lines, latin);
+        for (int k = 0; k < count; ++k) {
+            const ShapedLine &own = shaped.at(2 * k);
+            const ShapedLine &patterned = shaped.at(2 * k + 1);
+            const bool alike = own == patterned && ownGlyphs(lines.at(2 * k), own.glyphs)
+                    && ownGlyphs(lines.at(2 * k + 1), patterned.glyphs);
+            const QString &stretch = unknown.at(first + k);
+            m_stretches.insert(stretchKey(stretch, 0, stretch.size(), latin), alike);
+        }
     }
 }
 
@@ -358,17 +414,17 @@ QString GlyphTextLayout::FontGlyphs::pattern(const QString &text)
             froms.append(from);
         checkedUpTo = std::max(checkedUpTo, last);
     }
-    QVector<int> unknown;
+    QStringList unknown;
     for (const int from : qAsConst(froms)) {
         const auto found = m_stretches.constFind(stretchKey(text, from, stretch, latin));
         if (found == m_stretches.cend())
-            unknown.append(from);
+            unknown.append(text.mid(from, stretch));
         else if (!found.value())
             return QString();
     }
     if (!unknown.isEmpty()) {
-        checkStretches(text, unknown, stretch, latin);
-        for (const int from : qAsConst(unknown)) {
+        checkStretches(unknown, latin);
+        for (const int from : qAsConst(froms)) {
             if (!m_stretches.value(stretchKey(text, from, stretch, latin)))
                 return QString();
         }
