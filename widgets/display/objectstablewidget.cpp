@@ -262,6 +262,9 @@ void ObjectsTableWidget::prepareRow(QTableWidget *table, QVector<ShownRow> *show
         table->setRowCount(rows);
     if (shown->size() < table->rowCount())
         shown->resize(table->rowCount());
+    // Looked into once: every frame prepares every row.
+    if (shown->at(row).hasItems && table->item(row, kIdColumn))
+        return;
     const int columns = table->columnCount();
     for (int column = 0; column < columns; ++column) {
         if (table->item(row, column))
@@ -274,6 +277,14 @@ void ObjectsTableWidget::prepareRow(QTableWidget *table, QVector<ShownRow> *show
         table->setItem(row, column, item);
         (*shown)[row] = ShownRow();
     }
+    (*shown)[row].hasItems = true;
+}
+
+void ObjectsTableWidget::forgetRemovedRows(QVector<ShownRow> *shown, int rows)
+{
+    // Their items went with them.
+    for (int row = rows; row < shown->size(); ++row)
+        (*shown)[row].hasItems = false;
 }
 
 static_assert(ObjectsTableWidget::kRawColumns <= ObjectsTableWidget::kObjectColumns,
@@ -561,11 +572,13 @@ void ObjectsTableWidget::finishFilling()
     reportChanges(m_objectsTable, &m_changedObjectRows);
     reportChanges(m_rawObjectsTable, &m_changedRawRows);
     m_objectsTable->setRowCount(m_objectRows);
+    forgetRemovedRows(&m_shownObjects, m_objectRows);
     m_objects.erase(m_objects.begin() + std::min(m_objectRows, int(m_objects.size())),
                     m_objects.end());
     // A frame without raw points keeps the rows of the last one that had some.
     if (m_rawRows > 0) {
         m_rawObjectsTable->setRowCount(m_rawRows);
+        forgetRemovedRows(&m_shownRawObjects, m_rawRows);
         m_rawObjects.erase(m_rawObjects.begin() + std::min(m_rawRows, int(m_rawObjects.size())),
                            m_rawObjects.end());
     }

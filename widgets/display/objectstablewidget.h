@@ -89,6 +89,8 @@ private:
     {
         static constexpr int kMaxColumns = kObjectColumns;
         int entry = -1;
+        // The row's items were made (and rows were not removed since).
+        bool hasItems = false;
         bool pending = false;
         quint64 bits[kMaxColumns] = {};
         bool known[kMaxColumns] = {};
@@ -97,6 +99,8 @@ private:
     // Appends rows until the table has `rows` rows and creates the missing
     // items of row `row`, which then shows nothing known.
     void prepareRow(QTableWidget *table, QVector<ShownRow> *shown, int rows, int row);
+    // Notes that the rows from `rows` on were removed with their items.
+    static void forgetRemovedRows(QVector<ShownRow> *shown, int rows);
     // The rows of a table whose id cell changed since the view last heard
     // of it.
     struct ChangedRows
