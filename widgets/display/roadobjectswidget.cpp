@@ -229,9 +229,9 @@ bool RoadObjectsWidget::canRepaintPartly() const
 {
     // The last repaint drew the frame picture and everything on top of it
     // as the next one will, but for the frame's data.
-    return m_paintCacheEnabled && m_radarReady && m_layout.isValid() && isVisible()
-            && m_onTopKnown && m_frameFormat != QImage::Format_Invalid && !m_pictureDirty
-            && !m_accumulateTracks && m_picture.size() == size();
+    return m_paintCacheEnabled && m_radarReady && m_layout.isValid() && isVisible() && m_onTopKnown
+            && m_frameFormat != QImage::Format_Invalid && !m_pictureDirty && !m_accumulateTracks
+            && m_picture.size() == size();
 }
 
 void RoadObjectsWidget::updateFrame()
@@ -245,16 +245,25 @@ void RoadObjectsWidget::updateFrame()
     }
     QVector<QRect> areas = frameChangedAreas();
     areas += m_trackLayer.plan(size(), false);
-    update(tileRegion(areas, size()));
+    update(tileRegion(areas, size(), radarArea(), m_radarOnScreen));
 }
 
-QRegion RoadObjectsWidget::tileRegion(const QVector<QRect> &areas, const QSize &size)
+QRegion RoadObjectsWidget::tileRegion(const QVector<QRect> &areas, const QSize &size,
+                                      const QRect &radar, const QRect &radarOnScreen)
 {
     // A region of a few hundred rectangles costs more to unite, and to clip
     // the repaint to, than repainting the tiles they reach.
     TileMask mask(size);
     for (const QRect &area : areas)
         mask.mark(area);
+    // An antialiased marker cut by the repaint can take other edge pixels
+    // than drawn whole: it is repainted whole or not at all.
+    if (radar != radarOnScreen) {
+        mask.mark(radarOnScreen);
+        mask.mark(radar);
+    } else if (mask.touches(radar)) {
+        mask.mark(radar);
+    }
     const QVector<QRect> rects = mask.rects();
     QRegion region;
     region.setRects(rects.constData(), rects.size());

@@ -148,8 +148,11 @@ private:
     // Where the next repaint changes what the last one drew on top of the
     // frame picture.
     QVector<QRect> frameChangedAreas();
-    // The tiles of a picture of size that the areas reach, as a region.
-    static QRegion tileRegion(const QVector<QRect> &areas, const QSize &size);
+    // The tiles of a picture of size that the areas reach, as a region,
+    // with the radar's area where they reach the radar (which is drawn
+    // whole) or where it moves from radarOnScreen.
+    static QRegion tileRegion(const QVector<QRect> &areas, const QSize &size, const QRect &radar,
+                              const QRect &radarOnScreen);
     static QRect onTopArea(const QRect &drawn);
     static QRect rawPointArea(const QPoint &centre, int radius);
     QRect radarArea() const;
@@ -297,10 +300,13 @@ private:
         }
     };
     TracksKey m_tracksKey;
-    // Where the last repaint drew the raw points and the radar on top of
-    // the frame picture, the statistics it left on the screen, and whether
-    // it drew in the widget's own pixels (an untransformed painter).
+    // Where the last repaint drew the raw points on top of the frame
+    // picture, where the screen shows the radar (which a repaint that does
+    // not reach it leaves as it is), the statistics it left on the screen,
+    // and whether it drew in the widget's own pixels (an untransformed
+    // painter).
     mutable QVector<QRect> m_onTop;
+    mutable QRect m_radarOnScreen;
     mutable StatsOnTop m_statsOnTop;
     bool m_onTopKnown = false;
     // The objects as the screen shows them since the last repaint.

@@ -224,6 +224,7 @@ void RoadObjectsWidget::paintEvent(QPaintEvent *event)
     m_onTopKnown = painter.transform().isIdentity();
     if (!m_radarReady) {
         painter.drawPixmap(0, 0, m_picture);
+        m_radarOnScreen = QRect();
         return;
     }
     if (m_paintCacheEnabled) {
@@ -233,7 +234,8 @@ void RoadObjectsWidget::paintEvent(QPaintEvent *event)
         // part: the whole scheme is repainted next.
         const QVector<QRect> &tracksPainted = m_trackLayer.lastPaintedAreas();
         const bool frameBaseWhole = tracksPainted.size() == 1 && tracksPainted.first() == rect();
-        if ((pictureChanged || frameBaseWhole) && !QRegion(rect()).subtracted(event->region()).isEmpty())
+        if ((pictureChanged || frameBaseWhole)
+            && !QRegion(rect()).subtracted(event->region()).isEmpty())
             update();
         // The frame picture is opaque and covers the widget: copied, not blended.
         painter.setCompositionMode(QPainter::CompositionMode_Source);
@@ -248,7 +250,8 @@ void RoadObjectsWidget::paintEvent(QPaintEvent *event)
     if (m_showObjects)
         drawObjects(painter, event->region());
     drawRawObjects(painter);
-    drawRadar(painter);
+    if (event->region().intersects(radarArea()))
+        drawRadar(painter);
     if (m_showPolygonStats)
         drawPolygonStats(painter, event->region());
 }
@@ -613,8 +616,10 @@ bool RoadObjectsWidget::objectLook(quint8 id, ObjectLook *look) const
     look->degrees = -qRadiansToDegrees(a);
     look->idInBox = w > kObjectIdMinSize && lpx > kObjectIdMinSize;
     look->idText = look->idInBox ? QString::number(id) : QString();
-    look->boxKey = ObjectSprites::Key{ kBoxSprite, lpx, w, (vertical ? 1 : 0) + 2 * look->paletteEntry,
-                                       doubleBits(look->degrees), look->idText };
+    look->boxKey = ObjectSprites::Key{
+        kBoxSprite,  lpx, w, (vertical ? 1 : 0) + 2 * look->paletteEntry, doubleBits(look->degrees),
+        look->idText
+    };
 
     const double c = std::cos(a);
     const double s = std::sin(-a);
@@ -772,7 +777,7 @@ const QImage &RoadObjectsWidget::rawPointSprite(int radius, int index)
 
 void RoadObjectsWidget::drawRadar(QPainter &painter) const
 {
-    m_onTop.append(radarArea());
+    m_radarOnScreen = radarArea();
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.translate(m_layout.radarPoint());
@@ -908,10 +913,10 @@ QVector<QRect> RoadObjectsWidget::frameChangedAreas()
     // An object that keeps its pictures and its place in the draw order
     // changes nothing: the others change the picture where the last repaint
     // left them and where they go now; so do the statistics labels when
-    // their texts change. The raw points and the radar are drawn again where
-    // they were and where they go. The areas are those that drawRawObjects,
-    // drawRadar and drawPolygonStats draw, measured with the widget's font
-    // (the painter's).
+    // their texts change. The raw points are drawn again where they were and
+    // where they go (the radar where anything of the frame reaches it). The
+    // areas are those that drawRawObjects and drawPolygonStats draw,
+    // measured with the widget's font (the painter's).
     QVector<QRect> areas = m_onTop;
     const QFontMetrics metrics(font());
     workOutFrameObjects(font(), metrics);
@@ -942,7 +947,6 @@ QVector<QRect> RoadObjectsWidget::frameChangedAreas()
         const QPoint c = objectPoint(m_layout.mapping(), object.rangeX, object.rangeY);
         areas.append(rawPointArea(c, rawPointRadius(m_rawObjectsGrowth, object.amplitude)));
     }
-    areas.append(radarArea());
     if (m_showPolygonStats) {
         const StatsOnTop stats = statsOnTop(metrics);
         if (!(stats == m_statsOnTop)) {
