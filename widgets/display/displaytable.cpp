@@ -4,6 +4,7 @@
 
 #include <QAbstractItemView>
 #include <QHeaderView>
+#include <QLocale>
 #include <QTableWidget>
 #include <QTableWidgetItem>
 
@@ -52,6 +53,29 @@ qint64 secondOf(qint64 msecsSinceEpoch)
     return msecsSinceEpoch % kMsPerSecond < 0 ? second - 1 : second;
 }
 
+// "hh:mm:ss.zzz" of the time of day of a UTC instant, as QDateTime::toString
+// gives it in a locale that writes ASCII digits.
+QString timeOfDayText(qint64 msecsSinceEpoch)
+{
+    constexpr qint64 kMsPerDay = 24 * 3600 * 1000;
+    qint64 ms = msecsSinceEpoch % kMsPerDay;
+    if (ms < 0)
+        ms += kMsPerDay;
+    const int fields[] = { int(ms / 3600000), int(ms / 60000 % 60), int(ms / 1000 % 60) };
+    QString text(12, Qt::Uninitialized);
+    QChar *out = text.data();
+    for (int i = 0; i < 3; ++i) {
+        *out++ = QLatin1Char(char('0' + fields[i] / 10));
+        *out++ = QLatin1Char(char('0' + fields[i] % 10));
+        *out++ = QLatin1Char(i < 2 ? ':' : '.');
+    }
+    const int milliseconds = int(ms % 1000);
+    *out++ = QLatin1Char(char('0' + milliseconds / 100));
+    *out++ = QLatin1Char(char('0' + milliseconds / 10 % 10));
+    *out = QLatin1Char(char('0' + milliseconds % 10));
+    return text;
+}
+
 } // namespace
 
 QString DisplayTable::timeText(const QDateTime &dateTime)
@@ -86,6 +110,8 @@ QString DisplayTable::TimeTexts::text(const QDateTime &dateTime)
     qint64 movedKey = 0;
     if (__builtin_add_overflow(key, qint64(m_offset) * 1000, &movedKey))
         return m_texts.insert(key, timeText(dateTime)).value();
+    if (QLocale::system().zeroDigit() == QLatin1Char('0'))
+        return m_texts.insert(key, timeOfDayText(movedKey)).value();
     const QDateTime moved = QDateTime::fromMSecsSinceEpoch(movedKey, Qt::UTC);
     return m_texts.insert(key, moved.isValid() ? moved.toString(timeFormat()) : timeText(dateTime))
             .value();

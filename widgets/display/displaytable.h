@@ -29,7 +29,8 @@ public:
     // C library looks up the system's time zone every time). Texts are the
     // same as timeText's; the zone's offset from UTC is looked up once for
     // each second of the times given, since a zone changes its offset only
-    // at whole seconds.
+    // at whole seconds. In a locale of ASCII digits the texts are written
+    // out directly.
     class TimeTexts
     {
     public:
