@@ -1,7 +1,9 @@
 #include "connectwarnings.h"
 #include "generalinfowidget.h"
 
+#include <QCoreApplication>
 #include <QLabel>
+#include <QTranslator>
 #include <QtTest>
 
 namespace {
@@ -12,6 +14,26 @@ QString textOf(GeneralInfoWidget &panel, const char *name)
 {
     return panel.findChild<QLabel *>(QLatin1String(name))->text();
 }
+
+// A language of the panel's value texts.
+class ValueTranslator : public QTranslator
+{
+public:
+    QString translate(const char *context, const char *sourceText, const char *disambiguation,
+                      int n) const override
+    {
+        Q_UNUSED(disambiguation)
+        Q_UNUSED(n)
+        if (qstrcmp(context, "GeneralInfoWidget") != 0)
+            return QString();
+        if (qstrcmp(sourceText, "%1 day(s) %2") == 0)
+            return QStringLiteral("%1 Tag(e) %2");
+        if (qstrcmp(sourceText, " (%1 c/s)") == 0)
+            return QStringLiteral(" (%1 Z/s)");
+        return QString();
+    }
+    bool isEmpty() const override { return false; }
+};
 
 } // namespace
 
@@ -29,6 +51,7 @@ private slots:
     void cycleRate_data();
     void cycleRate();
     void notReadyClearsAndStartsAfresh();
+    void valuesFollowTheLanguage();
 };
 
 void TestGeneralInfoWidget::initTestCase()
@@ -147,6 +170,35 @@ void TestGeneralInfoWidget::notReadyClearsAndStartsAfresh()
     panel.setFrameDateTimeUtc(kStart.addMSecs(30000));
     panel.showCycleNumber(601);
     QCOMPARE(textOf(panel, "cycleNoValueLabel"), QStringLiteral("601 (20.0 c/s)"));
+}
+
+void TestGeneralInfoWidget::valuesFollowTheLanguage()
+{
+    // The texts that every frame fills in take a language installed after
+    // the first frames, and the one of before when it is removed.
+    GeneralInfoWidget panel(nullptr);
+    panel.showRadarState(2);
+    panel.setFrameDateTimeUtc(kStart);
+    panel.showCycleNumber(1);
+    panel.showUptimeInfo(1, 2, 3, 4, 5);
+    panel.setFrameDateTimeUtc(kStart.addMSecs(10000));
+    panel.showCycleNumber(201);
+    QCOMPARE(textOf(panel, "cycleNoValueLabel"), QStringLiteral("201 (20.0 c/s)"));
+
+    ValueTranslator translator;
+    QCoreApplication::installTranslator(&translator);
+    QCoreApplication::processEvents();
+    panel.showCycleNumber(202);
+    panel.showUptimeInfo(1, 2, 3, 4, 6);
+    QCOMPARE(textOf(panel, "cycleNoValueLabel"), QStringLiteral("202 (20.0 Z/s)"));
+    QCOMPARE(textOf(panel, "uptimeValueLabel"), QStringLiteral("1 Tag(e) 02:03:04.006"));
+
+    QCoreApplication::removeTranslator(&translator);
+    QCoreApplication::processEvents();
+    panel.showCycleNumber(203);
+    panel.showUptimeInfo(1, 2, 3, 4, 7);
+    QCOMPARE(textOf(panel, "cycleNoValueLabel"), QStringLiteral("203 (20.0 c/s)"));
+    QCOMPARE(textOf(panel, "uptimeValueLabel"), QStringLiteral("1 day(s) 02:03:04.007"));
 }
 
 QTEST_MAIN(TestGeneralInfoWidget)

@@ -3,6 +3,7 @@
 #include "backdroplabel.h"
 #include "steadygridlayout.h"
 
+#include <QEvent>
 #include <QLabel>
 
 namespace {
@@ -87,7 +88,7 @@ void GeneralInfoWidget::showUptimeInfo(int days, int hours, int minutes, int sec
     const QString time = QStringLiteral("%1:%2:%3.%4")
                                  .arg(twoDigits(hours), twoDigits(minutes), twoDigits(seconds))
                                  .arg(milliseconds, 3, 10, QLatin1Char('0'));
-    m_layout->setLabelText(m_uptimeValueLabel, tr("%1 day(s) %2").arg(days).arg(time));
+    m_layout->setLabelText(m_uptimeValueLabel, uptimeFormat().arg(days).arg(time));
 }
 
 void GeneralInfoWidget::startMeasurement(qulonglong cycle)
@@ -118,8 +119,31 @@ void GeneralInfoWidget::showCycleNumber(qulonglong value)
 
     QString text = QString::number(value);
     if (m_ready && m_cycleRate > 0.0)
-        text += tr(" (%1 c/s)").arg(QString::number(m_cycleRate, 'f', 1));
+        text += rateFormat().arg(QString::number(m_cycleRate, 'f', 1));
     m_layout->setLabelText(m_cycleNoValueLabel, text);
+}
+
+void GeneralInfoWidget::changeEvent(QEvent *event)
+{
+    GroupedWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange) {
+        m_uptimeFormat.clear();
+        m_rateFormat.clear();
+    }
+}
+
+const QString &GeneralInfoWidget::uptimeFormat()
+{
+    if (m_uptimeFormat.isNull())
+        m_uptimeFormat = tr("%1 day(s) %2");
+    return m_uptimeFormat;
+}
+
+const QString &GeneralInfoWidget::rateFormat()
+{
+    if (m_rateFormat.isNull())
+        m_rateFormat = tr(" (%1 c/s)");
+    return m_rateFormat;
 }
 
 void GeneralInfoWidget::startFilling()

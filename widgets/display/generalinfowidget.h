@@ -33,9 +33,15 @@ public slots:
     void startFilling();
     void finishFilling();
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     // Takes the current frame as the start of the next measurement.
     void startMeasurement(qulonglong cycle);
+    // The translated texts that frames fill in, looked up once per language.
+    const QString &uptimeFormat();
+    const QString &rateFormat();
 
     QDateTime m_frameDateTimeUtc;
     QDateTime m_rateDateTimeUtc;
@@ -49,4 +55,6 @@ private:
     QLabel *m_cycleNoValueLabel = nullptr;
     QLabel *m_uptimeTextLabel = nullptr;
     QLabel *m_uptimeValueLabel = nullptr;
+    QString m_uptimeFormat;
+    QString m_rateFormat;
 };
