@@ -19,7 +19,6 @@ private slots:
     void toWidget();
     void farPointsStayWithinLimit();
     void saturatedSums();
-    void appendMappedAddsOnlyNewPoints();
 };
 
 void tst_SchemeMapping::initTestCase()
@@ -109,18 +108,6 @@ void tst_SchemeMapping::saturatedSums()
     QCOMPARE(SchemeMapping::subSaturated(min, 1), min);
     QCOMPARE(SchemeMapping::subSaturated(0, min), max);
     QCOMPARE(SchemeMapping::addSaturated(40, -4), 36);
-}
-
-void tst_SchemeMapping::appendMappedAddsOnlyNewPoints()
-{
-    const SchemeMapping mapping(false, 8.0, 8.0, 36, 203);
-    const QPolygonF road({ QPointF(0, 0), QPointF(1, 0), QPointF(2, 1) });
-    // A stale first point shows that mapped points are kept, not mapped again.
-    QPolygon widget({ QPoint(-1, -1) });
-    mapping.appendMapped(road, widget);
-    QCOMPARE(widget, QPolygon({ QPoint(-1, -1), QPoint(44, 203), QPoint(52, 195) }));
-    mapping.appendMapped(road, widget);
-    QCOMPARE(widget.size(), 3);
 }
 
 QTEST_APPLESS_MAIN(tst_SchemeMapping)

@@ -84,9 +84,9 @@ void tst_SchemeTracks::pointsOnlyForFreshObjects()
     frames.frame(t2, { makeObject(4, 11, 1, t1), makeObject(9, 19, -1, t2) });
 
     const SchemeTracks &tracks = frames.tracks;
-    QCOMPARE(tracks.roadTracks().value(4), polygonF({ QPointF(10, 1), QPointF(11, 1) }));
-    QCOMPARE(tracks.roadTracks().value(9), polygonF({ QPointF(20, -1), QPointF(19, -1) }));
-    QCOMPARE(tracks.widgetTracks().value(4), polygon({ QPoint(116, 195), QPoint(124, 195) }));
+    QCOMPARE(tracks.roadTrack(4), polygonF({ QPointF(10, 1), QPointF(11, 1) }));
+    QCOMPARE(tracks.roadTrack(9), polygonF({ QPointF(20, -1), QPointF(19, -1) }));
+    QCOMPARE(tracks.widgetTrack(4), polygon({ QPoint(116, 195), QPoint(124, 195) }));
 }
 
 void tst_SchemeTracks::remappedAfterNewLayout()
@@ -96,26 +96,26 @@ void tst_SchemeTracks::remappedAfterNewLayout()
     frames.frame(kT0.addMSecs(100), { makeObject(4, 11, 1, kT0.addMSecs(100)) });
     // A layout change remaps the whole track at the next frame.
     frames.tracks.clearMapped();
-    QVERIFY(frames.tracks.widgetTracks().value(4).isEmpty());
-    QCOMPARE(frames.tracks.roadTracks().value(4).size(), 2);
+    QVERIFY(frames.tracks.widgetTrack(4).isEmpty());
+    QCOMPARE(frames.tracks.roadTrack(4).size(), 2);
     const SchemeMapping vertical(true, 3.68, 3.68, 419, 372);
     const QDateTime t2 = kT0.addMSecs(200);
     frames.frame(t2, { makeObject(4, 12, 1, t2) }, &vertical);
-    const QPolygonF road = frames.tracks.roadTracks().value(4);
+    const QPolygonF road = frames.tracks.roadTrack(4);
     QCOMPARE(road.size(), 3);
-    QCOMPARE(frames.tracks.widgetTracks().value(4), vertical.mapPolygon(road));
+    QCOMPARE(frames.tracks.widgetTrack(4), vertical.mapPolygon(road));
 }
 
 void tst_SchemeTracks::unmappedWithoutLayout()
 {
     Frames frames;
     frames.frame(kT0, { makeObject(1, 10, 1, kT0) }, nullptr);
-    QCOMPARE(frames.tracks.roadTracks().value(1).size(), 1);
-    QVERIFY(frames.tracks.widgetTracks().value(1).isEmpty());
+    QCOMPARE(frames.tracks.roadTrack(1).size(), 1);
+    QVERIFY(frames.tracks.widgetTrack(1).isEmpty());
     // The first frame with a layout maps the whole track.
     const QDateTime later = kT0.addMSecs(100);
     frames.frame(later, { makeObject(1, 11, 1, later) });
-    QCOMPARE(frames.tracks.widgetTracks().value(1), polygon({ { 116, 195 }, { 124, 195 } }));
+    QCOMPARE(frames.tracks.widgetTrack(1), polygon({ { 116, 195 }, { 124, 195 } }));
 }
 
 void tst_SchemeTracks::capAndRemoval_data()
@@ -126,7 +126,7 @@ void tst_SchemeTracks::capAndRemoval_data()
 
     const int cap = SchemeTracks::kMaxTrackPoints;
     QTest::newRow("alone") << false << -1 << -1;
-    // The scheme's picture holds a copy of the widget track as drawn.
+    // The scheme's picture takes the widget track up from where it looked last.
     QTest::newRow("held") << true << -1 << -1;
     // Without a layout the widget track lags behind the road track.
     QTest::newRow("lagging past the cap") << true << cap - 3 << cap + 2;
@@ -143,19 +143,21 @@ void tst_SchemeTracks::capAndRemoval()
     QDateTime time = kT0;
     for (int i = 0; i < SchemeTracks::kMaxTrackPoints + 5; ++i) {
         time = time.addMSecs(50);
-        QPolygon copy;
-        QVector<QPoint> asCopied;
-        if (held) {
-            copy = frames.tracks.widgetTracks().value(2);
-            asCopied = QVector<QPoint>(copy.cbegin(), copy.cend());
-        }
+        const SchemeTracks::WidgetTrack seen = frames.tracks.widgetTrackView(2);
+        const QVector<QPoint> seenPoints(seen.points, seen.points + seen.size);
         const bool mapped = i < unmappedFrom || i >= unmappedTo;
         frames.frame(time, { makeObject(2, i * 0.05, 0, time) }, mapped ? &kMapping : nullptr);
-        // A copy held elsewhere keeps its points.
-        if (held)
-            QCOMPARE(QVector<QPoint>(copy), asCopied);
-        const QPolygonF road = frames.tracks.roadTracks().value(2);
-        const QPolygon widget = frames.tracks.widgetTracks().value(2);
+        // The same identity: the same points at the same absolute indices,
+        // less some oldest ones and with new ones after them.
+        const SchemeTracks::WidgetTrack now = frames.tracks.widgetTrackView(2);
+        if (held && seen.size > 0 && now.identity == seen.identity) {
+            QVERIFY(now.first >= seen.first);
+            QVERIFY(now.first + now.size >= seen.first + seen.size);
+            for (qint64 i = now.first; i < seen.first + seen.size; ++i)
+                QCOMPARE(now.points[i - now.first], seenPoints.at(int(i - seen.first)));
+        }
+        const QPolygonF road = frames.tracks.roadTrack(2);
+        const QPolygon widget = frames.tracks.widgetTrack(2);
         // Point for point, as far as the widget track goes.
         QVERIFY(widget.size() <= road.size());
         if (!widget.isEmpty())
@@ -164,25 +166,24 @@ void tst_SchemeTracks::capAndRemoval()
             QCOMPARE(widget.first(), kMapping.mapPoint(road.first()));
     }
     const SchemeTracks &tracks = frames.tracks;
-    const QPolygonF road = tracks.roadTracks().value(2);
+    const QPolygonF road = tracks.roadTrack(2);
     QCOMPARE(road.size(), SchemeTracks::kMaxTrackPoints);
     QCOMPARE(road.first(), QPointF(5 * 0.05, 0));
     QCOMPARE(road.last(), QPointF((SchemeTracks::kMaxTrackPoints + 4) * 0.05, 0));
-    QCOMPARE(tracks.widgetTracks().value(2), kMapping.mapPolygon(road));
+    QCOMPARE(tracks.widgetTrack(2), kMapping.mapPolygon(road));
 
     // The track outlives its object by one frame.
     time = time.addMSecs(50);
     frames.frame(time, {});
-    QVERIFY(tracks.roadTracks().contains(2));
+    QVERIFY(tracks.contains(2));
     time = time.addMSecs(50);
     frames.frame(time, {});
-    QVERIFY(!tracks.roadTracks().contains(2));
-    QVERIFY(!tracks.widgetTracks().contains(2));
+    QVERIFY(!tracks.contains(2));
+    QCOMPARE(tracks.widgetTrackSize(2), 0);
 
     frames.frame(time.addMSecs(50), { makeObject(3, 1, 1, time.addMSecs(50)) });
     frames.tracks.clear();
-    QVERIFY(tracks.roadTracks().isEmpty());
-    QVERIFY(tracks.widgetTracks().isEmpty());
+    QVERIFY(tracks.isEmpty());
 }
 
 QTEST_MAIN(tst_SchemeTracks)

@@ -1,5 +1,6 @@
 #include "connectwarnings.h"
 #include "trackpainter.h"
+#include "trackpieces.h"
 
 #include <QImage>
 #include <QPainter>
@@ -113,10 +114,47 @@ QPolygon withRepeats(QRandomGenerator &random, const QPolygon &track)
     return repeated;
 }
 
-bool sameShape(const TrackPainter::Shape &a, const TrackPainter::Shape &b)
+QVector<QRect> rectsOf(const SlidingVector<QRect> &rects)
 {
-    return a.essential == b.essential && a.lineRects == b.lineRects && a.slanted == b.slanted
-            && a.marks == b.marks && a.bounds == b.bounds;
+    return rects.toVector();
+}
+
+// The pieces drawn as the scheme's track layer draws them.
+QImage withPieces(const TrackPieces &pieces)
+{
+    QImage image = blank();
+    QPainter painter(&image);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(Qt::yellow));
+    painter.drawRects(pieces.lineRects().constData(), pieces.lineRects().size());
+    painter.setPen(TrackPainter::linePen(QColor(Qt::yellow), 2));
+    for (const QPolygon &polyline : pieces.slanted())
+        painter.drawPolyline(polyline);
+    painter.setPen(Qt::NoPen);
+    painter.drawRects(pieces.marks().constData(), pieces.marks().size());
+    return image;
+}
+
+QImage withLineAndMarks(const QPolygon &track)
+{
+    QImage image = withTrackPainter(track);
+    QPainter painter(&image);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(Qt::yellow));
+    painter.drawRects(TrackPainter::marks(track));
+    return image;
+}
+
+// Every run's bounds hold its rectangles.
+bool chunksHold(const SlidingVector<QRect> &rects, const SlidingVector<QRect> &chunks)
+{
+    for (qint64 i = rects.firstIndex(); i < rects.endIndex(); ++i) {
+        const qint64 chunk = i / TrackPieces::kChunk - chunks.firstIndex();
+        if (chunk < 0 || chunk >= chunks.size()
+            || !chunks.at(int(chunk)).contains(rects.at(int(i - rects.firstIndex()))))
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -133,10 +171,9 @@ private slots:
     void marks_data();
     void marks();
     void marksCoverEveryPoint();
-    void extendShapeMatchesShape_data();
-    void extendShapeMatchesShape();
-    void extendShapeRefuses_data();
-    void extendShapeRefuses();
+    void piecesFollowTheTrack_data();
+    void piecesFollowTheTrack();
+    void piecesDrawAsTheTrack();
     void drawLineMatchesWidePen_data();
     void drawLineMatchesWidePen();
     void reversalsOnlyAddPixels();
@@ -236,7 +273,7 @@ void tst_TrackPainter::marksCoverEveryPoint()
     }
 }
 
-void tst_TrackPainter::extendShapeMatchesShape_data()
+void tst_TrackPainter::piecesFollowTheTrack_data()
 {
     // A maximum step of 0 makes lane tracks.
     QTest::addColumn<int>("maxStep");
@@ -252,85 +289,83 @@ void tst_TrackPainter::extendShapeMatchesShape_data()
     QTest::newRow("standing still and reversing") << 1 << true << true;
 }
 
-void tst_TrackPainter::extendShapeMatchesShape()
+void tst_TrackPainter::piecesFollowTheTrack()
 {
-    // Every track cut anywhere, grown by a few points and short of a few of
-    // its oldest: taken up from the other one's shape, it has the pieces of
-    // its own shape, or it is refused (and left to shape). A track that only
-    // grew is always taken up; one that lost points while its oldest ones
-    // lie on its first straight piece.
+    // A window slides along every track, losing a few of its oldest points
+    // and gaining a few new ones at each step: the pieces taken up are those
+    // made afresh from the window, and what they draw differs from what the
+    // step before drew only within the areas reported changed.
     QFETCH(int, maxStep);
     QFETCH(bool, reversals);
     QFETCH(bool, repeats);
     QRandomGenerator random(quint32(maxStep * 4 + reversals * 2 + repeats));
-    int grown = 0;
-    int shortened = 0;
-    int refused = 0;
-    for (int trial = 0; trial < 40; ++trial) {
+    int takenUp = 0;
+    int remade = 0;
+    for (int trial = 0; trial < 30; ++trial) {
         QPolygon track = maxStep == 0 ? laneTrack(random) : randomTrack(random, maxStep, reversals);
         if (repeats)
             track = withRepeats(random, track);
-        for (int cut = 2; cut < track.size(); ++cut) {
-            const QPolygon before(track.mid(0, cut));
-            // The oldest points dropped, as at the cap, and new ones added.
-            const int dropped = random.bounded(3);
-            const int end = std::min(track.size(), cut + random.bounded(4));
-            if (dropped == 0 && end == cut)
-                continue;
-            const QPolygon after(track.mid(dropped, end - dropped));
-            const TrackPainter::Shape shape = TrackPainter::shape(before);
-            TrackPainter::Shape result;
+        int first = 0;
+        int end = 1 + random.bounded(3);
+        TrackPieces pieces;
+        pieces.reset(track.constData(), end, first);
+        QImage before = withPieces(pieces);
+        while (end < track.size()) {
+            end = std::min(track.size(), end + random.bounded(4));
+            // Points go once the window holds a few, as at the cap.
+            if (end - first > 8)
+                first = std::min(end - 1, first + random.bounded(3));
             const QString where =
-                    QStringLiteral("trial %1, cut %2, dropped %3").arg(trial).arg(cut).arg(dropped);
-            if (!TrackPainter::extendShape(shape, before, after,
-                                           TrackPainter::droppedPoints(before, after), &result)) {
-                QVERIFY2(dropped > 0, qPrintable(where));
-                ++refused;
-                continue;
+                    QStringLiteral("trial %1, points %2 to %3").arg(trial).arg(first).arg(end);
+            QVector<QRect> changed;
+            ++(pieces.update(track.constData() + first, end - first, first, &changed) ? takenUp
+                                                                                     : remade);
+            TrackPieces fresh;
+            fresh.reset(track.constData() + first, end - first, first);
+            QCOMPARE(rectsOf(pieces.lineRects()), rectsOf(fresh.lineRects()));
+            QCOMPARE(pieces.slanted().toVector(), fresh.slanted().toVector());
+            QCOMPARE(rectsOf(pieces.slantedBounds()), rectsOf(fresh.slantedBounds()));
+            QCOMPARE(rectsOf(pieces.marks()), rectsOf(fresh.marks()));
+            QVERIFY2(pieces.bounds().contains(fresh.bounds()) || fresh.bounds().isEmpty(),
+                     qPrintable(where));
+            QVERIFY2(chunksHold(pieces.lineRects(), pieces.lineChunks()), qPrintable(where));
+            QVERIFY2(chunksHold(pieces.marks(), pieces.markChunks()), qPrintable(where));
+
+            const QImage after = withPieces(pieces);
+            QRegion region;
+            for (const QRect &rect : qAsConst(changed))
+                region += rect;
+            for (int y = 0; y < kImageSize; ++y) {
+                for (int x = 0; x < kImageSize; ++x) {
+                    if (before.pixel(x, y) != after.pixel(x, y) && !region.contains(QPoint(x, y)))
+                        QFAIL(qPrintable(where + QStringLiteral(": (%1, %2) changed unreported")
+                                                         .arg(x)
+                                                         .arg(y)));
+                }
             }
-            ++(dropped > 0 ? shortened : grown);
-            QVERIFY2(sameShape(result, TrackPainter::shape(after)), qPrintable(where));
+            before = after;
         }
     }
-    QVERIFY(grown > 0);
-    // Random turns at every point leave a short first piece, lanes long ones.
-    if (maxStep == 0)
-        QVERIFY(shortened > refused);
+    // Tracks that come back to a point are made anew now and then; lanes
+    // almost never are.
+    QVERIFY(takenUp > 0);
+    if (maxStep == 0 && !repeats)
+        QVERIFY2(remade * 20 < takenUp, qPrintable(QString::number(remade)));
 }
 
-void tst_TrackPainter::extendShapeRefuses_data()
+void tst_TrackPainter::piecesDrawAsTheTrack()
 {
-    QTest::addColumn<QPolygon>("before");
-    QTest::addColumn<QPolygon>("after");
-
-    const QPolygon line = polygon({ { 10, 10 }, { 12, 10 }, { 14, 10 } });
-    QTest::newRow("the same track") << line << line;
-    QTest::newRow("shorter") << line << QPolygon(line.mid(0, 2));
-    QTest::newRow("another start")
-            << line << polygon({ { 10, 11 }, { 12, 10 }, { 14, 10 }, { 16, 10 } });
-    QTest::newRow("one point") << polygon({ { 10, 10 } }) << line;
-    // The first essential point would go, not just move along its piece.
-    const QPolygon corner = polygon({ { 10, 10 }, { 12, 10 }, { 12, 12 }, { 12, 14 } });
-    QTest::newRow("dropped up to a corner") << corner << QPolygon(corner.mid(1));
-    QTest::newRow("dropped past a corner")
-            << corner << polygon({ { 12, 12 }, { 12, 14 }, { 12, 16 } });
-    QPolygon long_;
-    for (int x = 0; x < 40; x += 2)
-        long_ << QPoint(x, 10);
-    QTest::newRow("more dropped than looked for")
-            << long_ << QPolygon(long_.mid(TrackPainter::kMaxDroppedPoints + 1));
-}
-
-void tst_TrackPainter::extendShapeRefuses()
-{
-    QFETCH(QPolygon, before);
-    QFETCH(QPolygon, after);
-    const TrackPainter::Shape shape = TrackPainter::shape(before);
-    TrackPainter::Shape result;
-    result.bounds = QRect(1, 2, 3, 4);
-    QVERIFY(!TrackPainter::extendShape(shape, before, after,
-                                       TrackPainter::droppedPoints(before, after), &result));
-    QCOMPARE(result.bounds, QRect(1, 2, 3, 4));
+    // The pieces of a track draw its line and its marks pixel for pixel.
+    QRandomGenerator random(23);
+    for (int trial = 0; trial < 60; ++trial) {
+        QPolygon track = trial % 3 == 0 ? laneTrack(random)
+                                        : randomTrack(random, 1 + trial % 7, trial % 2 == 0);
+        if (trial % 4 == 0)
+            track = withRepeats(random, track);
+        TrackPieces pieces;
+        pieces.reset(track.constData(), track.size(), 0);
+        QCOMPARE(withPieces(pieces), withLineAndMarks(track));
+    }
 }
 
 void tst_TrackPainter::drawLineMatchesWidePen_data()

@@ -301,8 +301,8 @@ bool RoadObjectsWidget::prepareFrameBase()
             for (quint8 id : qAsConst(m_drawOrder))
                 colors.append(objectColor(paletteIndex(id)));
         }
-        m_trackLayer.setTracks(m_showLiveTracks ? m_drawOrder : QVector<quint8>(),
-                               m_tracks.widgetTracks(), colors);
+        m_trackLayer.setTracks(m_showLiveTracks ? m_drawOrder : QVector<quint8>(), m_tracks,
+                               colors);
         m_tracksKey = tracksKey;
     }
     return m_frameBaseWhole;
@@ -317,12 +317,8 @@ void RoadObjectsWidget::updateFrameBase()
 
 bool RoadObjectsWidget::hasFinishedTracks() const
 {
-    const QMap<quint8, QPolygon> &tracks = m_tracks.widgetTracks();
     for (auto it = m_previousObjects.cbegin(); it != m_previousObjects.cend(); ++it) {
-        if (m_currentObjects.contains(it.key()))
-            continue;
-        const auto track = tracks.constFind(it.key());
-        if (track != tracks.cend() && track.value().size() >= 2)
+        if (!m_currentObjects.contains(it.key()) && m_tracks.widgetTrackSize(it.key()) >= 2)
             return true;
     }
     return false;
@@ -537,10 +533,9 @@ void RoadObjectsWidget::drawTracks(QPainter &painter, bool finished) const
 
 void RoadObjectsWidget::drawTrack(QPainter &painter, quint8 id, bool finished) const
 {
-    const auto found = m_tracks.widgetTracks().constFind(id);
-    if (found == m_tracks.widgetTracks().cend() || found.value().size() < 2)
+    if (m_tracks.widgetTrackSize(id) < 2)
         return;
-    const QPolygon &track = found.value();
+    const QPolygon track = m_tracks.widgetTrack(id);
     const QColor color = finished ? kFinishedTrackColor : objectColor(paletteIndex(id));
     painter.setBrush(color);
     TrackPainter::drawLine(painter, track, color, kTrackPenWidth);

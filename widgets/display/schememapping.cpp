@@ -77,8 +77,3 @@ QPolygon SchemeMapping::mapPolygon(const QPolygonF &polygon) const
     return result;
 }
 
-void SchemeMapping::appendMapped(const QPolygonF &roadTrack, QPolygon &widgetTrack) const
-{
-    for (int i = widgetTrack.size(); i < roadTrack.size(); ++i)
-        widgetTrack.append(mapPoint(roadTrack.at(i)));
-}

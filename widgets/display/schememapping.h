@@ -43,9 +43,6 @@ public:
     QPoint mapPoint(double x, double y) const { return toWidget(scalePoint(x, y)); }
     QPoint mapPoint(const QPointF &point) const { return mapPoint(point.x(), point.y()); }
     QPolygon mapPolygon(const QPolygonF &polygon) const;
-    // Maps the road points that the widget track does not hold yet (from
-    // index widgetTrack.size() on) and appends them.
-    void appendMapped(const QPolygonF &roadTrack, QPolygon &widgetTrack) const;
 
 private:
     bool m_drawVertical = false;

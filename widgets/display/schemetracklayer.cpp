@@ -1,168 +1,86 @@
 #include "schemetracklayer.h"
 
+#include "trackpainter.h"
+
 #include <QPainter>
 
 #include <algorithm>
-#include <array>
 
 namespace {
 
-// How far into the two lists of a track's pieces the first common piece is
-// looked for: a frame changes only the first and the last few pieces.
-constexpr int kAlignmentSearch = 8;
 // Above this share of the tiles the whole picture is drawn instead.
 constexpr int kFullRedrawPercent = 50;
-constexpr int kNoTrack = -1;
 constexpr int kTrackPenWidth = 2;
 // Rounds of taking in the tiles under slanted lines before drawing it all.
 constexpr int kMaxGrowthPasses = 8;
 
-QRect boundsOf(const QRect &rect)
-{
-    return rect;
-}
-
-QRect boundsOf(const QPolygon &polyline)
-{
-    return TrackPainter::slantedBounds(polyline);
-}
-
-// Adds the bounds of every piece of `before` that `after` lacks and of every
-// piece of `after` that `before` lacks; `after` is taken as `before` with
-// pieces removed or changed at both ends, anything else counts as changed.
-template <typename T>
-void addChanged(const QVector<T> &before, const QVector<T> &after, QVector<QRect> *areas)
-{
-    int first = -1;
-    int firstAfter = -1;
-    const int searchAfter = std::min<int>(kAlignmentSearch, after.size());
-    const int searchBefore = std::min<int>(kAlignmentSearch, before.size());
-    for (int i = 0; i < searchAfter && first < 0; ++i) {
-        for (int j = 0; j < searchBefore; ++j) {
-            if (before.at(j) == after.at(i)) {
-                first = j;
-                firstAfter = i;
-                break;
-            }
-        }
-    }
-    if (first < 0) {
-        for (const T &piece : before)
-            areas->append(boundsOf(piece));
-        for (const T &piece : after)
-            areas->append(boundsOf(piece));
-        return;
-    }
-    int common = 0;
-    while (first + common < before.size() && firstAfter + common < after.size()
-           && before.at(first + common) == after.at(firstAfter + common))
-        ++common;
-    for (int k = 0; k < before.size(); ++k) {
-        if (k < first || k >= first + common)
-            areas->append(boundsOf(before.at(k)));
-    }
-    for (int k = 0; k < after.size(); ++k) {
-        if (k < firstAfter || k >= firstAfter + common)
-            areas->append(boundsOf(after.at(k)));
-    }
-}
-
 // Appends the parts of the rectangles that lie in marked tiles, in their
 // order, looking only into the runs whose bounds reach a marked tile.
-void appendClipped(const TileMask &mask, const QVector<QRect> &rects, const QVector<QRect> &chunks,
-                   QVector<QRect> *parts)
+void appendClipped(const TileMask &mask, const SlidingVector<QRect> &rects,
+                   const SlidingVector<QRect> &chunks, QVector<QRect> *parts)
 {
     for (int chunk = 0; chunk < chunks.size(); ++chunk) {
         if (!mask.touches(chunks.at(chunk)))
             continue;
-        const int end = std::min((chunk + 1) * SchemeTrackLayer::kChunk, rects.size());
-        for (int i = chunk * SchemeTrackLayer::kChunk; i < end; ++i)
-            mask.appendClipped(rects.at(i), parts);
+        const qint64 index = chunks.firstIndex() + chunk;
+        const qint64 begin = std::max(index * TrackPieces::kChunk, rects.firstIndex());
+        const qint64 end = std::min((index + 1) * TrackPieces::kChunk, rects.endIndex());
+        for (qint64 i = begin; i < end; ++i)
+            mask.appendClipped(rects.at(int(i - rects.firstIndex())), parts);
     }
-}
-
-// True when after is before with its `dropped` oldest points (as
-// TrackPainter::droppedPoints gives them), which repeat their successor,
-// removed and points that repeat the last one appended: such changes leave
-// the pieces as they are (repeated points add no line and no mark).
-bool samePieces(const QPolygon &before, const QPolygon &after, int dropped)
-{
-    if (dropped < 0)
-        return false;
-    const QPoint first = before.first();
-    for (int i = 1; i <= dropped; ++i) {
-        if (before.at(i) != first)
-            return false;
-    }
-    const QPoint last = before.last();
-    return std::all_of(after.cbegin() + (before.size() - dropped), after.cend(),
-                       [last](const QPoint &point) { return point == last; });
 }
 
 } // namespace
 
-void SchemeTrackLayer::setTracks(const QVector<quint8> &order, const QMap<quint8, QPolygon> &tracks,
+void SchemeTrackLayer::setTracks(const QVector<quint8> &order, const SchemeTracks &tracks,
                                  const QVector<QColor> &colors)
 {
-    // Pieces are worked out again only for tracks that changed.
-    std::array<int, 256> drawnIndex;
-    drawnIndex.fill(kNoTrack);
-    for (int i = 0; i < m_drawn.size(); ++i)
-        drawnIndex[m_drawn.at(i).id] = i;
-    std::array<bool, 256> seen;
-    seen.fill(false);
-
-    QVector<Track> next;
+    // Each track's pieces are taken up where it changed.
+    std::array<bool, 256> listed;
+    listed.fill(false);
+    QVector<quint8> next;
+    QVector<QColor> nextColors;
     next.reserve(order.size());
+    nextColors.reserve(order.size());
     for (int i = 0; i < order.size(); ++i) {
         const quint8 id = order.at(i);
+        const SchemeTracks::WidgetTrack view = tracks.widgetTrackView(id);
+        if (view.size < 2)
+            continue;
         // An id listed twice is drawn where it comes first and again later:
         // drawing it again changes nothing but its place, which counts.
-        const auto found = tracks.constFind(id);
-        if (found == tracks.cend() || found.value().size() < 2)
+        next.append(id);
+        nextColors.append(colors.value(i));
+        if (listed[id])
             continue;
-        Track track;
-        track.id = id;
-        track.color = colors.value(i);
-        track.points = found.value();
-        const int drawn = drawnIndex[id];
-        const Track *before = drawn != kNoTrack && !seen[id] ? &m_drawn.at(drawn) : nullptr;
-        const bool same = before && before->points == track.points;
-        const int dropped =
-                before && !same ? TrackPainter::droppedPoints(before->points, track.points) : -1;
-        if (same || (before && samePieces(before->points, track.points, dropped))) {
-            track.shape = before->shape;
-            track.lineChunks = before->lineChunks;
-            track.markChunks = before->markChunks;
+        listed[id] = true;
+        std::unique_ptr<Track> &track = m_tracks[id];
+        if (!track) {
+            track = std::make_unique<Track>();
+            track->identity = view.identity;
+            track->shape.reset(view.points, view.size, view.first);
+            m_changed.append(track->shape.bounds());
+        } else if (track->identity != view.identity) {
+            m_changed.append(track->shape.bounds());
+            track->identity = view.identity;
+            track->shape.reset(view.points, view.size, view.first);
+            m_changed.append(track->shape.bounds());
         } else {
-            // A track that grew or lost its oldest points is taken up where
-            // it ended.
-            if (!before
-                || !TrackPainter::extendShape(before->shape, before->points, track.points, dropped,
-                                              &track.shape))
-                track.shape = TrackPainter::shape(track.points);
-            track.lineChunks = chunkBounds(track.shape.lineRects);
-            track.markChunks = chunkBounds(track.shape.marks);
+            track->shape.update(view.points, view.size, view.first, &m_changed);
         }
-        seen[id] = true;
-        next.append(track);
+        track->color = colors.value(i);
     }
-    m_next = next;
+    for (int id = 0; id < int(m_tracks.size()); ++id) {
+        std::unique_ptr<Track> &track = m_tracks[id];
+        if (!track || listed[id])
+            continue;
+        if (track->drawn)
+            m_changed.append(track->drawnBounds);
+        track.reset();
+    }
+    m_order = next;
+    m_orderColors = nextColors;
     m_planned = false;
-}
-
-QVector<QRect> SchemeTrackLayer::chunkBounds(const QVector<QRect> &rects)
-{
-    QVector<QRect> chunks;
-    chunks.reserve((rects.size() + kChunk - 1) / kChunk);
-    for (int start = 0; start < rects.size(); start += kChunk) {
-        QRect bounds;
-        const int end = std::min(start + kChunk, rects.size());
-        for (int i = start; i < end; ++i)
-            bounds |= rects.at(i);
-        chunks.append(bounds);
-    }
-    return chunks;
 }
 
 void SchemeTrackLayer::invalidate()
@@ -173,48 +91,51 @@ void SchemeTrackLayer::invalidate()
 
 QVector<QRect> SchemeTrackLayer::changedAreas() const
 {
-    QVector<QRect> areas;
+    QVector<QRect> areas = m_changed;
     std::array<int, 256> drawnIndex;
-    drawnIndex.fill(kNoTrack);
+    drawnIndex.fill(-1);
     std::array<int, 256> nextCount;
     nextCount.fill(0);
     std::array<int, 256> drawnCount;
     drawnCount.fill(0);
-    for (int i = 0; i < m_drawn.size(); ++i) {
-        drawnIndex[m_drawn.at(i).id] = i;
-        ++drawnCount[m_drawn.at(i).id];
+    for (int i = 0; i < m_drawnOrder.size(); ++i) {
+        const quint8 id = m_drawnOrder.at(i);
+        if (drawnIndex[id] < 0)
+            drawnIndex[id] = i;
+        ++drawnCount[id];
     }
-    for (const Track &track : m_next)
-        ++nextCount[track.id];
+    for (quint8 id : m_order)
+        ++nextCount[id];
 
     // Ids drawn more than once in either list have no single place: all
     // their pixels count as changed.
-    const auto single = [&](quint8 id) { return drawnCount[id] == 1 && nextCount[id] == 1; };
-
-    QVector<int> ranks; // drawn place of each next track present in both
+    QVector<int> ranks; // drawn place of each next track drawn before
     QVector<QRect> spans;
-    for (const Track &track : m_next) {
-        const int drawn = drawnIndex[track.id];
-        if (drawn == kNoTrack || !single(track.id)) {
-            areas.append(track.shape.bounds);
+    std::array<bool, 256> done;
+    done.fill(false);
+    for (quint8 id : m_order) {
+        if (done[id])
+            continue;
+        done[id] = true;
+        const Track &track = *m_tracks[id];
+        if (!track.drawn || drawnCount[id] == 0) {
+            areas.append(track.shape.bounds());
             continue;
         }
-        const Track &before = m_drawn.at(drawn);
-        if (before.color != track.color) {
-            areas.append(before.shape.bounds);
-            areas.append(track.shape.bounds);
-        } else if (before.points != track.points) {
-            addChanged(before.shape.lineRects, track.shape.lineRects, &areas);
-            addChanged(before.shape.slanted, track.shape.slanted, &areas);
-            addChanged(before.shape.marks, track.shape.marks, &areas);
+        if (drawnCount[id] != 1 || nextCount[id] != 1) {
+            areas.append(track.drawnBounds);
+            areas.append(track.shape.bounds());
+            continue;
         }
-        ranks.append(drawn);
-        spans.append(before.shape.bounds | track.shape.bounds);
+        if (track.drawnColor != track.color) {
+            areas.append(track.drawnBounds);
+            areas.append(track.shape.bounds());
+        }
+        ranks.append(drawnIndex[id]);
+        spans.append(track.drawnBounds | track.shape.bounds());
     }
-    for (const Track &before : m_drawn) {
-        if (nextCount[before.id] == 0 || !single(before.id))
-            areas.append(before.shape.bounds);
-    }
+    // Ids drawn that the order no longer lists went in setTracks; one drawn
+    // twice and now once is dealt with above.
     // Two tracks that changed places: where both lie the other one is on top now.
     for (int i = 0; i < ranks.size(); ++i) {
         for (int j = i + 1; j < ranks.size(); ++j) {
@@ -226,12 +147,6 @@ QVector<QRect> SchemeTrackLayer::changedAreas() const
         }
     }
     return areas;
-}
-
-void SchemeTrackLayer::drawAll(QPainter &painter) const
-{
-    for (const Track &track : m_next)
-        TrackPainter::drawShape(painter, track.shape, track.color);
 }
 
 const QVector<QRect> &SchemeTrackLayer::plan(const QSize &size, bool full)
@@ -263,11 +178,11 @@ const QVector<QRect> &SchemeTrackLayer::plan(const QSize &size, bool full)
     bool grown = true;
     for (int pass = 0; grown && pass < kMaxGrowthPasses; ++pass) {
         grown = false;
-        for (const Track &track : qAsConst(m_next)) {
-            if (!mask.touches(track.shape.bounds))
+        for (quint8 id : qAsConst(m_order)) {
+            const TrackPieces &shape = m_tracks[id]->shape;
+            if (!mask.touches(shape.bounds()))
                 continue;
-            for (const QPolygon &polyline : track.shape.slanted) {
-                const QRect bounds = TrackPainter::slantedBounds(polyline);
+            for (const QRect &bounds : shape.slantedBounds()) {
                 if (mask.touches(bounds) && !mask.covers(bounds)) {
                     mask.mark(bounds);
                     grown = true;
@@ -281,13 +196,73 @@ const QVector<QRect> &SchemeTrackLayer::plan(const QSize &size, bool full)
     return m_plannedAreas;
 }
 
+void SchemeTrackLayer::drawAll(QPainter &painter) const
+{
+    // In the order TrackPainter draws a track: the line's rectangles, its
+    // slanted polylines, the marks.
+    for (int i = 0; i < m_order.size(); ++i) {
+        const TrackPieces &shape = m_tracks[m_order.at(i)]->shape;
+        const QColor &color = m_orderColors.at(i);
+        painter.setBrush(color);
+        painter.setPen(Qt::NoPen);
+        painter.drawRects(shape.lineRects().constData(), shape.lineRects().size());
+        if (!shape.slanted().isEmpty()) {
+            painter.setPen(TrackPainter::linePen(color, kTrackPenWidth));
+            for (const QPolygon &polyline : shape.slanted())
+                painter.drawPolyline(polyline);
+            painter.setPen(Qt::NoPen);
+        }
+        painter.drawRects(shape.marks().constData(), shape.marks().size());
+    }
+}
+
+void SchemeTrackLayer::drawClipped(QPainter &painter, const TrackPieces &shape, const QColor &color,
+                                   const TileMask &mask, QVector<QRect> *parts) const
+{
+    painter.setBrush(color);
+    parts->clear();
+    appendClipped(mask, shape.lineRects(), shape.lineChunks(), parts);
+    painter.drawRects(*parts);
+    bool penSet = false;
+    for (int i = 0; i < shape.slanted().size(); ++i) {
+        if (!mask.touches(shape.slantedBounds().at(i)))
+            continue;
+        if (!penSet) {
+            painter.setPen(TrackPainter::linePen(color, kTrackPenWidth));
+            penSet = true;
+        }
+        painter.drawPolyline(shape.slanted().at(i));
+    }
+    if (penSet)
+        painter.setPen(Qt::NoPen);
+    parts->clear();
+    appendClipped(mask, shape.marks(), shape.markChunks(), parts);
+    painter.drawRects(*parts);
+}
+
+void SchemeTrackLayer::takeDrawn()
+{
+    for (std::unique_ptr<Track> &track : m_tracks) {
+        if (track)
+            track->drawn = false;
+    }
+    for (quint8 id : qAsConst(m_order)) {
+        Track &track = *m_tracks[id];
+        track.drawn = true;
+        track.drawnBounds = track.shape.bounds();
+        track.drawnColor = track.color;
+    }
+    m_drawnOrder = m_order;
+    m_changed.clear();
+}
+
 void SchemeTrackLayer::paint(QPixmap &picture, const QPixmap &underlay, bool full)
 {
     plan(picture.size(), full);
     m_planned = false;
     m_lastPainted = m_plannedAreas;
     if (m_plannedAreas.isEmpty()) {
-        m_drawn = m_next;
+        takeDrawn();
         return;
     }
 
@@ -297,7 +272,7 @@ void SchemeTrackLayer::paint(QPixmap &picture, const QPixmap &underlay, bool ful
         painter.drawPixmap(0, 0, underlay);
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
         drawAll(painter);
-        m_drawn = m_next;
+        takeDrawn();
         m_valid = true;
         return;
     }
@@ -311,29 +286,11 @@ void SchemeTrackLayer::paint(QPixmap &picture, const QPixmap &underlay, bool ful
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     painter.setPen(Qt::NoPen);
     QVector<QRect> parts;
-    for (const Track &track : qAsConst(m_next)) {
-        if (!mask.touches(track.shape.bounds))
-            continue;
-        painter.setBrush(track.color);
-        parts.clear();
-        appendClipped(mask, track.shape.lineRects, track.lineChunks, &parts);
-        painter.drawRects(parts);
-        bool penSet = false;
-        for (const QPolygon &polyline : track.shape.slanted) {
-            if (!mask.touches(TrackPainter::slantedBounds(polyline)))
-                continue;
-            if (!penSet) {
-                painter.setPen(TrackPainter::linePen(track.color, kTrackPenWidth));
-                penSet = true;
-            }
-            painter.drawPolyline(polyline);
-        }
-        if (penSet)
-            painter.setPen(Qt::NoPen);
-        parts.clear();
-        appendClipped(mask, track.shape.marks, track.markChunks, &parts);
-        painter.drawRects(parts);
+    for (int i = 0; i < m_order.size(); ++i) {
+        const TrackPieces &shape = m_tracks[m_order.at(i)]->shape;
+        if (mask.touches(shape.bounds()))
+            drawClipped(painter, shape, m_orderColors.at(i), mask, &parts);
     }
-    m_drawn = m_next;
+    takeDrawn();
     m_valid = true;
 }

@@ -1,15 +1,17 @@
 #pragma once
 
+#include "schemetracks.h"
 #include "tilemask.h"
-#include "trackpainter.h"
+#include "trackpieces.h"
 
 #include <QColor>
-#include <QMap>
 #include <QPixmap>
-#include <QPolygon>
 #include <QRect>
 #include <QSize>
 #include <QVector>
+
+#include <array>
+#include <memory>
 
 class QPainter;
 
@@ -20,18 +22,17 @@ class QPainter;
 // that overlap changed places in the draw order. There the layers beneath
 // are copied again and every track piece that reaches the area is drawn
 // again, clipped to it, in draw order; everywhere else the pixels stay as
-// they are.
+// they are. The pieces of each track are kept from frame to frame and taken
+// up where the track changed.
 class SchemeTrackLayer
 {
 public:
     // Side of the squares in which changed areas are redrawn, px.
     static constexpr int kTileSize = TileMask::kTileSize;
-    // Line rectangles and marks are looked into by runs of this many.
-    static constexpr int kChunk = 32;
 
     // The tracks to show, in draw order, with their colours; tracks of fewer
     // than two points and ids without a track show nothing.
-    void setTracks(const QVector<quint8> &order, const QMap<quint8, QPolygon> &tracks,
+    void setTracks(const QVector<quint8> &order, const SchemeTracks &tracks,
                    const QVector<QColor> &colors);
     // Forgets what the picture holds: the next paint draws it whole.
     void invalidate();
@@ -51,22 +52,28 @@ public:
 private:
     struct Track
     {
-        quint8 id = 0;
         QColor color;
-        QPolygon points;
-        TrackPainter::Shape shape;
-        // Bounds of each run of kChunk consecutive line rectangles and marks:
-        // a repaint of a few areas skips the runs that reach none of them.
-        QVector<QRect> lineChunks;
-        QVector<QRect> markChunks;
+        quint64 identity = 0;
+        TrackPieces shape;
+        // As the picture holds it: where, in which colour, and whether at all.
+        bool drawn = false;
+        QRect drawnBounds;
+        QColor drawnColor;
     };
-    static QVector<QRect> chunkBounds(const QVector<QRect> &rects);
 
     QVector<QRect> changedAreas() const;
     void drawAll(QPainter &painter) const;
+    void drawClipped(QPainter &painter, const TrackPieces &shape, const QColor &color,
+                     const TileMask &mask, QVector<QRect> *parts) const;
+    void takeDrawn();
 
-    QVector<Track> m_drawn;
-    QVector<Track> m_next;
+    std::array<std::unique_ptr<Track>, 256> m_tracks;
+    // The ids to draw, in order (an id may come twice), and as drawn.
+    QVector<quint8> m_order;
+    QVector<QColor> m_orderColors;
+    QVector<quint8> m_drawnOrder;
+    // What changed in the tracks' pieces since the last paint.
+    QVector<QRect> m_changed;
     bool m_valid = false;
     QVector<QRect> m_lastPainted;
     // What the next paint draws, once worked out.

@@ -2,73 +2,80 @@
 
 #include <algorithm>
 
-namespace {
-
-// Drops the tracks of the ids not among objects.
-template <typename Track>
-void keepTracksOf(const QMap<quint8, RoadObject> &objects, QMap<quint8, Track> *tracks)
-{
-    for (auto it = tracks->begin(); it != tracks->end();) {
-        if (objects.contains(it.key()))
-            ++it;
-        else
-            it = tracks->erase(it);
-    }
-}
-
-} // namespace
-
 void SchemeTracks::update(const QMap<quint8, RoadObject> &previous,
                           const QMap<quint8, RoadObject> &current, const QDateTime &frameTime,
                           const SchemeMapping *mapping)
 {
-    keepTracksOf(previous, &m_roadTracks);
-    keepTracksOf(previous, &m_widgetTracks);
-    keepTracksOf(previous, &m_spareTracks);
+    for (auto it = m_tracks.begin(); it != m_tracks.end();) {
+        if (previous.contains(it.key()))
+            ++it;
+        else
+            it = m_tracks.erase(it);
+    }
     for (auto it = current.cbegin(); it != current.cend(); ++it) {
         const RoadObject &object = it.value();
-        QPolygonF &roadTrack = m_roadTracks[it.key()];
-        QPolygon &widgetTrack = m_widgetTracks[it.key()];
+        auto found = m_tracks.find(it.key());
+        if (found == m_tracks.end()) {
+            found = m_tracks.insert(it.key(), Track());
+            found.value().identity = ++m_identities;
+        }
+        Track &track = found.value();
         if (object.updated == frameTime)
-            roadTrack.append(QPointF(object.rangeX, object.rangeY));
+            track.road.append(QPointF(object.rangeX, object.rangeY));
         // The oldest points go from both tracks, which stay aligned point
         // for point (the widget track may lag behind, never lead).
-        const int excess = roadTrack.size() - kMaxTrackPoints;
-        if (excess > 0)
-            roadTrack.remove(0, excess);
-        const int widgetExcess = std::min(std::max(excess, 0), widgetTrack.size());
-        const bool grows = mapping && widgetTrack.size() - widgetExcess < roadTrack.size();
-        if ((widgetExcess > 0 || grows) && !widgetTrack.isDetached()) {
-            // The picture's layer holds the track as drawn: the kept points
-            // are copied once, with room for the points to come, into the
-            // track's spare, which the layer let go since the last frame
-            // (else into a new one). The track as drawn becomes the spare.
-            QPolygon &kept = m_spareTracks[it.key()];
-            if (!kept.isDetached())
-                kept = QPolygon();
-            if (kept.capacity() < kMaxTrackPoints + 1)
-                kept.reserve(kMaxTrackPoints + 1);
-            kept.resize(widgetTrack.size() - widgetExcess);
-            std::copy(widgetTrack.cbegin() + widgetExcess, widgetTrack.cend(), kept.begin());
-            widgetTrack.swap(kept);
-        } else if (widgetExcess > 0) {
-            widgetTrack.remove(0, widgetExcess);
+        const int excess = track.road.size() - kMaxTrackPoints;
+        if (excess > 0) {
+            track.road.popFront(excess);
+            if (excess < track.widget.size())
+                track.widget.popFront(excess);
+            else
+                track.widget.clear(track.road.firstIndex());
         }
-        if (mapping)
-            mapping->appendMapped(roadTrack, widgetTrack);
+        if (mapping) {
+            for (int i = track.widget.size(); i < track.road.size(); ++i)
+                track.widget.append(mapping->mapPoint(track.road.at(i)));
+        }
     }
 }
 
 void SchemeTracks::clearMapped()
 {
-    for (QPolygon &track : m_widgetTracks)
-        track.clear();
-    m_spareTracks.clear();
+    for (Track &track : m_tracks) {
+        track.widget.clear(track.road.firstIndex());
+        track.identity = ++m_identities;
+    }
 }
 
 void SchemeTracks::clear()
 {
-    m_roadTracks.clear();
-    m_widgetTracks.clear();
-    m_spareTracks.clear();
+    m_tracks.clear();
+}
+
+QPolygonF SchemeTracks::roadTrack(quint8 id) const
+{
+    const auto found = m_tracks.constFind(id);
+    return found == m_tracks.cend() ? QPolygonF() : QPolygonF(found.value().road.toVector());
+}
+
+QPolygon SchemeTracks::widgetTrack(quint8 id) const
+{
+    const auto found = m_tracks.constFind(id);
+    return found == m_tracks.cend() ? QPolygon() : QPolygon(found.value().widget.toVector());
+}
+
+int SchemeTracks::widgetTrackSize(quint8 id) const
+{
+    const auto found = m_tracks.constFind(id);
+    return found == m_tracks.cend() ? 0 : found.value().widget.size();
+}
+
+SchemeTracks::WidgetTrack SchemeTracks::widgetTrackView(quint8 id) const
+{
+    const auto found = m_tracks.constFind(id);
+    if (found == m_tracks.cend())
+        return WidgetTrack();
+    const Track &track = found.value();
+    return WidgetTrack{ track.widget.constData(), track.widget.size(), track.widget.firstIndex(),
+                        track.identity };
 }

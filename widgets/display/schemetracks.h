@@ -1,10 +1,12 @@
 #pragma once
 
 #include "schememapping.h"
+#include "slidingvector.h"
 
 #include "roadobject.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QMap>
 #include <QPolygon>
 #include <QPolygonF>
@@ -13,11 +15,28 @@
 // range Y) of its fresh reports, oldest first, and the same track in widget
 // pixels, of which only the new points are mapped at each frame. A track
 // outlives its object by one frame, so that the long exposure can draw it.
+// A track loses its oldest points and gains new ones in place: every point
+// keeps its absolute index, the count of points before it since the track
+// began, and the widget track's points are those of the road track from its
+// first one on.
 class SchemeTracks
 {
 public:
     // The most points a track keeps; the oldest go first.
     static constexpr int kMaxTrackPoints = 1000;
+
+    // A widget track as it stands, valid until the next change of the
+    // tracks: its points, the absolute index of the first one, and an
+    // identity that changes whenever the track is made or mapped anew (the
+    // same identity at a later look means the same points, less some oldest
+    // ones and with some new ones).
+    struct WidgetTrack
+    {
+        const QPoint *points = nullptr;
+        int size = 0;
+        qint64 first = 0;
+        quint64 identity = 0;
+    };
 
     // After a frame: drops the tracks of the ids not among previous, then
     // appends the point of every current object whose time equals frameTime
@@ -30,12 +49,23 @@ public:
     void clearMapped();
     void clear();
 
-    const QMap<quint8, QPolygonF> &roadTracks() const { return m_roadTracks; }
-    const QMap<quint8, QPolygon> &widgetTracks() const { return m_widgetTracks; }
+    bool isEmpty() const { return m_tracks.isEmpty(); }
+    bool contains(quint8 id) const { return m_tracks.contains(id); }
+    QList<quint8> ids() const { return m_tracks.keys(); }
+    QPolygonF roadTrack(quint8 id) const;
+    QPolygon widgetTrack(quint8 id) const;
+    int widgetTrackSize(quint8 id) const;
+    // No points when the id has no track.
+    WidgetTrack widgetTrackView(quint8 id) const;
 
 private:
-    QMap<quint8, QPolygonF> m_roadTracks;
-    QMap<quint8, QPolygon> m_widgetTracks;
-    // Per id the buffer of the widget track's last copy, reused for the next.
-    QMap<quint8, QPolygon> m_spareTracks;
+    struct Track
+    {
+        SlidingVector<QPointF> road;
+        SlidingVector<QPoint> widget;
+        quint64 identity = 0;
+    };
+
+    QMap<quint8, Track> m_tracks;
+    quint64 m_identities = 0;
 };

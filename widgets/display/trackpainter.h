@@ -20,8 +20,6 @@ public:
     static constexpr int kMarkOffset = 2;
     // Longest 45-degree segment drawn as blocks, px.
     static constexpr int kMaxDiagonalBlocks = 64;
-    // The most oldest points that droppedPoints looks for.
-    static constexpr int kMaxDroppedPoints = 8;
 
     // The points of a polyline without those that change nothing of its
     // outline: repeats of the previous point and points on the straight line
@@ -42,83 +40,23 @@ public:
     // merge into one rectangle covering the same pixels.
     static QVector<QRect> marks(const QPolygon &track);
 
-    // The pieces of an opaque 2-px track with its marks, as drawLine and
-    // marks draw them: rectangles filled without a pen, slanted polylines
-    // outlined by the pen. In one colour and without antialiasing each piece
-    // covers its own pixels whatever else is drawn, so drawing only the
-    // pieces that reach an area, clipped to it, gives there the pixels of
-    // drawing the whole track.
-    struct Shape
-    {
-        // The track's essential points, of which the line pieces are made.
-        QPolygon essential;
-        QVector<QRect> lineRects;
-        QVector<QPolygon> slanted;
-        QVector<QRect> marks;
-        // Every pixel that a piece may cover.
-        QRect bounds;
-    };
-    static Shape shape(const QPolygon &track);
-    // How many of before's oldest points after lacks, where after is the
-    // rest of before with points appended, if any: the fewest such, up to
-    // kMaxDroppedPoints and fewer than before has; -1 for any other track.
-    static int droppedPoints(const QPolygon &before, const QPolygon &after);
-    // The shape of after, which is before with points appended or a few
-    // oldest points dropped (`dropped`, as droppedPoints gives it) or both,
-    // taken up from shape, before's, without going over before's points
-    // again but for a scan (and for the marks of a track that lost points,
-    // which are made anew). False (result untouched) when after is not such
-    // a track, or when its dropped points leave the first straight piece of
-    // the line: then shape(after).
-    static bool extendShape(const Shape &shape, const QPolygon &before, const QPolygon &after,
-                            int dropped, Shape *result);
+    // The mark of a point, and whether it merges into the run of marks
+    // before it.
+    static QRect markRect(const QPoint &point);
+    static bool marksMerge(const QRect &run, const QRect &mark);
+    // Whether a line's point goes on straight from a through b, so that it
+    // takes b's place among the essential points.
+    static bool straightOn(const QPoint &a, const QPoint &b, const QPoint &point);
+    // Appends the rectangles of the 2-px line's piece from p to q when it is
+    // axis-parallel or a 45-degree step of at most kMaxDiagonalBlocks;
+    // false (nothing appended) for a slanted piece, which the pen outlines.
+    static bool segmentRects(const QPoint &p, const QPoint &q, QVector<QRect> *rects);
     // The pixels that a slanted polyline of the 2-px pen may cover.
     static QRect slantedBounds(const QPolygon &polyline);
-    // Draws the pieces for which drawn returns true (all without a filter),
-    // in the order drawLine and marks draw them. Changes the pen and the brush.
-    template <typename Filter>
-    static void drawShape(QPainter &painter, const Shape &shape, const QColor &color, Filter drawn);
-    static void drawShape(QPainter &painter, const Shape &shape, const QColor &color);
     // The pen of a track's line, solid with square caps and bevel joins.
     static QPen linePen(const QColor &color, int width);
 
 private:
-    // The marks of after, before grown, from those of before (marks), when
-    // its last point comes nowhere else; false otherwise.
-    static bool extendMarks(const QVector<QRect> &marks, const QPolygon &before,
-                            const QPolygon &after, QVector<QRect> *result);
     static void lineParts(const QPolygon &points, QVector<QRect> *rects,
                           QVector<QPolygon> *slanted);
-    static void setLinePen(QPainter &painter, const QColor &color);
 };
-
-template <typename Filter>
-void TrackPainter::drawShape(QPainter &painter, const Shape &shape, const QColor &color,
-                             Filter drawn)
-{
-    painter.setBrush(color);
-    QVector<QRect> rects;
-    for (const QRect &rect : shape.lineRects) {
-        if (drawn(rect))
-            rects.append(rect);
-    }
-    painter.setPen(Qt::NoPen);
-    painter.drawRects(rects);
-    bool penSet = false;
-    for (const QPolygon &polyline : shape.slanted) {
-        if (!drawn(slantedBounds(polyline)))
-            continue;
-        if (!penSet) {
-            setLinePen(painter, color);
-            penSet = true;
-        }
-        painter.drawPolyline(polyline);
-    }
-    rects.clear();
-    for (const QRect &rect : shape.marks) {
-        if (drawn(rect))
-            rects.append(rect);
-    }
-    painter.setPen(Qt::NoPen);
-    painter.drawRects(rects);
-}

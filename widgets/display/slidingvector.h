@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QVector>
+
+#include <algorithm>
+
+// A vector that loses elements at its front and gains them at its back in
+// amortised constant time, as a track does at every frame: the elements live
+// in one QVector after a gap left by the front ones gone, which is closed
+// only once it is as long as the elements kept. Every element has an
+// absolute index that stays while it is kept: the front one's is
+// firstIndex(), which grows by one for each element gone from the front. The elements are
+// contiguous: constData() points at the front one.
+template <typename T>
+class SlidingVector
+{
+public:
+    int size() const { return m_data.size() - m_first; }
+    bool isEmpty() const { return size() == 0; }
+    qint64 firstIndex() const { return m_base; }
+    // One past the absolute index of the back element.
+    qint64 endIndex() const { return m_base + size(); }
+
+    const T *constData() const { return m_data.constData() + m_first; }
+    const T &at(int i) const { return m_data.at(m_first + i); }
+    T &operator[](int i) { return m_data[m_first + i]; }
+    const T &front() const { return at(0); }
+    const T &back() const { return m_data.constLast(); }
+    T &back() { return m_data.last(); }
+    const T *cbegin() const { return constData(); }
+    const T *cend() const { return m_data.constData() + m_data.size(); }
+    const T *begin() const { return cbegin(); }
+    const T *end() const { return cend(); }
+
+    void append(const T &value) { m_data.append(value); }
+    void popBack(int count = 1) { m_data.resize(m_data.size() - count); }
+    void popFront(int count = 1)
+    {
+        m_first += count;
+        m_base += count;
+        if (m_first >= size() && m_first > 16) {
+            m_data.erase(m_data.begin(), m_data.begin() + m_first);
+            m_first = 0;
+        }
+    }
+    // Puts values before the front element: the gap takes them when it is
+    // long enough, else the kept elements move.
+    void prepend(const QVector<T> &values)
+    {
+        const int count = values.size();
+        if (count > m_first) {
+            m_data.insert(m_first, count - m_first, T());
+            m_first = count;
+        }
+        m_first -= count;
+        m_base -= count;
+        std::copy(values.cbegin(), values.cend(), m_data.begin() + m_first);
+    }
+    void reserve(int count) { m_data.reserve(m_first + count); }
+    // Empties it; the next element's absolute index is first.
+    void clear(qint64 first = 0)
+    {
+        m_data.clear();
+        m_first = 0;
+        m_base = first;
+    }
+    QVector<T> toVector() const { return QVector<T>(cbegin(), cend()); }
+
+private:
+    QVector<T> m_data;
+    int m_first = 0;
+    qint64 m_base = 0;
+};

@@ -1,0 +1,448 @@
+#include "trackpieces.h"
+
+#include "trackpainter.h"
+
+#include <algorithm>
+
+namespace {
+
+// The absolute index of a track's first rectangles: marks made again before
+// the front ones may lower it, never below zero.
+constexpr qint64 kPieceBase = qint64(1) << 40;
+
+quint64 pointKey(const QPoint &point)
+{
+    return (quint64(quint32(point.x())) << 32) | quint32(point.y());
+}
+
+void addAll(const QRect *rects, int count, QVector<QRect> *changed)
+{
+    QRect bounds;
+    for (int i = 0; i < count; ++i)
+        bounds |= rects[i];
+    if (!bounds.isEmpty())
+        changed->append(bounds);
+}
+
+} // namespace
+
+// The marks of points taken in order, as TrackPainter::marks merges them,
+// with the absolute index of the point that began each.
+struct TrackPieces::MarkFold
+{
+    QRect run;
+    qint64 start = 0;
+    QVector<QRect> rects;
+    QVector<qint64> starts;
+
+    bool merges(const QPoint &point) const
+    {
+        return !run.isNull() && TrackPainter::marksMerge(run, TrackPainter::markRect(point));
+    }
+
+    void add(const QPoint &point, qint64 index)
+    {
+        const QRect mark = TrackPainter::markRect(point);
+        if (!run.isNull() && TrackPainter::marksMerge(run, mark)) {
+            run |= mark;
+            return;
+        }
+        finish();
+        run = mark;
+        start = index;
+    }
+
+    void resume(const QRect &mark, qint64 markStart)
+    {
+        run = mark;
+        start = markStart;
+    }
+
+    void finish()
+    {
+        if (run.isNull())
+            return;
+        rects.append(run);
+        starts.append(start);
+        run = QRect();
+    }
+};
+
+void TrackPieces::clearPieces(qint64 first)
+{
+    m_points.clear(first);
+    m_occurrences.clear();
+    m_trailing = 0;
+    m_essential.clear();
+    m_segmentRects.clear();
+    m_lineRects.clear(kPieceBase);
+    m_slanted.clear();
+    m_slantedBounds.clear();
+    m_marks.clear(kPieceBase);
+    m_markStarts.clear(kPieceBase);
+    m_lineChunks.clear(kPieceBase / kChunk);
+    m_markChunks.clear(kPieceBase / kChunk);
+    m_bounds = QRect();
+    m_lineDirty = 0;
+    m_markDirty = 0;
+}
+
+void TrackPieces::reset(const QPoint *points, int count, qint64 first)
+{
+    clearPieces(first);
+    m_points.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        m_points.append(points[i]);
+        this->count(points[i], 1);
+    }
+    while (m_trailing < count && points[count - 1 - m_trailing] == points[count - 1])
+        ++m_trailing;
+    QVector<QRect> ignored;
+    for (int i = 0; i < count; ++i)
+        appendPoint(points[i], &ignored);
+    ignored.clear();
+    remakeMarks(&ignored);
+    m_lineDirty = m_lineRects.firstIndex();
+    m_markDirty = m_marks.firstIndex();
+    updateChunks(m_lineDirty, m_markDirty);
+    updateBounds();
+}
+
+bool TrackPieces::update(const QPoint *points, int count, qint64 first, QVector<QRect> *changed)
+{
+    const qint64 end = first + count;
+    const qint64 oldFirst = m_points.firstIndex();
+    const qint64 oldEnd = m_points.endIndex();
+    const auto remake = [&]() {
+        if (!m_bounds.isEmpty())
+            changed->append(m_bounds);
+        reset(points, count, first);
+        if (!m_bounds.isEmpty())
+            changed->append(m_bounds);
+        return false;
+    };
+    // The points kept must be the same, of which the last is looked at.
+    if (m_points.isEmpty() || count < 1 || first < oldFirst || first >= oldEnd || end < oldEnd
+        || points[oldEnd - 1 - first] != m_points.back())
+        return remake();
+    if (first == oldFirst && end == oldEnd)
+        return true;
+
+    const int dropped = int(first - oldFirst);
+    const int appended = int(end - oldEnd);
+    const QPoint oldLast = m_points.back();
+    const QPoint newLast = points[count - 1];
+    // New marks follow the old ones only when the old last point, which had
+    // none, comes only at the back, and the new one nowhere before.
+    const int oldLastCount = m_occurrences.value(pointKey(oldLast));
+    const int newLastBefore = m_occurrences.value(pointKey(newLast))
+            - (newLast == oldLast ? m_trailing : 0);
+    bool marksFolded = oldLastCount == m_trailing && newLastBefore == 0;
+    bool newMarks = false;
+    for (int i = count - appended; i < count && !newMarks; ++i)
+        newMarks = points[i] != oldLast;
+
+    m_points.reserve(m_points.size() + appended);
+    for (int i = count - appended; i < count; ++i)
+        m_points.append(points[i]);
+
+    m_lineDirty = m_lineRects.endIndex();
+    m_markDirty = m_marks.endIndex();
+    for (int i = 0; i < dropped; ++i) {
+        if (!dropFront(m_points.at(i + 1), changed))
+            return remake();
+    }
+    for (int i = count - appended; i < count; ++i)
+        appendPoint(points[i], changed);
+
+    if (marksFolded && newMarks)
+        appendMarks(appended, changed);
+    if (marksFolded && dropped > 0)
+        marksFolded = refoldFrontMarks(first, changed);
+
+    for (int i = 0; i < dropped; ++i)
+        this->count(m_points.at(i), -1);
+    for (int i = count - appended; i < count; ++i)
+        this->count(points[i], 1);
+    m_points.popFront(dropped);
+    if (appended > 0) {
+        int trailing = 0;
+        while (trailing < appended && points[count - 1 - trailing] == newLast)
+            ++trailing;
+        m_trailing = trailing == appended && newLast == oldLast ? m_trailing + trailing : trailing;
+    }
+    m_trailing = std::min(m_trailing, m_points.size());
+    if (!marksFolded)
+        remakeMarks(changed);
+
+    updateChunks(m_lineDirty, m_markDirty);
+    updateBounds();
+    return true;
+}
+
+void TrackPieces::count(const QPoint &point, int delta)
+{
+    const quint64 key = pointKey(point);
+    const auto found = m_occurrences.find(key);
+    if (found == m_occurrences.end()) {
+        if (delta > 0)
+            m_occurrences.insert(key, delta);
+        return;
+    }
+    found.value() += delta;
+    if (found.value() <= 0)
+        m_occurrences.erase(found);
+}
+
+bool TrackPieces::dropFront(const QPoint &next, QVector<QRect> *changed)
+{
+    // The fold of the essential points from the next point on: it repeats
+    // the first one, it is the second one (the first piece goes), or it lies
+    // on the first piece (which now begins there).
+    if (m_essential.size() < 2 || next == m_essential.front())
+        return true;
+    if (next == m_essential.at(1)) {
+        removeFirstSegment(changed);
+        m_essential.popFront();
+        return true;
+    }
+    const QPoint end = m_essential.at(1);
+    const int oldRects = m_segmentRects.front();
+    QVector<QRect> rects;
+    const bool straight = TrackPainter::segmentRects(next, end, &rects);
+    if (straight != (oldRects > 0))
+        return false;
+    if (straight) {
+        addAll(m_lineRects.constData(), oldRects, changed);
+        m_lineRects.popFront(oldRects);
+        m_lineRects.prepend(rects);
+        m_segmentRects[0] = rects.size();
+    } else {
+        QPolygon run = m_slanted.front();
+        run[0] = next;
+        setSlanted(0, run, changed);
+    }
+    m_essential[0] = next;
+    return true;
+}
+
+void TrackPieces::setSlanted(int index, const QPolygon &run, QVector<QRect> *changed)
+{
+    changed->append(m_slantedBounds.at(index));
+    m_slanted[index] = run;
+    m_slantedBounds[index] = TrackPainter::slantedBounds(run);
+}
+
+void TrackPieces::removeFirstSegment(QVector<QRect> *changed)
+{
+    const int rects = m_segmentRects.front();
+    m_segmentRects.popFront();
+    if (rects > 0) {
+        addAll(m_lineRects.constData(), rects, changed);
+        m_lineRects.popFront(rects);
+        return;
+    }
+    if (m_slanted.front().size() <= 2) {
+        changed->append(m_slantedBounds.front());
+        m_slanted.popFront();
+        m_slantedBounds.popFront();
+        return;
+    }
+    QPolygon run = m_slanted.front();
+    run.removeFirst();
+    setSlanted(0, run, changed);
+}
+
+void TrackPieces::removeLastSegment(QVector<QRect> *changed)
+{
+    const int rects = m_segmentRects.back();
+    m_segmentRects.popBack();
+    if (rects > 0) {
+        addAll(m_lineRects.cend() - rects, rects, changed);
+        m_lineRects.popBack(rects);
+        m_lineDirty = std::min(m_lineDirty, m_lineRects.endIndex());
+        return;
+    }
+    const int last = m_slanted.size() - 1;
+    if (m_slanted.back().size() <= 2) {
+        changed->append(m_slantedBounds.back());
+        m_slanted.popBack();
+        m_slantedBounds.popBack();
+        return;
+    }
+    QPolygon run = m_slanted.back();
+    run.removeLast();
+    setSlanted(last, run, changed);
+}
+
+void TrackPieces::addLastSegment(QVector<QRect> *changed)
+{
+    const int n = m_essential.size();
+    const QPoint p = m_essential.at(n - 2);
+    const QPoint q = m_essential.at(n - 1);
+    QVector<QRect> rects;
+    if (TrackPainter::segmentRects(p, q, &rects)) {
+        m_lineDirty = std::min(m_lineDirty, m_lineRects.endIndex());
+        for (const QRect &rect : qAsConst(rects))
+            m_lineRects.append(rect);
+        addAll(rects.constData(), rects.size(), changed);
+        m_segmentRects.append(rects.size());
+        return;
+    }
+    // A slanted piece after another goes on its polyline.
+    const bool continues = !m_segmentRects.isEmpty() && m_segmentRects.back() == 0;
+    m_segmentRects.append(0);
+    if (continues) {
+        QPolygon run = m_slanted.back();
+        run.append(q);
+        setSlanted(m_slanted.size() - 1, run, changed);
+        changed->append(m_slantedBounds.back());
+        return;
+    }
+    QPolygon run;
+    run << p << q;
+    m_slanted.append(run);
+    m_slantedBounds.append(TrackPainter::slantedBounds(run));
+    changed->append(m_slantedBounds.back());
+}
+
+void TrackPieces::appendPoint(const QPoint &point, QVector<QRect> *changed)
+{
+    const int n = m_essential.size();
+    if (n > 0 && m_essential.back() == point)
+        return;
+    if (n >= 2 && TrackPainter::straightOn(m_essential.at(n - 2), m_essential.at(n - 1), point)) {
+        removeLastSegment(changed);
+        m_essential.back() = point;
+        addLastSegment(changed);
+        return;
+    }
+    m_essential.append(point);
+    if (n >= 1)
+        addLastSegment(changed);
+}
+
+void TrackPieces::foldMarks(qint64 from, qint64 to, MarkFold *fold) const
+{
+    const QPoint last = m_points.back();
+    for (qint64 index = from; index < to; ++index) {
+        const QPoint &point = m_points.at(int(index - m_points.firstIndex()));
+        if (point != last)
+            fold->add(point, index);
+    }
+}
+
+void TrackPieces::appendMarks(int appended, QVector<QRect> *changed)
+{
+    // The old last point's repeats at the back now have marks, and so do
+    // the new points but the new last one's.
+    MarkFold fold;
+    if (!m_marks.isEmpty()) {
+        changed->append(m_marks.back());
+        fold.resume(m_marks.back(), m_markStarts.back());
+        m_marks.popBack();
+        m_markStarts.popBack();
+    }
+    const qint64 end = m_points.endIndex();
+    foldMarks(end - appended - m_trailing, end, &fold);
+    fold.finish();
+    m_markDirty = std::min(m_markDirty, m_marks.endIndex());
+    for (int i = 0; i < fold.rects.size(); ++i) {
+        m_marks.append(fold.rects.at(i));
+        m_markStarts.append(fold.starts.at(i));
+        changed->append(fold.rects.at(i));
+    }
+}
+
+bool TrackPieces::refoldFrontMarks(qint64 newFirst, QVector<QRect> *changed)
+{
+    // The marks begun before newFirst go; their points from newFirst on are
+    // folded again up to the next mark's point, which must begin a mark of
+    // its own again for the marks after it to stay as they are.
+    int gone = 0;
+    while (gone < m_marks.size() && m_markStarts.at(gone) < newFirst)
+        ++gone;
+    if (gone == 0)
+        return true;
+    const qint64 to = gone < m_marks.size() ? m_markStarts.at(gone) : m_points.endIndex();
+    MarkFold fold;
+    foldMarks(newFirst, to, &fold);
+    if (gone < m_marks.size() && fold.merges(m_points.at(int(to - m_points.firstIndex()))))
+        return false;
+    fold.finish();
+    addAll(m_marks.constData(), gone, changed);
+    const qint64 oldBase = m_marks.firstIndex();
+    m_marks.popFront(gone);
+    m_markStarts.popFront(gone);
+    m_marks.prepend(fold.rects);
+    m_markStarts.prepend(fold.starts);
+    addAll(fold.rects.constData(), fold.rects.size(), changed);
+    // More marks than went shift the runs' bounds: they are worked out again.
+    if (m_marks.firstIndex() < oldBase)
+        m_markDirty = m_marks.firstIndex();
+    return true;
+}
+
+void TrackPieces::remakeMarks(QVector<QRect> *changed)
+{
+    addAll(m_marks.constData(), m_marks.size(), changed);
+    const qint64 base = m_marks.firstIndex();
+    m_marks.clear(base);
+    m_markStarts.clear(base);
+    MarkFold fold;
+    foldMarks(m_points.firstIndex(), m_points.endIndex(), &fold);
+    fold.finish();
+    m_marks.reserve(fold.rects.size());
+    for (int i = 0; i < fold.rects.size(); ++i) {
+        m_marks.append(fold.rects.at(i));
+        m_markStarts.append(fold.starts.at(i));
+    }
+    addAll(fold.rects.constData(), fold.rects.size(), changed);
+    m_markDirty = base;
+}
+
+void TrackPieces::rechunk(const SlidingVector<QRect> &rects, qint64 from,
+                         SlidingVector<QRect> *chunks)
+{
+    const qint64 firstChunk = rects.firstIndex() / kChunk;
+    while (!chunks->isEmpty() && chunks->firstIndex() < firstChunk)
+        chunks->popFront();
+    if (chunks->isEmpty() || chunks->firstIndex() > firstChunk) {
+        chunks->clear(firstChunk);
+        from = rects.firstIndex();
+    }
+    const qint64 fromChunk = std::max(from, rects.firstIndex()) / kChunk;
+    if (chunks->endIndex() > fromChunk)
+        chunks->popBack(int(chunks->endIndex() - fromChunk));
+    if (chunks->isEmpty())
+        chunks->clear(fromChunk);
+    const qint64 endChunk = (rects.endIndex() + kChunk - 1) / kChunk;
+    for (qint64 chunk = chunks->endIndex(); chunk < endChunk; ++chunk) {
+        const qint64 begin = std::max(chunk * kChunk, rects.firstIndex());
+        const qint64 end = std::min((chunk + 1) * kChunk, rects.endIndex());
+        QRect bounds;
+        for (qint64 i = begin; i < end; ++i)
+            bounds |= rects.at(int(i - rects.firstIndex()));
+        chunks->append(bounds);
+    }
+}
+
+void TrackPieces::updateChunks(qint64 lineFrom, qint64 markFrom)
+{
+    rechunk(m_lineRects, lineFrom, &m_lineChunks);
+    rechunk(m_marks, markFrom, &m_markChunks);
+    m_lineDirty = m_lineRects.endIndex();
+    m_markDirty = m_marks.endIndex();
+}
+
+void TrackPieces::updateBounds()
+{
+    QRect bounds;
+    for (const QRect &chunk : m_lineChunks)
+        bounds |= chunk;
+    for (const QRect &chunk : m_markChunks)
+        bounds |= chunk;
+    for (const QRect &run : m_slantedBounds)
+        bounds |= run;
+    m_bounds = bounds;
+}

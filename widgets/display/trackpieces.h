@@ -1,0 +1,98 @@
+#pragma once
+
+#include "slidingvector.h"
+
+#include <QHash>
+#include <QPoint>
+#include <QPolygon>
+#include <QRect>
+#include <QVector>
+
+// The pieces of one track of the traffic scheme as TrackPainter::shape makes
+// them (the line's rectangles and slanted polylines, the points' marks), kept
+// up to date as the track loses its oldest points and gains new ones: a frame
+// costs what changed, not what the track holds. The essential points of the
+// line, the marks and their runs are folds over the points in order, so the
+// back of the track is taken up where the folds stopped and the front is
+// folded again only as far as it differs; what cannot be taken up so (a new
+// point where the track was before, a dropped point that changes how a long
+// piece is drawn) is made anew.
+class TrackPieces
+{
+public:
+    // The line rectangles and marks are looked into by runs of this many,
+    // counted by absolute index: run c holds the indices [c * kChunk, (c + 1) * kChunk).
+    static constexpr int kChunk = 32;
+
+    // Takes the track points[0, count) afresh; first is the absolute index
+    // of its oldest point.
+    void reset(const QPoint *points, int count, qint64 first);
+    // Takes up the track points[0, count) from absolute index first, which
+    // is the track before with the points before first gone and those from
+    // end() on added. Adds to changed the bounds of every piece that went,
+    // came or changed. False when it had to make the pieces anew (changed
+    // then holds the bounds of the old and the new pieces).
+    bool update(const QPoint *points, int count, qint64 first, QVector<QRect> *changed);
+
+    qint64 first() const { return m_points.firstIndex(); }
+    qint64 end() const { return m_points.endIndex(); }
+    int pointCount() const { return m_points.size(); }
+
+    const SlidingVector<QRect> &lineRects() const { return m_lineRects; }
+    const SlidingVector<QPolygon> &slanted() const { return m_slanted; }
+    // Per slanted polyline, TrackPainter::slantedBounds.
+    const SlidingVector<QRect> &slantedBounds() const { return m_slantedBounds; }
+    const SlidingVector<QRect> &marks() const { return m_marks; }
+    // Bounds of the runs of kChunk rectangles, by run: the front one of
+    // lineChunks() is run lineRects().firstIndex() / kChunk. A run's bounds hold
+    // all its rectangles, maybe more after its front ones went.
+    const SlidingVector<QRect> &lineChunks() const { return m_lineChunks; }
+    const SlidingVector<QRect> &markChunks() const { return m_markChunks; }
+    // Holds every pixel that a piece may cover.
+    QRect bounds() const { return m_bounds; }
+
+private:
+    struct MarkFold;
+
+    void clearPieces(qint64 first);
+    bool dropFront(const QPoint &next, QVector<QRect> *changed);
+    void appendPoint(const QPoint &point, QVector<QRect> *changed);
+    void removeFirstSegment(QVector<QRect> *changed);
+    void setSlanted(int index, const QPolygon &run, QVector<QRect> *changed);
+    void removeLastSegment(QVector<QRect> *changed);
+    void addLastSegment(QVector<QRect> *changed);
+    void appendMarks(int appended, QVector<QRect> *changed);
+    bool refoldFrontMarks(qint64 newFirst, QVector<QRect> *changed);
+    void remakeMarks(QVector<QRect> *changed);
+    void foldMarks(qint64 from, qint64 to, MarkFold *fold) const;
+    void count(const QPoint &point, int delta);
+    void updateChunks(qint64 lineFrom, qint64 markFrom);
+    static void rechunk(const SlidingVector<QRect> &rects, qint64 from,
+                        SlidingVector<QRect> *chunks);
+    void updateBounds();
+
+    // The track's points, with their absolute indices.
+    SlidingVector<QPoint> m_points;
+    // How often each point occurs, and how many points at the back repeat
+    // the last one.
+    QHash<quint64, int> m_occurrences;
+    int m_trailing = 0;
+
+    SlidingVector<QPoint> m_essential;
+    // Per piece of the line between two essential points, the rectangles
+    // it adds (none when it is slanted).
+    SlidingVector<int> m_segmentRects;
+    SlidingVector<QRect> m_lineRects;
+    SlidingVector<QPolygon> m_slanted;
+    SlidingVector<QRect> m_slantedBounds;
+    SlidingVector<QRect> m_marks;
+    // The absolute index of the point that began each mark.
+    SlidingVector<qint64> m_markStarts;
+    SlidingVector<QRect> m_lineChunks;
+    SlidingVector<QRect> m_markChunks;
+    QRect m_bounds;
+    // The lowest absolute indices of rectangles changed at the back since
+    // the runs' bounds were worked out.
+    qint64 m_lineDirty = 0;
+    qint64 m_markDirty = 0;
+};
