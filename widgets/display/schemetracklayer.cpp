@@ -13,6 +13,9 @@ constexpr int kFullRedrawPercent = 50;
 constexpr int kTrackPenWidth = 2;
 // Rounds of taking in the tiles under slanted lines before drawing it all.
 constexpr int kMaxGrowthPasses = 8;
+// Changed areas kept for the next paint; beyond, it draws the whole picture
+// (a scheme that is not painted for long lets them pile up).
+constexpr int kMaxChangedAreas = 1 << 14;
 
 // Appends the parts of the rectangles that lie in marked tiles, in their
 // order, looking only into the runs whose bounds reach a marked tile.
@@ -81,6 +84,10 @@ void SchemeTrackLayer::setTracks(const QVector<quint8> &order, const SchemeTrack
     m_order = next;
     m_orderColors = nextColors;
     m_planned = false;
+    if (m_changed.size() > kMaxChangedAreas) {
+        m_changed.clear();
+        m_valid = false;
+    }
 }
 
 void SchemeTrackLayer::invalidate()

@@ -142,7 +142,6 @@ bool TrackPieces::update(const QPoint *points, int count, qint64 first, QVector<
     for (int i = count - appended; i < count && !newMarks; ++i)
         newMarks = points[i] != oldLast;
 
-    m_points.reserve(m_points.size() + appended);
     for (int i = count - appended; i < count; ++i)
         m_points.append(points[i]);
 
