@@ -533,9 +533,9 @@ void RoadObjectsWidget::drawTracks(QPainter &painter, bool finished) const
 
 void RoadObjectsWidget::drawTrack(QPainter &painter, quint8 id, bool finished) const
 {
-    if (m_tracks.widgetTrackSize(id) < 2)
-        return;
     const QPolygon track = m_tracks.widgetTrack(id);
+    if (track.size() < 2)
+        return;
     const QColor color = finished ? kFinishedTrackColor : objectColor(paletteIndex(id));
     painter.setBrush(color);
     TrackPainter::drawLine(painter, track, color, kTrackPenWidth);

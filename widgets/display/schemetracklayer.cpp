@@ -61,8 +61,8 @@ void SchemeTrackLayer::setTracks(const QVector<quint8> &order, const SchemeTrack
         if (!track) {
             track = std::make_unique<Track>();
             track->identity = view.identity;
+            // Not drawn yet: its whole bounds count as changed at the plan.
             track->shape.reset(view.points, view.size, view.first);
-            m_changed.append(track->shape.bounds());
         } else if (track->identity != view.identity) {
             m_changed.append(track->shape.bounds());
             track->identity = view.identity;

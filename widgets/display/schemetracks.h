@@ -6,7 +6,6 @@
 #include "roadobject.h"
 
 #include <QDateTime>
-#include <QList>
 #include <QMap>
 #include <QPolygon>
 #include <QPolygonF>
@@ -51,7 +50,6 @@ public:
 
     bool isEmpty() const { return m_tracks.isEmpty(); }
     bool contains(quint8 id) const { return m_tracks.contains(id); }
-    QList<quint8> ids() const { return m_tracks.keys(); }
     QPolygonF roadTrack(quint8 id) const;
     QPolygon widgetTrack(quint8 id) const;
     int widgetTrackSize(quint8 id) const;

@@ -56,8 +56,9 @@ public:
         m_base -= count;
         std::copy(values.cbegin(), values.cend(), m_data.begin() + m_first);
     }
-    // For a vector about to be filled: room for count elements in all. (At
-    // every few appends it would stop the vector from growing ahead.)
+    // Room for count elements in all, for a vector about to be filled at
+    // once: reserved before every few appends, it would grow by exactly
+    // those each time instead of ahead.
     void reserve(int count) { m_data.reserve(m_first + count); }
     // Empties it; the next element's absolute index is first.
     void clear(qint64 first = 0)

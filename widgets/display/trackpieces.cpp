@@ -35,15 +35,15 @@ struct TrackPieces::MarkFold
     QVector<QRect> rects;
     QVector<qint64> starts;
 
-    bool merges(const QPoint &point) const
+    bool merges(const QRect &mark) const
     {
-        return !run.isNull() && TrackPainter::marksMerge(run, TrackPainter::markRect(point));
+        return !run.isNull() && TrackPainter::marksMerge(run, mark);
     }
 
     void add(const QPoint &point, qint64 index)
     {
         const QRect mark = TrackPainter::markRect(point);
-        if (!run.isNull() && TrackPainter::marksMerge(run, mark)) {
+        if (merges(mark)) {
             run |= mark;
             return;
         }
@@ -104,7 +104,7 @@ void TrackPieces::reset(const QPoint *points, int count, qint64 first)
     remakeMarks(&ignored);
     m_lineDirty = m_lineRects.firstIndex();
     m_markDirty = m_marks.firstIndex();
-    updateChunks(m_lineDirty, m_markDirty);
+    updateChunks();
     updateBounds();
 }
 
@@ -174,7 +174,7 @@ bool TrackPieces::update(const QPoint *points, int count, qint64 first, QVector<
     if (!marksFolded)
         remakeMarks(changed);
 
-    updateChunks(m_lineDirty, m_markDirty);
+    updateChunks();
     updateBounds();
     return true;
 }
@@ -366,7 +366,7 @@ bool TrackPieces::refoldFrontMarks(qint64 newFirst, QVector<QRect> *changed)
     const qint64 to = gone < m_marks.size() ? m_markStarts.at(gone) : m_points.endIndex();
     MarkFold fold;
     foldMarks(newFirst, to, &fold);
-    if (gone < m_marks.size() && fold.merges(m_points.at(int(to - m_points.firstIndex()))))
+    if (gone < m_marks.size() && fold.merges(TrackPainter::markRect(m_points.at(int(to - m_points.firstIndex())))))
         return false;
     fold.finish();
     addAll(m_marks.constData(), gone, changed);
@@ -426,10 +426,10 @@ void TrackPieces::rechunk(const SlidingVector<QRect> &rects, qint64 from,
     }
 }
 
-void TrackPieces::updateChunks(qint64 lineFrom, qint64 markFrom)
+void TrackPieces::updateChunks()
 {
-    rechunk(m_lineRects, lineFrom, &m_lineChunks);
-    rechunk(m_marks, markFrom, &m_markChunks);
+    rechunk(m_lineRects, m_lineDirty, &m_lineChunks);
+    rechunk(m_marks, m_markDirty, &m_markChunks);
     m_lineDirty = m_lineRects.endIndex();
     m_markDirty = m_marks.endIndex();
 }

@@ -66,7 +66,7 @@ private:
     void remakeMarks(QVector<QRect> *changed);
     void foldMarks(qint64 from, qint64 to, MarkFold *fold) const;
     void count(const QPoint &point, int delta);
-    void updateChunks(qint64 lineFrom, qint64 markFrom);
+    void updateChunks();
     static void rechunk(const SlidingVector<QRect> &rects, qint64 from,
                         SlidingVector<QRect> *chunks);
     void updateBounds();
