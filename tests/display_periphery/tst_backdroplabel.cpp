@@ -188,9 +188,15 @@ void TestBackdropLabel::paintsAsPlainLabel()
 
     change(reference);
     change(scene);
-    // The layouts settle first: a move they make drops the copy again.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    QCoreApplication::processEvents();
+    // The layouts settle first: a move they make drops the copy again. A
+    // change of the window's size hints moves the label once more, when the
+    // window takes its new geometry.
+    for (int round = 0, still = 0; still < 2 && round < 20; ++round) {
+        const QRect where(label->mapTo(&scene.window, QPoint()), label->size());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::processEvents();
+        still = where == QRect(label->mapTo(&scene.window, QPoint()), label->size()) ? still + 1 : 0;
+    }
     QTRY_VERIFY(label->hasBackdrop());
 
     for (const QString &text : texts) {
