@@ -49,7 +49,10 @@ ObjectSprites::Found ObjectSprites::find(const Key &key) const
     const auto found = m_sprites.constFind(key);
     if (found == m_sprites.cend())
         return Found();
-    return Found{ found.value().image, found.value().offset, m_generation };
+    // A node of the hash keeps its place when others come: only clear()
+    // removes pictures, and it starts a new generation.
+    const Sprite &sprite = found.value();
+    return Found{ &sprite.image, sprite.offset, sprite.image.size(), m_generation };
 }
 
 ObjectSprites::Found ObjectSprites::find(const Key &key, const Key &earlierKey,
@@ -108,7 +111,7 @@ bool ObjectSprites::drawKept(QPainter &painter, const QPoint &origin, const Key 
     const Found picture = found.isNull() || found.generation != m_generation ? find(key) : found;
     if (picture.isNull())
         return false;
-    painter.drawImage(origin + picture.offset, picture.image);
+    painter.drawImage(origin + picture.offset, *picture.image);
     *drawn = picture.bounds().translated(origin);
     return true;
 }

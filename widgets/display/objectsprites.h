@@ -62,15 +62,19 @@ public:
     bool isEnabled() const { return m_enabled; }
 
     // A kept picture as found: copied later without looking it up again,
-    // as long as the pictures are not cleared in between.
+    // as long as the pictures are not cleared in between. It points into
+    // the kept pictures, which stay where they are until cleared, and is
+    // read only while its generation is current: copying one per object
+    // and frame costs no reference counting on the images.
     struct Found
     {
-        QImage image;
+        const QImage *image = nullptr;
         QPoint offset;
+        QSize size;
         quint64 generation = 0;
-        bool isNull() const { return image.isNull(); }
+        bool isNull() const { return image == nullptr; }
         // The area around the origin.
-        QRect bounds() const { return QRect(offset, image.size()); }
+        QRect bounds() const { return QRect(offset, size); }
     };
     // The kept picture of key; null when there is none.
     Found find(const Key &key) const;

@@ -217,7 +217,7 @@ private:
     void drawRawObjects(QPainter &painter);
     static void drawRawPoint(QPainter &painter, const QRect &square, int index);
     const QImage &rawPointSprite(int radius, int index);
-    void drawRadar(QPainter &painter) const;
+    void drawRadar(QPainter &painter);
     // Draws the labels that reach region, the repaint's.
     void drawPolygonStats(QPainter &painter, const QRegion &region) const;
     // The statistics labels of the frame: their areas and texts, measured

@@ -109,6 +109,7 @@ QString statsText(const QString &format, ushort arrow, const PolygonDirectionSta
 // Kinds of object pictures.
 constexpr int kBoxSprite = 0;
 constexpr int kLabelSprite = 1;
+constexpr int kRadarSprite = 2;
 // Pixels around a picture's shapes that their anti-aliased edges and the
 // outline's half pixel reach (one), and one to spare for a glyph's overhang.
 constexpr int kSpriteBleed = 2;
@@ -770,18 +771,34 @@ const QImage &RoadObjectsWidget::rawPointSprite(int radius, int index)
     return m_rawSprites.insert(key, sprite).value();
 }
 
-void RoadObjectsWidget::drawRadar(QPainter &painter) const
+void RoadObjectsWidget::drawRadar(QPainter &painter)
 {
+    // The marker turned by the radar's angle, copied from its picture like
+    // the objects, which it is drawn with.
     m_radarOnScreen = radarArea();
+    const bool vertical = m_layout.drawVertical();
+    const double degrees = -m_layout.radarAngle() + (vertical ? -90.0 : 0.0);
+    const QRect marker(QPoint(-6, -12), QPoint(-1, 11));
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.translate(m_layout.radarPoint());
-    painter.rotate(-m_layout.radarAngle());
-    if (m_layout.drawVertical())
-        painter.rotate(-90.0);
-    painter.setBrush(kRadarColor);
-    painter.setPen(schemePen(kRadarColor, 1));
-    painter.drawRect(QRect(QPoint(-6, -12), QPoint(-1, 11)));
+    const ObjectSprites::Key key{ kRadarSprite, 0, 0, 0, doubleBits(degrees), QString() };
+    QRect drawn;
+    if (!m_objectSprites.drawKept(painter, m_layout.radarPoint(), key, &drawn)) {
+        QTransform turn;
+        turn.rotate(-m_layout.radarAngle());
+        if (vertical)
+            turn.rotate(-90.0);
+        m_objectSprites.draw(painter, m_layout.radarPoint(), key,
+                             spriteBounds(turn.mapRect(QRectF(marker))), [&](QPainter &p) {
+                                 p.rotate(-m_layout.radarAngle());
+                                 if (vertical)
+                                     p.rotate(-90.0);
+                                 p.setBrush(kRadarColor);
+                                 p.setPen(schemePen(kRadarColor, 1));
+                                 p.drawRect(marker);
+                             });
+    }
+    m_objectSprites.finish();
     painter.restore();
 }
 
