@@ -85,6 +85,10 @@ void TestGeneralInfoWidget::uptimeText_data()
     QTest::addColumn<QString>("text");
     QTest::newRow("padded") << QList<int>{ 3, 4, 5, 6, 7 } << "3 day(s) 04:05:06.007";
     QTest::newRow("long run") << QList<int>{ 412, 23, 59, 59, 999 } << "412 day(s) 23:59:59.999";
+    QTest::newRow("start") << QList<int>{ 0, 0, 0, 0, 0 } << "0 day(s) 00:00:00.000";
+    // Fields out of a clock's range show as the radar sent them.
+    QTest::newRow("wide fields") << QList<int>{ 1, 123, 60, 99, 1000 } << "1 day(s) 123:60:99.1000";
+    QTest::newRow("negative fields") << QList<int>{ -1, -5, 7, -3, -12 } << "-1 day(s) -5:07:-3.-12";
 }
 
 void TestGeneralInfoWidget::uptimeText()

@@ -31,6 +31,34 @@ QString twoDigits(int value)
     return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
 }
 
+// Puts value (at most `width` digits) zero-padded to `width` at out.
+void putDigits(QChar *out, int value, int width)
+{
+    for (int i = width - 1; i >= 0; --i) {
+        out[i] = QLatin1Char(char('0' + value % 10));
+        value /= 10;
+    }
+}
+
+// "hh:mm:ss.zzz" for fields within a clock's range, as the arg() calls of
+// showUptimeInfo make it; null for others.
+QString clockText(int hours, int minutes, int seconds, int milliseconds)
+{
+    if (hours < 0 || hours > 99 || minutes < 0 || minutes > 99 || seconds < 0 || seconds > 99
+        || milliseconds < 0 || milliseconds > 999)
+        return QString();
+    QString text(12, Qt::Uninitialized);
+    QChar *out = text.data();
+    putDigits(out, hours, 2);
+    out[2] = QLatin1Char(':');
+    putDigits(out + 3, minutes, 2);
+    out[5] = QLatin1Char(':');
+    putDigits(out + 6, seconds, 2);
+    out[8] = QLatin1Char('.');
+    putDigits(out + 9, milliseconds, 3);
+    return text;
+}
+
 } // namespace
 
 GeneralInfoWidget::GeneralInfoWidget(QWidget *parent)
@@ -85,9 +113,14 @@ void GeneralInfoWidget::showUptimeInfo(int days, int hours, int minutes, int sec
 {
     // Built from the fields rather than through QTime, so that a value out
     // of a clock's range still shows as the radar sent it.
-    const QString time = QStringLiteral("%1:%2:%3.%4")
-                                 .arg(twoDigits(hours), twoDigits(minutes), twoDigits(seconds))
-                                 .arg(milliseconds, 3, 10, QLatin1Char('0'));
+    // The text of every frame is put together directly while the fields
+    // are within a clock's range.
+    QString time = clockText(hours, minutes, seconds, milliseconds);
+    if (time.isNull()) {
+        time = QStringLiteral("%1:%2:%3.%4")
+                       .arg(twoDigits(hours), twoDigits(minutes), twoDigits(seconds))
+                       .arg(milliseconds, 3, 10, QLatin1Char('0'));
+    }
     m_layout->setLabelText(m_uptimeValueLabel, uptimeFormat().arg(days).arg(time));
 }
 

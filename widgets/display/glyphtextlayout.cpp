@@ -3,6 +3,7 @@
 #include <QRawFont>
 #include <QSet>
 #include <QTextLayout>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <array>
@@ -150,6 +151,10 @@ private:
     // pattern character), empty for the others.
     std::array<QString, kCharacters> m_kinds;
     QHash<quint32, bool> m_stretches;
+    // By the key of a stretch's pattern, whether every stretch of that
+    // pattern (its family) lays out as the pattern: a few entries that stand
+    // for the many stretches of the texts a display shows.
+    QHash<quint32, bool> m_families;
 };
 
 bool GlyphTextLayout::FontGlyphs::ShapedLine::operator==(const ShapedLine &other) const
@@ -327,7 +332,11 @@ void GlyphTextLayout::FontGlyphs::checkStretches(const QStringList &stretches, b
     // far less than many small ones.
     QStringList unknown;
     QSet<quint32> listed;
+    QVector<QVector<quint32>> families;
+    families.reserve(stretches.size());
     for (const QString &stretch : stretches) {
+        families.append(QVector<quint32>());
+        QVector<quint32> &family = families.last();
         QVector<int> places;
         QVector<QString> kinds;
         for (int i = 0; i < stretch.size(); ++i) {
@@ -343,6 +352,7 @@ void GlyphTextLayout::FontGlyphs::checkStretches(const QStringList &stretches, b
             for (int k = 0; k < places.size(); ++k)
                 member[places.at(k)] = kinds.at(k).at(choice.at(k));
             const quint32 key = stretchKey(member, 0, member.size(), latin);
+            family.append(key);
             if (!m_stretches.contains(key) && !listed.contains(key)) {
                 listed.insert(key);
                 unknown.append(member);
@@ -356,8 +366,10 @@ void GlyphTextLayout::FontGlyphs::checkStretches(const QStringList &stretches, b
                 break;
         }
     }
-    if (m_stretches.size() + unknown.size() > kMaxStretches)
+    if (m_stretches.size() + unknown.size() > kMaxStretches) {
         m_stretches.clear();
+        m_families.clear();
+    }
 
     // Each stretch and its pattern, a line each.
     for (int first = 0; first < unknown.size(); first += kStretchesALayout) {
@@ -378,6 +390,15 @@ void GlyphTextLayout::FontGlyphs::checkStretches(const QStringList &stretches, b
             const QString &stretch = unknown.at(first + k);
             m_stretches.insert(stretchKey(stretch, 0, stretch.size(), latin), alike);
         }
+    }
+    for (int k = 0; k < stretches.size(); ++k) {
+        bool alike = true;
+        for (const quint32 key : qAsConst(families.at(k)))
+            alike = alike && m_stretches.value(key, false);
+        QString pattern = stretches.at(k);
+        for (QChar &c : pattern)
+            c = m_characters[size_t(characterIndex(c))].patternCharacter;
+        m_families.insert(stretchKey(pattern, 0, pattern.size(), latin), alike);
     }
 }
 
@@ -403,7 +424,7 @@ QString GlyphTextLayout::FontGlyphs::pattern(const QString &text)
     // Every stretch around a replaced character must lay out as its pattern:
     // those not known yet are checked together.
     const int stretch = std::min(kStretch, length);
-    QVector<int> froms;
+    QVarLengthArray<int, 32> froms;
     int checkedUpTo = -1; // stretches starting up to here are listed
     for (int i = 0; i < length; ++i) {
         if (pattern.at(i) == text.at(i))
@@ -416,6 +437,8 @@ QString GlyphTextLayout::FontGlyphs::pattern(const QString &text)
     }
     QStringList unknown;
     for (const int from : qAsConst(froms)) {
+        if (m_families.value(stretchKey(pattern, from, stretch, latin), false))
+            continue;
         const auto found = m_stretches.constFind(stretchKey(text, from, stretch, latin));
         if (found == m_stretches.cend())
             unknown.append(text.mid(from, stretch));
@@ -425,7 +448,8 @@ QString GlyphTextLayout::FontGlyphs::pattern(const QString &text)
     if (!unknown.isEmpty()) {
         checkStretches(unknown, latin);
         for (const int from : qAsConst(froms)) {
-            if (!m_stretches.value(stretchKey(text, from, stretch, latin)))
+            if (!m_families.value(stretchKey(pattern, from, stretch, latin), false)
+                && !m_stretches.value(stretchKey(text, from, stretch, latin)))
                 return QString();
         }
     }
