@@ -492,9 +492,13 @@ void tst_SchemePaintCache::objectPicturesAsDrawn_data()
 {
     QTest::addColumn<bool>("vertical");
     QTest::addColumn<bool>("keepAspectRatio");
-    QTest::newRow("horizontal") << false << true;
-    QTest::newRow("vertical") << true << true;
-    QTest::newRow("vertical, stretched") << true << false;
+    QTest::addColumn<double>("azimuth");
+    QTest::newRow("horizontal") << false << true << 0.0;
+    QTest::newRow("vertical") << true << true << 0.0;
+    QTest::newRow("vertical, stretched") << true << false << 0.0;
+    // The radar's marker turned by its azimuth.
+    QTest::newRow("horizontal, radar turned") << false << true << 23.5;
+    QTest::newRow("vertical, radar turned") << true << true << -40.0;
 }
 
 // The objects copied from their pictures look as drawn straight onto the
@@ -505,11 +509,13 @@ void tst_SchemePaintCache::objectPicturesAsDrawn()
 {
     QFETCH(bool, vertical);
     QFETCH(bool, keepAspectRatio);
+    QFETCH(double, azimuth);
 
     setUpPair(vertical);
     m_plain->setPaintCacheEnabled(true);
     m_plain->setObjectSpritesEnabled(false);
     both([&](RoadObjectsWidget &w) {
+        w.showPosition(RadarPosition(0, 0, 5, azimuth, 0, 0, true));
         w.setKeepAspectRatio(keepAspectRatio);
         w.setPaintObjects(true);
         w.setShowCurrentTracks(true);

@@ -777,22 +777,24 @@ void RoadObjectsWidget::drawRadar(QPainter &painter)
     // the objects, which it is drawn with.
     m_radarOnScreen = radarArea();
     const bool vertical = m_layout.drawVertical();
-    const double degrees = -m_layout.radarAngle() + (vertical ? -90.0 : 0.0);
+    const double angle = m_layout.radarAngle();
+    const auto turn = [angle, vertical](auto &turned) {
+        turned.rotate(-angle);
+        if (vertical)
+            turned.rotate(-90.0);
+    };
     const QRect marker(QPoint(-6, -12), QPoint(-1, 11));
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
-    const ObjectSprites::Key key{ kRadarSprite, 0, 0, 0, doubleBits(degrees), QString() };
+    const ObjectSprites::Key key{ kRadarSprite, vertical ? 1 : 0, 0, 0, doubleBits(angle),
+                                  QString() };
     QRect drawn;
     if (!m_objectSprites.drawKept(painter, m_layout.radarPoint(), key, &drawn)) {
-        QTransform turn;
-        turn.rotate(-m_layout.radarAngle());
-        if (vertical)
-            turn.rotate(-90.0);
+        QTransform turning;
+        turn(turning);
         m_objectSprites.draw(painter, m_layout.radarPoint(), key,
-                             spriteBounds(turn.mapRect(QRectF(marker))), [&](QPainter &p) {
-                                 p.rotate(-m_layout.radarAngle());
-                                 if (vertical)
-                                     p.rotate(-90.0);
+                             spriteBounds(turning.mapRect(QRectF(marker))), [&](QPainter &p) {
+                                 turn(p);
                                  p.setBrush(kRadarColor);
                                  p.setPen(schemePen(kRadarColor, 1));
                                  p.drawRect(marker);
