@@ -178,7 +178,13 @@ void ObjectsHelper::updateAverageTracks()
         for (int c = int(firstCell); c <= int(lastCell); ++c) {
             for (const TrackPointRef &ref : m_trackCells[size_t(c)]) {
                 const QPointF &point = m_tracks.constFind(ref.lane)->at(ref.index);
-                const double distance = std::hypot(point.x() - x, point.y() - y);
+                const double dx = point.x() - x;
+                const double dy = point.y() - y;
+                // No nearer than either distance along an axis: only a point
+                // nearer than that along both is measured.
+                if (std::fabs(dx) >= nearestDistance || std::fabs(dy) >= nearestDistance)
+                    continue;
+                const double distance = std::hypot(dx, dy);
                 if (distance < nearestDistance) {
                     nearestDistance = distance;
                     nearest = &ref;
