@@ -134,6 +134,8 @@ private:
     // Checks the stretches and their families.
     void checkStretches(const QStringList &stretches, bool latin);
     quint32 stretchKey(const QString &text, int from, int length, bool latin) const;
+    // A stretch with each character replaced by its pattern character.
+    QString patternOf(const QString &stretch) const;
 
     QFont m_font;
     // What the font resolves to: fonts that compare equal but are laid out
@@ -324,6 +326,14 @@ quint32 GlyphTextLayout::FontGlyphs::stretchKey(const QString &text, int from, i
     return key;
 }
 
+QString GlyphTextLayout::FontGlyphs::patternOf(const QString &stretch) const
+{
+    QString pattern = stretch;
+    for (QChar &c : pattern)
+        c = m_characters[size_t(characterIndex(c))].patternCharacter;
+    return pattern;
+}
+
 void GlyphTextLayout::FontGlyphs::checkStretches(const QStringList &stretches, bool latin)
 {
     // With each stretch, its family: every stretch that has, in the places
@@ -375,12 +385,8 @@ void GlyphTextLayout::FontGlyphs::checkStretches(const QStringList &stretches, b
     for (int first = 0; first < unknown.size(); first += kStretchesALayout) {
         const int count = std::min(kStretchesALayout, int(unknown.size()) - first);
         QStringList lines;
-        for (int k = first; k < first + count; ++k) {
-            QString pattern = unknown.at(k);
-            for (QChar &c : pattern)
-                c = m_characters[size_t(characterIndex(c))].patternCharacter;
-            lines << unknown.at(k) << pattern;
-        }
+        for (int k = first; k < first + count; ++k)
+            lines << unknown.at(k) << patternOf(unknown.at(k));
         const QVector<ShapedLine> shaped = shapeApart(lines, latin);
         for (int k = 0; k < count; ++k) {
             const ShapedLine &own = shaped.at(2 * k);
@@ -395,9 +401,7 @@ void GlyphTextLayout::FontGlyphs::checkStretches(const QStringList &stretches, b
         bool alike = true;
         for (const quint32 key : qAsConst(families.at(k)))
             alike = alike && m_stretches.value(key, false);
-        QString pattern = stretches.at(k);
-        for (QChar &c : pattern)
-            c = m_characters[size_t(characterIndex(c))].patternCharacter;
+        const QString pattern = patternOf(stretches.at(k));
         m_families.insert(stretchKey(pattern, 0, pattern.size(), latin), alike);
     }
 }

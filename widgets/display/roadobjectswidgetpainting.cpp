@@ -30,6 +30,8 @@ const QColor kSightLineColor(0, 191, 191, 255);
 const QColor kAverageTrackColor(255, 0, 0, 255);
 const QColor kFinishedTrackColor(255, 255, 0, 15);
 const QColor kRadarColor(255, 0, 255, 255);
+// The radar's marker around the radar's point, before it is turned.
+const QRect kRadarMarker(QPoint(-6, -12), QPoint(-1, 11));
 
 constexpr int kActiveOutlineAlpha = 191;
 constexpr int kActiveFillAlpha = 95;
@@ -118,6 +120,16 @@ QRect spriteBounds(const QRectF &shapes)
 {
     return shapes.toAlignedRect().adjusted(-kSpriteBleed, -kSpriteBleed, kSpriteBleed,
                                            kSpriteBleed);
+}
+
+// Turns a painter or a transform as the radar's marker is turned: by the
+// radar's angle, and along the road drawn vertically.
+template <typename Turned>
+void turnRadarMarker(Turned &turned, double angle, bool vertical)
+{
+    turned.rotate(-angle);
+    if (vertical)
+        turned.rotate(-90.0);
 }
 
 quint64 doubleBits(double value)
@@ -778,26 +790,20 @@ void RoadObjectsWidget::drawRadar(QPainter &painter)
     m_radarOnScreen = radarArea();
     const bool vertical = m_layout.drawVertical();
     const double angle = m_layout.radarAngle();
-    const auto turn = [angle, vertical](auto &turned) {
-        turned.rotate(-angle);
-        if (vertical)
-            turned.rotate(-90.0);
-    };
-    const QRect marker(QPoint(-6, -12), QPoint(-1, 11));
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     const ObjectSprites::Key key{ kRadarSprite, vertical ? 1 : 0, 0, 0, doubleBits(angle),
                                   QString() };
     QRect drawn;
     if (!m_objectSprites.drawKept(painter, m_layout.radarPoint(), key, &drawn)) {
-        QTransform turning;
-        turn(turning);
+        QTransform turn;
+        turnRadarMarker(turn, angle, vertical);
         m_objectSprites.draw(painter, m_layout.radarPoint(), key,
-                             spriteBounds(turning.mapRect(QRectF(marker))), [&](QPainter &p) {
-                                 turn(p);
+                             spriteBounds(turn.mapRect(QRectF(kRadarMarker))), [&](QPainter &p) {
+                                 turnRadarMarker(p, angle, vertical);
                                  p.setBrush(kRadarColor);
                                  p.setPen(schemePen(kRadarColor, 1));
-                                 p.drawRect(marker);
+                                 p.drawRect(kRadarMarker);
                              });
     }
     m_objectSprites.finish();
@@ -857,10 +863,8 @@ QRect RoadObjectsWidget::radarArea() const
 {
     QTransform transform;
     transform.translate(m_layout.radarPoint().x(), m_layout.radarPoint().y());
-    transform.rotate(-m_layout.radarAngle());
-    if (m_layout.drawVertical())
-        transform.rotate(-90.0);
-    return onTopArea(transform.mapRect(QRect(QPoint(-6, -12), QPoint(-1, 11))));
+    turnRadarMarker(transform, m_layout.radarAngle(), m_layout.drawVertical());
+    return onTopArea(transform.mapRect(kRadarMarker));
 }
 
 bool RoadObjectsWidget::ShownObject::looksLike(const ShownObject &other) const
