@@ -6,7 +6,9 @@
 // their limit, so each also loses its oldest point; its direction changes a
 // little at every frame) and its paint; the same with every object moving
 // straight on (the pictures of its box and label kept from frame to frame),
-// and so with tracks of half the limit, which still grow by a point a frame;
+// so again with the scheme shown in a window, whose backing store repaints
+// only where the frame changed it, and so with tracks of half the limit,
+// which still grow by a point a frame;
 // a repaint with every cached layer above the static picture drawn again
 // (the paint after a change of a display setting), and with the objects'
 // pictures drawn afresh too; a repaint from scratch (static picture too, as
@@ -24,6 +26,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QPaintEvent>
 #include <QTextStream>
 
 #include <algorithm>
@@ -145,6 +148,21 @@ void render(RoadObjectsWidget &widget, QImage &image)
     widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
 }
 
+// Keeps the region of the last paint event of the widget it watches.
+class RegionSpy : public QObject
+{
+public:
+    QRegion region;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            region = static_cast<QPaintEvent *>(event)->region();
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 struct Scheme
 {
     std::unique_ptr<RoadObjectsWidget> widget;
@@ -248,6 +266,38 @@ int main(int argc, char *argv[])
         const auto straight = straightOn(scheme, image);
         out << "    new frame, every object moving straight on, and its paint: "
             << ms(straight.first) << " (the paint alone " << ms(straight.second) << ")\n";
+        {
+            // Frames of objects moving straight on as the screen gets them:
+            // the window's backing store repaints only the region that the
+            // frame changed.
+            Scheme shown = makeScheme(TracksDisplayMode::Normal, growth, kObjects);
+            QApplication::processEvents();
+            std::vector<double> repaints;
+            qint64 rects = 0;
+            qint64 pixels = 0;
+            RegionSpy spy;
+            shown.widget->installEventFilter(&spy);
+            const double both = medianMs([&](int) {
+                frameOnly.start();
+                shown.time = shown.time.addMSecs(kFrameMs);
+                sendFrame(*shown.widget, shown.time, shown.step++, kObjects, true);
+                frameMs = frameOnly.nsecsElapsed() / 1e6;
+                QApplication::processEvents();
+                repaints.push_back(frameOnly.nsecsElapsed() / 1e6 - frameMs);
+                rects += spy.region.rectCount();
+                for (const QRect &rect : spy.region)
+                    pixels += qint64(rect.width()) * rect.height();
+                spy.region = QRegion();
+            });
+            std::sort(repaints.begin(), repaints.end());
+            const double frames = double(repaints.size());
+            out << "    new frame, every object moving straight on, and its repaint where it "
+                   "changed, in the window: " << ms(both)
+                << " (the repaint alone " << ms(repaints.at(repaints.size() / 2)) << ", "
+                << QString::number(rects / frames, 'f', 1) << " rectangles, "
+                << QString::number(100.0 * pixels / (frames * kWidth * kHeight), 'f', 1)
+                << " % of the picture)\n";
+        }
         if (growth == 0) {
             // Tracks below their cap grow by a point a frame, as they do
             // for the first minute of an object's life.

@@ -17,6 +17,10 @@ namespace {
 
 constexpr int kPolygonCount = 8;
 constexpr int kFontPixelSize = 12;
+// A repaint takes the bounds of its tiles while they are at most this many
+// times the tiles' area.
+constexpr qint64 kMaxBoundsGrowth = 2;
+
 } // namespace
 
 RoadObjectsWidget::RoadObjectsWidget(QWidget *parent)
@@ -265,6 +269,20 @@ QRegion RoadObjectsWidget::tileRegion(const QVector<QRect> &areas, const QSize &
         mask.mark(radar);
     }
     const QVector<QRect> rects = mask.rects();
+    // Every drawing of the repaint is cut to each rectangle of its region,
+    // and so is the copy to the screen: tiles that fill most of their
+    // bounds are repainted as those bounds, one rectangle.
+    QRect bounds;
+    qint64 tiled = 0;
+    for (const QRect &rect : rects) {
+        bounds |= rect;
+        tiled += qint64(rect.width()) * rect.height();
+    }
+    if (rects.size() > 1 && qint64(bounds.width()) * bounds.height() <= kMaxBoundsGrowth * tiled) {
+        if (bounds.intersects(radar))
+            bounds |= radar;
+        return QRegion(bounds);
+    }
     QRegion region;
     region.setRects(rects.constData(), rects.size());
     return region;

@@ -148,7 +148,8 @@ private:
     // Where the next repaint changes what the last one drew on top of the
     // frame picture.
     QVector<QRect> frameChangedAreas();
-    // The tiles of a picture of size that the areas reach, as a region,
+    // The tiles of a picture of size that the areas reach, as a region (or
+    // as their bounds, when the tiles fill most of them),
     // with the radar's area where they reach the radar (which is drawn
     // whole) or where it moves from radarOnScreen.
     static QRegion tileRegion(const QVector<QRect> &areas, const QSize &size, const QRect &radar,
@@ -214,7 +215,8 @@ private:
     void drawObject(QPainter &painter, ShownObject &object, const QRegion &region);
     QRect speedLabelBounds(QPainter &painter, const QRect &textBox, int alignment,
                            const QString &text) const;
-    void drawRawObjects(QPainter &painter);
+    // Draws the raw points that reach region, the repaint's.
+    void drawRawObjects(QPainter &painter, const QRegion &region);
     static void drawRawPoint(QPainter &painter, const QRect &square, int index);
     const QImage &rawPointSprite(int radius, int index);
     void drawRadar(QPainter &painter);

@@ -262,7 +262,7 @@ void RoadObjectsWidget::paintEvent(QPaintEvent *event)
     }
     if (m_showObjects)
         drawObjects(painter, event->region());
-    drawRawObjects(painter);
+    drawRawObjects(painter, event->region());
     if (event->region().intersects(radarArea()))
         drawRadar(painter);
     if (m_showPolygonStats)
@@ -734,13 +734,18 @@ QString RoadObjectsWidget::speedLabelText(quint8 id, double speedX, const QSize 
     return prefix + tr("%1 km/h").arg(speedX * kMpsToKmh, 0, 'f', 1);
 }
 
-void RoadObjectsWidget::drawRawObjects(QPainter &painter)
+void RoadObjectsWidget::drawRawObjects(QPainter &painter, const QRegion &region)
 {
     for (const RawRoadObject &object : qAsConst(m_rawObjects)) {
         const QPoint c = objectPoint(m_layout.mapping(), object.rangeX, object.rangeY);
         const int r = rawPointRadius(m_rawObjectsGrowth, object.amplitude);
+        const QRect area = rawPointArea(c, r);
+        m_onTop.append(area);
+        // Points outside the repainted region are left as they are on the
+        // screen.
+        if (!region.intersects(area))
+            continue;
         const int index = paletteIndex(object.id);
-        m_onTop.append(rawPointArea(c, r));
         if (m_paintCacheEnabled && r > 0 && r <= kMaxSpriteRadius) {
             painter.drawImage(c.x() - r - kSpriteMargin, c.y() - r - kSpriteMargin,
                               rawPointSprite(r, index));

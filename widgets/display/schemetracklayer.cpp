@@ -18,18 +18,27 @@ constexpr int kMaxGrowthPasses = 8;
 constexpr int kMaxChangedAreas = 1 << 14;
 
 // Appends the parts of the rectangles that lie in marked tiles, in their
-// order, looking only into the runs whose bounds reach a marked tile.
+// order, looking only into the runs whose bounds reach a marked tile. A run
+// whose bounds lie in marked tiles only is taken whole.
 void appendClipped(const TileMask &mask, const SlidingVector<QRect> &rects,
                    const SlidingVector<QRect> &chunks, QVector<QRect> *parts)
 {
     for (int chunk = 0; chunk < chunks.size(); ++chunk) {
-        if (!mask.touches(chunks.at(chunk)))
+        const QRect &bounds = chunks.at(chunk);
+        if (!mask.touches(bounds))
             continue;
         const qint64 index = chunks.firstIndex() + chunk;
-        const qint64 begin = std::max(index * TrackPieces::kChunk, rects.firstIndex());
-        const qint64 end = std::min((index + 1) * TrackPieces::kChunk, rects.endIndex());
-        for (qint64 i = begin; i < end; ++i)
-            mask.appendClipped(rects.at(int(i - rects.firstIndex())), parts);
+        const int begin = int(std::max(index * TrackPieces::kChunk, rects.firstIndex())
+                              - rects.firstIndex());
+        const int end = int(std::min((index + 1) * TrackPieces::kChunk, rects.endIndex())
+                            - rects.firstIndex());
+        if (mask.covers(bounds)) {
+            for (int i = begin; i < end; ++i)
+                parts->append(rects.at(i));
+            continue;
+        }
+        for (int i = begin; i < end; ++i)
+            mask.appendClipped(rects.at(i), parts);
     }
 }
 
