@@ -35,6 +35,7 @@ private slots:
     void setTextColorChangesPartlyEqualPalette();
     void fontSizes();
     void adjustWidthNeverShrinks();
+    void adjustWidthFollowsTheLook();
     void cmdStateLabel_data();
     void cmdStateLabel();
     void cmdStateLabelStartsAtZero();
@@ -136,6 +137,30 @@ void tst_StateLabels::adjustWidthNeverShrinks()
     label.setText(QStringLiteral("x"));
     label.adjustWidth();
     QCOMPARE(label.minimumWidth(), longWidth);
+}
+
+// Texts met before are measured again once the font or the margins change.
+void tst_StateLabels::adjustWidthFollowsTheLook()
+{
+    StateLabel label;
+    const QString text = QStringLiteral("Reading");
+    label.setFontPixelSize(10);
+    label.setText(text);
+    label.adjustWidth();
+    QCOMPARE(label.minimumWidth(), label.sizeHint().width());
+    label.setText(QStringLiteral("OK"));
+    label.adjustWidth();
+
+    label.setFontPixelSize(30);
+    label.setText(text);
+    label.adjustWidth();
+    QCOMPARE(label.minimumWidth(), label.sizeHint().width());
+    const int bigWidth = label.minimumWidth();
+
+    label.setMargin(20);
+    label.adjustWidth();
+    QCOMPARE(label.minimumWidth(), label.sizeHint().width());
+    QVERIFY(label.minimumWidth() > bigWidth);
 }
 
 void tst_StateLabels::cmdStateLabel_data()

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -261,6 +262,7 @@ private slots:
     void framesRepaintWhatChanged_data();
     void framesRepaintWhatChanged();
     void standingObjectsChangeOrder();
+    void polygonChangesShowAtOnce();
 
 private:
     void both(const std::function<void(RoadObjectsWidget &)> &call);
@@ -654,6 +656,49 @@ void tst_SchemePaintCache::standingObjectsChangeOrder()
         const QImage shown = shownOnScreen(w);
         const QString diff = difference(drawnWhole(w, format), shown);
         QVERIFY2(diff.isEmpty(), qPrintable(QStringLiteral("frame %1: %2").arg(frame).arg(diff)));
+    }
+}
+
+// A polygon's use or bounds, read from the radar while no frame comes, show
+// on the screen at once, over the tracks and objects as they stand.
+void tst_SchemePaintCache::polygonChangesShowAtOnce()
+{
+    setUpPair(false);
+    m_plain.reset();
+    RoadObjectsWidget &w = *m_cached;
+    w.setPaintObjects(true);
+    w.setShowCurrentTracks(true);
+    w.showRadarState(2);
+    w.showPosition(RadarPosition(0, -4, 6, 2, 0, 0, true));
+    const QImage::Format format = shownOnScreen(w).format();
+
+    Traffic traffic(0x5eed, 24, 1.0);
+    QDateTime time = QDateTime::fromMSecsSinceEpoch(1700000000000, Qt::UTC);
+    for (int frame = 0; frame < 20; ++frame) {
+        time = time.addMSecs(kFrameMs);
+        const QList<RoadObject> objects = traffic.step(time);
+        feedFrame(w, time, objects);
+        w.finishFilling(drawOrder(objects));
+    }
+    QImage before = shownOnScreen(w);
+    const std::function<void()> changes[] = {
+        [&w]() {
+            w.showPolygonPointParam(1, 0, 30);
+            w.showPolygonPointParam(1, 2, 45);
+            w.showPolygonPointParam(1, 9, -3.5);
+            w.showPolygonPointParam(1, 11, 3.5);
+        },
+        [&w]() { w.showPolygonUsage(0x02); },
+        [&w]() { w.showPolygonPointParam(1, 2, 60); },
+        [&w]() { w.showPolygonUsage(0x00); },
+    };
+    for (int i = 0; i < int(std::size(changes)); ++i) {
+        changes[i]();
+        const QImage shown = shownOnScreen(w);
+        QVERIFY2(shown != before, qPrintable(QStringLiteral("change %1 not shown").arg(i)));
+        const QString diff = difference(drawnWhole(w, format), shown);
+        QVERIFY2(diff.isEmpty(), qPrintable(QStringLiteral("change %1: %2").arg(i).arg(diff)));
+        before = shown;
     }
 }
 

@@ -1,12 +1,14 @@
 #include "statelabel.h"
 
-#include <QFont>
+#include <QEvent>
 #include <QPalette>
 
 namespace {
 
 constexpr int kFull = 191;
 constexpr int kDarkBlue = 127;
+// More texts than a state label shows: the widths are measured afresh.
+constexpr int kMaxHintWidths = 64;
 
 constexpr QPalette::ColorGroup kColorGroups[] = { QPalette::Active, QPalette::Disabled,
                                                   QPalette::Inactive };
@@ -62,9 +64,45 @@ void StateLabel::setFontPointSize(int size)
 
 void StateLabel::adjustWidth()
 {
-    const int hintWidth = sizeHint().width();
+    const Look current = look();
+    if (!(current == m_measuredLook)) {
+        m_hintWidths.clear();
+        m_measuredLook = current;
+    }
+    const QString shown = text();
+    int hintWidth = 0;
+    const auto found = m_hintWidths.constFind(shown);
+    if (found != m_hintWidths.cend()) {
+        hintWidth = found.value();
+    } else {
+        hintWidth = sizeHint().width();
+        if (m_hintWidths.size() >= kMaxHintWidths)
+            m_hintWidths.clear();
+        m_hintWidths.insert(shown, hintWidth);
+    }
     if (minimumWidth() < hintWidth)
         setMinimumWidth(hintWidth);
+}
+
+void StateLabel::changeEvent(QEvent *event)
+{
+    // A new style may measure texts otherwise.
+    if (event->type() == QEvent::StyleChange)
+        m_hintWidths.clear();
+    QLabel::changeEvent(event);
+}
+
+StateLabel::Look StateLabel::look() const
+{
+    Look current;
+    current.font = font();
+    current.contentsMargins = contentsMargins();
+    current.margin = margin();
+    current.indent = indent();
+    current.frameWidth = frameWidth();
+    current.wordWrap = wordWrap();
+    current.textFormat = int(textFormat());
+    return current;
 }
 
 QColor StateLabel::greenTextColor()

@@ -1,7 +1,11 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
+#include <QHash>
 #include <QLabel>
+#include <QMargins>
+#include <QString>
 
 // A label whose text colour and font size are set in one call. Base of the
 // command and parameter state labels and of the status-bar labels.
@@ -29,4 +33,34 @@ public:
     static QColor tealTextColor(); // queued
     static QColor redTextColor(); // errors, not connected, no messages
     static QColor darkBlueTextColor(); // value changed
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    // What a text's size hint depends on besides the text.
+    struct Look
+    {
+        QFont font;
+        QMargins contentsMargins;
+        int margin = 0;
+        int indent = 0;
+        int frameWidth = 0;
+        bool wordWrap = false;
+        int textFormat = 0;
+        bool operator==(const Look &other) const
+        {
+            return font == other.font && contentsMargins == other.contentsMargins
+                    && margin == other.margin && indent == other.indent
+                    && frameWidth == other.frameWidth && wordWrap == other.wordWrap
+                    && textFormat == other.textFormat;
+        }
+    };
+    Look look() const;
+
+    // The size hint's width of each text adjustWidth met, in m_measuredLook:
+    // a state label shows a few texts again and again, and laying one out
+    // costs far more than the lookup.
+    QHash<QString, int> m_hintWidths;
+    Look m_measuredLook;
 };

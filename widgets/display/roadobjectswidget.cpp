@@ -296,18 +296,22 @@ void RoadObjectsWidget::showPosition(RadarPosition position)
 
 void RoadObjectsWidget::showPolygonUsage(uchar mask)
 {
-    if (mask != m_polygonUsage)
-        resetPicture();
+    // The polygons are drawn in the static picture only: the mapping, and
+    // the tracks and objects with it, stay as they are.
+    if (mask == m_polygonUsage)
+        return;
     m_polygonUsage = mask;
-    recalculateLayout(width(), height());
+    resetPicture();
+    update();
 }
 
 void RoadObjectsWidget::showPolygonPointParam(uchar id, uchar param, double value)
 {
     if (!m_layout.setPolygonBound(id, param, value))
         return;
+    m_layout.relayoutPolygons();
     resetPicture();
-    recalculateLayout(width(), height());
+    update();
 }
 
 void RoadObjectsWidget::setAverageTracks(QMap<int, QPolygonF> tracks)
@@ -376,7 +380,10 @@ void RoadObjectsWidget::recalculateLayout(int width, int height)
 
 void RoadObjectsWidget::resetPicture()
 {
-    m_picture = QPixmap(width(), height());
+    // Drawn whole again before it is shown: one of the size is kept, not
+    // made anew.
+    if (m_picture.size() != size())
+        m_picture = QPixmap(width(), height());
     m_pictureDirty = true;
     ++m_underlayGeneration;
 }

@@ -160,6 +160,12 @@ void SchemeLayout::recalculate(int width, int height)
     m_valid = true;
 }
 
+void SchemeLayout::relayoutPolygons()
+{
+    if (m_valid)
+        layoutPolygons();
+}
+
 void SchemeLayout::layoutPolygons()
 {
     m_polygonRects.clear();

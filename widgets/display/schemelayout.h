@@ -94,6 +94,10 @@ public:
     void layoutLaneBounds();
     // The average tracks; none without a valid layout.
     void mapAverageTracks();
+    // The polygons' rectangles and label anchors for their bounds now, in
+    // the mapping of the layout; nothing without a valid layout (the next
+    // recalculate lays them out).
+    void relayoutPolygons();
 
     // Results.
     bool isValid() const { return m_valid; }
