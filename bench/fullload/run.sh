@@ -12,7 +12,9 @@
 #
 #   bench/fullload/run.sh [options] BUILD_DIR
 #     --seconds N      measured wall seconds (default 20)
-#     --warmup N       seconds before the measurement starts (default 10)
+#     --warmup N       seconds before the measurement starts (default 40: the
+#                      program first reads every parameter of the radar, one
+#                      command at a time, for about 25 s against this server)
 #     --offscreen      use the offscreen platform even when Xvfb is there
 #     --horizontal     draw the road horizontally (the default profile draws it vertically)
 #     --controls IDS   the visible controls, comma-separated ids of the work profile
@@ -25,7 +27,7 @@
 set -euo pipefail
 
 seconds=20
-warmup=10
+warmup=40
 offscreen=0
 vertical=true
 screenshot=""
