@@ -267,6 +267,9 @@ private slots:
 private:
     void both(const std::function<void(RoadObjectsWidget &)> &call);
     void setUpPair(bool vertical);
+    // The cached scheme alone, drawn horizontally, with objects and their
+    // tracks, and the radar working at its place.
+    void setUpShown();
 
     std::unique_ptr<RoadObjectsWidget> m_cached;
     std::unique_ptr<RoadObjectsWidget> m_plain;
@@ -321,6 +324,16 @@ void tst_SchemePaintCache::setUpPair(bool vertical)
         QVERIFY(QTest::qWaitForWindowExposed(widget));
     }
     m_builder->setRoadConfig(RoadDocuments::defaultRoad());
+}
+
+void tst_SchemePaintCache::setUpShown()
+{
+    setUpPair(false);
+    m_plain.reset();
+    m_cached->setPaintObjects(true);
+    m_cached->setShowCurrentTracks(true);
+    m_cached->showRadarState(2);
+    m_cached->showPosition(RadarPosition(0, -4, 6, 2, 0, 0, true));
 }
 
 void tst_SchemePaintCache::sameFrames_data()
@@ -630,13 +643,8 @@ void tst_SchemePaintCache::framesRepaintWhatChanged()
 // changes.
 void tst_SchemePaintCache::standingObjectsChangeOrder()
 {
-    setUpPair(false);
-    m_plain.reset();
+    setUpShown();
     RoadObjectsWidget &w = *m_cached;
-    w.setPaintObjects(true);
-    w.setShowCurrentTracks(true);
-    w.showRadarState(2);
-    w.showPosition(RadarPosition(0, -4, 6, 2, 0, 0, true));
     const QImage::Format format = shownOnScreen(w).format();
 
     QDateTime time = QDateTime::fromMSecsSinceEpoch(1700000000000, Qt::UTC);
@@ -663,13 +671,8 @@ void tst_SchemePaintCache::standingObjectsChangeOrder()
 // on the screen at once, over the tracks and objects as they stand.
 void tst_SchemePaintCache::polygonChangesShowAtOnce()
 {
-    setUpPair(false);
-    m_plain.reset();
+    setUpShown();
     RoadObjectsWidget &w = *m_cached;
-    w.setPaintObjects(true);
-    w.setShowCurrentTracks(true);
-    w.showRadarState(2);
-    w.showPosition(RadarPosition(0, -4, 6, 2, 0, 0, true));
     const QImage::Format format = shownOnScreen(w).format();
 
     Traffic traffic(0x5eed, 24, 1.0);
