@@ -10,11 +10,6 @@ namespace {
 // the front ones may lower it, never below zero.
 constexpr qint64 kPieceBase = qint64(1) << 40;
 
-quint64 pointKey(const QPoint &point)
-{
-    return (quint64(quint32(point.x())) << 32) | quint32(point.y());
-}
-
 void addAll(const QRect *rects, int count, QVector<QRect> *changed)
 {
     QRect bounds;
@@ -91,6 +86,7 @@ void TrackPieces::reset(const QPoint *points, int count, qint64 first)
 {
     clearPieces(first);
     m_points.reserve(count);
+    m_occurrences.reserve(count);
     for (int i = 0; i < count; ++i) {
         m_points.append(points[i]);
         this->count(points[i], 1);
@@ -134,8 +130,8 @@ bool TrackPieces::update(const QPoint *points, int count, qint64 first, QVector<
     const QPoint newLast = points[count - 1];
     // New marks follow the old ones only when the old last point, which had
     // none, comes only at the back, and the new one nowhere before.
-    const int oldLastCount = m_occurrences.value(pointKey(oldLast));
-    const int newLastBefore = m_occurrences.value(pointKey(newLast))
+    const int oldLastCount = m_occurrences.value(oldLast);
+    const int newLastBefore = m_occurrences.value(newLast)
             - (newLast == oldLast ? m_trailing : 0);
     bool marksFolded = oldLastCount == m_trailing && newLastBefore == 0;
     bool newMarks = false;
@@ -181,16 +177,7 @@ bool TrackPieces::update(const QPoint *points, int count, qint64 first, QVector<
 
 void TrackPieces::count(const QPoint &point, int delta)
 {
-    const quint64 key = pointKey(point);
-    const auto found = m_occurrences.find(key);
-    if (found == m_occurrences.end()) {
-        if (delta > 0)
-            m_occurrences.insert(key, delta);
-        return;
-    }
-    found.value() += delta;
-    if (found.value() <= 0)
-        m_occurrences.erase(found);
+    m_occurrences.add(point, delta);
 }
 
 bool TrackPieces::dropFront(const QPoint &next, QVector<QRect> *changed)

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "pointcounts.h"
 #include "slidingvector.h"
 
-#include <QHash>
 #include <QPoint>
 #include <QPolygon>
 #include <QRect>
@@ -75,7 +75,7 @@ private:
     SlidingVector<QPoint> m_points;
     // How often each point occurs, and how many points at the back repeat
     // the last one.
-    QHash<quint64, int> m_occurrences;
+    PointCounts m_occurrences;
     int m_trailing = 0;
 
     SlidingVector<QPoint> m_essential;
