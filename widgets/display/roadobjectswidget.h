@@ -282,8 +282,8 @@ private:
     UnderlayKey m_underlayKey;
     // In the pixel format of the widget's backing store, so that the frame
     // picture is copied onto it line by line, without a conversion.
-    QPixmap m_underlay;
-    QPixmap m_frameBase;
+    QImage m_underlay;
+    QImage m_frameBase;
     // The backing store's format, known from the first repaint.
     QImage::Format m_frameFormat = QImage::Format_Invalid;
     QImage::Format m_underlayFormat = QImage::Format_Invalid;

@@ -156,13 +156,11 @@ QImage::Format deviceFormat(QPainter &painter)
     return QImage::Format_RGB32;
 }
 
-QPixmap framePixmap(const QSize &size, QImage::Format format)
+QImage frameImage(const QSize &size, QImage::Format format)
 {
-    if (format == QImage::Format_RGB32)
-        return QPixmap(size);
     QImage image(size, format);
     image.fill(Qt::black);
-    return QPixmap::fromImage(std::move(image), Qt::NoFormatConversion);
+    return image;
 }
 
 } // namespace
@@ -252,7 +250,7 @@ void RoadObjectsWidget::paintEvent(QPaintEvent *event)
             update();
         // The frame picture is opaque and covers the widget: copied, not blended.
         painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.drawPixmap(0, 0, m_frameBase);
+        painter.drawImage(0, 0, m_frameBase);
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     } else {
         painter.drawPixmap(0, 0, m_picture);
@@ -291,8 +289,8 @@ bool RoadObjectsWidget::prepareFrameBase()
         // kept, not made anew (fresh memory costs more than the drawing).
         if (m_underlay.size() != size() || m_frameBase.size() != size()
             || m_underlayFormat != m_frameFormat) {
-            m_underlay = framePixmap(size(), m_frameFormat);
-            m_frameBase = framePixmap(size(), m_frameFormat);
+            m_underlay = frameImage(size(), m_frameFormat);
+            m_frameBase = frameImage(size(), m_frameFormat);
         }
         m_underlayFormat = m_frameFormat;
         QPainter painter(&m_underlay);

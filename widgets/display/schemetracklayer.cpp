@@ -1,5 +1,6 @@
 #include "schemetracklayer.h"
 
+#include "fronttobackfill.h"
 #include "trackpainter.h"
 
 #include <QPainter>
@@ -17,6 +18,15 @@ constexpr int kMaxGrowthPasses = 8;
 // (a scheme that is not painted for long lets them pile up).
 constexpr int kMaxChangedAreas = 1 << 14;
 
+// The rectangles of run chunk, as indices [begin, end) into rects.
+void chunkRange(const SlidingVector<QRect> &rects, const SlidingVector<QRect> &chunks, int chunk,
+                int *begin, int *end)
+{
+    const qint64 index = chunks.firstIndex() + chunk;
+    *begin = int(std::max(index * TrackPieces::kChunk, rects.firstIndex()) - rects.firstIndex());
+    *end = int(std::min((index + 1) * TrackPieces::kChunk, rects.endIndex()) - rects.firstIndex());
+}
+
 // Appends the parts of the rectangles that lie in marked tiles, in their
 // order, looking only into the runs whose bounds reach a marked tile. A run
 // whose bounds lie in marked tiles only is taken whole.
@@ -27,11 +37,9 @@ void appendClipped(const TileMask &mask, const SlidingVector<QRect> &rects,
         const QRect &bounds = chunks.at(chunk);
         if (!mask.touches(bounds))
             continue;
-        const qint64 index = chunks.firstIndex() + chunk;
-        const int begin = int(std::max(index * TrackPieces::kChunk, rects.firstIndex())
-                              - rects.firstIndex());
-        const int end = int(std::min((index + 1) * TrackPieces::kChunk, rects.endIndex())
-                            - rects.firstIndex());
+        int begin = 0;
+        int end = 0;
+        chunkRange(rects, chunks, chunk, &begin, &end);
         if (mask.covers(bounds)) {
             for (int i = begin; i < end; ++i)
                 parts->append(rects.at(i));
@@ -40,6 +48,30 @@ void appendClipped(const TileMask &mask, const SlidingVector<QRect> &rects,
         for (int i = begin; i < end; ++i)
             mask.appendClipped(rects.at(i), parts);
     }
+}
+
+// Fills the rectangles that lie in marked tiles front to back, from the last
+// to the first, looking only into the runs whose bounds reach a marked tile
+// and an open pixel.
+void fillBackwards(const TileMask &mask, const SlidingVector<QRect> &rects,
+                   const SlidingVector<QRect> &chunks, QRgb colour, FrontToBackFill *fill)
+{
+    for (int chunk = chunks.size() - 1; chunk >= 0 && !fill->isFull(); --chunk) {
+        // A run under the pieces above it shows nowhere.
+        if (!mask.touches(chunks.at(chunk)) || fill->isClosed(chunks.at(chunk)))
+            continue;
+        int begin = 0;
+        int end = 0;
+        chunkRange(rects, chunks, chunk, &begin, &end);
+        for (int i = end - 1; i >= begin; --i)
+            fill->fill(rects.at(i), colour);
+    }
+}
+
+bool canFillFrontToBack(const QImage &picture)
+{
+    return picture.format() == QImage::Format_RGB32
+            || picture.format() == QImage::Format_ARGB32_Premultiplied;
 }
 
 } // namespace
@@ -272,7 +304,29 @@ void SchemeTrackLayer::takeDrawn()
     m_changed.clear();
 }
 
-void SchemeTrackLayer::paint(QPixmap &picture, const QPixmap &underlay, bool full)
+int SchemeTrackLayer::painterTracks(const QImage &picture, const TileMask &mask) const
+{
+    // The painter draws the slanted lines with their pen and colours that
+    // are not opaque; the tracks after the last such one in the areas are
+    // rectangles of solid colours only.
+    if (!canFillFrontToBack(picture))
+        return m_order.size();
+    for (int i = m_order.size() - 1; i >= 0; --i) {
+        const TrackPieces &shape = m_tracks[m_order.at(i)]->shape;
+        if (!mask.touches(shape.bounds()))
+            continue;
+        const QColor &color = m_orderColors.at(i);
+        if (!color.isValid() || color.alpha() != 255)
+            return i + 1;
+        for (const QRect &bounds : shape.slantedBounds()) {
+            if (mask.touches(bounds))
+                return i + 1;
+        }
+    }
+    return 0;
+}
+
+void SchemeTrackLayer::paint(QImage &picture, const QImage &underlay, bool full)
 {
     plan(picture.size(), full);
     m_planned = false;
@@ -282,10 +336,10 @@ void SchemeTrackLayer::paint(QPixmap &picture, const QPixmap &underlay, bool ful
         return;
     }
 
-    QPainter painter(&picture);
     if (m_plannedWhole) {
+        QPainter painter(&picture);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.drawPixmap(0, 0, underlay);
+        painter.drawImage(0, 0, underlay);
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
         drawAll(painter);
         takeDrawn();
@@ -296,16 +350,36 @@ void SchemeTrackLayer::paint(QPixmap &picture, const QPixmap &underlay, bool ful
     TileMask mask(picture.size());
     for (const QRect &rect : qAsConst(m_plannedAreas))
         mask.mark(rect);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    for (const QRect &rect : qAsConst(m_plannedAreas))
-        painter.drawPixmap(rect, underlay, rect);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    painter.setPen(Qt::NoPen);
-    QVector<QRect> parts;
-    for (int i = 0; i < m_order.size(); ++i) {
-        const TrackPieces &shape = m_tracks[m_order.at(i)]->shape;
-        if (mask.touches(shape.bounds()))
-            drawClipped(painter, shape, m_orderColors.at(i), mask, &parts);
+    const int painted = painterTracks(picture, mask);
+    {
+        QPainter painter(&picture);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        for (const QRect &rect : qAsConst(m_plannedAreas))
+            painter.drawImage(rect, underlay, rect);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        painter.setPen(Qt::NoPen);
+        QVector<QRect> parts;
+        for (int i = 0; i < painted; ++i) {
+            const TrackPieces &shape = m_tracks[m_order.at(i)]->shape;
+            if (mask.touches(shape.bounds()))
+                drawClipped(painter, shape, m_orderColors.at(i), mask, &parts);
+        }
+    }
+    // The tracks above are filled from the top one down: where many overlap,
+    // as in a busy lane, each pixel is written once, by the piece on top.
+    if (painted < m_order.size()) {
+        FrontToBackFill fill(&picture);
+        for (const QRect &rect : qAsConst(m_plannedAreas))
+            fill.open(rect);
+        for (int i = m_order.size() - 1; i >= painted && !fill.isFull(); --i) {
+            const TrackPieces &shape = m_tracks[m_order.at(i)]->shape;
+            if (!mask.touches(shape.bounds()))
+                continue;
+            // In reverse of the painter's order: the marks, then the line.
+            const QRgb colour = m_orderColors.at(i).rgba();
+            fillBackwards(mask, shape.marks(), shape.markChunks(), colour, &fill);
+            fillBackwards(mask, shape.lineRects(), shape.lineChunks(), colour, &fill);
+        }
     }
     takeDrawn();
     m_valid = true;

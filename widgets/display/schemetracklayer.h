@@ -5,7 +5,7 @@
 #include "trackpieces.h"
 
 #include <QColor>
-#include <QPixmap>
+#include <QImage>
 #include <QRect>
 #include <QSize>
 #include <QVector>
@@ -21,8 +21,8 @@ class QPainter;
 // removed (its end points move, its oldest point goes) and where two tracks
 // that overlap changed places in the draw order. There the layers beneath
 // are copied again and every track piece that reaches the area is drawn
-// again, clipped to it, in draw order; everywhere else the pixels stay as
-// they are. The pieces of each track are kept from frame to frame and taken
+// again, clipped to it, as if in draw order; everywhere else the pixels
+// stay as they are. The pieces of each track are kept from frame to frame and taken
 // up where the track changed.
 class SchemeTrackLayer
 {
@@ -42,8 +42,8 @@ public:
     const QVector<QRect> &plan(const QSize &size, bool full);
     // Brings picture up to date with the tracks over underlay, which must
     // have the picture's size and be opaque. With full, or after invalidate,
-    // the whole picture is drawn.
-    void paint(QPixmap &picture, const QPixmap &underlay, bool full);
+    // the whole picture is drawn. Nothing may paint on picture meanwhile.
+    void paint(QImage &picture, const QImage &underlay, bool full);
 
     // The areas that the last paint drew (the whole picture after a full
     // one), for tests and benchmarks.
@@ -65,6 +65,9 @@ private:
     void drawAll(QPainter &painter) const;
     void drawClipped(QPainter &painter, const TrackPieces &shape, const QColor &color,
                      const TileMask &mask, QVector<QRect> *parts) const;
+    // How many tracks from the front of the order the painter draws into
+    // the marked tiles; the ones after it are filled front to back.
+    int painterTracks(const QImage &picture, const TileMask &mask) const;
     void takeDrawn();
 
     std::array<std::unique_ptr<Track>, 256> m_tracks;
