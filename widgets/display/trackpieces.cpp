@@ -397,16 +397,27 @@ void TrackPieces::rechunk(const SlidingVector<QRect> &rects, qint64 from,
         chunks->clear(firstChunk);
         from = rects.firstIndex();
     }
-    const qint64 fromChunk = std::max(from, rects.firstIndex()) / kChunk;
+    from = std::max(from, rects.firstIndex());
+    const qint64 fromChunk = from / kChunk;
+    // The run that changed from its middle on keeps its bounds, which hold
+    // its rectangles before from, and takes in the ones from there on: a
+    // run's bounds may hold more than its rectangles.
+    QRect kept;
+    if (chunks->firstIndex() <= fromChunk && fromChunk < chunks->endIndex())
+        kept = chunks->at(int(fromChunk - chunks->firstIndex()));
     if (chunks->endIndex() > fromChunk)
         chunks->popBack(int(chunks->endIndex() - fromChunk));
     if (chunks->isEmpty())
         chunks->clear(fromChunk);
     const qint64 endChunk = (rects.endIndex() + kChunk - 1) / kChunk;
     for (qint64 chunk = chunks->endIndex(); chunk < endChunk; ++chunk) {
-        const qint64 begin = std::max(chunk * kChunk, rects.firstIndex());
+        qint64 begin = std::max(chunk * kChunk, rects.firstIndex());
         const qint64 end = std::min((chunk + 1) * kChunk, rects.endIndex());
         QRect bounds;
+        if (chunk == fromChunk && !kept.isNull()) {
+            bounds = kept;
+            begin = std::max(begin, from);
+        }
         for (qint64 i = begin; i < end; ++i)
             bounds |= rects.at(int(i - rects.firstIndex()));
         chunks->append(bounds);
