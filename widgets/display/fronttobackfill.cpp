@@ -16,13 +16,18 @@ quint64 bitRange(int from, int to)
     return upTo & ~((quint64(1) << from) - 1);
 }
 
+// The bits of the columns left..right (both included) that lie in word.
+quint64 wordBits(int word, int left, int right)
+{
+    const int base = word * kWordBits;
+    return bitRange(std::max(left, base) - base, std::min(right, base + kWordBits - 1) - base);
+}
+
 } // namespace
 
 FrontToBackFill::FrontToBackFill(QImage *image)
 {
-    if (!image || image->isNull()
-        || (image->format() != QImage::Format_RGB32
-            && image->format() != QImage::Format_ARGB32_Premultiplied))
+    if (!image || image->isNull() || !fills(image->format()))
         return;
     m_image = image;
     m_width = image->width();
@@ -39,9 +44,7 @@ void FrontToBackFill::open(const QRect &rect)
     for (int y = top; y <= bottom; ++y) {
         quint64 *row = m_closed.data() + size_t(y) * size_t(m_wordsPerRow);
         for (int word = left >> kWordShift; word <= right >> kWordShift; ++word) {
-            const int base = word * kWordBits;
-            const quint64 bits = bitRange(std::max(left, base) - base,
-                                          std::min(right, base + kWordBits - 1) - base);
+            const quint64 bits = wordBits(word, left, right);
             m_open += qPopulationCount(row[word] & bits);
             row[word] &= ~bits;
         }
@@ -56,9 +59,7 @@ bool FrontToBackFill::isClosed(const QRect &rect) const
     for (int y = top; y <= bottom; ++y) {
         const quint64 *row = m_closed.data() + size_t(y) * size_t(m_wordsPerRow);
         for (int word = left >> kWordShift; word <= right >> kWordShift; ++word) {
-            const int base = word * kWordBits;
-            const quint64 bits = bitRange(std::max(left, base) - base,
-                                          std::min(right, base + kWordBits - 1) - base);
+            const quint64 bits = wordBits(word, left, right);
             if ((row[word] & bits) != bits)
                 return false;
         }
@@ -81,7 +82,7 @@ void FrontToBackFill::fill(const QRect &rect, QRgb colour)
         const int base = word * kWordBits;
         const int from = std::max(left, base);
         const int to = std::min(right, base + kWordBits - 1);
-        const quint64 bits = bitRange(from - base, to - base);
+        const quint64 bits = wordBits(word, left, right);
         quint64 *closed = m_closed.data() + size_t(top) * size_t(m_wordsPerRow) + size_t(word);
         uchar *line = m_bits + qsizetype(top) * m_stride;
         for (int y = top; y <= bottom; ++y, closed += m_wordsPerRow, line += m_stride) {

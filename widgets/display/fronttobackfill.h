@@ -21,6 +21,11 @@ public:
     explicit FrontToBackFill(QImage *image);
 
     bool isNull() const { return m_image == nullptr; }
+    // True for the formats a fill writes into.
+    static bool fills(QImage::Format format)
+    {
+        return format == QImage::Format_RGB32 || format == QImage::Format_ARGB32_Premultiplied;
+    }
 
     // Opens the pixels of rect (cut to the image) that were not filled.
     void open(const QRect &rect);

@@ -68,12 +68,6 @@ void fillBackwards(const TileMask &mask, const SlidingVector<QRect> &rects,
     }
 }
 
-bool canFillFrontToBack(const QImage &picture)
-{
-    return picture.format() == QImage::Format_RGB32
-            || picture.format() == QImage::Format_ARGB32_Premultiplied;
-}
-
 } // namespace
 
 void SchemeTrackLayer::setTracks(const QVector<quint8> &order, const SchemeTracks &tracks,
@@ -309,7 +303,7 @@ int SchemeTrackLayer::painterTracks(const QImage &picture, const TileMask &mask)
     // The painter draws the slanted lines with their pen and colours that
     // are not opaque; the tracks after the last such one in the areas are
     // rectangles of solid colours only.
-    if (!canFillFrontToBack(picture))
+    if (!FrontToBackFill::fills(picture.format()))
         return m_order.size();
     for (int i = m_order.size() - 1; i >= 0; --i) {
         const TrackPieces &shape = m_tracks[m_order.at(i)]->shape;

@@ -22,8 +22,8 @@ class QPainter;
 // that overlap changed places in the draw order. There the layers beneath
 // are copied again and every track piece that reaches the area is drawn
 // again, clipped to it, as if in draw order; everywhere else the pixels
-// stay as they are. The pieces of each track are kept from frame to frame and taken
-// up where the track changed.
+// stay as they are. The pieces of each track are kept from frame to frame
+// and taken up where the track changed.
 class SchemeTrackLayer
 {
 public:

@@ -89,7 +89,7 @@ void TrackPieces::reset(const QPoint *points, int count, qint64 first)
     m_occurrences.reserve(count);
     for (int i = 0; i < count; ++i) {
         m_points.append(points[i]);
-        this->count(points[i], 1);
+        m_occurrences.add(points[i], 1);
     }
     while (m_trailing < count && points[count - 1 - m_trailing] == points[count - 1])
         ++m_trailing;
@@ -156,9 +156,9 @@ bool TrackPieces::update(const QPoint *points, int count, qint64 first, QVector<
         marksFolded = refoldFrontMarks(first, changed);
 
     for (int i = 0; i < dropped; ++i)
-        this->count(m_points.at(i), -1);
+        m_occurrences.add(m_points.at(i), -1);
     for (int i = count - appended; i < count; ++i)
-        this->count(points[i], 1);
+        m_occurrences.add(points[i], 1);
     m_points.popFront(dropped);
     if (appended > 0) {
         int trailing = 0;
@@ -173,11 +173,6 @@ bool TrackPieces::update(const QPoint *points, int count, qint64 first, QVector<
     updateChunks();
     updateBounds();
     return true;
-}
-
-void TrackPieces::count(const QPoint &point, int delta)
-{
-    m_occurrences.add(point, delta);
 }
 
 bool TrackPieces::dropFront(const QPoint &next, QVector<QRect> *changed)

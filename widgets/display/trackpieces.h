@@ -65,7 +65,6 @@ private:
     bool refoldFrontMarks(qint64 newFirst, QVector<QRect> *changed);
     void remakeMarks(QVector<QRect> *changed);
     void foldMarks(qint64 from, qint64 to, MarkFold *fold) const;
-    void count(const QPoint &point, int delta);
     void updateChunks();
     static void rechunk(const SlidingVector<QRect> &rects, qint64 from,
                         SlidingVector<QRect> *chunks);
