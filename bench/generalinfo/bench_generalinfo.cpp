@@ -3,8 +3,8 @@
 // 20 frames a second (a frame time, a cycle number counting up, an uptime
 // 50 ms later each frame; the cycle rate measured from cycle 201 on). Times
 // the frame's work (the panel's slots) and, apart, the repaint that the
-// event loop runs after it; prints the medians in microseconds and the
-// paints that drew a text from glyphs.
+// event loop runs after it; prints the medians in microseconds, and the
+// texts and glyphs drawn a frame.
 //
 // The measured frames' work and repaints run in feedFrame and paintFrame,
 // for valgrind --tool=callgrind --toggle-collect=...
@@ -105,7 +105,14 @@ int main(int argc, char *argv[])
             paints += label->glyphPaints();
         return paints;
     };
+    const auto drawnGlyphs = [&labels] {
+        qint64 glyphs = 0;
+        for (const BackdropLabel *label : labels)
+            glyphs += label->drawnGlyphs();
+        return glyphs;
+    };
     const qint64 paintsBefore = glyphPaints();
+    const qint64 glyphsBefore = drawnGlyphs();
     std::vector<double> frameUs;
     std::vector<double> paintUs;
     QElapsedTimer timer;
@@ -121,8 +128,10 @@ int main(int argc, char *argv[])
     QTextStream out(stdout);
     out << "general information, " << frames << " frames at " << 1000 / kFrameMs
         << " frames a second (medians):\n"
-        << "  frame " << median(frameUs) << " us, repaint after it " << median(paintUs)
-        << " us, " << QString::number(double(glyphPaints() - paintsBefore) / frames, 'f', 2)
-        << " texts drawn from glyphs a frame\n";
+        << "  frame " << median(frameUs) << " us, repaint after it " << median(paintUs) << " us\n"
+        << "  a frame: " << QString::number(double(glyphPaints() - paintsBefore) / frames, 'f', 2)
+        << " texts drawn from glyphs, "
+        << QString::number(double(drawnGlyphs() - glyphsBefore) / frames, 'f', 2)
+        << " glyphs drawn\n";
     return 0;
 }

@@ -15,12 +15,12 @@ void SteadyGridLayout::setLabelText(QLabel *label, const QString &text)
     if (label->text() == text)
         return;
     // A text laid out alike has the same size hints without measuring them.
-    auto *backdrop = qobject_cast<BackdropLabel *>(label);
-    if (backdrop && backdrop->measuresAlike(label->text(), text)) {
+    if (auto *backdrop = qobject_cast<BackdropLabel *>(label)) {
         m_holdingInvalidation = true;
-        label->setText(text);
+        const bool alike = backdrop->setTextLaidOutAlike(text);
         m_holdingInvalidation = false;
-        return;
+        if (alike)
+            return;
     }
     changeLabel(label, [&text](QLabel *changed) { changed->setText(text); });
 }

@@ -9,7 +9,7 @@ class QLabel;
 // A grid layout whose labels change their text often (every radar frame)
 // while their size mostly stays: setLabelText redoes the layout, and with it
 // the layouts of every enclosing widget up to the window, only when the
-// label's size hints change. A BackdropLabel's text that measures alike
+// label's size hints change. A BackdropLabel's text that lays out alike
 // with the one it replaces is not measured at all. Anything else that
 // invalidates the layout does so as in QGridLayout.
 class SteadyGridLayout : public QGridLayout
