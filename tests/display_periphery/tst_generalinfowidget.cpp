@@ -19,6 +19,10 @@ QString textOf(GeneralInfoWidget &panel, const char *name)
 class ValueTranslator : public QTranslator
 {
 public:
+    explicit ValueTranslator(const QString &uptime = QStringLiteral("%1 Tag(e) %2"))
+        : m_uptime(uptime)
+    { }
+
     QString translate(const char *context, const char *sourceText, const char *disambiguation,
                       int n) const override
     {
@@ -27,12 +31,15 @@ public:
         if (qstrcmp(context, "GeneralInfoWidget") != 0)
             return QString();
         if (qstrcmp(sourceText, "%1 day(s) %2") == 0)
-            return QStringLiteral("%1 Tag(e) %2");
+            return m_uptime;
         if (qstrcmp(sourceText, " (%1 c/s)") == 0)
             return QStringLiteral(" (%1 Z/s)");
         return QString();
     }
     bool isEmpty() const override { return false; }
+
+private:
+    QString m_uptime;
 };
 
 } // namespace
@@ -48,6 +55,8 @@ private slots:
     void startsEmptyAndDisabled();
     void uptimeText_data();
     void uptimeText();
+    void uptimeInTranslatedTexts_data();
+    void uptimeInTranslatedTexts();
     void cycleRate_data();
     void cycleRate();
     void notReadyClearsAndStartsAfresh();
@@ -88,7 +97,8 @@ void TestGeneralInfoWidget::uptimeText_data()
     QTest::newRow("start") << QList<int>{ 0, 0, 0, 0, 0 } << "0 day(s) 00:00:00.000";
     // Fields out of a clock's range show as the radar sent them.
     QTest::newRow("wide fields") << QList<int>{ 1, 123, 60, 99, 1000 } << "1 day(s) 123:60:99.1000";
-    QTest::newRow("negative fields") << QList<int>{ -1, -5, 7, -3, -12 } << "-1 day(s) -5:07:-3.-12";
+    QTest::newRow("negative fields")
+            << QList<int>{ -1, -5, 7, -3, -12 } << "-1 day(s) -5:07:-3.-12";
 }
 
 void TestGeneralInfoWidget::uptimeText()
@@ -99,6 +109,43 @@ void TestGeneralInfoWidget::uptimeText()
     panel.showRadarState(2);
     panel.showUptimeInfo(fields[0], fields[1], fields[2], fields[3], fields[4]);
     QCOMPARE(textOf(panel, "uptimeValueLabel"), text);
+}
+
+void TestGeneralInfoWidget::uptimeInTranslatedTexts_data()
+{
+    // The translated text, the day and the clock put in as arg() puts them
+    // in, whatever else the text holds.
+    QTest::addColumn<QString>("format");
+    QTest::newRow("clock first") << "%2 (%1 d)";
+    QTest::newRow("clock at the end") << "Tag %1, %2";
+    QTest::newRow("a percent sign") << "%1 d %2 (100%)";
+    QTest::newRow("a percent sign first") << "%%1 d %2";
+    QTest::newRow("the clock twice") << "%1 d %2 / %2";
+    QTest::newRow("the day twice") << "%1 d %2 (%1)";
+    QTest::newRow("a localized day") << "%L1 d %2";
+    QTest::newRow("a marker with two digits") << "%1 d %23";
+}
+
+void TestGeneralInfoWidget::uptimeInTranslatedTexts()
+{
+    QFETCH(QString, format);
+    ValueTranslator translator(format);
+    QCoreApplication::installTranslator(&translator);
+    GeneralInfoWidget panel(nullptr);
+    panel.showRadarState(2);
+    const QList<QList<int>> frames = { { 3, 4, 5, 6, 7 },      { 3, 4, 5, 6, 57 },
+                                       { 3, 23, 59, 59, 999 }, { 4, 0, 0, 0, 49 },
+                                       { 12345, 1, 2, 3, 4 },  { 1, 123, 60, 99, 1000 } };
+    for (const QList<int> &f : frames) {
+        panel.showUptimeInfo(f[0], f[1], f[2], f[3], f[4]);
+        const QString clock = QStringLiteral("%1:%2:%3.%4")
+                                      .arg(f[1], 2, 10, QLatin1Char('0'))
+                                      .arg(f[2], 2, 10, QLatin1Char('0'))
+                                      .arg(f[3], 2, 10, QLatin1Char('0'))
+                                      .arg(f[4], 3, 10, QLatin1Char('0'));
+        QCOMPARE(textOf(panel, "uptimeValueLabel"), format.arg(f[0]).arg(clock));
+    }
+    QCoreApplication::removeTranslator(&translator);
 }
 
 void TestGeneralInfoWidget::cycleRate_data()

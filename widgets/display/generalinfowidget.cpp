@@ -6,6 +6,8 @@
 #include <QEvent>
 #include <QLabel>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kSpacing = 8;
@@ -13,6 +15,10 @@ constexpr int kMargin = 8;
 constexpr int kRadarBusy = 1;
 constexpr int kRadarWorking = 2;
 constexpr double kMsPerSecond = 1000.0;
+// The digits of the largest cycle number.
+constexpr int kMaxDigits = 20;
+// "%2", the place marker of the uptime's clock.
+constexpr int kMarkerLength = 2;
 
 QLabel *newLabel(QWidget *parent, const char *objectName, const QString &text,
                  bool changesOften = false)
@@ -40,15 +46,19 @@ void putDigits(QChar *out, int value, int width)
     }
 }
 
-// "hh:mm:ss.zzz" for fields within a clock's range, as the arg() calls of
-// showUptimeInfo make it; null for others.
-QString clockText(int hours, int minutes, int seconds, int milliseconds)
+constexpr int kClockLength = 12;
+
+// True for fields within a clock's range, which "hh:mm:ss.zzz" shows as the
+// arg() calls of showUptimeInfo make it.
+bool clockFits(int hours, int minutes, int seconds, int milliseconds)
 {
-    if (hours < 0 || hours > 99 || minutes < 0 || minutes > 99 || seconds < 0 || seconds > 99
-        || milliseconds < 0 || milliseconds > 999)
-        return QString();
-    QString text(12, Qt::Uninitialized);
-    QChar *out = text.data();
+    return hours >= 0 && hours <= 99 && minutes >= 0 && minutes <= 99 && seconds >= 0
+            && seconds <= 99 && milliseconds >= 0 && milliseconds <= 999;
+}
+
+// Puts "hh:mm:ss.zzz" (kClockLength characters) at out.
+void putClock(QChar *out, int hours, int minutes, int seconds, int milliseconds)
+{
     putDigits(out, hours, 2);
     out[2] = QLatin1Char(':');
     putDigits(out + 3, minutes, 2);
@@ -56,7 +66,6 @@ QString clockText(int hours, int minutes, int seconds, int milliseconds)
     putDigits(out + 6, seconds, 2);
     out[8] = QLatin1Char('.');
     putDigits(out + 9, milliseconds, 3);
-    return text;
 }
 
 } // namespace
@@ -113,15 +122,48 @@ void GeneralInfoWidget::showUptimeInfo(int days, int hours, int minutes, int sec
 {
     // Built from the fields rather than through QTime, so that a value out
     // of a clock's range still shows as the radar sent it.
-    // The text of every frame is put together directly while the fields
-    // are within a clock's range.
-    QString time = clockText(hours, minutes, seconds, milliseconds);
-    if (time.isNull()) {
-        time = QStringLiteral("%1:%2:%3.%4")
-                       .arg(twoDigits(hours), twoDigits(minutes), twoDigits(seconds))
-                       .arg(milliseconds, 3, 10, QLatin1Char('0'));
+    if (!clockFits(hours, minutes, seconds, milliseconds)) {
+        const QString time = QStringLiteral("%1:%2:%3.%4")
+                                     .arg(twoDigits(hours), twoDigits(minutes), twoDigits(seconds))
+                                     .arg(milliseconds, 3, 10, QLatin1Char('0'));
+        m_layout->setLabelText(m_uptimeValueLabel, uptimeFormat().arg(days).arg(time));
+        return;
     }
-    m_layout->setLabelText(m_uptimeValueLabel, uptimeFormat().arg(days).arg(time));
+    // The text of every frame is put together directly: the day's text
+    // around the clock, then the clock.
+    const UptimeDay &day = uptimeDay(days);
+    if (day.clockAt < 0) {
+        QString time(kClockLength, Qt::Uninitialized);
+        putClock(time.data(), hours, minutes, seconds, milliseconds);
+        m_layout->setLabelText(m_uptimeValueLabel, day.text.arg(time));
+        return;
+    }
+    const int after = day.text.size() - day.clockAt - kMarkerLength;
+    QString text(day.clockAt + kClockLength + after, Qt::Uninitialized);
+    QChar *out = text.data();
+    std::copy_n(day.text.constData(), day.clockAt, out);
+    putClock(out + day.clockAt, hours, minutes, seconds, milliseconds);
+    std::copy_n(day.text.constData() + day.clockAt + kMarkerLength, after,
+                out + day.clockAt + kClockLength);
+    m_layout->setLabelText(m_uptimeValueLabel, text);
+}
+
+const GeneralInfoWidget::UptimeDay &GeneralInfoWidget::uptimeDay(int days)
+{
+    if (!m_uptimeDay.text.isNull() && m_uptimeDay.days == days)
+        return m_uptimeDay;
+    // The day put in: what is left is the clock's place marker, which
+    // arg() replaces by the clock, unless the text holds another '%'.
+    m_uptimeDay.days = days;
+    m_uptimeDay.text = uptimeFormat().arg(days);
+    const int marker = m_uptimeDay.text.indexOf(QLatin1Char('%'));
+    const int end = marker + kMarkerLength;
+    const bool plain = marker >= 0
+            && m_uptimeDay.text.midRef(marker, kMarkerLength) == QLatin1String("%2")
+            && (end == m_uptimeDay.text.size() || !m_uptimeDay.text.at(end).isDigit())
+            && m_uptimeDay.text.indexOf(QLatin1Char('%'), marker + 1) < 0;
+    m_uptimeDay.clockAt = plain ? marker : -1;
+    return m_uptimeDay;
 }
 
 void GeneralInfoWidget::startMeasurement(qulonglong cycle)
@@ -150,10 +192,29 @@ void GeneralInfoWidget::showCycleNumber(qulonglong value)
         }
     }
 
-    QString text = QString::number(value);
-    if (m_ready && m_cycleRate > 0.0)
-        text += rateFormat().arg(QString::number(m_cycleRate, 'f', 1));
+    // The number's digits, then the rate's text, in one go.
+    const QString rate = m_ready && m_cycleRate > 0.0 ? rateText() : QString();
+    char digits[kMaxDigits];
+    int count = 0;
+    do {
+        digits[count++] = char('0' + value % 10);
+        value /= 10;
+    } while (value > 0);
+    QString text(count + rate.size(), Qt::Uninitialized);
+    QChar *out = text.data();
+    for (int i = 0; i < count; ++i)
+        out[i] = QLatin1Char(digits[count - 1 - i]);
+    std::copy_n(rate.constData(), rate.size(), out + count);
     m_layout->setLabelText(m_cycleNoValueLabel, text);
+}
+
+const QString &GeneralInfoWidget::rateText()
+{
+    if (m_rateText.isNull() || m_rateTextRate != m_cycleRate) {
+        m_rateTextRate = m_cycleRate;
+        m_rateText = rateFormat().arg(QString::number(m_cycleRate, 'f', 1));
+    }
+    return m_rateText;
 }
 
 void GeneralInfoWidget::changeEvent(QEvent *event)
@@ -162,6 +223,8 @@ void GeneralInfoWidget::changeEvent(QEvent *event)
     if (event->type() == QEvent::LanguageChange) {
         m_uptimeFormat.clear();
         m_rateFormat.clear();
+        m_uptimeDay = UptimeDay();
+        m_rateText.clear();
     }
 }
 

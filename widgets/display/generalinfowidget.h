@@ -42,6 +42,17 @@ private:
     // The translated texts that frames fill in, looked up once per language.
     const QString &uptimeFormat();
     const QString &rateFormat();
+    // The uptime's text of a day, with the clock's place in it (-1 when the
+    // clock is put in by arg()).
+    struct UptimeDay
+    {
+        int days = 0;
+        QString text;
+        int clockAt = -1;
+    };
+    const UptimeDay &uptimeDay(int days);
+    // The text of the cycle rate shown after the number, made once per rate.
+    const QString &rateText();
 
     QDateTime m_frameDateTimeUtc;
     QDateTime m_rateDateTimeUtc;
@@ -57,4 +68,7 @@ private:
     QLabel *m_uptimeValueLabel = nullptr;
     QString m_uptimeFormat;
     QString m_rateFormat;
+    UptimeDay m_uptimeDay;
+    QString m_rateText;
+    double m_rateTextRate = 0.0;
 };
