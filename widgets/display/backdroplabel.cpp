@@ -163,6 +163,7 @@ void BackdropLabel::drawLine(QPainter &painter, const QRect &area)
         return; // the style draws nothing
     QRectF clip;
     const QPointF origin = lineOrigin(&clip);
+    m_shownOriginX = origin.x();
     // The style's pen (QStyle::drawItemText), the palette's current group
     // as QStyleOption::initFrom takes it.
     painter.setPen(QPen(palette().brush(foregroundRole()), painter.pen().widthF()));
@@ -255,10 +256,10 @@ bool BackdropLabel::setTextLaidOutAlike(const QString &text)
     if (hold)
         setAttribute(Qt::WA_UpdatesDisabled, false);
     if (partly && changed) {
-        QRectF clip;
-        const qreal x = lineOrigin(&clip).x();
-        const int from = int(std::floor(x + left));
-        const QRect area(from, 0, int(std::ceil(x + right)) - from, height());
+        // Where the line was drawn last: it is drawn there again unless
+        // what places it changed, which repaints the whole label.
+        const int from = int(std::floor(m_shownOriginX + left));
+        const QRect area(from, 0, int(std::ceil(m_shownOriginX + right)) - from, height());
         m_pendingChange |= area & rect();
         update(m_pendingChange);
     }

@@ -143,6 +143,8 @@ private:
     // True when the label shows its line everywhere as drawLine draws it:
     // since its last paint that drew from glyphs all of it, every paint did.
     bool m_shownFromGlyphs = false;
+    // Where the last paint put the line.
+    qreal m_shownOriginX = 0;
     // What the texts set since the last paint changed, in one rectangle.
     QRect m_pendingChange;
     qint64 m_glyphPaints = 0;
