@@ -399,12 +399,15 @@ void BackdropLabel::paintEvent(QPaintEvent *event)
     if (m_takingBackdrop)
         return;
     const QRect area = event->rect();
+    // A paint of what new texts changed and nothing else: a change of the
+    // enclosing widgets' geometry repaints all the label.
+    const bool textsOnly = !m_pendingChange.isEmpty() && m_pendingChange.contains(area);
     if (area.contains(m_pendingChange))
         m_pendingChange = QRect();
     const bool fromGlyphs = drawsFromGlyphs() && layOutText();
     const bool backdrop = !m_backdrop.isNull();
     // The enclosing widgets have painted nothing beneath this paint.
-    const bool current = !backdrop || snapshotIsCurrent();
+    const bool current = !backdrop || textsOnly || snapshotIsCurrent();
     if (backdrop || fromGlyphs) {
         QPainter painter(this);
         if (backdrop) {
