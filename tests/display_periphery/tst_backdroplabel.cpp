@@ -259,6 +259,16 @@ void TestBackdropLabel::paintsAsPlainLabel_data()
               s.value->setFont(font);
           },
           uptimes },
+        { "unhinted bold italic serif label font",
+          [](Scene &s) {
+              QFont font(QStringLiteral("DejaVu Serif"));
+              font.setPointSizeF(s.value->font().pointSizeF() + 2.5);
+              font.setBold(true);
+              font.setItalic(true);
+              font.setHintingPreference(QFont::PreferNoHinting);
+              s.value->setFont(font);
+          },
+          uptimes },
         { "underlined and struck out label font",
           [](Scene &s) {
               QFont font = s.value->font();

@@ -25,8 +25,9 @@ class QStyle;
 // Changes of an enclosing widget's look that come with none of these events
 // (e.g. QGroupBox::setFlat) need invalidateBackdrop().
 //
-// A plain one-line text in the Fusion style, without frame, indent or
-// shortcut, is drawn from its characters' glyphs (GlyphTextLayout) as
+// A plain one-line text in the Fusion style, without frame, indent,
+// shortcut or lines along it (underline, overline, strike-out), is drawn
+// from its characters' glyphs (GlyphTextLayout) as
 // QLabel draws it, instead of being shaped at every paint. A new text that
 // lays out as the one shown (setTextLaidOutAlike) has the same size hints,
 // which spares the enclosing layout measuring it, and puts the same glyphs
