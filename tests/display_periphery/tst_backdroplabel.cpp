@@ -158,16 +158,21 @@ private slots:
     void textsSetBetweenPaints_data();
     void textsSetBetweenPaints();
     void updatesHeldByTheParentStayHeld();
+
+private:
+    QFont m_font;
 };
 
 void TestBackdropLabel::initTestCase()
 {
     ConnectWarnings::install();
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    m_font = QApplication::font();
 }
 
 void TestBackdropLabel::cleanup()
 {
+    QApplication::setFont(m_font);
     QVERIFY2(ConnectWarnings::recorded().isEmpty(),
              qPrintable(ConnectWarnings::recorded().join(QLatin1Char('\n'))));
 }
@@ -250,6 +255,13 @@ void TestBackdropLabel::paintsAsPlainLabel_data()
               s.box->setFont(font);
           },
           uptimes },
+        { "application font",
+          [](Scene &) {
+              QFont font = QApplication::font();
+              font.setPointSize(font.pointSize() + 3);
+              QApplication::setFont(font);
+          },
+          counts },
         // Glyphs that reach beyond their places.
         { "large italic label font",
           [](Scene &s) {

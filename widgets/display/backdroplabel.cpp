@@ -31,13 +31,16 @@ BackdropLabel::~BackdropLabel() = default;
 
 GlyphTextLayout &BackdropLabel::glyphs()
 {
-    if (!m_glyphs || !(m_glyphs->font() == font())) {
+    // Made anew after every change of the font, which comes with an event.
+    if (!m_glyphs) {
         // As QPainter::drawText lays out a line: the option's default wrap
         // mode and alignment, the text's own direction forced.
         QTextOption option;
         option.setTextDirection(Qt::LeftToRight);
         option.setAlignment(Qt::AlignLeft);
-        m_glyphs = std::make_unique<GlyphTextLayout>(font(), option);
+        const QFont &current = font();
+        m_glyphs = std::make_unique<GlyphTextLayout>(current, option);
+        m_fontHasLines = current.underline() || current.overline() || current.strikeOut();
         m_lineKnown = false;
         m_characters.fill(Character());
     }
@@ -54,12 +57,13 @@ bool BackdropLabel::drawsFromGlyphs()
         m_checkedStyle = current;
         m_fusionStyle = qstrcmp(current->metaObject()->className(), "QFusionStyle") == 0;
     }
-    return m_fusionStyle && textFormat() == Qt::PlainText && !wordWrap()
-            && frameShape() == QFrame::NoFrame && frameWidth() == 0 && indent() <= 0
-            && buddy() == nullptr && !font().underline() && !font().overline()
-            && !font().strikeOut()
-            && !(textInteractionFlags()
-                 & (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard));
+    if (!m_fusionStyle || textFormat() != Qt::PlainText || wordWrap()
+        || frameShape() != QFrame::NoFrame || frameWidth() != 0 || indent() > 0
+        || buddy() != nullptr
+        || (textInteractionFlags() & (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard)))
+        return false;
+    glyphs();
+    return !m_fontHasLines;
 }
 
 BackdropLabel::Character *BackdropLabel::character(QChar c)
@@ -303,6 +307,8 @@ void BackdropLabel::noteEvent(QEvent::Type type)
         return;
     if (type == QEvent::StyleChange)
         m_checkedStyle = nullptr;
+    if (type == QEvent::FontChange || type == QEvent::ScreenChangeInternal)
+        m_glyphs.reset();
     invalidateBackdrop();
     if (type == QEvent::ParentChange)
         watchAncestors();

@@ -123,6 +123,8 @@ private:
     bool m_takingBackdrop = false;
     bool m_takePending = false;
     std::unique_ptr<GlyphTextLayout> m_glyphs;
+    // Whether the font of m_glyphs draws lines along the text.
+    bool m_fontHasLines = false;
     // Whether the style was checked to be Fusion.
     const QStyle *m_checkedStyle = nullptr;
     bool m_fusionStyle = false;
