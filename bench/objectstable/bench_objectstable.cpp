@@ -9,7 +9,9 @@
 // of both tables' whole viewports after a frame (as when the window is
 // uncovered); prints the medians in milliseconds and the cells painted a
 // full-load frame. With --fill-all the table fills the cells of every row
-// with every frame, not only of the rows in view.
+// with every frame, not only of the rows in view. Under callgrind
+// (--collect-atstart=no) only the full-load frames and their repaints are
+// counted.
 
 #include "objectstablewidget.h"
 
@@ -20,6 +22,12 @@
 #include <QElapsedTimer>
 #include <QTableWidget>
 #include <QTextStream>
+
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_TOGGLE_COLLECT
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -126,9 +134,11 @@ int main(int argc, char *argv[])
         ++index;
         const qint64 cellsBefore = paintedCells();
         timer.start();
+        CALLGRIND_TOGGLE_COLLECT;
         movingFrame(table, start.addMSecs(index * kFrameMs), index);
         const qint64 framed = timer.nsecsElapsed();
         QCoreApplication::processEvents();
+        CALLGRIND_TOGGLE_COLLECT;
         movingCells += paintedCells() - cellsBefore;
         frameMs[2].push_back(framed / 1e6);
         paintMs[2].push_back((timer.nsecsElapsed() - framed) / 1e6);
@@ -137,6 +147,9 @@ int main(int argc, char *argv[])
             table.objectsTable()->viewport()->repaint();
             table.rawObjectsTable()->viewport()->repaint();
             fullPaintMs.push_back(timer.nsecsElapsed() / 1e6);
+            // What the repaints leave to the event loop is not the next
+            // frame's.
+            QCoreApplication::processEvents();
         }
     }
     QTextStream out(stdout);
