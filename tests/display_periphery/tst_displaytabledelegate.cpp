@@ -11,6 +11,7 @@
 
 #include <QHeaderView>
 #include <QImage>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QRegion>
 #include <QScrollBar>
@@ -90,6 +91,24 @@ void fillCells(QTableWidget &table, int alignment, int shift)
     }
 }
 
+// A view that paints through its delegate's cells where the delegate can,
+// as the objects table does, and counts the paints so taken.
+class CellsView : public QTableWidget
+{
+public:
+    int cellPaints = 0;
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        const auto *delegate = qobject_cast<const DisplayTableDelegate *>(itemDelegate());
+        if (delegate && delegate->paintCells(this, viewOptions(), event->region()))
+            ++cellPaints;
+        else
+            QTableWidget::paintEvent(event);
+    }
+};
+
 QImage paintViewport(QTableWidget &table, const QRegion &region)
 {
     QWidget *viewport = table.viewport();
@@ -114,6 +133,8 @@ private slots:
     void cellsAsTheStyleDrawsThem_data();
     void cellsAsTheStyleDrawsThem();
     void focusedAndHoveredCells();
+    void cellPartsAsTheViewPaintsThem_data();
+    void cellPartsAsTheViewPaintsThem();
     void cacheStaysBounded();
     void sizeHintsAsTheStyleMeasures_data();
     void sizeHintsAsTheStyleMeasures();
@@ -324,6 +345,108 @@ void tst_DisplayTableDelegate::focusedAndHoveredCells()
     table.setItemDelegate(delegate);
     QVERIFY(table.grab().toImage() == expected);
     QVERIFY(delegate->replayedCells() > 0);
+}
+
+void tst_DisplayTableDelegate::cellPartsAsTheViewPaintsThem_data()
+{
+    QTest::addColumn<QList<QPoint>>("cells");
+    QTest::addColumn<int>("part");
+    QTest::addColumn<bool>("acrossGrid");
+    QTest::addColumn<int>("scroll");
+    QTest::addColumn<bool>("focused");
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<int>("disabledRow");
+
+    // Cells as (column, row); their parts: 0 the whole cell, 1 a part
+    // inside it, 2 two parts of it. Cell (0, 7) is current, its row selected.
+    const QList<QPoint> scattered{ { 1, 0 }, { 3, 2 }, { 4, 2 }, { 7, 6 }, { 0, 9 }, { 2, 4 } };
+    QTest::newRow("one cell") << QList<QPoint>{ { 3, 2 } } << 0 << false << 0 << false << true
+                              << -1;
+    QTest::newRow("cells") << scattered << 0 << false << 0 << false << true << -1;
+    QTest::newRow("parts of cells") << scattered << 1 << false << 0 << false << true << -1;
+    QTest::newRow("two parts of cells") << scattered << 2 << false << 0 << false << true << -1;
+    QTest::newRow("selected row")
+            << QList<QPoint>{ { 0, 7 }, { 3, 7 }, { 7, 7 }, { 3, 6 } } << 1 << false << 0 << false
+            << true << -1;
+    QTest::newRow("current cell of a focused view")
+            << QList<QPoint>{ { 0, 7 }, { 1, 7 }, { 0, 5 } } << 0 << false << 0 << true << true
+            << -1;
+    QTest::newRow("disabled items") << scattered << 1 << false << 0 << false << true << 2;
+    QTest::newRow("disabled view") << scattered << 2 << false << 0 << false << false << -1;
+    QTest::newRow("scrolled, a cell out of view")
+            << QList<QPoint>{ { 2, 75 }, { 5, 76 }, { 6, 80 }, { 3, 4 } } << 1 << false << 73
+            << false << true << -1;
+    QTest::newRow("across a grid line") << scattered << 0 << true << 0 << false << true << -1;
+}
+
+void tst_DisplayTableDelegate::cellPartsAsTheViewPaintsThem()
+{
+    QFETCH(QList<QPoint>, cells);
+    QFETCH(int, part);
+    QFETCH(bool, acrossGrid);
+    QFETCH(int, scroll);
+    QFETCH(bool, focused);
+    QFETCH(bool, enabled);
+    QFETCH(int, disabledRow);
+
+    // A frame repaints parts of cells: painted by the delegate, they look
+    // as the view paints them with the standard delegate. The parts of cells
+    // out of view, which a region to render may hold, are not painted.
+    QTableWidget reference;
+    CellsView table;
+    QRegion region;
+    const auto picture = [&](QTableWidget &view, bool standard) {
+        fill(view);
+        if (standard)
+            view.setItemDelegate(new QStyledItemDelegate(&view));
+        view.setEnabled(enabled);
+        if (disabledRow >= 0) {
+            for (int column = 0; column < kColumns; ++column) {
+                QTableWidgetItem *item = view.item(disabledRow, column);
+                item->setFlags(item->flags() & ~Qt::ItemIsEnabled);
+            }
+        }
+        view.show();
+        if (!QTest::qWaitForWindowExposed(&view))
+            return QImage();
+        // One window is active at a time: the view's while it paints.
+        view.activateWindow();
+        if (!QTest::qWaitForWindowActive(&view))
+            return QImage();
+        if (focused)
+            view.setFocus();
+        else
+            view.clearFocus();
+        view.verticalScrollBar()->setValue(scroll);
+        QCoreApplication::processEvents();
+        if (region.isEmpty()) {
+            for (const QPoint &cell : qAsConst(cells)) {
+                const QRect rect = view.visualRect(view.model()->index(cell.y(), cell.x()));
+                const QRect inside(rect.x() + 5, rect.y() + 2, rect.width() / 3,
+                                   rect.height() - 5);
+                if (part == 0)
+                    region += rect;
+                else if (part == 1)
+                    region += inside;
+                else
+                    region += QRegion(inside) + inside.translated(rect.width() / 2, 1);
+                if (acrossGrid && cell == cells.first())
+                    region += rect.adjusted(rect.width() / 2, 0, rect.width() / 2, 0);
+            }
+        }
+        return paintViewport(view, region);
+    };
+    const QImage expected = picture(reference, true);
+    const QImage actual = picture(table, false);
+    QVERIFY(!expected.isNull());
+    QVERIFY(!region.isEmpty());
+    QCOMPARE(table.hasFocus(), focused);
+    QCOMPARE(table.cellPaints, acrossGrid ? 0 : 1);
+    if (actual != expected) {
+        expected.save(QStringLiteral("expected.png"));
+        actual.save(QStringLiteral("actual.png"));
+    }
+    QVERIFY(actual == expected);
 }
 
 void tst_DisplayTableDelegate::cacheStaysBounded()

@@ -2,21 +2,34 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCommonStyle>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QPainter>
+#include <QRegion>
 #include <QScreen>
 #include <QStyle>
+#include <QTableView>
 #include <QTextOption>
+#include <QVarLengthArray>
+
+#include <algorithm>
 
 namespace {
 
 // The styles whose item view cell is the common style's, drawn step by step
-// below; their own parts (background, margins) are asked of them.
-bool drawsCommonCells(const QStyle *style)
+// below; their own parts (margins) are asked of them. Their item view
+// panels (a cell's background, a row's) are the common style's too, drawn
+// here without the style's own set-up for its other parts; null for the
+// other styles.
+const QCommonStyle *commonCells(const QStyle *style)
 {
     const char *name = style->metaObject()->className();
-    return qstrcmp(name, "QFusionStyle") == 0 || qstrcmp(name, "QWindowsStyle") == 0;
+    if (qstrcmp(name, "QFusionStyle") == 0 || qstrcmp(name, "QWindowsStyle") == 0)
+        return static_cast<const QCommonStyle *>(style);
+    return nullptr;
 }
 
 // Text that the style lays out on one line and elides as a whole: no line
@@ -76,13 +89,19 @@ void DisplayTableDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
         if (const auto *view = qobject_cast<const QAbstractItemView *>(option.widget))
             painter->setClipRect(view->viewport()->rect());
     }
+    paintCell(painter, option, index, false);
+}
+
+void DisplayTableDelegate::paintCell(QPainter *painter, const QStyleOptionViewItem &option,
+                                     const QModelIndex &index, bool clipped) const
+{
     // What the standard delegate does, with the cell drawn from the cache
     // where that draws the same.
     QStyleOptionViewItem opt = option;
     initStyleOption(&opt, index);
     const QWidget *widget = opt.widget;
     QStyle *style = widget ? widget->style() : QApplication::style();
-    if (replay(painter, opt, style)) {
+    if (replay(painter, opt, style, clipped)) {
         ++m_replayedCells;
     } else {
         m_shownCells.remove(cellKey(index));
@@ -90,15 +109,111 @@ void DisplayTableDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     }
 }
 
+bool DisplayTableDelegate::paintCells(QTableView *view, const QStyleOptionViewItem &viewOption,
+                                      const QRegion &region) const
+{
+    QWidget *viewport = view->viewport();
+    const QHeaderView *rows = view->verticalHeader();
+    const QHeaderView *columns = view->horizontalHeader();
+    QAbstractItemModel *model = view->model();
+    if (region.isEmpty() || !model || view->isRightToLeft() || view->alternatingRowColors()
+        || viewport->underMouse() || rows->count() == 0 || columns->count() == 0
+        || rows->sectionsHidden() || columns->sectionsHidden())
+        return false;
+
+    // The cells and their parts of the region, as the view finds them: the
+    // region's rectangles cut at the end of the last row and column.
+    struct Cell
+    {
+        QModelIndex index;
+        QRect rect;
+        QRect part;
+        bool onePart = true;
+    };
+    QVarLengthArray<Cell, 64> cells;
+    const int gridSize = view->showGrid() ? 1 : 0;
+    const int lastX = columns->length() - columns->offset() - 1;
+    const int lastY = rows->length() - rows->offset() - 1;
+    // The view paints only the cells in view (a region to render may reach
+    // beyond).
+    const int firstRow = std::max(rows->visualIndexAt(0), 0);
+    const int lastRow = rows->visualIndexAt(rows->height());
+    const int firstColumn = std::max(columns->visualIndexAt(0), 0);
+    const int lastColumn = columns->visualIndexAt(columns->width());
+    const QModelIndex root = view->rootIndex();
+    for (QRect part : region) {
+        part.setRight(std::min(part.right(), lastX));
+        part.setBottom(std::min(part.bottom(), lastY));
+        if (!part.isValid())
+            continue;
+        const int visualRow = rows->visualIndexAt(part.top());
+        const int visualColumn = columns->visualIndexAt(part.left());
+        if (visualRow < 0 || visualColumn < 0)
+            return false;
+        if (visualRow < firstRow || (lastRow >= 0 && visualRow > lastRow)
+            || visualColumn < firstColumn || (lastColumn >= 0 && visualColumn > lastColumn))
+            continue;
+        const int row = rows->logicalIndex(visualRow);
+        const int column = columns->logicalIndex(visualColumn);
+        const QRect rect(view->columnViewportPosition(column), view->rowViewportPosition(row),
+                         view->columnWidth(column) - gridSize, view->rowHeight(row) - gridSize);
+        if (!rect.contains(part))
+            return false;
+        const QModelIndex index = model->index(row, column, root);
+        if (!index.isValid())
+            continue;
+        if (view->itemDelegate(index) != this)
+            return false;
+        Cell *found = std::find_if(cells.begin(), cells.end(),
+                                   [&index](const Cell &cell) { return cell.index == index; });
+        if (found != cells.end())
+            found->onePart = false;
+        else
+            cells.append(Cell{ index, rect, part, true });
+    }
+
+    // As the view draws a cell.
+    QPainter painter(viewport);
+    QStyle *style = view->style();
+    const QItemSelectionModel *selection = view->selectionModel();
+    const QModelIndex current = view->currentIndex();
+    const bool focused = (view->hasFocus() || viewport->hasFocus()) && current.isValid();
+    for (const Cell &cell : qAsConst(cells)) {
+        painter.setClipRect(cell.onePart ? cell.part : cell.rect);
+        QStyleOptionViewItem option = viewOption;
+        option.rect = cell.rect;
+        if (selection && selection->isSelected(cell.index))
+            option.state |= QStyle::State_Selected;
+        if (option.state & QStyle::State_Enabled) {
+            QPalette::ColorGroup group = QPalette::Normal;
+            if (!(model->flags(cell.index) & Qt::ItemIsEnabled)) {
+                option.state &= ~QStyle::State_Enabled;
+                group = QPalette::Disabled;
+            }
+            option.palette.setCurrentColorGroup(group);
+        }
+        if (focused && cell.index == current)
+            option.state |= QStyle::State_HasFocus;
+        if (const QCommonStyle *common = commonCells(style))
+            common->QCommonStyle::drawPrimitive(QStyle::PE_PanelItemViewRow, &option, &painter,
+                                                view);
+        else
+            style->drawPrimitive(QStyle::PE_PanelItemViewRow, &option, &painter, view);
+        paintCell(&painter, option, cell.index, true);
+    }
+    return true;
+}
+
 bool DisplayTableDelegate::replay(QPainter *painter, const QStyleOptionViewItem &option,
-                                  QStyle *style) const
+                                  QStyle *style, bool clipped) const
 {
     constexpr auto kOwnParts =
             QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDecoration;
+    const QCommonStyle *common = commonCells(style);
     if ((option.features & kOwnParts)
         || (option.state & (QStyle::State_Editing | QStyle::State_HasFocus))
         || !option.showDecorationSelected || option.decorationPosition != QStyleOptionViewItem::Left
-        || !drawsCommonCells(style) || option.rect.width() <= 0 || option.rect.height() <= 0)
+        || !common || option.rect.width() <= 0 || option.rect.height() <= 0)
         return false;
 
     const QWidget *widget = option.widget;
@@ -120,9 +235,15 @@ bool DisplayTableDelegate::replay(QPainter *painter, const QStyleOptionViewItem 
         m_shownCells.remove(cellKey(option.index));
     }
 
-    painter->save();
-    painter->setClipRect(option.rect);
-    style->drawPrimitive(QStyle::PE_PanelItemViewItem, &option, painter, widget);
+    // The style clips the cell's drawing to the cell, and restores the
+    // painter after it. A painter clipped to the cell already is left as
+    // the cell's drawing leaves it: with another pen.
+    const bool saves = !clipped || (text && text->layout);
+    if (saves)
+        painter->save();
+    if (!clipped)
+        painter->setClipRect(option.rect);
+    common->QCommonStyle::drawPrimitive(QStyle::PE_PanelItemViewItem, &option, painter, widget);
     if (text) {
         QPalette::ColorGroup group =
                 option.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
@@ -138,7 +259,8 @@ bool DisplayTableDelegate::replay(QPainter *painter, const QStyleOptionViewItem 
         else
             painter->drawGlyphRun(origin, text->glyphs.glyphs);
     }
-    painter->restore();
+    if (saves)
+        painter->restore();
     return true;
 }
 
@@ -370,7 +492,7 @@ QSize DisplayTableDelegate::sizeHint(const QStyleOptionViewItem &option,
     constexpr auto kOwnParts =
             QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDecoration;
     SizeKey key;
-    if (!(opt.features & kOwnParts) && drawsCommonCells(style) && isOneLine(opt.text)) {
+    if (!(opt.features & kOwnParts) && commonCells(style) && isOneLine(opt.text)) {
         QTextOption textOption;
         textOption.setTextDirection(Qt::LeftToRight);
         key.font = fontIndex(opt.font);

@@ -14,7 +14,9 @@
 #include <memory>
 #include <vector>
 
+class QRegion;
 class QStyle;
+class QTableView;
 
 // The item delegate of the traffic display's tables: paints every cell as
 // the standard delegate does, and before the first cell of a repaint clips
@@ -22,7 +24,8 @@ class QStyle;
 // pixel, but with it the raster engine strokes the table's 1-px grid lines
 // as runs instead of clipping every pixel of them against the repainted
 // region, which otherwise costs more than the cells themselves. Installed by
-// DisplayTable::setUp and the objects table.
+// DisplayTable::setUp and the objects table, whose views have the delegate
+// paint the changed cells of a frame (paintCells) without the grid lines.
 //
 // A plain text cell (no check box, icon, editor or focus frame, one line)
 // of the common styles is drawn the way the style draws it, step by step,
@@ -48,6 +51,18 @@ public:
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override;
+    // Paints `region` of the view's viewport as QTableView::paintEvent
+    // paints it, with `viewOption` the view's viewOptions(), when every
+    // rectangle of region lies within one cell, off the grid lines: then
+    // the grid lines, which the view strokes along every rectangle of a
+    // region, show nowhere in it, and each cell is painted once, clipped to
+    // its part of region. False, painting nothing, for any other region,
+    // and for views that lay out or paint their cells otherwise (right to
+    // left, alternating rows, hidden sections, the mouse over the viewport,
+    // whose cell may be hovered). For a view without spans whose cells are
+    // all painted by this delegate.
+    bool paintCells(QTableView *view, const QStyleOptionViewItem &viewOption,
+                    const QRegion &region) const;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
     // True when the cell of index, at rect, would show text just as it shows
@@ -106,9 +121,13 @@ private:
         QPointF offset;
     };
 
+    // paint, for a painter clipped to the cell (and within it) if `clipped`.
+    void paintCell(QPainter *painter, const QStyleOptionViewItem &option,
+                   const QModelIndex &index, bool clipped) const;
     // Draws the cell as the style's item view cell, from the cache; false
     // for a cell it does not draw exactly that way.
-    bool replay(QPainter *painter, const QStyleOptionViewItem &option, QStyle *style) const;
+    bool replay(QPainter *painter, const QStyleOptionViewItem &option, QStyle *style,
+                bool clipped) const;
     TextKey textKey(const QStyleOptionViewItem &option, int margin) const;
     // The text of key laid out in its cell, from the cache or laid out now;
     // null for text that the style lays out otherwise.

@@ -151,6 +151,26 @@ private:
     int m_row;
 };
 
+// No Q_OBJECT: it adds nothing to the meta-object system, and to it, to
+// style sheets and to assistive tools it is a QTableWidget.
+class ObjectsTableWidget::Table : public QTableWidget
+{
+public:
+    explicit Table(QWidget *parent) : QTableWidget(parent) { }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        // A frame repaints the parts of cells that changed; anything else
+        // (and a drag, which draws its drop indicator) the view paints.
+        // The tables have no spans.
+        const auto *delegate = qobject_cast<const DisplayTableDelegate *>(itemDelegate());
+        if (!delegate || state() == DraggingState
+            || !delegate->paintCells(this, viewOptions(), event->region()))
+            QTableWidget::paintEvent(event);
+    }
+};
+
 ObjectsTableWidget::ObjectsTableWidget(QWidget *parent)
     : GroupedWidget(parent)
 {
@@ -162,11 +182,11 @@ ObjectsTableWidget::ObjectsTableWidget(QWidget *parent)
     m_layout->setSpacing(kLayoutSpacing);
     m_layout->setContentsMargins(kLayoutMargin, kLayoutMargin, kLayoutMargin, kLayoutMargin);
 
-    m_objectsTable = new QTableWidget(this);
+    m_objectsTable = new Table(this);
     m_objectsTable->setObjectName(QStringLiteral("objectsTableWidget"));
     m_layout->addWidget(m_objectsTable);
 
-    m_rawObjectsTable = new QTableWidget(this);
+    m_rawObjectsTable = new Table(this);
     m_rawObjectsTable->setObjectName(QStringLiteral("rawObjectsTableWidget"));
     m_layout->addWidget(m_rawObjectsTable);
 

@@ -24,8 +24,9 @@ class QVBoxLayout;
 // frame when it is shown again. A shown table fills every row's id cell (the
 // id column fits its contents) but the other cells only of the rows in view;
 // a row out of view is filled from the frame's values when it comes into
-// view, before its cells paint, or when one of its cells is read. The main
-// window makes every connection.
+// view, before its cells paint, or when one of its cells is read. A repaint
+// of changed cells is painted by the tables' delegate, cell by cell. The
+// main window makes every connection.
 class ObjectsTableWidget : public GroupedWidget
 {
     Q_OBJECT
@@ -79,6 +80,9 @@ private:
     // The item of a cell but the id cell: fills its row when it is read
     // while the row lags the frame.
     class CellItem;
+    // The tables' view: paints the frames' changed cells through its
+    // delegate (DisplayTableDelegate::paintCells).
+    class Table;
 
     static void setUpTable(QTableWidget *table, const QStringList &headers, bool selectable);
     // What the cells of a row were last set to: the id cell's palette entry
