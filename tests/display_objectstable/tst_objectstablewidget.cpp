@@ -597,11 +597,19 @@ void TestObjectsTableWidget::frameRepaintsItsChangedCellsOnly()
     four.objects[changedRow].rangeY = rangeY;
     four.send();
     QCoreApplication::processEvents();
-    QRegion expected;
-    for (int column : qAsConst(changedColumns))
-        expected += tracked->visualRect(tracked->model()->index(changedRow, column));
-    QCOMPARE(painted.region, expected);
+    // Each changed cell repaints along its changed glyphs, a few of its
+    // texts', and nothing else repaints.
+    QRegion cells;
+    for (int column : qAsConst(changedColumns)) {
+        const QRect cell = tracked->visualRect(tracked->model()->index(changedRow, column));
+        const QRegion part = painted.region & cell;
+        QVERIFY(!part.isEmpty());
+        QVERIFY(part.boundingRect().width() < cell.width() / 2);
+        cells += cell;
+    }
+    QVERIFY(painted.region.subtracted(cells).isEmpty());
     QCOMPARE(painted.events, changedColumns.isEmpty() ? 0 : 1);
+    QCOMPARE(onScreen(&four.table), four.table.grab().toImage());
     QCOMPARE(tracked->item(changedRow, 3)->text(), DisplayTable::fixed(rangeX, 2));
     QCOMPARE(tracked->item(changedRow, 4)->text(), DisplayTable::fixed(rangeY, 2));
 }
@@ -696,7 +704,7 @@ void movingFrame(ObjectsTableWidget &table, int index, int objects = kManyObject
 // window's pictures on screen and painted anew: "frame", "frame N M" (N objects, M raw points),
 // "scroll T V" (table T, 0 tracked or 1 raw, scrolled to V), "resize W H",
 // "hide", "show" (the panel), "mode M", "click R" (row R of the tracked
-// table clicked in its middle).
+// table clicked in its middle), "font" (a large italic font).
 QList<QImage> runSteps(bool fillsRowsOutOfView, const QStringList &steps)
 {
     QList<QImage> pictures;
@@ -733,6 +741,8 @@ QList<QImage> runSteps(bool fillsRowsOutOfView, const QStringList &steps)
                 return pictures;
         } else if (what == QLatin1String("mode")) {
             table.showObjectsMode(uchar(a));
+        } else if (what == QLatin1String("font")) {
+            table.setFont(QFont(QStringLiteral("DejaVu Serif"), 13, QFont::Bold, true));
         } else if (what == QLatin1String("click")) {
             const QRect cell = tracked->visualRect(tracked->model()->index(a, 3));
             QTest::mouseClick(tracked->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
@@ -826,6 +836,8 @@ void TestObjectsTableWidget::rowsInViewShowAsEveryRowFilled_data()
             << QStringList{ "resize 380 420", "frame", "frame",          "frame",
                             "scroll 0 10",    "frame", "resize 640 420", "frame" }
             << false;
+    QTest::newRow("large italic font")
+            << QStringList{ "frame", "font", "frame", "frame", "scroll 0 10", "frame" } << false;
     QTest::newRow("rows come and go")
             << QStringList{ "frame",       "scroll 0 30", "scroll 1 50", "frame 12 20", "frame",
                             "scroll 0 35", "frame 38 57", "frame 3 0",   "frame" }

@@ -16,6 +16,7 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -230,7 +231,9 @@ bool DisplayTableDelegate::replay(QPainter *painter, const QStyleOptionViewItem 
         if (m_shownCells.size() >= kMaxShownCells)
             m_shownCells.clear();
         m_shownCells.insert(cellKey(option.index),
-                            ShownCell{ option.rect, key, text->shown, text->shown != key.text });
+                            ShownCell{ option.rect, key, text->shown,
+                                       text->layout ? QGlyphRun() : text->glyphs.glyphs,
+                                       text->offset });
     } else {
         m_shownCells.remove(cellKey(option.index));
     }
@@ -371,20 +374,70 @@ quint64 DisplayTableDelegate::cellKey(const QModelIndex &index)
     return (quint64(quint32(index.row())) << 32) | quint32(index.column());
 }
 
-bool DisplayTableDelegate::showsAlike(const QModelIndex &index, const QRect &rect,
-                                      const QString &text) const
+QRect DisplayTableDelegate::changedPart(const QModelIndex &index, const QRect &rect,
+                                        const QString &text) const
 {
-    // Another text shows alike only where the cell showed its text elided:
-    // shown whole, the old text is not the new one, nor its elided form.
     const auto found = m_shownCells.constFind(cellKey(index));
-    if (found == m_shownCells.cend() || !found.value().elided || found.value().rect != rect
-        || text.isEmpty())
-        return false;
-    TextKey key = found.value().key;
+    if (found == m_shownCells.cend() || found.value().rect != rect || text.isEmpty())
+        return rect;
+    // Kept apart: laying the text out may clear the cells.
+    const ShownCell shown = found.value();
+    TextKey key = shown.key;
     key.text = text;
     // Laid out now, the text is drawn from the cache when the cell paints.
     const PreparedText *prepared = this->prepared(key);
-    return prepared && prepared->shown == found.value().shown;
+    if (!prepared)
+        return rect;
+    if (prepared->shown == shown.shown)
+        return QRect();
+    const QGlyphRun &before = shown.glyphs;
+    const QGlyphRun &after = prepared->glyphs.glyphs;
+    if (prepared->layout || before.isEmpty() || after.isEmpty()
+        || !(before.rawFont() == after.rawFont()) || before.flags() != after.flags())
+        return rect;
+
+    // A glyph drawn at the same place as before draws the same pixels; the
+    // others draw within their bounds, and their edges, antialiased at
+    // their places between pixels, a pixel beyond.
+    constexpr int kEdge = 1;
+    const QRawFont font = after.rawFont();
+    const QPointF beforeOrigin = rect.topLeft() + shown.offset;
+    const QPointF afterOrigin = rect.topLeft() + prepared->offset;
+    const QVector<quint32> beforeGlyphs = before.glyphIndexes();
+    const QVector<quint32> afterGlyphs = after.glyphIndexes();
+    const QVector<QPointF> beforePlaces = before.positions();
+    const QVector<QPointF> afterPlaces = after.positions();
+    qreal left = 0;
+    qreal right = 0;
+    bool changed = false;
+    const auto take = [&font, &left, &right, &changed](quint32 glyph, const QPointF &place) {
+        const QRectF bounds = font.boundingRect(glyph);
+        if (bounds.isEmpty())
+            return;
+        left = changed ? std::min(left, place.x() + bounds.left()) : place.x() + bounds.left();
+        right = changed ? std::max(right, place.x() + bounds.right())
+                        : place.x() + bounds.right();
+        changed = true;
+    };
+    const int count = std::max(beforeGlyphs.size(), afterGlyphs.size());
+    for (int i = 0; i < count; ++i) {
+        const bool wasThere = i < beforeGlyphs.size();
+        const bool isThere = i < afterGlyphs.size();
+        const QPointF beforePlace = wasThere ? beforeOrigin + beforePlaces.at(i) : QPointF();
+        const QPointF afterPlace = isThere ? afterOrigin + afterPlaces.at(i) : QPointF();
+        if (wasThere && isThere && beforeGlyphs.at(i) == afterGlyphs.at(i)
+            && beforePlace.x() == afterPlace.x() && beforePlace.y() == afterPlace.y())
+            continue;
+        if (wasThere)
+            take(beforeGlyphs.at(i), beforePlace);
+        if (isThere)
+            take(afterGlyphs.at(i), afterPlace);
+    }
+    if (!changed)
+        return QRect();
+    const int from = int(std::floor(left)) - kEdge;
+    const int to = int(std::ceil(right)) + kEdge;
+    return rect & QRect(from, rect.top(), to - from, rect.height());
 }
 
 void DisplayTableDelegate::clearTexts() const

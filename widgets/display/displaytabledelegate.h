@@ -65,12 +65,14 @@ public:
                     const QRegion &region) const;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
-    // True when the cell of index, at rect, would show text just as it shows
-    // now: the delegate painted it last at rect, from the cache, with a text
-    // laid out alike (the same text once elided, say). Then changing the
-    // cell's text to text changes no pixel. False when not known. For the
-    // delegate of a single view.
-    bool showsAlike(const QModelIndex &index, const QRect &rect, const QString &text) const;
+    // The part of the cell of index, at rect, whose pixels change when its
+    // text changes to text. Where the delegate painted the cell last at
+    // rect, from the cache: nothing when the text is laid out alike (the
+    // same text once elided, say), and when both texts are laid out from
+    // glyphs, the cell's height along the glyphs that differ (in glyph, or
+    // in place) and the pixels their antialiased edges may reach. The whole
+    // rect otherwise. For the delegate of a single view.
+    QRect changedPart(const QModelIndex &index, const QRect &rect, const QString &text) const;
     // True when plain text cells in font showing a and b have the same size
     // hints: both texts are laid out alike from glyphs. False when not known.
     bool laysOutAlike(const QFont &font, const QString &a, const QString &b) const;
@@ -144,13 +146,15 @@ private:
     void clearTexts() const;
 
     // A cell as last painted from the cache: where, what it was laid out
-    // from and the text it showed.
+    // from, the text it showed, and its glyphs (none for a text laid out by
+    // Qt) at their offset from the cell's top left corner.
     struct ShownCell
     {
         QRect rect;
         TextKey key;
         QString shown;
-        bool elided = false;
+        QGlyphRun glyphs;
+        QPointF offset;
     };
     static quint64 cellKey(const QModelIndex &index);
 

@@ -395,9 +395,14 @@ void ObjectsTableWidget::fillRow(QTableWidget *table, QVector<ShownRow> *shown, 
         const QRect cell = table->visualRect(index);
         // The part out of the viewport never paints.
         const QRect rect = cell & table->viewport()->rect();
-        if (painting ? !QRegion(rect).subtracted(*painting).isEmpty()
-                     : !delegate->showsAlike(index, cell, text))
-            table->viewport()->update(rect);
+        if (painting) {
+            if (!QRegion(rect).subtracted(*painting).isEmpty())
+                table->viewport()->update(rect);
+        } else {
+            const QRect part = delegate->changedPart(index, cell, text) & rect;
+            if (!part.isEmpty())
+                table->viewport()->update(part);
+        }
     }
 }
 

@@ -118,10 +118,11 @@ private:
     // (each change of the fitted id column that it hears of has it measure
     // that column over all rows); the others are repainted, unless
     // assistive tools listen.
-    // Every other cell that changed is repainted, unless the view is about
-    // to paint it anyway (`painting`) or it shows its new text just as the
-    // old one (elided alike); the view hears of these cells only while
-    // assistive tools listen.
+    // Every other cell that changed is repainted where its pixels change
+    // (along the glyphs that differ, nowhere when it shows its new text just
+    // as the old one, elided alike), or whole when the view is about to
+    // paint it anyway (`painting`); the view hears of these cells only
+    // while assistive tools listen.
     template <typename Object>
     void fillRow(QTableWidget *table, QVector<ShownRow> *shown, int row, const Object &object,
                  ChangedRows *changed, bool cells, const QRegion *painting = nullptr);
