@@ -11,10 +11,12 @@
 
 #include <QHeaderView>
 #include <QImage>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QRegion>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QStyleFactory>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
@@ -28,7 +30,7 @@ constexpr int kRows = 120;
 constexpr int kColumns = 8;
 
 // A table set up like the display's, with coloured id cells, a selected
-// row and a current cell.
+// row, a current cell and a check box.
 void fill(QTableWidget &table)
 {
     table.setColumnCount(kColumns);
@@ -48,6 +50,7 @@ void fill(QTableWidget &table)
             table.setItem(row, column, item);
         }
     }
+    table.item(8, 2)->setCheckState(Qt::Checked);
     table.selectRow(5);
     table.setCurrentCell(7, 0);
     table.resize(720, 400);
@@ -349,53 +352,75 @@ void tst_DisplayTableDelegate::focusedAndHoveredCells()
 
 void tst_DisplayTableDelegate::cellPartsAsTheViewPaintsThem_data()
 {
+    QTest::addColumn<QString>("style");
     QTest::addColumn<QList<QPoint>>("cells");
     QTest::addColumn<int>("part");
-    QTest::addColumn<bool>("acrossGrid");
+    QTest::addColumn<bool>("viewPaints");
     QTest::addColumn<int>("scroll");
     QTest::addColumn<bool>("focused");
     QTest::addColumn<bool>("enabled");
     QTest::addColumn<int>("disabledRow");
+    QTest::addColumn<bool>("hovered");
 
     // Cells as (column, row); their parts: 0 the whole cell, 1 a part
-    // inside it, 2 two parts of it. Cell (0, 7) is current, its row selected.
+    // inside it, 2 two parts of it. Cell (0, 7) is current, its row
+    // selected, cell (2, 8) has a check box; a hovered view has had the
+    // mouse dragged from cell (2, 3) to cell (4, 4), which it then shows
+    // hovered. Where the view paints, the delegate leaving it the region,
+    // whole cells are repainted with the first one's right half reaching
+    // across the grid line into its neighbour.
     const QList<QPoint> scattered{ { 1, 0 }, { 3, 2 }, { 4, 2 }, { 7, 6 }, { 0, 9 }, { 2, 4 } };
-    QTest::newRow("one cell") << QList<QPoint>{ { 3, 2 } } << 0 << false << 0 << false << true
-                              << -1;
-    QTest::newRow("cells") << scattered << 0 << false << 0 << false << true << -1;
-    QTest::newRow("parts of cells") << scattered << 1 << false << 0 << false << true << -1;
-    QTest::newRow("two parts of cells") << scattered << 2 << false << 0 << false << true << -1;
-    QTest::newRow("selected row")
-            << QList<QPoint>{ { 0, 7 }, { 3, 7 }, { 7, 7 }, { 3, 6 } } << 1 << false << 0 << false
-            << true << -1;
-    QTest::newRow("current cell of a focused view")
-            << QList<QPoint>{ { 0, 7 }, { 1, 7 }, { 0, 5 } } << 0 << false << 0 << true << true
-            << -1;
-    QTest::newRow("disabled items") << scattered << 1 << false << 0 << false << true << 2;
-    QTest::newRow("disabled view") << scattered << 2 << false << 0 << false << false << -1;
-    QTest::newRow("scrolled, a cell out of view")
-            << QList<QPoint>{ { 2, 75 }, { 5, 76 }, { 6, 80 }, { 3, 4 } } << 1 << false << 73
-            << false << true << -1;
-    QTest::newRow("across a grid line") << scattered << 0 << true << 0 << false << true << -1;
+    for (const QString &style : { QStringLiteral("Fusion"), QStringLiteral("Windows") }) {
+        const auto row = [&style](const char *name) {
+            return &(QTest::newRow(qPrintable(style + QStringLiteral(", ") + QLatin1String(name)))
+                     << style);
+        };
+        *row("one cell") << QList<QPoint>{ { 3, 2 } } << 0 << false << 0 << false << true << -1
+                         << false;
+        *row("cells") << scattered << 0 << false << 0 << false << true << -1 << false;
+        *row("parts of cells") << scattered << 1 << false << 0 << false << true << -1 << false;
+        *row("two parts of cells") << scattered << 2 << false << 0 << false << true << -1 << false;
+        *row("selected row") << QList<QPoint>{ { 0, 7 }, { 3, 7 }, { 7, 7 }, { 3, 6 } } << 1
+                             << false << 0 << false << true << -1 << false;
+        *row("current cell of a focused view") << QList<QPoint>{ { 0, 7 }, { 1, 7 }, { 0, 5 } }
+                                               << 0 << false << 0 << true << true << -1 << false;
+        *row("disabled items") << scattered << 1 << false << 0 << false << true << 2 << false;
+        *row("disabled view") << scattered << 2 << false << 0 << false << false << -1 << false;
+        *row("scrolled, a cell out of view")
+                << QList<QPoint>{ { 2, 75 }, { 5, 76 }, { 6, 80 }, { 3, 4 } } << 1 << false << 73
+                << false << true << -1 << false;
+        *row("hovered cell") << QList<QPoint>{ { 4, 4 }, { 1, 4 }, { 4, 3 }, { 0, 4 } } << 1
+                             << false << 0 << true << true << -1 << true;
+        // Left to the view.
+        *row("across a grid line") << scattered << 0 << true << 0 << false << true << -1
+                                   << false;
+        *row("check box") << QList<QPoint>{ { 3, 8 }, { 2, 8 } } << 1 << true << 0 << false
+                          << true << -1 << false;
+    }
 }
 
 void tst_DisplayTableDelegate::cellPartsAsTheViewPaintsThem()
 {
+    QFETCH(QString, style);
     QFETCH(QList<QPoint>, cells);
     QFETCH(int, part);
-    QFETCH(bool, acrossGrid);
+    QFETCH(bool, viewPaints);
     QFETCH(int, scroll);
     QFETCH(bool, focused);
     QFETCH(bool, enabled);
     QFETCH(int, disabledRow);
+    QFETCH(bool, hovered);
 
     // A frame repaints parts of cells: painted by the delegate, they look
     // as the view paints them with the standard delegate. The parts of cells
     // out of view, which a region to render may hold, are not painted.
+    const std::unique_ptr<QStyle> theStyle(QStyleFactory::create(style));
+    QVERIFY(theStyle);
     QTableWidget reference;
     CellsView table;
     QRegion region;
     const auto picture = [&](QTableWidget &view, bool standard) {
+        view.setStyle(theStyle.get());
         fill(view);
         if (standard)
             view.setItemDelegate(new QStyledItemDelegate(&view));
@@ -419,6 +444,23 @@ void tst_DisplayTableDelegate::cellPartsAsTheViewPaintsThem()
             view.clearFocus();
         view.verticalScrollBar()->setValue(scroll);
         QCoreApplication::processEvents();
+        if (hovered) {
+            // The view hovers the cell the mouse is dragged to, and tells so.
+            QSignalSpy entered(&view, SIGNAL(entered(QModelIndex)));
+            const QModelIndex from = view.model()->index(3, 2);
+            const QModelIndex to = view.model()->index(4, 4);
+            QWidget *viewport = view.viewport();
+            QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier,
+                              view.visualRect(from).center());
+            QMouseEvent move(QEvent::MouseMove, view.visualRect(to).center(), Qt::NoButton,
+                             Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(viewport, &move);
+            QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier,
+                                view.visualRect(to).center());
+            QCoreApplication::processEvents();
+            if (entered.isEmpty() || entered.last().at(0).toModelIndex() != to)
+                return QImage();
+        }
         if (region.isEmpty()) {
             for (const QPoint &cell : qAsConst(cells)) {
                 const QRect rect = view.visualRect(view.model()->index(cell.y(), cell.x()));
@@ -430,7 +472,7 @@ void tst_DisplayTableDelegate::cellPartsAsTheViewPaintsThem()
                     region += inside;
                 else
                     region += QRegion(inside) + inside.translated(rect.width() / 2, 1);
-                if (acrossGrid && cell == cells.first())
+                if (viewPaints && part == 0 && cell == cells.first())
                     region += rect.adjusted(rect.width() / 2, 0, rect.width() / 2, 0);
             }
         }
@@ -441,7 +483,7 @@ void tst_DisplayTableDelegate::cellPartsAsTheViewPaintsThem()
     QVERIFY(!expected.isNull());
     QVERIFY(!region.isEmpty());
     QCOMPARE(table.hasFocus(), focused);
-    QCOMPARE(table.cellPaints, acrossGrid ? 0 : 1);
+    QCOMPARE(table.cellPaints, viewPaints ? 0 : 1);
     if (actual != expected) {
         expected.save(QStringLiteral("expected.png"));
         actual.save(QStringLiteral("actual.png"));

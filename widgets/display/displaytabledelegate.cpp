@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QPainter>
+#include <QRawFont>
 #include <QRegion>
 #include <QScreen>
 #include <QStyle>
@@ -44,6 +45,24 @@ bool isOneLine(const QString &text)
             return false;
     }
     return true;
+}
+
+// A glyph draws within its bounds, and its edges, antialiased at its place
+// between pixels, a pixel beyond.
+constexpr int kGlyphEdge = 1;
+
+// The pixels a glyph at place may draw in: none for a glyph without
+// bounds.
+QRect glyphReach(const QRawFont &font, quint32 glyph, const QPointF &place)
+{
+    const QRectF bounds = font.boundingRect(glyph).translated(place);
+    if (bounds.isEmpty())
+        return QRect();
+    const int left = int(std::floor(bounds.left())) - kGlyphEdge;
+    const int top = int(std::floor(bounds.top())) - kGlyphEdge;
+    const int right = int(std::ceil(bounds.right())) + kGlyphEdge;
+    const int bottom = int(std::ceil(bounds.bottom())) + kGlyphEdge;
+    return QRect(left, top, right - left, bottom - top);
 }
 
 qreal defaultDpi()
@@ -90,23 +109,23 @@ void DisplayTableDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
         if (const auto *view = qobject_cast<const QAbstractItemView *>(option.widget))
             painter->setClipRect(view->viewport()->rect());
     }
-    paintCell(painter, option, index, false);
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    drawCell(painter, opt, nullptr);
 }
 
-void DisplayTableDelegate::paintCell(QPainter *painter, const QStyleOptionViewItem &option,
-                                     const QModelIndex &index, bool clipped) const
+void DisplayTableDelegate::drawCell(QPainter *painter, const QStyleOptionViewItem &option,
+                                    const QRect *part) const
 {
     // What the standard delegate does, with the cell drawn from the cache
     // where that draws the same.
-    QStyleOptionViewItem opt = option;
-    initStyleOption(&opt, index);
-    const QWidget *widget = opt.widget;
+    const QWidget *widget = option.widget;
     QStyle *style = widget ? widget->style() : QApplication::style();
-    if (replay(painter, opt, style, clipped)) {
+    if (replay(painter, option, style, part)) {
         ++m_replayedCells;
     } else {
-        m_shownCells.remove(cellKey(index));
-        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+        m_shownCells.remove(cellKey(option.index));
+        style->drawControl(QStyle::CE_ItemViewItem, &option, painter, widget);
     }
 }
 
@@ -117,21 +136,23 @@ bool DisplayTableDelegate::paintCells(QTableView *view, const QStyleOptionViewIt
     const QHeaderView *rows = view->verticalHeader();
     const QHeaderView *columns = view->horizontalHeader();
     QAbstractItemModel *model = view->model();
-    if (region.isEmpty() || !model || view->isRightToLeft() || view->alternatingRowColors()
-        || viewport->underMouse() || rows->count() == 0 || columns->count() == 0
+    const QCommonStyle *common = commonCells(view->style());
+    if (region.isEmpty() || !model || !common || view->isRightToLeft()
+        || view->alternatingRowColors() || rows->count() == 0 || columns->count() == 0
         || rows->sectionsHidden() || columns->sectionsHidden())
         return false;
 
-    // The cells and their parts of the region, as the view finds them: the
-    // region's rectangles cut at the end of the last row and column.
+    // The cells, as the view draws them, and the bounds of their parts of
+    // the region, as the view finds them: the region's rectangles cut at
+    // the end of the last row and column. The cell under the mouse may be
+    // drawn hovered, which changes nothing of a plain cell in the common
+    // styles: a cell with a check box or an icon is left to the view.
     struct Cell
     {
-        QModelIndex index;
-        QRect rect;
         QRect part;
-        bool onePart = true;
+        QStyleOptionViewItem option;
     };
-    QVarLengthArray<Cell, 64> cells;
+    QVarLengthArray<Cell, 32> cells;
     const int gridSize = view->showGrid() ? 1 : 0;
     const int lastX = columns->length() - columns->offset() - 1;
     const int lastY = rows->length() - rows->offset() - 1;
@@ -142,6 +163,11 @@ bool DisplayTableDelegate::paintCells(QTableView *view, const QStyleOptionViewIt
     const int firstColumn = std::max(columns->visualIndexAt(0), 0);
     const int lastColumn = columns->visualIndexAt(columns->width());
     const QModelIndex root = view->rootIndex();
+    const QItemSelectionModel *selection = view->selectionModel();
+    const QModelIndex current = view->currentIndex();
+    const bool focused = (view->hasFocus() || viewport->hasFocus()) && current.isValid();
+    constexpr auto kOwnParts =
+            QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDecoration;
     for (QRect part : region) {
         part.setRight(std::min(part.right(), lastX));
         part.setBottom(std::min(part.bottom(), lastY));
@@ -163,50 +189,50 @@ bool DisplayTableDelegate::paintCells(QTableView *view, const QStyleOptionViewIt
         const QModelIndex index = model->index(row, column, root);
         if (!index.isValid())
             continue;
+        Cell *found = std::find_if(cells.begin(), cells.end(), [&index](const Cell &cell) {
+            return cell.option.index == index;
+        });
+        if (found != cells.end()) {
+            found->part |= part;
+            continue;
+        }
         if (view->itemDelegate(index) != this)
             return false;
-        Cell *found = std::find_if(cells.begin(), cells.end(),
-                                   [&index](const Cell &cell) { return cell.index == index; });
-        if (found != cells.end())
-            found->onePart = false;
-        else
-            cells.append(Cell{ index, rect, part, true });
-    }
-
-    // As the view draws a cell.
-    QPainter painter(viewport);
-    QStyle *style = view->style();
-    const QItemSelectionModel *selection = view->selectionModel();
-    const QModelIndex current = view->currentIndex();
-    const bool focused = (view->hasFocus() || viewport->hasFocus()) && current.isValid();
-    for (const Cell &cell : qAsConst(cells)) {
-        painter.setClipRect(cell.onePart ? cell.part : cell.rect);
-        QStyleOptionViewItem option = viewOption;
-        option.rect = cell.rect;
-        if (selection && selection->isSelected(cell.index))
+        cells.append(Cell{ part, viewOption });
+        QStyleOptionViewItem &option = cells.back().option;
+        option.rect = rect;
+        if (selection && selection->isSelected(index))
             option.state |= QStyle::State_Selected;
         if (option.state & QStyle::State_Enabled) {
             QPalette::ColorGroup group = QPalette::Normal;
-            if (!(model->flags(cell.index) & Qt::ItemIsEnabled)) {
+            if (!(model->flags(index) & Qt::ItemIsEnabled)) {
                 option.state &= ~QStyle::State_Enabled;
                 group = QPalette::Disabled;
             }
             option.palette.setCurrentColorGroup(group);
         }
-        if (focused && cell.index == current)
+        if (focused && index == current)
             option.state |= QStyle::State_HasFocus;
-        if (const QCommonStyle *common = commonCells(style))
-            common->QCommonStyle::drawPrimitive(QStyle::PE_PanelItemViewRow, &option, &painter,
-                                                view);
-        else
-            style->drawPrimitive(QStyle::PE_PanelItemViewRow, &option, &painter, view);
-        paintCell(&painter, option, cell.index, true);
+        // The row's panel, drawn with the cell's option, draws none of what
+        // the delegate adds to it (the item's data).
+        initStyleOption(&option, index);
+        if (option.features & kOwnParts)
+            return false;
+    }
+
+    // The painter clipped to the region only: a cell's drawing stays in the
+    // cell.
+    QPainter painter(viewport);
+    for (const Cell &cell : qAsConst(cells)) {
+        common->QCommonStyle::drawPrimitive(QStyle::PE_PanelItemViewRow, &cell.option, &painter,
+                                            view);
+        drawCell(&painter, cell.option, &cell.part);
     }
     return true;
 }
 
 bool DisplayTableDelegate::replay(QPainter *painter, const QStyleOptionViewItem &option,
-                                  QStyle *style, bool clipped) const
+                                  QStyle *style, const QRect *part) const
 {
     constexpr auto kOwnParts =
             QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDecoration;
@@ -239,13 +265,13 @@ bool DisplayTableDelegate::replay(QPainter *painter, const QStyleOptionViewItem 
     }
 
     // The style clips the cell's drawing to the cell, and restores the
-    // painter after it. A painter clipped to the cell already is left as
-    // the cell's drawing leaves it: with another pen.
-    const bool saves = !clipped || (text && text->layout);
-    if (saves)
+    // painter after it. Its panels fill the cell, or a part of it; for a
+    // region within the cell, the glyphs that may draw in the cell's part
+    // of it need no clip, where they all draw within the cell.
+    if (!part) {
         painter->save();
-    if (!clipped)
         painter->setClipRect(option.rect);
+    }
     common->QCommonStyle::drawPrimitive(QStyle::PE_PanelItemViewItem, &option, painter, widget);
     if (text) {
         QPalette::ColorGroup group =
@@ -257,14 +283,59 @@ bool DisplayTableDelegate::replay(QPainter *painter, const QStyleOptionViewItem 
                                                      ? QPalette::HighlightedText
                                                      : QPalette::Text));
         const QPointF origin = option.rect.topLeft() + text->offset;
-        if (text->layout)
-            text->layout->draw(painter, origin);
-        else
-            painter->drawGlyphRun(origin, text->glyphs.glyphs);
+        if (!part) {
+            drawText(painter, origin, *text);
+        } else if (text->layout || !option.rect.contains(text->reach.translated(option.rect.topLeft()))) {
+            painter->save();
+            painter->setClipRect(option.rect);
+            drawText(painter, origin, *text);
+            painter->restore();
+        } else {
+            drawGlyphs(painter, origin, *text, part->translated(-option.rect.topLeft()));
+        }
     }
-    if (saves)
+    if (!part)
         painter->restore();
     return true;
+}
+
+void DisplayTableDelegate::drawText(QPainter *painter, const QPointF &origin,
+                                    const PreparedText &text)
+{
+    if (text.layout)
+        text.layout->draw(painter, origin);
+    else
+        painter->drawGlyphRun(origin, text.glyphs.glyphs);
+}
+
+void DisplayTableDelegate::drawGlyphs(QPainter *painter, const QPointF &origin,
+                                      const PreparedText &text, const QRect &part)
+{
+    // The run of glyphs from the first to the last that may draw in part.
+    if (!part.intersects(text.reach))
+        return;
+    int first = -1;
+    int last = -1;
+    for (int i = 0; i < text.reaches.size(); ++i) {
+        const PreparedText::Reach &reach = text.reaches.at(i);
+        if (reach.left <= part.right() && reach.right > part.left()) {
+            if (first < 0)
+                first = i;
+            last = i;
+        }
+    }
+    if (first < 0)
+        return;
+    const QGlyphRun &glyphs = text.glyphs.glyphs;
+    if (first == 0 && last == text.reaches.size() - 1) {
+        painter->drawGlyphRun(origin, glyphs);
+        return;
+    }
+    const QVector<quint32> indexes = glyphs.glyphIndexes();
+    const QVector<QPointF> positions = glyphs.positions();
+    QGlyphRun run = glyphs;
+    run.setRawData(indexes.constData() + first, positions.constData() + first, last - first + 1);
+    painter->drawGlyphRun(origin, run);
 }
 
 DisplayTableDelegate::TextKey DisplayTableDelegate::textKey(const QStyleOptionViewItem &option,
@@ -397,9 +468,7 @@ QRect DisplayTableDelegate::changedPart(const QModelIndex &index, const QRect &r
         return rect;
 
     // A glyph drawn at the same place as before draws the same pixels; the
-    // others draw within their bounds, and their edges, antialiased at
-    // their places between pixels, a pixel beyond.
-    constexpr int kEdge = 1;
+    // others draw within their reach.
     const QRawFont font = after.rawFont();
     const QPointF beforeOrigin = rect.topLeft() + shown.offset;
     const QPointF afterOrigin = rect.topLeft() + prepared->offset;
@@ -407,17 +476,9 @@ QRect DisplayTableDelegate::changedPart(const QModelIndex &index, const QRect &r
     const QVector<quint32> afterGlyphs = after.glyphIndexes();
     const QVector<QPointF> beforePlaces = before.positions();
     const QVector<QPointF> afterPlaces = after.positions();
-    qreal left = 0;
-    qreal right = 0;
-    bool changed = false;
-    const auto take = [&font, &left, &right, &changed](quint32 glyph, const QPointF &place) {
-        const QRectF bounds = font.boundingRect(glyph);
-        if (bounds.isEmpty())
-            return;
-        left = changed ? std::min(left, place.x() + bounds.left()) : place.x() + bounds.left();
-        right = changed ? std::max(right, place.x() + bounds.right())
-                        : place.x() + bounds.right();
-        changed = true;
+    QRect reach;
+    const auto take = [&font, &reach](quint32 glyph, const QPointF &place) {
+        reach |= glyphReach(font, glyph, place);
     };
     const int count = std::max(beforeGlyphs.size(), afterGlyphs.size());
     for (int i = 0; i < count; ++i) {
@@ -433,11 +494,9 @@ QRect DisplayTableDelegate::changedPart(const QModelIndex &index, const QRect &r
         if (isThere)
             take(afterGlyphs.at(i), afterPlace);
     }
-    if (!changed)
+    if (reach.isEmpty())
         return QRect();
-    const int from = int(std::floor(left)) - kEdge;
-    const int to = int(std::ceil(right)) + kEdge;
-    return rect & QRect(from, rect.top(), to - from, rect.height());
+    return rect & QRect(reach.left(), rect.top(), reach.width(), rect.height());
 }
 
 void DisplayTableDelegate::clearTexts() const
@@ -487,6 +546,15 @@ bool DisplayTableDelegate::prepareFromGlyphs(const TextKey &key, const QTextOpti
     }
     text->glyphs = line;
     text->offset = QPointF(textRect.x(), layoutRect.top());
+    const QRawFont font = line.glyphs.rawFont();
+    const QVector<quint32> indexes = line.glyphs.glyphIndexes();
+    const QVector<QPointF> positions = line.glyphs.positions();
+    for (int i = 0; i < indexes.size(); ++i) {
+        const QRect reach = glyphReach(font, indexes.at(i), text->offset + positions.at(i));
+        text->reaches.append(reach.isEmpty() ? PreparedText::Reach{ 0, 0 }
+                                             : PreparedText::Reach{ reach.left(), reach.right() + 1 });
+        text->reach |= reach;
+    }
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStyledItemDelegate>
 #include <QTextLayout>
+#include <QVarLengthArray>
 #include <QVector>
 
 #include <memory>
@@ -57,10 +58,9 @@ public:
     // the grid lines, which the view strokes along every rectangle of a
     // region, show nowhere in it, and each cell is painted once, clipped to
     // its part of region. False, painting nothing, for any other region,
-    // and for views that lay out or paint their cells otherwise (right to
-    // left, alternating rows, hidden sections, the mouse over the viewport,
-    // whose cell may be hovered). For a view without spans whose cells are
-    // all painted by this delegate.
+    // for cells with check boxes or icons, and for views that lay out or
+    // paint their cells otherwise (right to left, alternating rows, hidden
+    // sections, styles but the common ones). For a view without spans.
     bool paintCells(QTableView *view, const QStyleOptionViewItem &viewOption,
                     const QRegion &region) const;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
@@ -121,15 +121,32 @@ private:
         GlyphTextLayout::Line glyphs;
         QString shown;
         QPointF offset;
+        // For glyphs: the columns each may draw in, from `left` up to
+        // `right` (exclusive), and the rectangle all may draw in, from the
+        // cell's top left corner.
+        struct Reach
+        {
+            int left = 0;
+            int right = 0;
+        };
+        QVarLengthArray<Reach, 16> reaches;
+        QRect reach;
     };
 
-    // paint, for a painter clipped to the cell (and within it) if `clipped`.
-    void paintCell(QPainter *painter, const QStyleOptionViewItem &option,
-                   const QModelIndex &index, bool clipped) const;
+    // paint, with the cell's option as the delegate makes it; with `part`,
+    // for a painter clipped to the repainted region only, whose part in the
+    // cell lies within part.
+    void drawCell(QPainter *painter, const QStyleOptionViewItem &option, const QRect *part) const;
     // Draws the cell as the style's item view cell, from the cache; false
-    // for a cell it does not draw exactly that way.
+    // for a cell it does not draw exactly that way. With `part`, as
+    // drawCell, leaving the painter with another pen.
     bool replay(QPainter *painter, const QStyleOptionViewItem &option, QStyle *style,
-                bool clipped) const;
+                const QRect *part) const;
+    static void drawText(QPainter *painter, const QPointF &origin, const PreparedText &text);
+    // The glyphs of text that may draw in part (from the cell's top left
+    // corner).
+    static void drawGlyphs(QPainter *painter, const QPointF &origin, const PreparedText &text,
+                           const QRect &part);
     TextKey textKey(const QStyleOptionViewItem &option, int margin) const;
     // The text of key laid out in its cell, from the cache or laid out now;
     // null for text that the style lays out otherwise.
