@@ -1,0 +1,364 @@
+// Frame benchmark of the traffic scheme's current tracks under the full load
+// as the demo radar server's full-load scene gives them: 64 vehicles in
+// eight files of eight, four files each way along the default road, at 1.0
+// to 1.7 m/s, swaying slowly, their ranges in the radar's 0.064-m steps; a
+// vehicle past the road's end is out of sight for a second and comes back
+// under its id. The scheme is drawn vertically at 522 x 602 px, as in the
+// full-load benchmark of the whole program. Once the tracks have filled, every
+// frame runs the scheme's three track steps: the tracks take the frame's
+// objects (SchemeTracks::update), the layer takes the tracks
+// (SchemeTrackLayer::setTracks) and brings the frame picture up to date over
+// its underlay (SchemeTrackLayer::paint). Prints the median microseconds of
+// each step and what the paints drew again.
+//
+//   bench_tracks [--frames N] [--cold MB] [--changed-tiles]
+//     --frames N         measured frames (default 400)
+//     --cold MB          between frames, writes a buffer of MB megabytes (default
+//                        8), so that every frame starts with the caches holding
+//                        other work, as the live program's frames do
+//     --changed-tiles    also counts the tiles whose pixels a paint changed,
+//                        against those it drew again
+//
+// Each step is a function of its own, for valgrind, e.g.
+//   valgrind --tool=callgrind --toggle-collect='*layerPaintStep*' bench_tracks --frames 100
+
+#include "roadbuilder.h"
+#include "roaddocuments.h"
+#include "schemelayout.h"
+#include "schemetracklayer.h"
+#include "schemetracks.h"
+
+#include "objectpalettes.h"
+#include "roadobject.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QMap>
+#include <QPainter>
+#include <QTextStream>
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <vector>
+
+namespace {
+
+constexpr int kWidth = 522;
+constexpr int kHeight = 602;
+constexpr qint64 kFrameMs = 50;
+constexpr int kDefaultFrames = 400;
+constexpr int kDefaultColdMegabytes = 8;
+// Frames before the measurement: the longest track has reached its limit.
+constexpr int kFillFrames = SchemeTracks::kMaxTrackPoints + 100;
+// Of those, the last ones also go through the layer.
+constexpr int kLayerWarmUpFrames = 20;
+
+// The demo server's full-load scene.
+constexpr int kFiles = 8;
+constexpr int kFileLength = 8;
+constexpr double kFileOffsets[] = { -1.2, -0.4, 0.4, 1.2 }; // m from the lane centre
+constexpr double kSlowest = 1.0; // m/s
+constexpr double kSpeedStep = 0.1; // m/s from one file to the next
+constexpr double kFirstX = 0.2; // m
+constexpr double kStagger = 0.2; // m
+constexpr double kHiddenSeconds = 1.0;
+constexpr double kRoadStartX = 0.0;
+constexpr double kRoadEndX = 100.0;
+constexpr double kLaneWidth = 3.5;
+constexpr double kSwayAmplitude = 0.3; // m
+constexpr double kSwayRate = 0.2; // rad/s
+constexpr double kRangeStep = 0.064; // m, the radar's range field
+
+class FullLoadScene
+{
+public:
+    FullLoadScene()
+    {
+        const int filesPerLane = int(std::size(kFileOffsets));
+        for (int file = 0; file < kFiles; ++file) {
+            const int part = file < filesPerLane ? -1 : 1;
+            const double speed = kSlowest + kSpeedStep * file;
+            const double loop = kRoadEndX - kRoadStartX + speed * kHiddenSeconds;
+            for (int k = 0; k < kFileLength; ++k) {
+                Vehicle vehicle;
+                vehicle.id = quint8(file * kFileLength + k);
+                vehicle.part = part;
+                const double along = kFirstX + kStagger * file + k * loop / kFileLength;
+                vehicle.x = part < 0 ? kRoadStartX + along : kRoadEndX - along;
+                vehicle.speed = speed;
+                vehicle.length = 4.0 + 0.5 * (k % 3);
+                vehicle.phase = 0.7 * vehicle.id;
+                vehicle.lateral = kFileOffsets[file % filesPerLane];
+                m_vehicles.push_back(vehicle);
+            }
+        }
+    }
+
+    void advance(double seconds)
+    {
+        m_time += seconds;
+        for (Vehicle &vehicle : m_vehicles) {
+            const double hidden = vehicle.speed * kHiddenSeconds;
+            const double loop = kRoadEndX - kRoadStartX + hidden;
+            vehicle.x += (vehicle.part < 0 ? 1 : -1) * vehicle.speed * seconds;
+            if (vehicle.x > kRoadEndX + hidden / 2)
+                vehicle.x -= loop;
+            else if (vehicle.x < kRoadStartX - hidden / 2)
+                vehicle.x += loop;
+        }
+    }
+
+    // The objects on the road as the radar reports them, and the object
+    // helper's draw order: oncoming by ascending X, then the others by
+    // descending X.
+    void objects(const QDateTime &time, QMap<quint8, RoadObject> *objects,
+                 QVector<quint8> *order) const
+    {
+        objects->clear();
+        order->clear();
+        std::vector<const RoadObject *> oncoming;
+        std::vector<const RoadObject *> others;
+        for (const Vehicle &vehicle : m_vehicles) {
+            if (vehicle.x < kRoadStartX || vehicle.x > kRoadEndX)
+                continue;
+            const double sway = kSwayAmplitude * std::sin(kSwayRate * m_time + vehicle.phase);
+            const double y = vehicle.part * kLaneWidth / 2 + vehicle.lateral + sway;
+            const double speedX = (vehicle.part < 0 ? 1 : -1) * vehicle.speed;
+            const double speedY =
+                    kSwayAmplitude * kSwayRate * std::cos(kSwayRate * m_time + vehicle.phase);
+            objects->insert(vehicle.id,
+                            RoadObject(vehicle.id, speedX, speedY, quantized(vehicle.x),
+                                       quantized(y), vehicle.length, time));
+        }
+        for (const RoadObject &object : *objects)
+            (object.speedX < 0 ? oncoming : others).push_back(&object);
+        std::stable_sort(oncoming.begin(), oncoming.end(),
+                         [](const RoadObject *a, const RoadObject *b) { return a->rangeX < b->rangeX; });
+        std::stable_sort(others.begin(), others.end(),
+                         [](const RoadObject *a, const RoadObject *b) { return a->rangeX > b->rangeX; });
+        for (const RoadObject *object : oncoming)
+            order->append(object->id);
+        for (const RoadObject *object : others)
+            order->append(object->id);
+    }
+
+private:
+    struct Vehicle
+    {
+        quint8 id = 0;
+        int part = -1;
+        double x = 0.0;
+        double speed = 0.0;
+        double length = 0.0;
+        double phase = 0.0;
+        double lateral = 0.0;
+    };
+
+    static double quantized(double range) { return std::round(range / kRangeStep) * kRangeStep; }
+
+    std::vector<Vehicle> m_vehicles;
+    double m_time = 0.0;
+};
+
+// The scheme's mapping of the default road drawn vertically.
+SchemeMapping schemeMapping()
+{
+    SchemeLayout layout;
+    layout.setDrawVertical(true);
+    RoadBuilder builder(nullptr);
+    QObject::connect(&builder, &RoadBuilder::applyingRoadStarted,
+                     [&layout](const QRectF &dimensions, const QPointF &) {
+                         layout.setRoadExtents(dimensions);
+                     });
+    builder.setRoadConfig(RoadDocuments::defaultRoad());
+    layout.recalculate(kWidth, kHeight);
+    return layout.mapping();
+}
+
+// The layers beneath the tracks: an opaque picture with some detail.
+QImage underlayImage()
+{
+    QImage image(kWidth, kHeight, QImage::Format_RGB32);
+    image.fill(QColor(40, 44, 52));
+    QPainter painter(&image);
+    painter.setPen(QColor(200, 200, 200));
+    for (int y = 0; y < kHeight; y += 37)
+        painter.drawLine(0, y, kWidth, y);
+    painter.drawLine(kWidth / 2, 0, kWidth / 2, kHeight);
+    return image;
+}
+
+struct Frame
+{
+    FullLoadScene scene;
+    QDateTime time = QDateTime::fromMSecsSinceEpoch(1700000000000, Qt::UTC);
+    QMap<quint8, RoadObject> previous;
+    QMap<quint8, RoadObject> current;
+    QVector<quint8> order;
+    QVector<QColor> colors;
+
+    void next()
+    {
+        scene.advance(kFrameMs / 1000.0);
+        time = time.addMSecs(kFrameMs);
+        previous.swap(current);
+        scene.objects(time, &current, &order);
+        colors.clear();
+        for (quint8 id : qAsConst(order))
+            colors.append(objectColor(id));
+    }
+};
+
+Q_NEVER_INLINE void tracksStep(SchemeTracks &tracks, const Frame &frame,
+                                const SchemeMapping &mapping)
+{
+    tracks.update(frame.previous, frame.current, frame.time, &mapping);
+}
+
+Q_NEVER_INLINE void layerTracksStep(SchemeTrackLayer &layer, const SchemeTracks &tracks,
+                                     const Frame &frame)
+{
+    layer.setTracks(frame.order, tracks, frame.colors);
+}
+
+Q_NEVER_INLINE void layerPaintStep(SchemeTrackLayer &layer, QImage &picture,
+                                    const QImage &underlay)
+{
+    layer.paint(picture, underlay, false);
+}
+
+// Writes over a buffer larger than the caches that a frame uses.
+Q_NEVER_INLINE void coolDown(std::vector<quint64> &buffer)
+{
+    for (size_t i = 0; i < buffer.size(); i += 8)
+        buffer[i] += i;
+}
+
+// The tiles of the layer in which a pixel differs between the pictures.
+int tilesChanged(const QImage &before, const QImage &after)
+{
+    constexpr int tile = SchemeTrackLayer::kTileSize;
+    int count = 0;
+    for (int top = 0; top < after.height(); top += tile) {
+        for (int left = 0; left < after.width(); left += tile) {
+            const int width = std::min(tile, after.width() - left);
+            bool differs = false;
+            for (int y = top; y < std::min(top + tile, after.height()) && !differs; ++y) {
+                const QRgb *a = reinterpret_cast<const QRgb *>(before.constScanLine(y)) + left;
+                const QRgb *b = reinterpret_cast<const QRgb *>(after.constScanLine(y)) + left;
+                differs = !std::equal(a, a + width, b);
+            }
+            count += differs;
+        }
+    }
+    return count;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0.0 : values.at(values.size() / 2);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTextStream out(stdout);
+
+    int frames = kDefaultFrames;
+    int coldMegabytes = 0;
+    bool checkTiles = false;
+    const QStringList arguments = app.arguments();
+    for (int i = 1; i < arguments.size(); ++i) {
+        if (arguments.at(i) == QLatin1String("--frames") && i + 1 < arguments.size()) {
+            frames = std::max(1, arguments.at(++i).toInt());
+        } else if (arguments.at(i) == QLatin1String("--changed-tiles")) {
+            checkTiles = true;
+        } else if (arguments.at(i) == QLatin1String("--cold")) {
+            coldMegabytes = kDefaultColdMegabytes;
+            if (i + 1 < arguments.size() && arguments.at(i + 1).toInt() > 0)
+                coldMegabytes = arguments.at(++i).toInt();
+        } else {
+            QTextStream(stderr) << "usage: bench_tracks [--frames N] [--cold MB] [--changed-tiles]\n";
+            return 2;
+        }
+    }
+    std::vector<quint64> coldBuffer(size_t(coldMegabytes) * 1024 * 1024 / sizeof(quint64));
+
+    const SchemeMapping mapping = schemeMapping();
+    const QImage underlay = underlayImage();
+    QImage picture(underlay.size(), underlay.format());
+    SchemeTracks tracks;
+    SchemeTrackLayer layer;
+    Frame frame;
+    for (int i = 0; i < kFillFrames; ++i) {
+        // Not through the steps, which time and count only measured frames.
+        frame.next();
+        tracks.update(frame.previous, frame.current, frame.time, &mapping);
+        if (i >= kFillFrames - kLayerWarmUpFrames) {
+            layer.setTracks(frame.order, tracks, frame.colors);
+            layer.paint(picture, underlay, false);
+        }
+    }
+
+    std::vector<double> tracksUs, piecesUs, paintUs;
+    qint64 pixels = 0;
+    qint64 changedTiles = 0;
+    QImage before;
+    qint64 rects = 0;
+    int whole = 0;
+    int points = 0;
+    QElapsedTimer timer;
+    for (int i = 0; i < frames; ++i) {
+        frame.next();
+        if (!coldBuffer.empty())
+            coolDown(coldBuffer);
+        // A copy of its own, so that the paint does not copy the picture.
+        if (checkTiles)
+            before = picture.copy();
+        timer.start();
+        tracksStep(tracks, frame, mapping);
+        const qint64 afterTracks = timer.nsecsElapsed();
+        layerTracksStep(layer, tracks, frame);
+        const qint64 afterPieces = timer.nsecsElapsed();
+        layerPaintStep(layer, picture, underlay);
+        const qint64 afterPaint = timer.nsecsElapsed();
+        if (checkTiles)
+            changedTiles += tilesChanged(before, picture);
+        tracksUs.push_back(afterTracks / 1e3);
+        piecesUs.push_back((afterPieces - afterTracks) / 1e3);
+        paintUs.push_back((afterPaint - afterPieces) / 1e3);
+        const QVector<QRect> &areas = layer.lastPaintedAreas();
+        if (areas.size() == 1 && areas.first() == picture.rect())
+            ++whole;
+        rects += areas.size();
+        for (const QRect &area : areas)
+            pixels += qint64(area.width()) * area.height();
+    }
+    for (quint8 id : qAsConst(frame.order))
+        points += tracks.widgetTrackSize(id);
+
+    const auto us = [](double value) { return QString::number(value, 'f', 1) + " us"; };
+    out << "tracks of the full-load scene, " << kWidth << " x " << kHeight << " px drawn "
+        << "vertically, " << frame.order.size() << " tracks of " << points << " points in all, "
+        << frames << " frames" << (coldMegabytes > 0 ? QStringLiteral(", cold caches") : QString())
+        << "\n";
+    out << "  tracks take the objects: " << us(median(tracksUs)) << "\n";
+    out << "  layer takes the tracks: " << us(median(piecesUs)) << "\n";
+    out << "  layer paints: " << us(median(paintUs)) << " (drawn again: "
+        << QString::number(100.0 * pixels / (double(frames) * kWidth * kHeight), 'f', 1)
+        << " % of the picture in " << QString::number(double(rects) / frames, 'f', 1)
+        << " rectangles a frame, whole in " << whole << " frames)\n";
+    if (checkTiles) {
+        constexpr double tileArea = SchemeTrackLayer::kTileSize * SchemeTrackLayer::kTileSize;
+        out << "  tiles a frame drawn again: " << QString::number(pixels / tileArea / frames, 'f', 1)
+            << ", changed: " << QString::number(double(changedTiles) / frames, 'f', 1) << "\n";
+    }
+    return 0;
+}
