@@ -120,20 +120,23 @@ QVector<QRect> rectsOf(const SlidingVector<QRect> &rects)
 }
 
 // The pieces drawn as the scheme's track layer draws them.
-QImage withPieces(const TrackPieces &pieces)
+QImage withPieces(const TrackPieces &pieces, const QColor &color = QColor(Qt::yellow))
 {
     QImage image = blank();
     QPainter painter(&image);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(Qt::yellow));
+    painter.setBrush(color);
     painter.drawRects(pieces.lineRects().constData(), pieces.lineRects().size());
-    painter.setPen(TrackPainter::linePen(QColor(Qt::yellow), 2));
+    painter.setPen(TrackPainter::linePen(color, 2));
     for (const QPolygon &polyline : pieces.slanted())
         painter.drawPolyline(polyline);
     painter.setPen(Qt::NoPen);
     painter.drawRects(pieces.marks().constData(), pieces.marks().size());
     return image;
 }
+
+// A faint colour: a pixel's shade tells how many pieces cover it.
+const QColor kFaint(255, 255, 0, 40);
 
 QImage withLineAndMarks(const QPolygon &track)
 {
@@ -174,6 +177,8 @@ private slots:
     void piecesFollowTheTrack_data();
     void piecesFollowTheTrack();
     void piecesDrawAsTheTrack();
+    void slidingTrackChangesAtItsEnds_data();
+    void slidingTrackChangesAtItsEnds();
     void drawLineMatchesWidePen_data();
     void drawLineMatchesWidePen();
     void reversalsOnlyAddPixels();
@@ -294,7 +299,8 @@ void tst_TrackPainter::piecesFollowTheTrack()
     // A window slides along every track, losing a few of its oldest points
     // and gaining a few new ones at each step: the pieces taken up are those
     // made afresh from the window, and what they draw differs from what the
-    // step before drew only within the areas reported changed.
+    // step before drew only within the areas reported changed, in a faint
+    // colour too (where a pixel is covered as often as before).
     QFETCH(int, maxStep);
     QFETCH(bool, reversals);
     QFETCH(bool, repeats);
@@ -309,7 +315,7 @@ void tst_TrackPainter::piecesFollowTheTrack()
         int end = 1 + random.bounded(3);
         TrackPieces pieces;
         pieces.reset(track.constData(), end, first);
-        QImage before = withPieces(pieces);
+        QImage before = withPieces(pieces, kFaint);
         while (end < track.size()) {
             end = std::min(track.size(), end + random.bounded(4));
             // Points go once the window holds a few, as at the cap.
@@ -331,7 +337,7 @@ void tst_TrackPainter::piecesFollowTheTrack()
             QVERIFY2(chunksHold(pieces.lineRects(), pieces.lineChunks()), qPrintable(where));
             QVERIFY2(chunksHold(pieces.marks(), pieces.markChunks()), qPrintable(where));
 
-            const QImage after = withPieces(pieces);
+            const QImage after = withPieces(pieces, kFaint);
             QRegion region;
             for (const QRect &rect : qAsConst(changed))
                 region += rect;
@@ -365,6 +371,58 @@ void tst_TrackPainter::piecesDrawAsTheTrack()
         TrackPieces pieces;
         pieces.reset(track.constData(), track.size(), 0);
         QCOMPARE(withPieces(pieces), withLineAndMarks(track));
+    }
+}
+
+void tst_TrackPainter::slidingTrackChangesAtItsEnds_data()
+{
+    // Tracks of a slow vehicle: on for a pixel every few points, sideways
+    // by a pixel now and then.
+    QTest::addColumn<QPoint>("step");
+    QTest::addColumn<int>("sidewaysEvery");
+    QTest::addColumn<int>("repeats");
+
+    QTest::newRow("straight down") << QPoint(0, 1) << 0 << 3;
+    QTest::newRow("down, swaying") << QPoint(0, 1) << 17 << 4;
+    QTest::newRow("up, swaying") << QPoint(0, -1) << 11 << 2;
+    QTest::newRow("to the right, swaying") << QPoint(1, 0) << 13 << 3;
+    QTest::newRow("diagonal") << QPoint(1, 1) << 0 << 3;
+}
+
+void tst_TrackPainter::slidingTrackChangesAtItsEnds()
+{
+    // As the oldest point goes and a new one comes at every frame, what is
+    // reported changed is the little that moved at either end, not the
+    // long pieces those ends belong to.
+    QFETCH(QPoint, step);
+    QFETCH(int, sidewaysEvery);
+    QFETCH(int, repeats);
+    constexpr int kWindow = 150;
+    const QPoint sideways(step.y() != 0 ? 1 : 0, step.x() != 0 && step.y() == 0 ? 1 : 0);
+    QPolygon track;
+    QPoint point(kImageSize / 2 - step.x() * 60, kImageSize / 2 - step.y() * 60);
+    for (int i = 0; track.size() < 3 * kWindow; ++i) {
+        for (int k = 0; k < repeats; ++k)
+            track.append(point);
+        point += step;
+        if (sidewaysEvery > 0 && i % sidewaysEvery == sidewaysEvery - 1)
+            point += (i / sidewaysEvery) % 2 == 0 ? sideways : -sideways;
+    }
+    // Two marks' worth of pixels at most: a mark and a line's end at each end.
+    constexpr int kMostChanged = 2 * TrackPainter::kMarkSize * TrackPainter::kMarkSize;
+    TrackPieces pieces;
+    pieces.reset(track.constData(), kWindow, 0);
+    for (int first = 1; first + kWindow <= track.size(); ++first) {
+        QVector<QRect> changed;
+        QVERIFY(pieces.update(track.constData() + first, kWindow, first, &changed));
+        QRegion region;
+        for (const QRect &rect : qAsConst(changed))
+            region += rect;
+        int area = 0;
+        for (const QRect &rect : region)
+            area += rect.width() * rect.height();
+        QVERIFY2(area <= kMostChanged,
+                 qPrintable(QStringLiteral("points %1 on: %2 px").arg(first).arg(area)));
     }
 }
 

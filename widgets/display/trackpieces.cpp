@@ -19,6 +19,51 @@ void addAll(const QRect *rects, int count, QVector<QRect> *changed)
         changed->append(bounds);
 }
 
+// Appends the parts of from that to does not cover, at most four rectangles:
+// the bands above and below their overlap, then its sides.
+void addUncovered(const QRect &from, const QRect &to, QVector<QRect> *changed)
+{
+    if (from.isEmpty())
+        return;
+    const QRect both = from & to;
+    if (both.isEmpty()) {
+        changed->append(from);
+        return;
+    }
+    if (from.top() < both.top())
+        changed->append(QRect(QPoint(from.left(), from.top()), QPoint(from.right(), both.top() - 1)));
+    if (both.bottom() < from.bottom())
+        changed->append(
+                QRect(QPoint(from.left(), both.bottom() + 1), QPoint(from.right(), from.bottom())));
+    if (from.left() < both.left())
+        changed->append(QRect(QPoint(from.left(), both.top()), QPoint(both.left() - 1, both.bottom())));
+    if (both.right() < from.right())
+        changed->append(
+                QRect(QPoint(both.right() + 1, both.top()), QPoint(from.right(), both.bottom())));
+}
+
+// Appends where the pieces before[0, beforeCount), all of one track, draw
+// otherwise than after[0, afterCount) in their place. Taken pairwise (from
+// the back when fromBack, else from the front; a piece without a partner
+// pairs with none), a pixel is drawn as often as before unless it lies in
+// one piece of a pair and not in the other: that is all that changes, for
+// opaque colours and for blended ones alike.
+void addReplaced(const QRect *before, int beforeCount, const QRect *after, int afterCount,
+                 bool fromBack, QVector<QRect> *changed)
+{
+    const int pairs = std::max(beforeCount, afterCount);
+    for (int k = 0; k < pairs; ++k) {
+        const int b = fromBack ? beforeCount - 1 - k : k;
+        const int a = fromBack ? afterCount - 1 - k : k;
+        const QRect old = b >= 0 && b < beforeCount ? before[b] : QRect();
+        const QRect now = a >= 0 && a < afterCount ? after[a] : QRect();
+        if (old == now)
+            continue;
+        addUncovered(old, now, changed);
+        addUncovered(now, old, changed);
+    }
+}
+
 } // namespace
 
 // The marks of points taken in order, as TrackPainter::marks merges them,
@@ -66,7 +111,7 @@ struct TrackPieces::MarkFold
 void TrackPieces::clearPieces(qint64 first)
 {
     m_points.clear(first);
-    m_occurrences.clear();
+    m_runs.clear();
     m_trailing = 0;
     m_essential.clear();
     m_segmentRects.clear();
@@ -86,10 +131,11 @@ void TrackPieces::reset(const QPoint *points, int count, qint64 first)
 {
     clearPieces(first);
     m_points.reserve(count);
-    m_occurrences.reserve(count);
+    m_runs.reserve(count);
     for (int i = 0; i < count; ++i) {
         m_points.append(points[i]);
-        m_occurrences.add(points[i], 1);
+        if (i == 0 || points[i] != points[i - 1])
+            m_runs.add(points[i], 1);
     }
     while (m_trailing < count && points[count - 1 - m_trailing] == points[count - 1])
         ++m_trailing;
@@ -128,12 +174,13 @@ bool TrackPieces::update(const QPoint *points, int count, qint64 first, QVector<
     const int appended = int(end - oldEnd);
     const QPoint oldLast = m_points.back();
     const QPoint newLast = points[count - 1];
-    // New marks follow the old ones only when the old last point, which had
-    // none, comes only at the back, and the new one nowhere before.
-    const int oldLastCount = m_occurrences.value(oldLast);
-    const int newLastBefore = m_occurrences.value(newLast)
-            - (newLast == oldLast ? m_trailing : 0);
-    bool marksFolded = oldLastCount == m_trailing && newLastBefore == 0;
+    // Every point equal to the last one has no mark. The same last point
+    // keeps the marks as they are; another one gives new marks after the old
+    // ones only when the old last point comes in no run but the one at the
+    // back, and the new one in none before.
+    bool marksFolded = true;
+    if (newLast != oldLast)
+        marksFolded = m_runs.value(oldLast) == 1 && m_runs.value(newLast) == 0;
     bool newMarks = false;
     for (int i = count - appended; i < count && !newMarks; ++i)
         newMarks = points[i] != oldLast;
@@ -141,6 +188,7 @@ bool TrackPieces::update(const QPoint *points, int count, qint64 first, QVector<
     for (int i = count - appended; i < count; ++i)
         m_points.append(points[i]);
 
+    m_reshaped = false;
     m_lineDirty = m_lineRects.endIndex();
     m_markDirty = m_marks.endIndex();
     for (int i = 0; i < dropped; ++i) {
@@ -153,12 +201,17 @@ bool TrackPieces::update(const QPoint *points, int count, qint64 first, QVector<
     if (marksFolded && newMarks)
         appendMarks(appended, changed);
     if (marksFolded && dropped > 0)
-        marksFolded = refoldFrontMarks(first, changed);
+        refoldFrontMarks(first, changed);
 
-    for (int i = 0; i < dropped; ++i)
-        m_occurrences.add(m_points.at(i), -1);
-    for (int i = count - appended; i < count; ++i)
-        m_occurrences.add(points[i], 1);
+    // A point's run goes with its last point and comes with its first.
+    for (int i = 0; i < dropped; ++i) {
+        if (m_points.at(i) != m_points.at(i + 1))
+            m_runs.add(m_points.at(i), -1);
+    }
+    for (int i = count - appended; i < count; ++i) {
+        if (points[i] != (i == count - appended ? oldLast : points[i - 1]))
+            m_runs.add(points[i], 1);
+    }
     m_points.popFront(dropped);
     if (appended > 0) {
         int trailing = 0;
@@ -170,8 +223,12 @@ bool TrackPieces::update(const QPoint *points, int count, qint64 first, QVector<
     if (!marksFolded)
         remakeMarks(changed);
 
-    updateChunks();
-    updateBounds();
+    // A frame that changed no piece (the same points repeated at both ends)
+    // leaves the runs' bounds as they are.
+    if (m_reshaped) {
+        updateChunks();
+        updateBounds();
+    }
     return true;
 }
 
@@ -182,6 +239,7 @@ bool TrackPieces::dropFront(const QPoint &next, QVector<QRect> *changed)
     // on the first piece (which now begins there).
     if (m_essential.size() < 2 || next == m_essential.front())
         return true;
+    m_reshaped = true;
     if (next == m_essential.at(1)) {
         removeFirstSegment(changed);
         m_essential.popFront();
@@ -194,7 +252,9 @@ bool TrackPieces::dropFront(const QPoint &next, QVector<QRect> *changed)
     if (straight != (oldRects > 0))
         return false;
     if (straight) {
-        addAll(m_lineRects.constData(), oldRects, changed);
+        // The piece still ends where it did: its rectangles pair from there.
+        addReplaced(m_lineRects.constData(), oldRects, rects.constData(), rects.size(), true,
+                    changed);
         m_lineRects.popFront(oldRects);
         m_lineRects.prepend(rects);
         m_segmentRects[0] = rects.size();
@@ -219,7 +279,7 @@ void TrackPieces::removeFirstSegment(QVector<QRect> *changed)
     const int rects = m_segmentRects.front();
     m_segmentRects.popFront();
     if (rects > 0) {
-        addAll(m_lineRects.constData(), rects, changed);
+        addReplaced(m_lineRects.constData(), rects, nullptr, 0, false, changed);
         m_lineRects.popFront(rects);
         return;
     }
@@ -239,7 +299,7 @@ void TrackPieces::removeLastSegment(QVector<QRect> *changed)
     const int rects = m_segmentRects.back();
     m_segmentRects.popBack();
     if (rects > 0) {
-        addAll(m_lineRects.cend() - rects, rects, changed);
+        addReplaced(m_lineRects.cend() - rects, rects, nullptr, 0, false, changed);
         m_lineRects.popBack(rects);
         m_lineDirty = std::min(m_lineDirty, m_lineRects.endIndex());
         return;
@@ -287,12 +347,36 @@ void TrackPieces::addLastSegment(QVector<QRect> *changed)
     changed->append(m_slantedBounds.back());
 }
 
+bool TrackPieces::extendLastSegment(const QPoint &point, QVector<QRect> *changed)
+{
+    // Rectangles that stay rectangles begin where they did: they pair from
+    // there, so that a piece grown by a pixel changes that pixel.
+    const int oldRects = m_segmentRects.back();
+    if (oldRects == 0)
+        return false;
+    QVector<QRect> rects;
+    if (!TrackPainter::segmentRects(m_essential.at(m_essential.size() - 2), point, &rects))
+        return false;
+    const QRect *old = m_lineRects.cend() - oldRects;
+    addReplaced(old, oldRects, rects.constData(), rects.size(), false, changed);
+    m_lineRects.popBack(oldRects);
+    m_lineDirty = std::min(m_lineDirty, m_lineRects.endIndex());
+    for (const QRect &rect : qAsConst(rects))
+        m_lineRects.append(rect);
+    m_segmentRects.back() = rects.size();
+    m_essential.back() = point;
+    return true;
+}
+
 void TrackPieces::appendPoint(const QPoint &point, QVector<QRect> *changed)
 {
     const int n = m_essential.size();
     if (n > 0 && m_essential.back() == point)
         return;
+    m_reshaped = true;
     if (n >= 2 && TrackPainter::straightOn(m_essential.at(n - 2), m_essential.at(n - 1), point)) {
+        if (extendLastSegment(point, changed))
+            return;
         removeLastSegment(changed);
         m_essential.back() = point;
         addLastSegment(changed);
@@ -316,10 +400,12 @@ void TrackPieces::foldMarks(qint64 from, qint64 to, MarkFold *fold) const
 void TrackPieces::appendMarks(int appended, QVector<QRect> *changed)
 {
     // The old last point's repeats at the back now have marks, and so do
-    // the new points but the new last one's.
+    // the new points but the new last one's. The old last mark goes on.
+    m_reshaped = true;
     MarkFold fold;
+    QRect resumed;
     if (!m_marks.isEmpty()) {
-        changed->append(m_marks.back());
+        resumed = m_marks.back();
         fold.resume(m_marks.back(), m_markStarts.back());
         m_marks.popBack();
         m_markStarts.popBack();
@@ -331,43 +417,74 @@ void TrackPieces::appendMarks(int appended, QVector<QRect> *changed)
     for (int i = 0; i < fold.rects.size(); ++i) {
         m_marks.append(fold.rects.at(i));
         m_markStarts.append(fold.starts.at(i));
-        changed->append(fold.rects.at(i));
     }
+    addReplaced(&resumed, resumed.isNull() ? 0 : 1, fold.rects.constData(), fold.rects.size(),
+                false, changed);
 }
 
-bool TrackPieces::refoldFrontMarks(qint64 newFirst, QVector<QRect> *changed)
+void TrackPieces::refoldFrontMarks(qint64 newFirst, QVector<QRect> *changed)
 {
-    // The marks begun before newFirst go; their points from newFirst on are
-    // folded again up to the next mark's point, which must begin a mark of
-    // its own again for the marks after it to stay as they are.
     int gone = 0;
     while (gone < m_marks.size() && m_markStarts.at(gone) < newFirst)
         ++gone;
     if (gone == 0)
-        return true;
-    const qint64 to = gone < m_marks.size() ? m_markStarts.at(gone) : m_points.endIndex();
+        return;
+    // Points gone that repeat the new first one leave the marks as they
+    // were: the fold from the new first point merges the same marks.
+    const int dropped = int(newFirst - m_points.firstIndex());
+    const QPoint &kept = m_points.at(dropped);
+    bool repeats = true;
+    for (int i = 0; i < dropped && repeats; ++i)
+        repeats = m_points.at(i) == kept;
+    if (repeats) {
+        m_markStarts[0] = newFirst;
+        return;
+    }
+    // The marks begun before newFirst go; their points from newFirst on are
+    // folded again up to the next mark whose point begins a mark of its own
+    // again, from which on the marks stay as they are.
+    m_reshaped = true;
     MarkFold fold;
-    foldMarks(newFirst, to, &fold);
-    if (gone < m_marks.size() && fold.merges(TrackPainter::markRect(m_points.at(int(to - m_points.firstIndex())))))
-        return false;
+    int replaced = gone;
+    qint64 from = newFirst;
+    for (;;) {
+        const qint64 to = replaced < m_marks.size() ? m_markStarts.at(replaced) : m_points.endIndex();
+        foldMarks(from, to, &fold);
+        if (replaced == m_marks.size()
+            || !fold.merges(TrackPainter::markRect(m_points.at(int(to - m_points.firstIndex())))))
+            break;
+        from = to;
+        ++replaced;
+    }
     fold.finish();
-    addAll(m_marks.constData(), gone, changed);
-    const qint64 oldBase = m_marks.firstIndex();
-    m_marks.popFront(gone);
-    m_markStarts.popFront(gone);
+    // They end where the marks kept begin: they pair from there.
+    addReplaced(m_marks.constData(), replaced, fold.rects.constData(), fold.rects.size(), true,
+                changed);
+    m_marks.popFront(replaced);
+    m_markStarts.popFront(replaced);
     m_marks.prepend(fold.rects);
     m_markStarts.prepend(fold.starts);
-    addAll(fold.rects.constData(), fold.rects.size(), changed);
-    // More marks than went shift the runs' bounds: they are worked out again.
-    if (m_marks.firstIndex() < oldBase)
-        m_markDirty = m_marks.firstIndex();
-    return true;
+    // The runs' bounds worked out must hold the new marks, which come in
+    // place of the marks of the same points; else they are worked out again.
+    for (int i = 0; i < fold.rects.size(); ++i) {
+        const qint64 index = m_marks.firstIndex() + i;
+        if (index >= m_markDirty)
+            break;
+        const qint64 chunk = index / kChunk;
+        if (chunk < m_markChunks.firstIndex() || chunk >= m_markChunks.endIndex()
+            || !m_markChunks.at(int(chunk - m_markChunks.firstIndex())).contains(fold.rects.at(i))) {
+            m_markDirty = m_marks.firstIndex();
+            break;
+        }
+    }
 }
 
 void TrackPieces::remakeMarks(QVector<QRect> *changed)
 {
-    addAll(m_marks.constData(), m_marks.size(), changed);
+    m_reshaped = true;
     const qint64 base = m_marks.firstIndex();
+    const QVector<QRect> before = m_marks.toVector();
+    const QVector<qint64> beforeStarts = m_markStarts.toVector();
     m_marks.clear(base);
     m_markStarts.clear(base);
     MarkFold fold;
@@ -378,7 +495,18 @@ void TrackPieces::remakeMarks(QVector<QRect> *changed)
         m_marks.append(fold.rects.at(i));
         m_markStarts.append(fold.starts.at(i));
     }
-    addAll(fold.rects.constData(), fold.rects.size(), changed);
+    // Marks begun by the same point pair up; the others count whole.
+    int b = 0;
+    int a = 0;
+    while (b < before.size() || a < fold.rects.size()) {
+        if (a == fold.rects.size() || (b < before.size() && beforeStarts.at(b) < fold.starts.at(a))) {
+            changed->append(before.at(b++));
+        } else if (b == before.size() || fold.starts.at(a) < beforeStarts.at(b)) {
+            changed->append(fold.rects.at(a++));
+        } else {
+            addReplaced(&before.at(b++), 1, &fold.rects.at(a++), 1, false, changed);
+        }
+    }
     m_markDirty = base;
 }
 

@@ -29,9 +29,10 @@ public:
     void reset(const QPoint *points, int count, qint64 first);
     // Takes up the track points[0, count) from absolute index first, which
     // is the track before with the points before first gone and those from
-    // end() on added. Adds to changed the bounds of every piece that went,
-    // came or changed. False when it had to make the pieces anew (changed
-    // then holds the bounds of the old and the new pieces).
+    // end() on added. Adds to changed where the pieces draw otherwise than
+    // before: the pieces that went or came, and of a piece that changed, the
+    // parts it gained or lost. False when it had to make the pieces anew
+    // (changed then holds the bounds of the old and the new pieces).
     bool update(const QPoint *points, int count, qint64 first, QVector<QRect> *changed);
 
     qint64 first() const { return m_points.firstIndex(); }
@@ -61,8 +62,9 @@ private:
     void setSlanted(int index, const QPolygon &run, QVector<QRect> *changed);
     void removeLastSegment(QVector<QRect> *changed);
     void addLastSegment(QVector<QRect> *changed);
+    bool extendLastSegment(const QPoint &point, QVector<QRect> *changed);
     void appendMarks(int appended, QVector<QRect> *changed);
-    bool refoldFrontMarks(qint64 newFirst, QVector<QRect> *changed);
+    void refoldFrontMarks(qint64 newFirst, QVector<QRect> *changed);
     void remakeMarks(QVector<QRect> *changed);
     void foldMarks(qint64 from, qint64 to, MarkFold *fold) const;
     void updateChunks();
@@ -72,10 +74,12 @@ private:
 
     // The track's points, with their absolute indices.
     SlidingVector<QPoint> m_points;
-    // How often each point occurs, and how many points at the back repeat
-    // the last one.
-    PointCounts m_occurrences;
+    // In how many runs of equal points in a row each point occurs, and how
+    // many points at the back repeat the last one.
+    PointCounts m_runs;
     int m_trailing = 0;
+    // Whether the update under way changed a piece.
+    bool m_reshaped = false;
 
     SlidingVector<QPoint> m_essential;
     // Per piece of the line between two essential points, the rectangles
