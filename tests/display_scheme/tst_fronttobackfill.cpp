@@ -38,12 +38,24 @@ void tst_FrontToBackFill::asPainterInReverse_data()
     QTest::addColumn<QSize>("size");
     QTest::addColumn<int>("maxSide");
     QTest::addColumn<quint32>("seed");
+    // The pixels left open are filled from another picture at last.
+    QTest::addColumn<bool>("fromSource");
 
-    QTest::newRow("RGB32, small pieces") << int(QImage::Format_RGB32) << QSize(200, 90) << 6 << 1u;
-    QTest::newRow("RGB32, long runs") << int(QImage::Format_RGB32) << QSize(300, 70) << 140 << 2u;
+    QTest::newRow("RGB32, small pieces")
+            << int(QImage::Format_RGB32) << QSize(200, 90) << 6 << 1u << false;
+    QTest::newRow("RGB32, long runs")
+            << int(QImage::Format_RGB32) << QSize(300, 70) << 140 << 2u << false;
     QTest::newRow("ARGB32 premultiplied")
-            << int(QImage::Format_ARGB32_Premultiplied) << QSize(129, 65) << 40 << 3u;
-    QTest::newRow("narrower than a word") << int(QImage::Format_RGB32) << QSize(37, 40) << 20 << 4u;
+            << int(QImage::Format_ARGB32_Premultiplied) << QSize(129, 65) << 40 << 3u << false;
+    QTest::newRow("narrower than a square")
+            << int(QImage::Format_RGB32) << QSize(13, 40) << 20 << 4u << false;
+    // Columns of squares with rows in more than one word.
+    QTest::newRow("taller than a word of squares")
+            << int(QImage::Format_RGB32) << QSize(90, 1100) << 300 << 5u << false;
+    QTest::newRow("RGB32, the rest from a picture")
+            << int(QImage::Format_RGB32) << QSize(200, 90) << 12 << 6u << true;
+    QTest::newRow("ARGB32 premultiplied, the rest from a picture")
+            << int(QImage::Format_ARGB32_Premultiplied) << QSize(131, 1090) << 90 << 7u << true;
 }
 
 void tst_FrontToBackFill::asPainterInReverse()
@@ -52,6 +64,7 @@ void tst_FrontToBackFill::asPainterInReverse()
     QFETCH(QSize, size);
     QFETCH(int, maxSide);
     QFETCH(quint32, seed);
+    QFETCH(bool, fromSource);
 
     QRandomGenerator random(seed);
     QImage background(size, QImage::Format(format));
@@ -68,9 +81,27 @@ void tst_FrontToBackFill::asPainterInReverse()
     QVector<QRect> openAreas;
     for (int i = 0; i < 6; ++i)
         openAreas.append(randomRect(std::max(size.width(), size.height()) / 2));
+    // In runs of one colour, front first: one piece, then four.
+    QVector<QVector<QRect>> runs;
+    QVector<QColor> colors;
     QVector<QPair<QRect, QColor>> pieces;
-    for (int i = 0; i < 400; ++i)
-        pieces.append({ randomRect(maxSide), QColor::fromRgb(random.generate() | 0xff000000u) });
+    for (int i = 0; pieces.size() < 400; ++i) {
+        runs.append(QVector<QRect>());
+        colors.append(QColor::fromRgb(random.generate() | 0xff000000u));
+        for (int k = 0; k < (i % 2 == 0 ? 1 : 4); ++k) {
+            runs.last().append(randomRect(maxSide));
+            pieces.append({ runs.last().last(), colors.last() });
+        }
+    }
+
+    QImage source(size, QImage::Format(format));
+    source.fill(QColor(90, 160, 40));
+    {
+        QPainter painter(&source);
+        painter.setPen(QColor(250, 250, 250));
+        for (int y = 0; y < size.height(); y += 7)
+            painter.drawLine(0, y, size.width(), y + 5);
+    }
 
     QImage expected = background;
     {
@@ -79,6 +110,11 @@ void tst_FrontToBackFill::asPainterInReverse()
         for (const QRect &area : openAreas)
             open += area;
         painter.setClipRegion(open);
+        if (fromSource) {
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            painter.drawImage(0, 0, source);
+            painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        }
         painter.setPen(Qt::NoPen);
         for (int i = pieces.size() - 1; i >= 0; --i) {
             painter.setBrush(pieces.at(i).second);
@@ -90,8 +126,19 @@ void tst_FrontToBackFill::asPainterInReverse()
     QVERIFY(!fill.isNull());
     for (const QRect &area : qAsConst(openAreas))
         fill.open(area);
-    for (const auto &piece : qAsConst(pieces))
-        fill.fill(piece.first, piece.second.rgba());
+    // A run's front piece is its last one for fillBackwards.
+    for (int i = 0; i < runs.size(); ++i) {
+        if (runs.at(i).size() == 1) {
+            fill.fill(runs.at(i).first(), colors.at(i).rgba());
+            continue;
+        }
+        QVector<QRect> backwards(runs.at(i).crbegin(), runs.at(i).crend());
+        fill.fillBackwards(backwards.constData(), backwards.size(), colors.at(i).rgba());
+    }
+    if (fromSource) {
+        QVERIFY(fill.fillFrom(source));
+        QVERIFY(fill.isFull());
+    }
     QCOMPARE(filled, expected);
     // The background itself was left alone: the fill detached its copy.
     QCOMPARE(background.pixel(size.width() - 1, size.height() - 1), QColor(10, 20, 30).rgb());
@@ -128,6 +175,18 @@ void tst_FrontToBackFill::otherFormatsAreNull()
     fill.fill(image.rect(), qRgb(1, 2, 3));
     QCOMPARE(image.pixel(5, 5), qRgb(255, 255, 255));
     QVERIFY(FrontToBackFill(nullptr).isNull());
+
+    // The rest is copied only from a picture of the same size and format.
+    QImage picture(10, 10, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    FrontToBackFill rest(&picture);
+    rest.open(picture.rect());
+    QImage other(10, 10, QImage::Format_ARGB32_Premultiplied);
+    other.fill(Qt::black);
+    QVERIFY(!rest.fillFrom(other));
+    QVERIFY(!rest.fillFrom(QImage(11, 10, QImage::Format_RGB32)));
+    QVERIFY(!rest.isFull());
+    QCOMPARE(picture.pixel(5, 5), qRgb(255, 255, 255));
 }
 
 QTEST_MAIN(tst_FrontToBackFill)

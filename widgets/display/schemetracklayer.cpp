@@ -50,21 +50,19 @@ void appendClipped(const TileMask &mask, const SlidingVector<QRect> &rects,
     }
 }
 
-// Fills the rectangles that lie in marked tiles front to back, from the last
-// to the first, looking only into the runs whose bounds reach a marked tile
-// and an open pixel.
-void fillBackwards(const TileMask &mask, const SlidingVector<QRect> &rects,
-                   const SlidingVector<QRect> &chunks, QRgb colour, FrontToBackFill *fill)
+// Fills the rectangles front to back, from the last to the first, looking
+// only into the runs whose bounds reach an open pixel.
+void fillBackwards(const SlidingVector<QRect> &rects, const SlidingVector<QRect> &chunks,
+                   QRgb colour, FrontToBackFill *fill)
 {
     for (int chunk = chunks.size() - 1; chunk >= 0 && !fill->isFull(); --chunk) {
         // A run under the pieces above it shows nowhere.
-        if (!mask.touches(chunks.at(chunk)) || fill->isClosed(chunks.at(chunk)))
+        if (fill->isClosed(chunks.at(chunk)))
             continue;
         int begin = 0;
         int end = 0;
         chunkRange(rects, chunks, chunk, &begin, &end);
-        for (int i = end - 1; i >= begin; --i)
-            fill->fill(rects.at(i), colour);
+        fill->fillBackwards(rects.constData() + begin, end - begin, colour);
     }
 }
 
@@ -345,7 +343,12 @@ void SchemeTrackLayer::paint(QImage &picture, const QImage &underlay, bool full)
     for (const QRect &rect : qAsConst(m_plannedAreas))
         mask.mark(rect);
     const int painted = painterTracks(picture, mask);
-    {
+    FrontToBackFill fill(&picture);
+    // The layers beneath are copied in first where the painter draws tracks
+    // over them, else into what the tracks leave open at last.
+    const bool copyLast = painted == 0 && !fill.isNull() && underlay.format() == picture.format()
+            && underlay.size() == picture.size();
+    if (!copyLast) {
         QPainter painter(&picture);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
         for (const QRect &rect : qAsConst(m_plannedAreas))
@@ -361,19 +364,20 @@ void SchemeTrackLayer::paint(QImage &picture, const QImage &underlay, bool full)
     }
     // The tracks above are filled from the top one down: where many overlap,
     // as in a busy lane, each pixel is written once, by the piece on top.
-    if (painted < m_order.size()) {
-        FrontToBackFill fill(&picture);
+    if (painted < m_order.size() || copyLast) {
         for (const QRect &rect : qAsConst(m_plannedAreas))
             fill.open(rect);
         for (int i = m_order.size() - 1; i >= painted && !fill.isFull(); --i) {
             const TrackPieces &shape = m_tracks[m_order.at(i)]->shape;
-            if (!mask.touches(shape.bounds()))
+            if (fill.isClosed(shape.bounds()))
                 continue;
             // In reverse of the painter's order: the marks, then the line.
             const QRgb colour = m_orderColors.at(i).rgba();
-            fillBackwards(mask, shape.marks(), shape.markChunks(), colour, &fill);
-            fillBackwards(mask, shape.lineRects(), shape.lineChunks(), colour, &fill);
+            fillBackwards(shape.marks(), shape.markChunks(), colour, &fill);
+            fillBackwards(shape.lineRects(), shape.lineChunks(), colour, &fill);
         }
+        if (copyLast)
+            fill.fillFrom(underlay);
     }
     takeDrawn();
     m_valid = true;
