@@ -22,7 +22,7 @@ class TrackPieces
 public:
     // The line rectangles and marks are looked into by runs of this many,
     // counted by absolute index: run c holds the indices [c * kChunk, (c + 1) * kChunk).
-    static constexpr int kChunk = 32;
+    static constexpr int kChunk = 8;
 
     // Takes the track points[0, count) afresh; first is the absolute index
     // of its oldest point.
