@@ -174,6 +174,23 @@ bool TrackPieces::update(const QPoint *points, int count, qint64 first, QVector<
     const int appended = int(end - oldEnd);
     const QPoint oldLast = m_points.back();
     const QPoint newLast = points[count - 1];
+    // Mostly, as a slow object gives them, the points gone repeat the new
+    // first one and the new ones the old last one: no piece changes, and
+    // only the points and the front mark's start are taken up.
+    bool repeats = true;
+    for (int i = count - appended; i < count && repeats; ++i)
+        repeats = points[i] == oldLast;
+    for (int i = 0; i < dropped && repeats; ++i)
+        repeats = m_points.at(i) == points[0];
+    if (repeats) {
+        for (int i = count - appended; i < count; ++i)
+            m_points.append(points[i]);
+        m_points.popFront(dropped);
+        m_trailing = std::min(m_trailing + appended, m_points.size());
+        if (!m_markStarts.isEmpty() && m_markStarts.front() < first)
+            m_markStarts[0] = first;
+        return true;
+    }
     // Every point equal to the last one has no mark. The same last point
     // keeps the marks as they are; another one gives new marks after the old
     // ones only when the old last point comes in no run but the one at the
