@@ -1,25 +1,29 @@
 #include "schemetracks.h"
 
+#include <QtAlgorithms>
+
 #include <algorithm>
 
 void SchemeTracks::update(const QMap<quint8, RoadObject> &previous,
                           const QMap<quint8, RoadObject> &current, const QDateTime &frameTime,
                           const SchemeMapping *mapping)
 {
-    for (auto it = m_tracks.begin(); it != m_tracks.end();) {
-        if (previous.contains(it.key()))
-            ++it;
-        else
-            it = m_tracks.erase(it);
+    IdSet kept = {};
+    for (auto it = previous.keyBegin(); it != previous.keyEnd(); ++it)
+        kept[*it / kWordBits] |= quint64(1) << (*it % kWordBits);
+    for (int word = 0; word < int(m_present.size()); ++word) {
+        for (quint64 gone = m_present[word] & ~kept[word]; gone != 0; gone &= gone - 1)
+            m_tracks[size_t(word * kWordBits + int(qCountTrailingZeroBits(gone)))] = Track();
+        m_present[word] &= kept[word];
     }
     for (auto it = current.cbegin(); it != current.cend(); ++it) {
         const RoadObject &object = it.value();
-        auto found = m_tracks.find(it.key());
-        if (found == m_tracks.end()) {
-            found = m_tracks.insert(it.key(), Track());
-            found.value().identity = ++m_identities;
+        const quint8 id = it.key();
+        Track &track = m_tracks[id];
+        if (!contains(id)) {
+            m_present[id / kWordBits] |= quint64(1) << (id % kWordBits);
+            track.identity = ++m_identities;
         }
-        Track &track = found.value();
         if (object.updated == frameTime)
             track.road.append(QPointF(object.rangeX, object.rangeY));
         // The oldest points go from both tracks, which stay aligned point
@@ -39,9 +43,17 @@ void SchemeTracks::update(const QMap<quint8, RoadObject> &previous,
     }
 }
 
+bool SchemeTracks::isEmpty() const
+{
+    return std::all_of(m_present.cbegin(), m_present.cend(), [](quint64 word) { return word == 0; });
+}
+
 void SchemeTracks::clearMapped()
 {
-    for (Track &track : m_tracks) {
+    for (int id = 0; id < kIds; ++id) {
+        if (!contains(quint8(id)))
+            continue;
+        Track &track = m_tracks[size_t(id)];
         track.widget.clear(track.road.firstIndex());
         track.identity = ++m_identities;
     }
@@ -49,33 +61,33 @@ void SchemeTracks::clearMapped()
 
 void SchemeTracks::clear()
 {
-    m_tracks.clear();
+    for (int id = 0; id < kIds; ++id) {
+        if (contains(quint8(id)))
+            m_tracks[size_t(id)] = Track();
+    }
+    m_present.fill(0);
 }
 
 QPolygonF SchemeTracks::roadTrack(quint8 id) const
 {
-    const auto found = m_tracks.constFind(id);
-    return found == m_tracks.cend() ? QPolygonF() : QPolygonF(found.value().road.toVector());
+    return contains(id) ? QPolygonF(m_tracks[id].road.toVector()) : QPolygonF();
 }
 
 QPolygon SchemeTracks::widgetTrack(quint8 id) const
 {
-    const auto found = m_tracks.constFind(id);
-    return found == m_tracks.cend() ? QPolygon() : QPolygon(found.value().widget.toVector());
+    return contains(id) ? QPolygon(m_tracks[id].widget.toVector()) : QPolygon();
 }
 
 int SchemeTracks::widgetTrackSize(quint8 id) const
 {
-    const auto found = m_tracks.constFind(id);
-    return found == m_tracks.cend() ? 0 : found.value().widget.size();
+    return contains(id) ? m_tracks[id].widget.size() : 0;
 }
 
 SchemeTracks::WidgetTrack SchemeTracks::widgetTrackView(quint8 id) const
 {
-    const auto found = m_tracks.constFind(id);
-    if (found == m_tracks.cend())
+    if (!contains(id))
         return WidgetTrack();
-    const Track &track = found.value();
+    const Track &track = m_tracks[id];
     return WidgetTrack{ track.widget.constData(), track.widget.size(), track.widget.firstIndex(),
                         track.identity };
 }

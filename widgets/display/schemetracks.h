@@ -10,6 +10,8 @@
 #include <QPolygon>
 #include <QPolygonF>
 
+#include <array>
+
 // The tracks of the traffic scheme: per object id the road points (range X,
 // range Y) of its fresh reports, oldest first, and the same track in widget
 // pixels, of which only the new points are mapped at each frame. A track
@@ -48,8 +50,8 @@ public:
     void clearMapped();
     void clear();
 
-    bool isEmpty() const { return m_tracks.isEmpty(); }
-    bool contains(quint8 id) const { return m_tracks.contains(id); }
+    bool isEmpty() const;
+    bool contains(quint8 id) const { return (m_present[id / kWordBits] >> (id % kWordBits)) & 1u; }
     QPolygonF roadTrack(quint8 id) const;
     QPolygon widgetTrack(quint8 id) const;
     int widgetTrackSize(quint8 id) const;
@@ -63,7 +65,13 @@ private:
         SlidingVector<QPoint> widget;
         quint64 identity = 0;
     };
+    static constexpr int kIds = 256;
+    static constexpr int kWordBits = 64;
+    using IdSet = std::array<quint64, kIds / kWordBits>;
 
-    QMap<quint8, Track> m_tracks;
+    // Per object id its track, in place, and a bit for each id with a track:
+    // a frame reads the tracks of its objects and no tree of nodes to find them.
+    std::array<Track, kIds> m_tracks;
+    IdSet m_present = {};
     quint64 m_identities = 0;
 };
