@@ -121,9 +121,23 @@ void tst_FrontToBackFill::asPainterInReverse()
             painter.drawRect(pieces.at(i).first);
         }
     }
+    // A fill restarted on another picture fills it as a new one: the fill
+    // is left half done on pictures of another size and of the same size
+    // first, then restarted on the picture itself.
+    QImage larger(size + QSize(40, 17), QImage::Format(format));
+    QImage same(size, QImage::Format(format));
+    FrontToBackFill fill(&larger);
+    for (QImage *before : { &larger, &same }) {
+        before->fill(Qt::black);
+        fill.restart(before);
+        for (const QRect &area : qAsConst(openAreas))
+            fill.open(area.translated(3, 5));
+        fill.fill(runs.first().first(), colors.first().rgba());
+    }
     QImage filled = background;
-    FrontToBackFill fill(&filled);
+    fill.restart(&filled);
     QVERIFY(!fill.isNull());
+    QVERIFY(fill.isFull());
     for (const QRect &area : qAsConst(openAreas))
         fill.open(area);
     // A run's front piece is its last one for fillBackwards.

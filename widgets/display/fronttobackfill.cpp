@@ -41,9 +41,23 @@ template <typename Run> void forRuns(unsigned bits, Run run)
 
 FrontToBackFill::FrontToBackFill(QImage *image)
 {
+    restart(image);
+}
+
+void FrontToBackFill::restart(QImage *image)
+{
+    for (const Square &square : m_squares)
+        closeSquare(square.index / m_columns, square.index % m_columns);
+    m_squares.clear();
+    m_open = 0;
+    m_bits = nullptr;
+    m_stride = 0;
+    m_image = nullptr;
     if (!image || image->isNull() || !fills(image->format()))
         return;
     m_image = image;
+    if (image->width() == m_width && image->height() == m_height)
+        return;
     m_width = image->width();
     m_height = image->height();
     m_columns = (m_width + kSquareSize - 1) >> kSquareShift;

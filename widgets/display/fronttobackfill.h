@@ -28,6 +28,9 @@ public:
 
     // Every pixel closed; null when the image's format is another.
     explicit FrontToBackFill(QImage *image);
+    // Starts again on image as a new fill would, keeping its room: only the
+    // squares that the fill before opened are closed again.
+    void restart(QImage *image);
 
     bool isNull() const { return m_image == nullptr; }
     // True for the formats a fill writes into.

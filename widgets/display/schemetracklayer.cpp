@@ -203,7 +203,8 @@ const QVector<QRect> &SchemeTrackLayer::plan(const QSize &size, bool full)
         m_plannedAreas.append(QRect(QPoint(0, 0), size));
         return m_plannedAreas;
     };
-    TileMask mask(size);
+    TileMask &mask = m_plannedTiles;
+    mask.reset(size);
     if (!whole) {
         for (const QRect &area : changedAreas())
             mask.mark(area);
@@ -338,12 +339,10 @@ void SchemeTrackLayer::paint(QImage &picture, const QImage &underlay, bool full)
         m_valid = true;
         return;
     }
-    // The planned areas are whole tiles: marking them again gives the mask.
-    TileMask mask(picture.size());
-    for (const QRect &rect : qAsConst(m_plannedAreas))
-        mask.mark(rect);
+    const TileMask &mask = m_plannedTiles;
     const int painted = painterTracks(picture, mask);
-    FrontToBackFill fill(&picture);
+    FrontToBackFill &fill = m_fill;
+    fill.restart(&picture);
     // The layers beneath are copied in first where the painter draws tracks
     // over them, else into what the tracks leave open at last.
     const bool copyLast = painted == 0 && !fill.isNull() && underlay.format() == picture.format()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "fronttobackfill.h"
 #include "schemetracks.h"
 #include "tilemask.h"
 #include "trackpieces.h"
@@ -79,9 +80,12 @@ private:
     QVector<QRect> m_changed;
     bool m_valid = false;
     QVector<QRect> m_lastPainted;
-    // What the next paint draws, once worked out.
+    // What the next paint draws, once worked out, and its tiles.
     bool m_planned = false;
     bool m_plannedWhole = false;
     QSize m_plannedSize;
     QVector<QRect> m_plannedAreas;
+    TileMask m_plannedTiles{ QSize() };
+    // The paints' fill, restarted at each, which keeps its room.
+    FrontToBackFill m_fill{ nullptr };
 };

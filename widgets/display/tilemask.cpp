@@ -9,6 +9,15 @@ TileMask::TileMask(const QSize &size)
       m_tiles(size_t(m_columns) * size_t(m_rows), 0)
 { }
 
+void TileMask::reset(const QSize &size)
+{
+    m_columns = (size.width() + kTileSize - 1) / kTileSize;
+    m_rows = (size.height() + kTileSize - 1) / kTileSize;
+    m_area = QRect(QPoint(0, 0), size);
+    m_tiles.assign(size_t(m_columns) * size_t(m_rows), 0);
+    m_count = 0;
+}
+
 void TileMask::mark(const QRect &rect)
 {
     int left, top, right, bottom;

@@ -16,6 +16,8 @@ public:
     static constexpr int kTileSize = 16;
 
     explicit TileMask(const QSize &size);
+    // No tile marked, for a picture of size; keeps its room.
+    void reset(const QSize &size);
 
     void mark(const QRect &rect);
 
