@@ -55,11 +55,11 @@ private:
     {
         QColor color;
         quint64 identity = 0;
-        TrackPieces shape;
         // As the picture holds it: where, in which colour, and whether at all.
         bool drawn = false;
         QRect drawnBounds;
         QColor drawnColor;
+        TrackPieces shape;
     };
 
     QVector<QRect> changedAreas() const;

@@ -72,28 +72,30 @@ private:
                         SlidingVector<QRect> *chunks);
     void updateBounds();
 
+    // In the order a frame reads them, so that it reads few cache lines:
+    // most frames take up the points only, and every paint looks at the
+    // bounds, the rectangles and the runs.
+    QRect m_bounds;
     // The track's points, with their absolute indices.
     SlidingVector<QPoint> m_points;
-    // In how many runs of equal points in a row each point occurs, and how
-    // many points at the back repeat the last one.
-    PointCounts m_runs;
     int m_trailing = 0;
     // Whether the update under way changed a piece.
     bool m_reshaped = false;
-
+    // The absolute index of the point that began each mark.
+    SlidingVector<qint64> m_markStarts;
+    SlidingVector<QRect> m_marks;
+    SlidingVector<QRect> m_markChunks;
+    SlidingVector<QRect> m_lineRects;
+    SlidingVector<QRect> m_lineChunks;
+    SlidingVector<QRect> m_slantedBounds;
+    SlidingVector<QPolygon> m_slanted;
     SlidingVector<QPoint> m_essential;
     // Per piece of the line between two essential points, the rectangles
     // it adds (none when it is slanted).
     SlidingVector<int> m_segmentRects;
-    SlidingVector<QRect> m_lineRects;
-    SlidingVector<QPolygon> m_slanted;
-    SlidingVector<QRect> m_slantedBounds;
-    SlidingVector<QRect> m_marks;
-    // The absolute index of the point that began each mark.
-    SlidingVector<qint64> m_markStarts;
-    SlidingVector<QRect> m_lineChunks;
-    SlidingVector<QRect> m_markChunks;
-    QRect m_bounds;
+    // In how many runs of equal points in a row each point occurs; how many
+    // points at the back repeat the last one is m_trailing.
+    PointCounts m_runs;
     // The lowest absolute indices of rectangles changed at the back since
     // the runs' bounds were worked out.
     qint64 m_lineDirty = 0;
