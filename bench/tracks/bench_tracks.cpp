@@ -9,7 +9,7 @@
 // objects (SchemeTracks::update), the layer takes the tracks
 // (SchemeTrackLayer::setTracks) and brings the frame picture up to date over
 // its underlay (SchemeTrackLayer::paint). Prints the median microseconds of
-// each step and what the paints drew again.
+// each step and what the paints drew again (the areas may overlap).
 //
 //   bench_tracks [--frames N] [--cold MB] [--changed-tiles]
 //     --frames N         measured frames (default 400)
@@ -17,7 +17,7 @@
 //                        8), so that every frame starts with the caches holding
 //                        other work, as the live program's frames do
 //     --changed-tiles    also counts the tiles whose pixels a paint changed,
-//                        against those it drew again
+//                        against those it drew in
 //
 // Each step is a function of its own, for valgrind, e.g.
 //   valgrind --tool=callgrind --toggle-collect='*layerPaintStep*' bench_tracks --frames 100
@@ -27,6 +27,7 @@
 #include "schemelayout.h"
 #include "schemetracklayer.h"
 #include "schemetracks.h"
+#include "tilemask.h"
 
 #include "objectpalettes.h"
 #include "roadobject.h"
@@ -310,6 +311,7 @@ int main(int argc, char *argv[])
     std::vector<double> tracksUs, piecesUs, paintUs;
     qint64 pixels = 0;
     qint64 changedTiles = 0;
+    qint64 drawnTiles = 0;
     QImage before;
     qint64 rects = 0;
     int whole = 0;
@@ -338,8 +340,12 @@ int main(int argc, char *argv[])
         if (areas.size() == 1 && areas.first() == picture.rect())
             ++whole;
         rects += areas.size();
-        for (const QRect &area : areas)
+        TileMask drawn(picture.size());
+        for (const QRect &area : areas) {
             pixels += qint64(area.width()) * area.height();
+            drawn.mark(area);
+        }
+        drawnTiles += drawn.count();
     }
     for (quint8 id : qAsConst(frame.order))
         points += tracks.widgetTrackSize(id);
@@ -356,8 +362,7 @@ int main(int argc, char *argv[])
         << " % of the picture in " << QString::number(double(rects) / frames, 'f', 1)
         << " rectangles a frame, whole in " << whole << " frames)\n";
     if (checkTiles) {
-        constexpr double tileArea = SchemeTrackLayer::kTileSize * SchemeTrackLayer::kTileSize;
-        out << "  tiles a frame drawn again: " << QString::number(pixels / tileArea / frames, 'f', 1)
+        out << "  tiles a frame drawn in: " << QString::number(double(drawnTiles) / frames, 'f', 1)
             << ", changed: " << QString::number(double(changedTiles) / frames, 'f', 1) << "\n";
     }
     return 0;

@@ -195,15 +195,19 @@ void tst_SchemeTrackLayer::asDrawnInOrder_data()
     QTest::addColumn<double>("pace");
     // A colour with this alpha for every fifth id (255: all opaque).
     QTest::addColumn<int>("alpha");
+    // Filled front to back only: a paint draws the areas that changed, not
+    // their whole tiles.
+    QTest::addColumn<bool>("filled");
 
-    QTest::newRow("RGB32") << int(QImage::Format_RGB32) << 1u << 1.0 << 255;
+    QTest::newRow("RGB32") << int(QImage::Format_RGB32) << 1u << 1.0 << 255 << true;
     QTest::newRow("ARGB32 premultiplied")
-            << int(QImage::Format_ARGB32_Premultiplied) << 2u << 1.0 << 255;
+            << int(QImage::Format_ARGB32_Premultiplied) << 2u << 1.0 << 255 << true;
     // Slanted pieces, which the painter draws, and tracks made anew often.
-    QTest::newRow("fast, weaving") << int(QImage::Format_RGB32) << 3u << 7.0 << 255;
-    QTest::newRow("some tracks translucent") << int(QImage::Format_RGB32) << 4u << 1.0 << 120;
+    QTest::newRow("fast, weaving") << int(QImage::Format_RGB32) << 3u << 7.0 << 255 << false;
+    QTest::newRow("some tracks translucent")
+            << int(QImage::Format_RGB32) << 4u << 1.0 << 120 << false;
     // Not a format the fill writes: the painter draws every track.
-    QTest::newRow("RGB16") << int(QImage::Format_RGB16) << 5u << 1.0 << 255;
+    QTest::newRow("RGB16") << int(QImage::Format_RGB16) << 5u << 1.0 << 255 << false;
 }
 
 void tst_SchemeTrackLayer::asDrawnInOrder()
@@ -212,6 +216,7 @@ void tst_SchemeTrackLayer::asDrawnInOrder()
     QFETCH(quint32, seed);
     QFETCH(double, pace);
     QFETCH(int, alpha);
+    QFETCH(bool, filled);
 
     // Long enough for the tracks to reach their limit, then every frame
     // painted and compared.
@@ -229,6 +234,14 @@ void tst_SchemeTrackLayer::asDrawnInOrder()
     QVector<quint8> order;
     QDateTime time = QDateTime::fromMSecsSinceEpoch(1700000000000, Qt::UTC);
     int partial = 0;
+    qint64 plannedArea = 0;
+    qint64 drawnArea = 0;
+    const auto area = [](const QVector<QRect> &rects) {
+        qint64 sum = 0;
+        for (const QRect &rect : rects)
+            sum += qint64(rect.width()) * rect.height();
+        return sum;
+    };
     for (int frame = 0; frame < kFillFrames + kComparedFrames; ++frame) {
         time = time.addMSecs(kFrameMs);
         previous.swap(current);
@@ -245,10 +258,15 @@ void tst_SchemeTrackLayer::asDrawnInOrder()
         }
         layer.setTracks(order, tracks, colors);
         // Now and then the whole picture is asked for.
-        layer.paint(picture, beneath, frame % 97 == 0);
+        const bool wholeAsked = frame % 97 == 0;
+        const qint64 planned = area(layer.plan(picture.size(), wholeAsked));
+        layer.paint(picture, beneath, wholeAsked);
         const QVector<QRect> &painted = layer.lastPaintedAreas();
-        if (!(painted.size() == 1 && painted.first() == picture.rect()))
+        if (!(painted.size() == 1 && painted.first() == picture.rect())) {
             ++partial;
+            plannedArea += planned;
+            drawnArea += area(painted);
+        }
         if (frame < kFillFrames)
             continue;
         QImage expected;
@@ -264,6 +282,10 @@ void tst_SchemeTrackLayer::asDrawnInOrder()
     }
     // Most frames draw a part of the picture only.
     QVERIFY2(partial > kComparedFrames * 3 / 4, qPrintable(QString::number(partial)));
+    if (filled) {
+        QVERIFY2(drawnArea * 4 < plannedArea,
+                 qPrintable(QStringLiteral("%1 of %2 px").arg(drawnArea).arg(plannedArea)));
+    }
 }
 
 QTEST_MAIN(tst_SchemeTrackLayer)

@@ -205,8 +205,10 @@ const QVector<QRect> &SchemeTrackLayer::plan(const QSize &size, bool full)
     };
     TileMask &mask = m_plannedTiles;
     mask.reset(size);
+    m_plannedChanges.clear();
     if (!whole) {
-        for (const QRect &area : changedAreas())
+        m_plannedChanges = changedAreas();
+        for (const QRect &area : qAsConst(m_plannedChanges))
             mask.mark(area);
         if (mask.count() == 0)
             return m_plannedAreas;
@@ -344,9 +346,13 @@ void SchemeTrackLayer::paint(QImage &picture, const QImage &underlay, bool full)
     FrontToBackFill &fill = m_fill;
     fill.restart(&picture);
     // The layers beneath are copied in first where the painter draws tracks
-    // over them, else into what the tracks leave open at last.
+    // over them, else into what the tracks leave open at last. Without the
+    // painter, whose slanted lines reach beyond the areas that changed, only
+    // those areas are drawn again: the rest of their tiles stays as it is.
     const bool copyLast = painted == 0 && !fill.isNull() && underlay.format() == picture.format()
             && underlay.size() == picture.size();
+    if (copyLast)
+        m_lastPainted = m_plannedChanges;
     if (!copyLast) {
         QPainter painter(&picture);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
@@ -364,7 +370,7 @@ void SchemeTrackLayer::paint(QImage &picture, const QImage &underlay, bool full)
     // The tracks above are filled from the top one down: where many overlap,
     // as in a busy lane, each pixel is written once, by the piece on top.
     if (painted < m_order.size() || copyLast) {
-        for (const QRect &rect : qAsConst(m_plannedAreas))
+        for (const QRect &rect : qAsConst(copyLast ? m_plannedChanges : m_plannedAreas))
             fill.open(rect);
         for (int i = m_order.size() - 1; i >= painted && !fill.isFull(); --i) {
             const TrackPieces &shape = m_tracks[m_order.at(i)]->shape;

@@ -47,7 +47,7 @@ public:
     void paint(QImage &picture, const QImage &underlay, bool full);
 
     // The areas that the last paint drew (the whole picture after a full
-    // one), for tests and benchmarks.
+    // one; they may overlap), for tests and benchmarks.
     const QVector<QRect> &lastPaintedAreas() const { return m_lastPainted; }
 
 private:
@@ -80,12 +80,14 @@ private:
     QVector<QRect> m_changed;
     bool m_valid = false;
     QVector<QRect> m_lastPainted;
-    // What the next paint draws, once worked out, and its tiles.
+    // What the next paint draws, once worked out: its tiles, and the areas
+    // that changed in them.
     bool m_planned = false;
     bool m_plannedWhole = false;
     QSize m_plannedSize;
     QVector<QRect> m_plannedAreas;
     TileMask m_plannedTiles{ QSize() };
+    QVector<QRect> m_plannedChanges;
     // The paints' fill, restarted at each, which keeps its room.
     FrontToBackFill m_fill{ nullptr };
 };
