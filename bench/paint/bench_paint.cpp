@@ -15,7 +15,8 @@
 // after a change of the layout); a paint without the cache; and a repaint of
 // an unchanged frame. In normal mode with raw points at their fixed size
 // (the default profile) and grown, and the repaints in the other tracks
-// modes.
+// modes. With --full-load [FRAMES] it runs only frames of the demo server's
+// full-load scene in a window of the full-load program's size instead.
 
 #include "roadbuilder.h"
 #include "roaddocuments.h"
@@ -27,6 +28,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPaintEvent>
+#include <QRandomGenerator>
 #include <QTextStream>
 
 #include <algorithm>
@@ -163,6 +165,123 @@ protected:
     }
 };
 
+// The demo server's full-load scene as the program gets it: eight files of
+// eight slow vehicles, four each way, swaying a little across their lane,
+// each out of sight for a second past the end of the road; two raw points
+// per vehicle with 0.3 m of jitter and standing clutter beside the road, 128
+// in all; the values as coarse as the radar's fields.
+class FullLoadTraffic
+{
+public:
+    FullLoadTraffic()
+    {
+        for (int file = 0; file < kFiles; ++file) {
+            const int part = file < 4 ? -1 : 1;
+            const double speed = 1.0 + 0.1 * file;
+            const double loop = kRoadLength + speed;
+            for (int k = 0; k < kFileLength; ++k) {
+                Vehicle vehicle;
+                vehicle.id = quint8(file * kFileLength + k);
+                vehicle.part = part;
+                const double along = 0.2 + 0.2 * file + k * loop / kFileLength;
+                vehicle.x = part < 0 ? along : kRoadLength - along;
+                vehicle.speed = speed;
+                vehicle.length = 4.0 + 0.5 * (k % 3);
+                vehicle.phase = 0.7 * vehicle.id;
+                vehicle.lateral = kFileOffsets[file % 4];
+                m_vehicles.push_back(vehicle);
+            }
+        }
+    }
+
+    // Moves the scene on by a frame and feeds it into widget.
+    void sendFrame(RoadObjectsWidget &widget, const QDateTime &time)
+    {
+        m_seconds += kFrameMs / 1000.0;
+        for (Vehicle &vehicle : m_vehicles) {
+            const double loop = kRoadLength + vehicle.speed;
+            vehicle.x -= vehicle.part * vehicle.speed * kFrameMs / 1000.0;
+            if (vehicle.x > kRoadLength + vehicle.speed / 2)
+                vehicle.x -= loop;
+            else if (vehicle.x < -vehicle.speed / 2)
+                vehicle.x += loop;
+        }
+        widget.startFilling();
+        widget.setFrameDateTimeUtc(time);
+        QVector<const Vehicle *> shown;
+        for (const Vehicle &vehicle : m_vehicles) {
+            if (vehicle.x < 0.0 || vehicle.x > kRoadLength)
+                continue;
+            shown.append(&vehicle);
+            widget.addObject(RoadObject(vehicle.id, coarse(-vehicle.part * vehicle.speed, 0.1),
+                                        coarse(swaySpeed(vehicle), 0.1), coarse(vehicle.x, 0.064),
+                                        coarse(y(vehicle), 0.064), coarse(vehicle.length, 0.2),
+                                        time));
+        }
+        int rawId = 0;
+        const auto addRaw = [&](double x, double y) {
+            RawRoadObject raw(quint8(rawId++), 0.0, 10.0, 0.0,
+                              100 * int(m_random.bounded(15, 61)), time);
+            raw.rangeX = coarse(x, 0.064);
+            raw.rangeY = coarse(y, 0.064);
+            widget.addRawObject(raw);
+        };
+        for (const Vehicle *vehicle : qAsConst(shown)) {
+            const double across = y(*vehicle);
+            addRaw(vehicle->x + m_random.bounded(kJitter),
+                   across + m_random.bounded(2 * kJitter) - kJitter);
+            addRaw(vehicle->x + vehicle->length / 2 + m_random.bounded(kJitter),
+                   across + m_random.bounded(2 * kJitter) - kJitter);
+        }
+        static const double kClutterY[] = { -6.0, 6.5, -7.5, 8.0 };
+        for (int c = 0; rawId < 128; ++c)
+            addRaw(12.0 + 3.0 * (c % 30), kClutterY[(c / 30) % 4]);
+        // The object helper's order: oncoming by ascending X, then the
+        // others by descending X.
+        std::stable_sort(shown.begin(), shown.end(), [](const Vehicle *a, const Vehicle *b) {
+            if ((a->part > 0) != (b->part > 0))
+                return a->part > 0;
+            return a->part > 0 ? a->x < b->x : a->x > b->x;
+        });
+        QVector<quint8> order;
+        for (const Vehicle *vehicle : qAsConst(shown))
+            order.append(vehicle->id);
+        widget.finishFilling(order);
+    }
+
+private:
+    static constexpr int kFiles = 8;
+    static constexpr int kFileLength = 8;
+    static constexpr double kRoadLength = 100.0;
+    static constexpr double kFileOffsets[4] = { -1.2, -0.4, 0.4, 1.2 };
+    static constexpr double kJitter = 0.3;
+
+    struct Vehicle
+    {
+        quint8 id = 0;
+        int part = -1;
+        double x = 0.0;
+        double speed = 0.0;
+        double length = 0.0;
+        double phase = 0.0;
+        double lateral = 0.0;
+    };
+
+    static double coarse(double value, double step) { return std::round(value / step) * step; }
+    double y(const Vehicle &vehicle) const
+    {
+        return vehicle.part * 1.75 + vehicle.lateral + 0.3 * std::sin(0.2 * m_seconds + vehicle.phase);
+    }
+    double swaySpeed(const Vehicle &vehicle) const
+    {
+        return 0.06 * std::cos(0.2 * m_seconds + vehicle.phase);
+    }
+
+    std::vector<Vehicle> m_vehicles;
+    QRandomGenerator m_random{ 17u };
+    double m_seconds = 0.0;
+};
+
 struct Scheme
 {
     std::unique_ptr<RoadObjectsWidget> widget;
@@ -203,6 +322,101 @@ Scheme makeScheme(TracksDisplayMode mode, int rawGrowth, int present,
     return scheme;
 }
 
+constexpr int kFullLoadWidth = 522;
+constexpr int kFullLoadHeight = 602;
+
+// The scheme of the full-load program (drawn vertically, with the current
+// tracks, the sight line and eight polygons in use) in a window, after
+// enough frames of the full-load scene for the tracks to reach their limit.
+struct FullLoadScheme
+{
+    RoadObjectsWidget widget;
+    FullLoadTraffic traffic;
+    QDateTime time = QDateTime::fromMSecsSinceEpoch(1700000000000, Qt::UTC);
+    RegionSpy spy;
+
+    FullLoadScheme()
+    {
+        widget.resize(kFullLoadWidth, kFullLoadHeight);
+        widget.show();
+        QApplication::processEvents();
+        widget.setDrawVertical(true);
+        applyRoad(widget);
+        widget.setShowCurrentTracks(true);
+        widget.setShowSightLine(true);
+        widget.setPaintObjects(true);
+        widget.setTracksDisplayMode(int(TracksDisplayMode::Normal));
+        widget.showRadarState(2);
+        widget.showPosition(RadarPosition(0, -4.5, 6, 0, -5, 0, true));
+        widget.setSight(QPointF(0, -4.5), QPointF(40, 0),
+                        QPolygonF(QVector<QPointF>{ { 10, -8 }, { 90, -12 }, { 90, 12 }, { 10, 8 } }));
+        widget.showPolygonUsage(0xff);
+        for (int id = 0; id < kPolygons; ++id) {
+            const double x = 12.5 * (id / 2);
+            widget.showPolygonPointParam(uchar(id), 0, x);
+            widget.showPolygonPointParam(uchar(id), 2, x + 12.5);
+            widget.showPolygonPointParam(uchar(id), 9, id % 2 == 0 ? -3.5 : 0.0);
+            widget.showPolygonPointParam(uchar(id), 11, id % 2 == 0 ? 0.0 : 3.5);
+        }
+        // The frames come faster than the repaints: the tracks pile up and
+        // are drawn whole once.
+        for (int frame = 0; frame < kTrackPoints + 100; ++frame)
+            nextFrame();
+        QApplication::processEvents();
+        widget.installEventFilter(&spy);
+    }
+
+    void nextFrame()
+    {
+        time = time.addMSecs(kFrameMs);
+        traffic.sendFrame(widget, time);
+    }
+};
+
+// Frames of the full-load scene, each taken in and repainted where it
+// changed the scheme, as the program does at every frame; the frame's and
+// the repaint's milliseconds, the rectangles and the pixels repainted.
+// Under callgrind: --toggle-collect='*fullLoadFrames*'.
+Q_NEVER_INLINE void fullLoadFrames(FullLoadScheme &scheme, int frames, std::vector<double> *both,
+                                    std::vector<double> *repaints, qint64 *rects, qint64 *pixels)
+{
+    for (int i = 0; i < frames; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        scheme.nextFrame();
+        const double frameMs = timer.nsecsElapsed() / 1e6;
+        QApplication::processEvents();
+        const double ms = timer.nsecsElapsed() / 1e6;
+        both->push_back(ms);
+        repaints->push_back(ms - frameMs);
+        *rects += scheme.spy.region.rectCount();
+        for (const QRect &rect : scheme.spy.region)
+            *pixels += qint64(rect.width()) * rect.height();
+        scheme.spy.region = QRegion();
+    }
+}
+
+void runFullLoad(QTextStream &out, int frames)
+{
+    FullLoadScheme scheme;
+    std::vector<double> both;
+    std::vector<double> repaints;
+    qint64 rects = 0;
+    qint64 pixels = 0;
+    fullLoadFrames(scheme, frames, &both, &repaints, &rects, &pixels);
+    std::sort(both.begin(), both.end());
+    std::sort(repaints.begin(), repaints.end());
+    out << "full-load scene, " << kFullLoadWidth << " x " << kFullLoadHeight
+        << " px, drawn vertically, in a window, median of " << frames
+        << " frames: a frame and its repaint " << QString::number(both.at(both.size() / 2), 'f', 3)
+        << " ms (the repaint alone "
+        << QString::number(repaints.at(repaints.size() / 2), 'f', 3) << " ms, "
+        << QString::number(double(rects) / frames, 'f', 1) << " rectangles, "
+        << QString::number(100.0 * pixels / (double(frames) * kFullLoadWidth * kFullLoadHeight),
+                           'f', 1)
+        << " % of the picture)\n";
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -213,6 +427,14 @@ int main(int argc, char *argv[])
     QTextStream out(stdout);
     const auto ms = [](double value) { return QString::number(value, 'f', 3) + " ms"; };
 
+    // --full-load [FRAMES]: only the full-load scene.
+    const QStringList arguments = QCoreApplication::arguments();
+    const int fullLoadOption = arguments.indexOf(QStringLiteral("--full-load"));
+    if (fullLoadOption > 0) {
+        const int frames = arguments.value(fullLoadOption + 1).toInt();
+        runFullLoad(out, frames > 0 ? frames : kPaints);
+        return 0;
+    }
     out << "traffic scheme " << kWidth << " x " << kHeight << " px, " << kObjects
         << " objects with " << kTrackPoints << "-point tracks, " << kRawPoints << " raw points, "
         << kPolygons << " polygons, median of " << kPaints << " runs\n";
