@@ -1,5 +1,6 @@
 #include "builtlayout.h"
 #include "connectwarnings.h"
+#include "objectsprites.h"
 #include "roadobjectswidget.h"
 #include "schemetracks.h"
 #include "tracksdisplaymode.h"
@@ -259,6 +260,8 @@ private slots:
     void layerRedrawsOnlyChanges();
     void objectPicturesAsDrawn_data();
     void objectPicturesAsDrawn();
+    void keptPictureBounds_data();
+    void keptPictureBounds();
     void framesRepaintWhatChanged_data();
     void framesRepaintWhatChanged();
     void standingObjectsChangeOrder();
@@ -568,6 +571,46 @@ void tst_SchemePaintCache::objectPicturesAsDrawn()
     // Only edge pixels differ: far fewer than the objects cover.
     QVERIFY2(differing < 60 * kCacheWidth * kCacheHeight / 100,
              qPrintable(QString::number(differing)));
+}
+
+void tst_SchemePaintCache::keptPictureBounds_data()
+{
+    QTest::addColumn<QRect>("area");
+    QTest::addColumn<QVector<QPoint>>("shown");
+    QTest::addColumn<QRect>("expected");
+
+    // In a picture of 9 x 7 pixels: the pixels of area that show.
+    const QRect whole(0, 0, 9, 7);
+    QTest::newRow("nothing shows") << whole << QVector<QPoint>() << QRect();
+    QTest::newRow("one pixel") << whole << QVector<QPoint>{ { 4, 3 } } << QRect(4, 3, 1, 1);
+    QTest::newRow("the corners") << whole
+                                 << QVector<QPoint>{ { 0, 0 }, { 8, 0 }, { 0, 6 }, { 8, 6 } }
+                                 << whole;
+    QTest::newRow("a slanted line")
+            << whole << QVector<QPoint>{ { 2, 5 }, { 3, 4 }, { 4, 3 }, { 5, 2 } } << QRect(2, 2, 4, 4);
+    QTest::newRow("the last row and column")
+            << whole << QVector<QPoint>{ { 8, 1 }, { 3, 6 } } << QRect(3, 1, 6, 6);
+    // What lies outside the area does not count.
+    QTest::newRow("part of the picture")
+            << QRect(2, 1, 5, 4) << QVector<QPoint>{ { 0, 0 }, { 3, 2 }, { 8, 6 }, { 6, 4 } }
+            << QRect(3, 2, 4, 3);
+    QTest::newRow("only outside the area")
+            << QRect(2, 1, 5, 4) << QVector<QPoint>{ { 1, 1 }, { 7, 6 } } << QRect();
+}
+
+// A kept picture keeps the rectangle of its pixels that are not fully
+// transparent, faint ones too.
+void tst_SchemePaintCache::keptPictureBounds()
+{
+    QFETCH(QRect, area);
+    QFETCH(QVector<QPoint>, shown);
+    QFETCH(QRect, expected);
+
+    QImage image(9, 7, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    for (const QPoint &point : shown)
+        image.setPixel(point, qRgba(0, 0, 0, 1));
+    QCOMPARE(ObjectSprites::shownBounds(image, area), expected);
 }
 
 void tst_SchemePaintCache::framesRepaintWhatChanged_data()

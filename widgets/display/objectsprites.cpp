@@ -23,6 +23,42 @@ uint qHash(const ObjectSprites::Key &key, uint seed)
     return hash(seed, key.text);
 }
 
+QRect ObjectSprites::shownBounds(const QImage &image, const QRect &area)
+{
+    const auto pixel = [&image](int x, int y) {
+        return reinterpret_cast<const QRgb *>(image.constScanLine(y))[x];
+    };
+    const auto rowShows = [&](int y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (qAlpha(pixel(x, y)) != 0)
+                return true;
+        }
+        return false;
+    };
+    int top = area.top();
+    while (top <= area.bottom() && !rowShows(top))
+        ++top;
+    if (top > area.bottom())
+        return QRect();
+    int bottom = area.bottom();
+    while (!rowShows(bottom))
+        --bottom;
+    const auto columnShows = [&](int x) {
+        for (int y = top; y <= bottom; ++y) {
+            if (qAlpha(pixel(x, y)) != 0)
+                return true;
+        }
+        return false;
+    };
+    int left = area.left();
+    while (!columnShows(left))
+        ++left;
+    int right = area.right();
+    while (!columnShows(right))
+        --right;
+    return QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
 ObjectSprites::ObjectSprites() = default;
 
 ObjectSprites::~ObjectSprites() = default;
@@ -140,16 +176,22 @@ QRect ObjectSprites::draw(QPainter &painter, const QPoint &origin, const Key &ke
         m_font = painter.font();
         m_hints = hints;
     }
-    QRect kept;
-    if (drawKept(painter, origin, key, &kept))
-        return bounds.translated(origin);
+    QRect drawn;
+    if (drawKept(painter, origin, key, &drawn))
+        return drawn;
     render(painter, bounds, drawing);
-    Sprite sprite{ m_scratch.copy(area), bounds.topLeft() };
+    // Fully transparent pixels change nothing they are copied over: the
+    // picture keeps only the rectangle of the others, so that a copy reads
+    // and blends no more than it shows.
+    const QRect shown = shownBounds(m_scratch, area);
+    Sprite sprite{ shown.isEmpty() ? QImage() : m_scratch.copy(shown),
+                   bounds.topLeft() + shown.topLeft() };
     const qint64 bytes = sprite.image.sizeInBytes();
     if (m_bytes + bytes > kMaxBytes)
         clear();
     m_bytes += bytes;
     const auto inserted = m_sprites.insert(key, std::move(sprite));
-    painter.drawImage(origin + inserted.value().offset, inserted.value().image);
-    return bounds.translated(origin);
+    const Sprite &kept = inserted.value();
+    painter.drawImage(origin + kept.offset, kept.image);
+    return QRect(origin + kept.offset, kept.image.size());
 }

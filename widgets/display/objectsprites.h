@@ -50,7 +50,9 @@ public:
     // the painter untransformed) the picture of key, which drawing paints
     // within bounds around the origin. The picture is drawn with the
     // painter's font and render hints; it is kept for the next call when
-    // caching is on. Returns the area drawn in (bounds at origin).
+    // caching is on, as the smallest rectangle of bounds that holds every
+    // pixel that is not fully transparent. Returns the area drawn in: bounds
+    // at origin, or that rectangle of them when the picture is kept.
     QRect draw(QPainter &painter, const QPoint &origin, const Key &key, const QRect &bounds,
                const Drawing &drawing);
 
@@ -95,6 +97,11 @@ public:
 
     void clear();
     int count() const { return m_sprites.size(); }
+
+    // The smallest rectangle of area in image, a premultiplied one, that
+    // holds every pixel that is not fully transparent; empty when there is
+    // none.
+    static QRect shownBounds(const QImage &image, const QRect &area);
 
     ObjectSprites();
     ~ObjectSprites();

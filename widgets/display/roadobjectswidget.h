@@ -218,7 +218,13 @@ private:
     // Draws the raw points that reach region, the repaint's.
     void drawRawObjects(QPainter &painter, const QRegion &region);
     static void drawRawPoint(QPainter &painter, const QRect &square, int index);
-    const QImage &rawPointSprite(int radius, int index);
+    // A raw point's picture, and where it goes from the point's centre.
+    struct RawSprite
+    {
+        QImage image;
+        QPoint offset;
+    };
+    const RawSprite &rawPointSprite(int radius, int index);
     void drawRadar(QPainter &painter);
     // Draws the labels that reach region, the repaint's.
     void drawPolygonStats(QPainter &painter, const QRegion &region) const;
@@ -322,7 +328,7 @@ private:
     QFont m_frameObjectsFont;
     SchemeTrackLayer m_trackLayer;
     // Raw-point circles by radius and palette entry.
-    QHash<int, QImage> m_rawSprites;
+    QHash<int, RawSprite> m_rawSprites;
     qint64 m_rawSpriteBytes = 0;
     // Bounds of the speed labels' texts by text, with the drawing direction
     // (0 horizontal, 1 vertical) they were measured for, in m_labelFont.

@@ -745,8 +745,8 @@ void RoadObjectsWidget::drawRawObjects(QPainter &painter, const QRegion &region)
             continue;
         const int index = paletteIndex(object.id);
         if (m_paintCacheEnabled && r > 0 && r <= kMaxSpriteRadius) {
-            painter.drawImage(c.x() - r - kSpriteMargin, c.y() - r - kSpriteMargin,
-                              rawPointSprite(r, index));
+            const RawSprite &sprite = rawPointSprite(r, index);
+            painter.drawImage(c + sprite.offset, sprite.image);
             continue;
         }
         drawRawPoint(painter, QRect(c.x() - r, c.y() - r, 2 * r, 2 * r), index);
@@ -760,11 +760,12 @@ void RoadObjectsWidget::drawRawPoint(QPainter &painter, const QRect &square, int
     painter.drawEllipse(square);
 }
 
-const QImage &RoadObjectsWidget::rawPointSprite(int radius, int index)
+const RoadObjectsWidget::RawSprite &RoadObjectsWidget::rawPointSprite(int radius, int index)
 {
     // The circle has opaque pixels only, so the sprite is opaque where it
     // is drawn and transparent elsewhere: copied over anything, it gives the
-    // pixels of drawing the circle there.
+    // pixels of drawing the circle there. It keeps the rectangle of its
+    // opaque pixels only.
     const int paletteEntry = index % kObjectPaletteSize;
     const int key = radius * kObjectPaletteSize + paletteEntry;
     auto found = m_rawSprites.find(key);
@@ -782,8 +783,11 @@ const QImage &RoadObjectsWidget::rawPointSprite(int radius, int index)
         drawRawPoint(painter, QRect(kSpriteMargin, kSpriteMargin, 2 * radius, 2 * radius),
                      paletteEntry);
     }
-    m_rawSpriteBytes += sprite.sizeInBytes();
-    return m_rawSprites.insert(key, sprite).value();
+    const QRect shown = ObjectSprites::shownBounds(sprite, sprite.rect());
+    const RawSprite kept{ shown.isEmpty() ? QImage() : sprite.copy(shown),
+                          shown.topLeft() - QPoint(radius + kSpriteMargin, radius + kSpriteMargin) };
+    m_rawSpriteBytes += kept.image.sizeInBytes();
+    return m_rawSprites.insert(key, kept).value();
 }
 
 void RoadObjectsWidget::drawRadar(QPainter &painter)
