@@ -16,7 +16,8 @@
 // an unchanged frame. In normal mode with raw points at their fixed size
 // (the default profile) and grown, and the repaints in the other tracks
 // modes. With --full-load [FRAMES] it runs only frames of the demo server's
-// full-load scene in a window of the full-load program's size instead.
+// full-load scene in a window of the full-load program's size instead, and
+// with --cold too, each after writing over more memory than the caches hold.
 
 #include "roadbuilder.h"
 #include "roaddocuments.h"
@@ -373,42 +374,57 @@ struct FullLoadScheme
     }
 };
 
-// Frames of the full-load scene, each taken in and repainted where it
-// changed the scheme, as the program does at every frame; the frame's and
-// the repaint's milliseconds, the rectangles and the pixels repainted.
-// Under callgrind: --toggle-collect='*fullLoadFrames*'.
-Q_NEVER_INLINE void fullLoadFrames(FullLoadScheme &scheme, int frames, std::vector<double> *both,
-                                    std::vector<double> *repaints, qint64 *rects, qint64 *pixels)
+// One frame of the full-load scene, taken in and repainted where it changed
+// the scheme, as the program does at every frame; the frame's and the
+// repaint's milliseconds, the rectangles and the pixels repainted. Under
+// callgrind: --toggle-collect='*oneFullLoadFrame*'.
+Q_NEVER_INLINE void oneFullLoadFrame(FullLoadScheme &scheme, std::vector<double> *both,
+                                     std::vector<double> *repaints, qint64 *rects, qint64 *pixels)
 {
-    for (int i = 0; i < frames; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        scheme.nextFrame();
-        const double frameMs = timer.nsecsElapsed() / 1e6;
-        QApplication::processEvents();
-        const double ms = timer.nsecsElapsed() / 1e6;
-        both->push_back(ms);
-        repaints->push_back(ms - frameMs);
-        *rects += scheme.spy.region.rectCount();
-        for (const QRect &rect : scheme.spy.region)
-            *pixels += qint64(rect.width()) * rect.height();
-        scheme.spy.region = QRegion();
-    }
+    QElapsedTimer timer;
+    timer.start();
+    scheme.nextFrame();
+    const double frameMs = timer.nsecsElapsed() / 1e6;
+    QApplication::processEvents();
+    const double ms = timer.nsecsElapsed() / 1e6;
+    both->push_back(ms);
+    repaints->push_back(ms - frameMs);
+    *rects += scheme.spy.region.rectCount();
+    for (const QRect &rect : scheme.spy.region)
+        *pixels += qint64(rect.width()) * rect.height();
+    scheme.spy.region = QRegion();
 }
 
-void runFullLoad(QTextStream &out, int frames)
+// Writes over more memory than the caches hold, as the other programs of a
+// busy machine do between two frames.
+Q_NEVER_INLINE void evictCaches()
+{
+    static std::vector<char> memory(64 << 20);
+    static char value = 0;
+    ++value;
+    for (size_t i = 0; i < memory.size(); i += 64)
+        memory[i] = value;
+}
+
+// With cold, the caches are emptied before each frame.
+void runFullLoad(QTextStream &out, int frames, bool cold)
 {
     FullLoadScheme scheme;
     std::vector<double> both;
     std::vector<double> repaints;
     qint64 rects = 0;
     qint64 pixels = 0;
-    fullLoadFrames(scheme, frames, &both, &repaints, &rects, &pixels);
+    for (int i = 0; i < frames; ++i) {
+        if (cold)
+            evictCaches();
+        oneFullLoadFrame(scheme, &both, &repaints, &rects, &pixels);
+    }
     std::sort(both.begin(), both.end());
     std::sort(repaints.begin(), repaints.end());
     out << "full-load scene, " << kFullLoadWidth << " x " << kFullLoadHeight
         << " px, drawn vertically, in a window, median of " << frames
-        << " frames: a frame and its repaint " << QString::number(both.at(both.size() / 2), 'f', 3)
+        << (cold ? " frames, each with the caches emptied before" : " frames")
+        << ": a frame and its repaint " << QString::number(both.at(both.size() / 2), 'f', 3)
         << " ms (the repaint alone "
         << QString::number(repaints.at(repaints.size() / 2), 'f', 3) << " ms, "
         << QString::number(double(rects) / frames, 'f', 1) << " rectangles, "
@@ -427,12 +443,13 @@ int main(int argc, char *argv[])
     QTextStream out(stdout);
     const auto ms = [](double value) { return QString::number(value, 'f', 3) + " ms"; };
 
-    // --full-load [FRAMES]: only the full-load scene.
+    // --full-load [FRAMES] [--cold]: only the full-load scene.
     const QStringList arguments = QCoreApplication::arguments();
     const int fullLoadOption = arguments.indexOf(QStringLiteral("--full-load"));
     if (fullLoadOption > 0) {
         const int frames = arguments.value(fullLoadOption + 1).toInt();
-        runFullLoad(out, frames > 0 ? frames : kPaints);
+        runFullLoad(out, frames > 0 ? frames : kPaints,
+                    arguments.contains(QStringLiteral("--cold")));
         return 0;
     }
     out << "traffic scheme " << kWidth << " x " << kHeight << " px, " << kObjects
