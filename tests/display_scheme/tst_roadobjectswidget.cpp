@@ -131,6 +131,8 @@ private slots:
     void rawPointRadius();
     void statisticsLabels_data();
     void statisticsLabels();
+    void statisticsLastTheirFrame_data();
+    void statisticsLastTheirFrame();
     void radarStateResets();
     void renderProbes();
     void renderVertical();
@@ -582,6 +584,48 @@ void tst_RoadObjectsWidget::statisticsLabels()
     in.avgSpeed = 14.0;
     QCOMPARE(RoadObjectsWidget::outgoingStatsText(out, vertical), outgoing);
     QCOMPARE(RoadObjectsWidget::oncomingStatsText(in, vertical), oncoming);
+}
+
+void tst_RoadObjectsWidget::statisticsLastTheirFrame_data()
+{
+    QTest::addColumn<bool>("finished");
+    QTest::newRow("the frame finished") << true;
+    QTest::newRow("the frame cut short") << false;
+}
+
+// The active polygon's statistics show with the frame that reports them
+// and go with the next frame that does not, even after one cut short.
+void tst_RoadObjectsWidget::statisticsLastTheirFrame()
+{
+    QFETCH(bool, finished);
+    showWidget();
+    applyDefaultRoad();
+    m_widget->setShowPolygonStats(true);
+    m_widget->showRadarState(2);
+    m_widget->showPosition(RadarPosition(0, -4, 6, 0, 0, 0, true));
+    m_widget->setActivePolygonId(0);
+    m_widget->showPolygonUsage(0x01);
+    m_widget->showPolygonPointParam(0, 0, 20);
+    m_widget->showPolygonPointParam(0, 2, 35);
+    m_widget->showPolygonPointParam(0, 9, -3.5);
+    m_widget->showPolygonPointParam(0, 11, 3.5);
+    QDateTime time = kT0;
+    const auto sendFrame = [&](bool withStats, bool finish) {
+        time = time.addMSecs(50);
+        m_widget->startFilling();
+        m_widget->setFrameDateTimeUtc(time);
+        if (withStats)
+            m_widget->setPolygonStats(PolygonStats(0, { 3, 120, 14.2 }, { 2, 98, 16.7 }, time));
+        if (finish)
+            m_widget->finishFilling(QVector<quint8>());
+    };
+    sendFrame(false, true);
+    const QImage without = render(*m_widget);
+    sendFrame(true, true);
+    QVERIFY(render(*m_widget) != without);
+    sendFrame(true, finished);
+    sendFrame(false, true);
+    QCOMPARE(render(*m_widget), without);
 }
 
 void tst_RoadObjectsWidget::radarStateResets()

@@ -193,7 +193,11 @@ void RoadObjectsWidget::showRadarState(int state)
 
 void RoadObjectsWidget::startFilling()
 {
+    // A frame that never finished leaves its own entries only.
+    if (m_filling)
+        dropUnreported();
     clearFrameData(false);
+    m_filling = true;
 }
 
 void RoadObjectsWidget::setFrameDateTimeUtc(QDateTime dateTime)
@@ -204,7 +208,10 @@ void RoadObjectsWidget::setFrameDateTimeUtc(QDateTime dateTime)
 void RoadObjectsWidget::addObject(RoadObject object)
 {
     ++m_looksSerial;
+    // The entry of an id that the last frame but one reported too is taken
+    // again, not made anew.
     m_currentObjects.insert(object.id, object);
+    m_objectReported[object.id] = true;
 }
 
 void RoadObjectsWidget::addRawObject(RawRoadObject object)
@@ -219,10 +226,13 @@ void RoadObjectsWidget::addRawObject(RawRoadObject object)
 void RoadObjectsWidget::setPolygonStats(PolygonStats stats)
 {
     m_polygonStats.insert(stats.polygonId, stats);
+    m_statsReported[stats.polygonId] = true;
 }
 
 void RoadObjectsWidget::finishFilling(QVector<quint8> sortedObjectIds)
 {
+    dropUnreported();
+    m_filling = false;
     m_drawOrder = sortedObjectIds;
     ++m_looksSerial;
     updateTracks();
@@ -416,16 +426,38 @@ void RoadObjectsWidget::applyTracksMode()
 
 void RoadObjectsWidget::clearFrameData(bool withPrevious)
 {
-    if (withPrevious)
+    // The objects and statistics of the frame before stay in their maps
+    // until the frame ends, when those it did not report again go: the
+    // entries of the ids that come again are reused.
+    if (withPrevious) {
         m_previousObjects.clear();
-    else
+        m_currentObjects.clear();
+        m_polygonStats.clear();
+    } else {
         m_previousObjects.swap(m_currentObjects);
-    m_currentObjects.clear();
+    }
+    m_objectReported.fill(false);
+    m_statsReported.fill(false);
     m_drawOrder.clear();
     ++m_tracksSerial;
     ++m_looksSerial;
     m_rawObjects.clear();
-    m_polygonStats.clear();
+}
+
+void RoadObjectsWidget::dropUnreported()
+{
+    for (auto it = m_currentObjects.begin(); it != m_currentObjects.end();) {
+        if (m_objectReported[it.key()])
+            ++it;
+        else
+            it = m_currentObjects.erase(it);
+    }
+    for (auto it = m_polygonStats.begin(); it != m_polygonStats.end();) {
+        if (m_statsReported[it.key()])
+            ++it;
+        else
+            it = m_polygonStats.erase(it);
+    }
 }
 
 void RoadObjectsWidget::updateTracks()

@@ -132,6 +132,8 @@ private:
     void resetPicture();
     void applyTracksMode();
     void clearFrameData(bool withPrevious);
+    // Removes the objects and statistics that the frame did not report.
+    void dropUnreported();
     void updateTracks();
     bool isPolygonUsed(quint8 id) const;
     int paletteIndex(quint8 id) const;
@@ -350,9 +352,14 @@ private:
     bool m_radarReady = false;
     bool m_radarWorking = false;
 
-    // Frame data.
+    // Frame data. While a frame is filled, the current objects and the
+    // statistics still hold those of the frame before that it has not
+    // reported again.
     QMap<quint8, RoadObject> m_currentObjects;
     QMap<quint8, RoadObject> m_previousObjects;
+    std::array<bool, 256> m_objectReported{};
+    std::array<bool, 256> m_statsReported{};
+    bool m_filling = false;
     QVector<quint8> m_drawOrder;
     QVector<RawRoadObject> m_rawObjects;
     QMap<quint8, PolygonStats> m_polygonStats;
