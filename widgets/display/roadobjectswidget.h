@@ -175,8 +175,10 @@ private:
     void drawAverageTracks(QPainter &painter) const;
     void drawTracks(QPainter &painter, bool finished) const;
     void drawTrack(QPainter &painter, quint8 id, bool finished) const;
-    // Draws the objects that reach region, the repaint's.
-    void drawObjects(QPainter &painter, const QRegion &region);
+    // Works out the frame's objects as painter draws them, unless they are.
+    void prepareObjects(const QPainter &painter);
+    // Draws the objects that reach both region, the repaint's, and band.
+    void drawObjects(QPainter &painter, const QRegion &region, const QRect &band);
     // How an object is drawn: its box and its speed label.
     struct ObjectLook
     {
@@ -214,11 +216,14 @@ private:
     void workOutFrameObjects(const QFont &font, const QFontMetrics &metrics);
     static QRect objectBoxBounds(const ObjectLook &look, const QFontMetrics &metrics);
     static QRect labelFrame(const QRect &textBounds);
-    void drawObject(QPainter &painter, ShownObject &object, const QRegion &region);
+    // Draws the object's box, its label or both.
+    void drawObject(QPainter &painter, ShownObject &object, bool box, bool label);
     QRect speedLabelBounds(QPainter &painter, const QRect &textBox, int alignment,
                            const QString &text) const;
-    // Draws the raw points that reach region, the repaint's.
-    void drawRawObjects(QPainter &painter, const QRegion &region);
+    // Works out where the raw points are drawn, and how; notes their areas.
+    void prepareRawObjects();
+    // Draws the raw points that reach both region, the repaint's, and band.
+    void drawRawObjects(QPainter &painter, const QRegion &region, const QRect &band);
     static void drawRawPoint(QPainter &painter, const QRect &square, int index);
     // A raw point's picture, and where it goes from the point's centre.
     struct RawSprite
@@ -331,6 +336,18 @@ private:
     SchemeTrackLayer m_trackLayer;
     // Raw-point circles by radius and palette entry.
     QHash<int, RawSprite> m_rawSprites;
+    // The raw points as a repaint draws them: a sprite of m_rawSprites
+    // (whose entries keep their places until a later repaint lets them go
+    // before it starts), or none for a circle drawn straight.
+    struct RawShown
+    {
+        QPoint centre;
+        int radius = 0;
+        int paletteIndex = 0;
+        QRect area;
+        const RawSprite *sprite = nullptr;
+    };
+    QVector<RawShown> m_rawShown;
     qint64 m_rawSpriteBytes = 0;
     // Bounds of the speed labels' texts by text, with the drawing direction
     // (0 horizontal, 1 vertical) they were measured for, in m_labelFont.

@@ -60,6 +60,10 @@ constexpr int kMaxCachedLabels = 4096;
 // the next frame's areas are worked out: the anti-aliased edges and what the
 // font measures otherwise than the painter.
 constexpr int kOnTopMargin = 4;
+// Rows of the bands in which a repaint draws the frame picture and what lies
+// on it: about a hundred kB of the widget's pixels, so that they stay in the
+// cache from their copy until everything over them is drawn.
+constexpr int kBandRows = 128;
 
 QPen schemePen(const QColor &color, int width, Qt::PenStyle style = Qt::SolidLine)
 {
@@ -156,6 +160,13 @@ QImage::Format deviceFormat(QPainter &painter)
     return QImage::Format_RGB32;
 }
 
+// Whether area reaches the rows of band, a band of a repaint: a test as
+// cheap as the band's columns are those of the whole repaint.
+bool inRows(const QRect &area, const QRect &band)
+{
+    return area.bottom() >= band.top() && area.top() <= band.bottom();
+}
+
 QImage frameImage(const QSize &size, QImage::Format format)
 {
     QImage image(size, format);
@@ -248,20 +259,46 @@ void RoadObjectsWidget::paintEvent(QPaintEvent *event)
         if ((pictureChanged || frameBaseWhole)
             && !QRegion(rect()).subtracted(event->region()).isEmpty())
             update();
-        // The frame picture is opaque and covers the widget: copied, not blended.
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.drawImage(0, 0, m_frameBase);
-        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     } else {
         painter.drawPixmap(0, 0, m_picture);
         drawUnderTracks(painter);
         if (m_showLiveTracks)
             drawTracks(painter, false);
     }
+    const QRegion &region = event->region();
     if (m_showObjects)
-        drawObjects(painter, event->region());
-    drawRawObjects(painter, event->region());
-    if (event->region().intersects(radarArea()))
+        prepareObjects(painter);
+    prepareRawObjects();
+    // The frame picture, the objects and the raw points are drawn band by
+    // band of rows, clipped to each, while the painter draws in the
+    // widget's own pixels: the pixels that a band copies are still in the
+    // cache when the objects and the points are drawn over them. Each pixel
+    // gets the same drawing in the same order as without the bands.
+    const QRect bounds = region.boundingRect();
+    const bool banded = m_paintCacheEnabled && m_onTopKnown && m_objectSprites.isEnabled();
+    const int bandRows = banded ? kBandRows : std::max(bounds.height(), 1);
+    for (int top = bounds.top(); top <= bounds.bottom(); top += bandRows) {
+        const QRect band = QRect(bounds.left(), top, bounds.width(), bandRows) & bounds;
+        if (banded)
+            painter.setClipRect(band);
+        if (m_paintCacheEnabled) {
+            // The frame picture is opaque and covers the widget: copied, not
+            // blended.
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            painter.drawImage(band.topLeft(), m_frameBase, band);
+            painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        }
+        if (m_showObjects)
+            drawObjects(painter, region, band);
+        drawRawObjects(painter, region, band);
+    }
+    if (banded)
+        painter.setClipping(false);
+    if (m_showObjects) {
+        m_objectSprites.finish();
+        m_objectsOnTop = m_frameObjects;
+    }
+    if (region.intersects(radarArea()))
         drawRadar(painter);
     if (m_showPolygonStats)
         drawPolygonStats(painter, event->region());
@@ -572,7 +609,7 @@ QRect RoadObjectsWidget::speedLabelBounds(QPainter &painter, const QRect &textBo
     return bounds;
 }
 
-void RoadObjectsWidget::drawObjects(QPainter &painter, const QRegion &region)
+void RoadObjectsWidget::prepareObjects(const QPainter &painter)
 {
     if (!(painter.font() == m_labelFont)) {
         m_labelBounds.clear();
@@ -582,13 +619,24 @@ void RoadObjectsWidget::drawObjects(QPainter &painter, const QRegion &region)
     // depend on changed since.
     if (m_frameObjectsSerial != m_looksSerial || !(m_frameObjectsFont == painter.font()))
         workOutFrameObjects(painter.font(), painter.fontMetrics());
+}
+
+void RoadObjectsWidget::drawObjects(QPainter &painter, const QRegion &region, const QRect &band)
+{
+    // Pictures outside the repainted region are left as they are on the
+    // screen.
+    const auto reached = [&](const QRect &area) {
+        return inRows(area, band) && region.intersects(area);
+    };
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
-    for (ShownObject &object : m_frameObjects)
-        drawObject(painter, object, region);
-    m_objectSprites.finish();
+    for (ShownObject &object : m_frameObjects) {
+        const bool box = reached(object.boxArea);
+        const bool label = reached(object.labelArea);
+        if (box || label)
+            drawObject(painter, object, box, label);
+    }
     painter.restore();
-    m_objectsOnTop = m_frameObjects;
 }
 
 bool RoadObjectsWidget::objectLook(quint8 id, ObjectLook *look) const
@@ -672,18 +720,15 @@ QRect RoadObjectsWidget::labelFrame(const QRect &textBounds)
                  QPoint(textBounds.right() + 2, textBounds.bottom() + 1));
 }
 
-void RoadObjectsWidget::drawObject(QPainter &painter, ShownObject &object, const QRegion &region)
+void RoadObjectsWidget::drawObject(QPainter &painter, ShownObject &object, bool box, bool label)
 {
-    // Pictures outside the repainted region are left as they are on the
-    // screen.
     const ObjectLook &look = object.look;
     const QColor &fillColor = objectColor(look.paletteEntry);
     const QColor &textColor = objectTextColor(look.paletteEntry);
 
     // The box, turned by the direction, with the id inside when it fits.
     QRect drawn;
-    if (region.intersects(object.boxArea)
-        && !m_objectSprites.drawKept(painter, look.point, look.boxKey, &drawn, object.boxPicture)) {
+    if (box && !m_objectSprites.drawKept(painter, look.point, look.boxKey, &drawn, object.boxPicture)) {
         drawn = m_objectSprites.draw(
                 painter, look.point, look.boxKey, objectBoxBounds(look, painter.fontMetrics()),
                 [&](QPainter &p) {
@@ -706,7 +751,7 @@ void RoadObjectsWidget::drawObject(QPainter &painter, ShownObject &object, const
     // from the text's layout alone. They are measured with a pen, as drawn:
     // a painter without one measures nothing.
     drawn = QRect();
-    if (region.intersects(object.labelArea)
+    if (label
         && !m_objectSprites.drawKept(painter, look.anchor, look.labelKey, &drawn,
                                      object.labelPicture)) {
         painter.setPen(schemePen(kLabelBoxColor, 1));
@@ -732,24 +777,43 @@ QString RoadObjectsWidget::speedLabelText(quint8 id, double speedX, const QSize 
     return prefix + tr("%1 km/h").arg(speedX * kMpsToKmh, 0, 'f', 1);
 }
 
-void RoadObjectsWidget::drawRawObjects(QPainter &painter, const QRegion &region)
+void RoadObjectsWidget::prepareRawObjects()
 {
+    // The sprites are let go before the repaint takes any, never during it.
+    if (m_rawSpriteBytes > kMaxSpriteBytes) {
+        m_rawSprites.clear();
+        m_rawSpriteBytes = 0;
+    }
+    m_rawShown.clear();
+    m_rawShown.reserve(m_rawObjects.size());
+    m_onTop.reserve(m_rawObjects.size());
     for (const RawRoadObject &object : qAsConst(m_rawObjects)) {
-        const QPoint c = objectPoint(m_layout.mapping(), object.rangeX, object.rangeY);
-        const int r = rawPointRadius(m_rawObjectsGrowth, object.amplitude);
-        const QRect area = rawPointArea(c, r);
-        m_onTop.append(area);
+        RawShown shown;
+        shown.centre = objectPoint(m_layout.mapping(), object.rangeX, object.rangeY);
+        shown.radius = rawPointRadius(m_rawObjectsGrowth, object.amplitude);
+        shown.area = rawPointArea(shown.centre, shown.radius);
+        shown.paletteIndex = paletteIndex(object.id);
+        if (m_paintCacheEnabled && shown.radius > 0 && shown.radius <= kMaxSpriteRadius)
+            shown.sprite = &rawPointSprite(shown.radius, shown.paletteIndex);
+        m_onTop.append(shown.area);
+        m_rawShown.append(shown);
+    }
+}
+
+void RoadObjectsWidget::drawRawObjects(QPainter &painter, const QRegion &region, const QRect &band)
+{
+    for (const RawShown &shown : qAsConst(m_rawShown)) {
         // Points outside the repainted region are left as they are on the
         // screen.
-        if (!region.intersects(area))
+        if (!inRows(shown.area, band) || !region.intersects(shown.area))
             continue;
-        const int index = paletteIndex(object.id);
-        if (m_paintCacheEnabled && r > 0 && r <= kMaxSpriteRadius) {
-            const RawSprite &sprite = rawPointSprite(r, index);
-            painter.drawImage(c + sprite.offset, sprite.image);
+        if (shown.sprite) {
+            painter.drawImage(shown.centre + shown.sprite->offset, shown.sprite->image);
             continue;
         }
-        drawRawPoint(painter, QRect(c.x() - r, c.y() - r, 2 * r, 2 * r), index);
+        const QPoint &c = shown.centre;
+        const int r = shown.radius;
+        drawRawPoint(painter, QRect(c.x() - r, c.y() - r, 2 * r, 2 * r), shown.paletteIndex);
     }
 }
 
@@ -772,10 +836,6 @@ const RoadObjectsWidget::RawSprite &RoadObjectsWidget::rawPointSprite(int radius
     if (found != m_rawSprites.end())
         return found.value();
     const int side = 2 * radius + 2 * kSpriteMargin;
-    if (m_rawSpriteBytes + qint64(side) * side * 4 > kMaxSpriteBytes) {
-        m_rawSprites.clear();
-        m_rawSpriteBytes = 0;
-    }
     QImage sprite(side, side, QImage::Format_ARGB32_Premultiplied);
     sprite.fill(Qt::transparent);
     {
