@@ -596,6 +596,9 @@ void tst_SchemePaintCache::keptPictureBounds_data()
             << QRect(3, 2, 4, 3);
     QTest::newRow("only outside the area")
             << QRect(2, 1, 5, 4) << QVector<QPoint>{ { 1, 1 }, { 7, 6 } } << QRect();
+    QTest::newRow("an area beyond the picture")
+            << QRect(-3, 4, 20, 10) << QVector<QPoint>{ { 0, 3 }, { 1, 4 }, { 8, 6 } }
+            << QRect(1, 4, 8, 3);
 }
 
 // A kept picture keeps the rectangle of its pixels that are not fully

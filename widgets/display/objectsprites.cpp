@@ -23,8 +23,12 @@ uint qHash(const ObjectSprites::Key &key, uint seed)
     return hash(seed, key.text);
 }
 
-QRect ObjectSprites::shownBounds(const QImage &image, const QRect &area)
+QRect ObjectSprites::shownBounds(const QImage &image, const QRect &wanted)
 {
+    const QRect area = wanted & image.rect();
+    // Only premultiplied pixels are read for their alpha here.
+    if (image.format() != QImage::Format_ARGB32_Premultiplied)
+        return area;
     const auto pixel = [&image](int x, int y) {
         return reinterpret_cast<const QRgb *>(image.constScanLine(y))[x];
     };

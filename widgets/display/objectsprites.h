@@ -98,9 +98,9 @@ public:
     void clear();
     int count() const { return m_sprites.size(); }
 
-    // The smallest rectangle of area in image, a premultiplied one, that
-    // holds every pixel that is not fully transparent; empty when there is
-    // none.
+    // The smallest rectangle of the part of area in image that holds every
+    // pixel that is not fully transparent; empty when there is none. The
+    // whole part for an image that is not premultiplied ARGB.
     static QRect shownBounds(const QImage &image, const QRect &area);
 
     ObjectSprites();
