@@ -426,9 +426,10 @@ void RoadObjectsWidget::applyTracksMode()
 
 void RoadObjectsWidget::clearFrameData(bool withPrevious)
 {
-    // The objects and statistics of the frame before stay in their maps
-    // until the frame ends, when those it did not report again go: the
-    // entries of the ids that come again are reused.
+    // The current objects (once swapped, those of the last frame but one)
+    // and the statistics stay in their maps until the frame ends, when those
+    // it did not report go: the entries of the ids that come again are
+    // reused.
     if (withPrevious) {
         m_previousObjects.clear();
         m_currentObjects.clear();
