@@ -124,7 +124,7 @@ void DisplayTableDelegate::drawCell(QPainter *painter, const QStyleOptionViewIte
     if (replay(painter, option, style, part)) {
         ++m_replayedCells;
     } else {
-        m_shownCells.remove(cellKey(option.index));
+        forgetCell(option.index);
         style->drawControl(QStyle::CE_ItemViewItem, &option, painter, widget);
     }
 }
@@ -149,10 +149,11 @@ bool DisplayTableDelegate::paintCells(QTableView *view, const QStyleOptionViewIt
     // styles: a cell with a check box or an icon is left to the view.
     struct Cell
     {
+        Cell(const QRect &part, const QStyleOptionViewItem &option) : part(part), option(option) { }
         QRect part;
         QStyleOptionViewItem option;
     };
-    QVarLengthArray<Cell, 32> cells;
+    std::vector<Cell> cells;
     const int gridSize = view->showGrid() ? 1 : 0;
     const int lastX = columns->length() - columns->offset() - 1;
     const int lastY = rows->length() - rows->offset() - 1;
@@ -189,7 +190,7 @@ bool DisplayTableDelegate::paintCells(QTableView *view, const QStyleOptionViewIt
         const QModelIndex index = model->index(row, column, root);
         if (!index.isValid())
             continue;
-        Cell *found = std::find_if(cells.begin(), cells.end(), [&index](const Cell &cell) {
+        const auto found = std::find_if(cells.begin(), cells.end(), [&index](const Cell &cell) {
             return cell.option.index == index;
         });
         if (found != cells.end()) {
@@ -198,7 +199,7 @@ bool DisplayTableDelegate::paintCells(QTableView *view, const QStyleOptionViewIt
         }
         if (view->itemDelegate(index) != this)
             return false;
-        cells.append(Cell{ part, viewOption });
+        cells.emplace_back(part, viewOption);
         QStyleOptionViewItem &option = cells.back().option;
         option.rect = rect;
         if (selection && selection->isSelected(index))
@@ -246,23 +247,32 @@ bool DisplayTableDelegate::replay(QPainter *painter, const QStyleOptionViewItem 
     const QWidget *widget = option.widget;
     // The text takes the whole cell but a margin at either side.
     const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
-    const PreparedText *text = nullptr;
+    SharedText shared;
     if (!option.text.isEmpty()) {
         if (option.rect.width() - 2 * margin <= 0)
             return false;
+        // The cell's texts were laid out at the resolution of the cache's
+        // texts, with its fonts: both are checked before they are taken.
+        followResolution();
         const TextKey key = textKey(option, margin);
-        text = prepared(key);
-        if (!text)
+        ShownCell *cell = shownCell(option.index, false);
+        if (cell && cell->next && cell->next->key == key)
+            shared = cell->next;
+        else if (cell && cell->text && cell->text->key == key)
+            shared = cell->text;
+        else
+            shared = prepared(key);
+        if (!shared)
             return false;
-        if (m_shownCells.size() >= kMaxShownCells)
-            m_shownCells.clear();
-        m_shownCells.insert(cellKey(option.index),
-                            ShownCell{ option.rect, key, text->shown,
-                                       text->layout ? QGlyphRun() : text->glyphs.glyphs,
-                                       text->offset });
+        if ((cell = shownCell(option.index, true))) {
+            cell->rect = option.rect;
+            cell->text = shared;
+            cell->next.reset();
+        }
     } else {
-        m_shownCells.remove(cellKey(option.index));
+        forgetCell(option.index);
     }
+    const PreparedText *text = shared.get();
 
     // The style clips the cell's drawing to the cell, and restores the
     // painter after it. Its panels fill the cell, or a part of it; for a
@@ -278,10 +288,10 @@ bool DisplayTableDelegate::replay(QPainter *painter, const QStyleOptionViewItem 
                 option.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
         if (group == QPalette::Normal && !(option.state & QStyle::State_Active))
             group = QPalette::Inactive;
-        painter->setPen(option.palette.color(group,
-                                             option.state & QStyle::State_Selected
-                                                     ? QPalette::HighlightedText
-                                                     : QPalette::Text));
+        setTextPen(painter, option.palette.color(group,
+                                                 option.state & QStyle::State_Selected
+                                                         ? QPalette::HighlightedText
+                                                         : QPalette::Text));
         const QPointF origin = option.rect.topLeft() + text->offset;
         if (!part) {
             drawText(painter, origin, *text);
@@ -326,16 +336,22 @@ void DisplayTableDelegate::drawGlyphs(QPainter *painter, const QPointF &origin,
     }
     if (first < 0)
         return;
-    const QGlyphRun &glyphs = text.glyphs.glyphs;
     if (first == 0 && last == text.reaches.size() - 1) {
-        painter->drawGlyphRun(origin, glyphs);
+        painter->drawGlyphRun(origin, text.glyphs.glyphs);
         return;
     }
-    const QVector<quint32> indexes = glyphs.glyphIndexes();
-    const QVector<QPointF> positions = glyphs.positions();
-    QGlyphRun run = glyphs;
-    run.setRawData(indexes.constData() + first, positions.constData() + first, last - first + 1);
-    painter->drawGlyphRun(origin, run);
+    text.partRun.setRawData(text.glyphIndexes.constData() + first,
+                            text.positions.constData() + first, last - first + 1);
+    painter->drawGlyphRun(origin, text.partRun);
+}
+
+void DisplayTableDelegate::setTextPen(QPainter *painter, const QColor &color) const
+{
+    // As QPainter::setPen(color) sets it.
+    const QColor penColor = color.isValid() ? color : QColor(Qt::black);
+    if (m_textPen.color() != penColor)
+        m_textPen = QPen(penColor);
+    painter->setPen(m_textPen);
 }
 
 DisplayTableDelegate::TextKey DisplayTableDelegate::textKey(const QStyleOptionViewItem &option,
@@ -354,7 +370,7 @@ DisplayTableDelegate::TextKey DisplayTableDelegate::textKey(const QStyleOptionVi
     return key;
 }
 
-const DisplayTableDelegate::PreparedText *DisplayTableDelegate::prepared(const TextKey &key) const
+void DisplayTableDelegate::followResolution() const
 {
     // Laid-out texts hold the fonts' sizes in pixels of the screen's
     // resolution at the time.
@@ -363,8 +379,13 @@ const DisplayTableDelegate::PreparedText *DisplayTableDelegate::prepared(const T
         clearTexts();
         m_dpi = dpi;
     }
-    if (const PreparedText *found = m_texts.object(key))
-        return found;
+}
+
+DisplayTableDelegate::SharedText DisplayTableDelegate::prepared(const TextKey &key) const
+{
+    followResolution();
+    if (const SharedText *found = m_texts.object(key))
+        return *found;
     if (!isOneLine(key.text))
         return nullptr;
     const QFont &font = m_fonts.at(key.font);
@@ -378,12 +399,13 @@ const DisplayTableDelegate::PreparedText *DisplayTableDelegate::prepared(const T
     textOption.setWrapMode(key.wrap ? QTextOption::WordWrap : QTextOption::ManualWrap);
     textOption.setTextDirection(direction);
     textOption.setAlignment(QStyle::visualAlignment(direction, alignment));
-    auto fromGlyphs = std::make_unique<PreparedText>();
+    auto fromGlyphs = std::make_shared<PreparedText>();
     if (prepareFromGlyphs(key, textOption, fromGlyphs.get())) {
         ++m_preparedTexts;
         ++m_glyphTexts;
-        PreparedText *text = fromGlyphs.release();
-        m_texts.insert(key, text);
+        fromGlyphs->key = key;
+        SharedText text = std::move(fromGlyphs);
+        m_texts.insert(key, new SharedText(text));
         return text;
     }
 
@@ -416,12 +438,13 @@ const DisplayTableDelegate::PreparedText *DisplayTableDelegate::prepared(const T
         if (!layout)
             return nullptr;
     }
-    auto *text = new PreparedText;
+    auto text = std::make_shared<PreparedText>();
+    text->key = key;
     text->layout = std::move(layout);
     text->shown = text->layout->text();
     text->offset = QPointF(textRect.x(), layoutRect.top());
     ++m_preparedTexts;
-    m_texts.insert(key, text);
+    m_texts.insert(key, new SharedText(text));
     return text;
 }
 
@@ -440,63 +463,106 @@ int DisplayTableDelegate::fontIndex(const QFont &font) const
     return m_fonts.size() - 1;
 }
 
-quint64 DisplayTableDelegate::cellKey(const QModelIndex &index)
+DisplayTableDelegate::ShownCell *DisplayTableDelegate::shownCell(const QModelIndex &index,
+                                                                  bool make) const
 {
-    return (quint64(quint32(index.row())) << 32) | quint32(index.column());
+    const int row = index.row();
+    const int column = index.column();
+    if (row < 0 || column < 0)
+        return nullptr;
+    if (column >= m_cellColumns) {
+        // Laid out again for the model's columns.
+        if (!make)
+            return nullptr;
+        m_shownCells.clear();
+        m_cellColumns = std::max(column + 1, index.model()->columnCount(index.parent()));
+    }
+    if (row >= kMaxShownCells / m_cellColumns)
+        return nullptr;
+    const size_t at = size_t(row) * size_t(m_cellColumns) + size_t(column);
+    if (at >= m_shownCells.size()) {
+        if (!make)
+            return nullptr;
+        m_shownCells.resize(at + 1);
+    }
+    return &m_shownCells[at];
+}
+
+void DisplayTableDelegate::forgetCell(const QModelIndex &index) const
+{
+    if (ShownCell *cell = shownCell(index, false))
+        *cell = ShownCell();
 }
 
 QRect DisplayTableDelegate::changedPart(const QModelIndex &index, const QRect &rect,
                                         const QString &text) const
 {
-    const auto found = m_shownCells.constFind(cellKey(index));
-    if (found == m_shownCells.cend() || found.value().rect != rect || text.isEmpty())
+    const ShownCell *cell = shownCell(index, false);
+    if (!cell || !cell->text || cell->rect != rect || text.isEmpty())
         return rect;
     // Kept apart: laying the text out may clear the cells.
-    const ShownCell shown = found.value();
-    TextKey key = shown.key;
+    const SharedText before = cell->text;
+    TextKey key = before->key;
     key.text = text;
-    // Laid out now, the text is drawn from the cache when the cell paints.
-    const PreparedText *prepared = this->prepared(key);
-    if (!prepared)
+    // Laid out now, the text is drawn from the cell when it paints.
+    const SharedText after = prepared(key);
+    if (!after)
         return rect;
-    if (prepared->shown == shown.shown)
+    if (ShownCell *again = shownCell(index, false); again && again->text == before)
+        again->next = after;
+    if (after->shown == before->shown)
         return QRect();
-    const QGlyphRun &before = shown.glyphs;
-    const QGlyphRun &after = prepared->glyphs.glyphs;
-    if (prepared->layout || before.isEmpty() || after.isEmpty()
-        || !(before.rawFont() == after.rawFont()) || before.flags() != after.flags())
+    const QGlyphRun &beforeRun = before->glyphs.glyphs;
+    const QGlyphRun &afterRun = after->glyphs.glyphs;
+    if (before->layout || after->layout || before->glyphIndexes.isEmpty()
+        || after->glyphIndexes.isEmpty() || beforeRun.flags() != afterRun.flags()
+        || !(beforeRun.rawFont() == afterRun.rawFont()))
         return rect;
 
     // A glyph drawn at the same place as before draws the same pixels; the
-    // others draw within their reach.
-    const QRawFont font = after.rawFont();
-    const QPointF beforeOrigin = rect.topLeft() + shown.offset;
-    const QPointF afterOrigin = rect.topLeft() + prepared->offset;
-    const QVector<quint32> beforeGlyphs = before.glyphIndexes();
-    const QVector<quint32> afterGlyphs = after.glyphIndexes();
-    const QVector<QPointF> beforePlaces = before.positions();
-    const QVector<QPointF> afterPlaces = after.positions();
-    QRect reach;
-    const auto take = [&font, &reach](quint32 glyph, const QPointF &place) {
-        reach |= glyphReach(font, glyph, place);
+    // others draw within their reach (kept from the cell's left).
+    const QPointF &beforeOffset = before->offset;
+    const QPointF &afterOffset = after->offset;
+    int left = 0;
+    int right = 0;
+    const auto take = [&left, &right](const PreparedText::Reach &reach) {
+        if (reach.right <= reach.left)
+            return;
+        if (right <= left) {
+            left = reach.left;
+            right = reach.right;
+        } else {
+            left = std::min(left, reach.left);
+            right = std::max(right, reach.right);
+        }
     };
-    const int count = std::max(beforeGlyphs.size(), afterGlyphs.size());
+    const int beforeCount = before->glyphIndexes.size();
+    const int afterCount = after->glyphIndexes.size();
+    const quint32 *beforeGlyphs = before->glyphIndexes.constData();
+    const quint32 *afterGlyphs = after->glyphIndexes.constData();
+    const QPointF *beforePlaces = before->positions.constData();
+    const QPointF *afterPlaces = after->positions.constData();
+    const int count = std::max(beforeCount, afterCount);
     for (int i = 0; i < count; ++i) {
-        const bool wasThere = i < beforeGlyphs.size();
-        const bool isThere = i < afterGlyphs.size();
-        const QPointF beforePlace = wasThere ? beforeOrigin + beforePlaces.at(i) : QPointF();
-        const QPointF afterPlace = isThere ? afterOrigin + afterPlaces.at(i) : QPointF();
-        if (wasThere && isThere && beforeGlyphs.at(i) == afterGlyphs.at(i)
-            && beforePlace.x() == afterPlace.x() && beforePlace.y() == afterPlace.y())
-            continue;
+        const bool wasThere = i < beforeCount;
+        const bool isThere = i < afterCount;
+        if (wasThere && isThere && beforeGlyphs[i] == afterGlyphs[i]) {
+            const QPointF beforePlace = beforeOffset + beforePlaces[i];
+            const QPointF afterPlace = afterOffset + afterPlaces[i];
+            if (beforePlace.x() == afterPlace.x() && beforePlace.y() == afterPlace.y())
+                continue;
+        }
         if (wasThere)
-            take(beforeGlyphs.at(i), beforePlace);
+            take(before->reaches[i]);
         if (isThere)
-            take(afterGlyphs.at(i), afterPlace);
+            take(after->reaches[i]);
     }
-    if (reach.isEmpty())
+    if (right <= left)
         return QRect();
-    return rect & QRect(reach.left(), rect.top(), reach.width(), rect.height());
+    // Rows that neither text draws in keep their pixels.
+    const QRect rows = before->reach | after->reach;
+    return rect
+            & QRect(rect.left() + left, rect.top() + rows.top(), right - left, rows.height());
 }
 
 void DisplayTableDelegate::clearTexts() const
@@ -547,8 +613,12 @@ bool DisplayTableDelegate::prepareFromGlyphs(const TextKey &key, const QTextOpti
     text->glyphs = line;
     text->offset = QPointF(textRect.x(), layoutRect.top());
     const QRawFont font = line.glyphs.rawFont();
-    const QVector<quint32> indexes = line.glyphs.glyphIndexes();
-    const QVector<QPointF> positions = line.glyphs.positions();
+    text->glyphIndexes = line.glyphs.glyphIndexes();
+    text->positions = line.glyphs.positions();
+    const QVector<quint32> &indexes = text->glyphIndexes;
+    const QVector<QPointF> &positions = text->positions;
+    text->partRun = line.glyphs;
+    text->partRun.setRawData(indexes.constData(), positions.constData(), indexes.size());
     for (int i = 0; i < indexes.size(); ++i) {
         const QRect reach = glyphReach(font, indexes.at(i), text->offset + positions.at(i));
         text->reaches.append(reach.isEmpty() ? PreparedText::Reach{ 0, 0 }

@@ -5,6 +5,7 @@
 #include <QCache>
 #include <QFont>
 #include <QHash>
+#include <QPen>
 #include <QPointF>
 #include <QString>
 #include <QStyledItemDelegate>
@@ -69,9 +70,11 @@ public:
     // text changes to text. Where the delegate painted the cell last at
     // rect, from the cache: nothing when the text is laid out alike (the
     // same text once elided, say), and when both texts are laid out from
-    // glyphs, the cell's height along the glyphs that differ (in glyph, or
-    // in place) and the pixels their antialiased edges may reach. The whole
-    // rect otherwise. For the delegate of a single view.
+    // glyphs, the rows that the glyphs of either text may draw in, along
+    // the glyphs that differ (in glyph, or in place) and the pixels their
+    // antialiased edges may reach. The whole rect otherwise. The text laid
+    // out stays with the cell for its next paint. For the delegate of a
+    // single view.
     QRect changedPart(const QModelIndex &index, const QRect &rect, const QString &text) const;
     // True when plain text cells in font showing a and b have the same size
     // hints: both texts are laid out alike from glyphs. False when not known.
@@ -114,16 +117,22 @@ private:
         uint hash(uint seed) const;
     };
     // The text as the style draws it in a cell, and where, from the cell's
-    // top left corner: laid out by Qt, or from glyphs.
+    // top left corner: laid out by Qt, or from glyphs. Shared by the cache
+    // and the cells that show it, so that a cell keeps it when the cache
+    // lets it go.
     struct PreparedText
     {
+        TextKey key;
         std::unique_ptr<QTextLayout> layout;
         GlyphTextLayout::Line glyphs;
         QString shown;
         QPointF offset;
-        // For glyphs: the columns each may draw in, from `left` up to
-        // `right` (exclusive), and the rectangle all may draw in, from the
-        // cell's top left corner.
+        // For glyphs: each one's index and place, as the run holds them
+        // (copied out of the run once), the columns each may draw in, from
+        // `left` up to `right` (exclusive), and the rectangle all may draw
+        // in, from the cell's top left corner.
+        QVector<quint32> glyphIndexes;
+        QVector<QPointF> positions;
         struct Reach
         {
             int left = 0;
@@ -131,7 +140,11 @@ private:
         };
         QVarLengthArray<Reach, 16> reaches;
         QRect reach;
+        // A run of its own for some of the glyphs, pointing into
+        // glyphIndexes and positions: drawn for a part of the cell.
+        mutable QGlyphRun partRun;
     };
+    using SharedText = std::shared_ptr<const PreparedText>;
 
     // paint, with the cell's option as the delegate makes it; with `part`,
     // for a painter clipped to the repainted region only, whose part in the
@@ -143,6 +156,9 @@ private:
     bool replay(QPainter *painter, const QStyleOptionViewItem &option, QStyle *style,
                 const QRect *part) const;
     static void drawText(QPainter *painter, const QPointF &origin, const PreparedText &text);
+    // The painter's pen set to color: a pen made once for the colour, which
+    // the painter compares at once.
+    void setTextPen(QPainter *painter, const QColor &color) const;
     // The glyphs of text that may draw in part (from the cell's top left
     // corner).
     static void drawGlyphs(QPainter *painter, const QPointF &origin, const PreparedText &text,
@@ -150,7 +166,10 @@ private:
     TextKey textKey(const QStyleOptionViewItem &option, int margin) const;
     // The text of key laid out in its cell, from the cache or laid out now;
     // null for text that the style lays out otherwise.
-    const PreparedText *prepared(const TextKey &key) const;
+    SharedText prepared(const TextKey &key) const;
+    // Clears the cache when the screen's resolution changed since its texts
+    // were laid out.
+    void followResolution() const;
     // The text laid out from glyphs into text, or false.
     bool prepareFromGlyphs(const TextKey &key, const QTextOption &option, PreparedText *text) const;
     // The glyph layouts of a font with an option's alignment, direction and
@@ -162,18 +181,21 @@ private:
     int fontIndex(const QFont &font) const;
     void clearTexts() const;
 
-    // A cell as last painted from the cache: where, what it was laid out
-    // from, the text it showed, and its glyphs (none for a text laid out by
-    // Qt) at their offset from the cell's top left corner.
+    // A cell as last painted from the cache: where, and the text it showed
+    // (none for a cell not painted so); and the text that changedPart laid
+    // out for its next paint, taken by that paint when the cell's key is
+    // that text's. Kept by row and column, for the cells of the first
+    // kMaxShownCells / columns rows.
     struct ShownCell
     {
         QRect rect;
-        TextKey key;
-        QString shown;
-        QGlyphRun glyphs;
-        QPointF offset;
+        SharedText text;
+        SharedText next;
     };
-    static quint64 cellKey(const QModelIndex &index);
+    // The cell of index; null when it is not kept, or with `make` false,
+    // not kept yet.
+    ShownCell *shownCell(const QModelIndex &index, bool make) const;
+    void forgetCell(const QModelIndex &index) const;
 
     struct GlyphLayoutEntry
     {
@@ -202,12 +224,15 @@ private:
         friend uint qHash(const SizeKey &key, uint seed) { return qHash(key.pattern, seed); }
     };
 
-    mutable QCache<TextKey, PreparedText> m_texts;
+    mutable QCache<TextKey, SharedText> m_texts;
     mutable QVector<QFont> m_fonts;
     mutable std::vector<GlyphLayoutEntry> m_glyphLayouts;
     mutable QHash<TextKey, QString> m_elidedPatterns;
     mutable QHash<SizeKey, QSize> m_sizeHints;
-    mutable QHash<quint64, ShownCell> m_shownCells;
+    // The shown cells row by row, m_cellColumns a row.
+    mutable std::vector<ShownCell> m_shownCells;
+    mutable int m_cellColumns = 0;
+    mutable QPen m_textPen;
     mutable qreal m_dpi = 0;
     mutable qint64 m_replayedCells = 0;
     mutable qint64 m_preparedTexts = 0;
