@@ -2,6 +2,7 @@
 // object id, the tables shown for each objects-issuing mode and radar state.
 
 #include "connectwarnings.h"
+#include "displaytabledelegate.h"
 #include "objectpalettes.h"
 #include "objectstablewidget.h"
 
@@ -143,6 +144,8 @@ private slots:
     void rowsInViewShowAsEveryRowFilled();
     void rowsOutOfViewReadCurrent();
     void rowsScrolledIntoViewPaintOnce();
+    void framesPaintAsTheWholeTable_data();
+    void framesPaintAsTheWholeTable();
 };
 
 void TestObjectsTableWidget::initTestCase()
@@ -974,6 +977,97 @@ void TestObjectsTableWidget::rowsScrolledIntoViewPaintOnce()
     QCOMPARE(painted.events, 1);
     QCOMPARE(tracked->item(tracked->rowAt(0), 7)->text(),
              DisplayTable::timeText(kFrameTime.addMSecs(2 * 50)));
+}
+
+namespace {
+
+// Makes both tables' delegates forget every text they laid out and every
+// cell they painted: more fonts than they tell apart.
+void forgetTexts(ObjectsTableWidget &table)
+{
+    for (QTableWidget *view : { table.objectsTable(), table.rawObjectsTable() }) {
+        const auto *delegate = static_cast<DisplayTableDelegate *>(view->itemDelegate());
+        for (int size = 0; size <= DisplayTableDelegate::kMaxFonts; ++size)
+            delegate->laysOutAlike(QFont(QStringLiteral("DejaVu Sans"), 7 + size),
+                                   QStringLiteral("1.5"), QStringLiteral("2.5"));
+    }
+}
+
+} // namespace
+
+void TestObjectsTableWidget::framesPaintAsTheWholeTable_data()
+{
+    // Steps of actions taken one after the other before the window paints:
+    // "frame N M" (N objects, M raw points), "frames K" (K more frames, far
+    // more new texts than the delegates keep), "forget" (the delegates'
+    // texts and cells forgotten), "scroll T V" (table T, 0 tracked or 1 raw,
+    // scrolled to V), "resize W H", "font" (a large italic font); each step
+    // followed by a look at the screen.
+    QTest::addColumn<QStringList>("steps");
+    QTest::newRow("frames") << QStringList{ "frame 40 60", "frame 40 60", "frame 40 60" };
+    QTest::newRow("texts forgotten mid-frame")
+            << QStringList{ "frame 40 60", "frame 40 60; forget", "frame 40 60",
+                            "frames 2; forget; frames 1" };
+    QTest::newRow("texts dropped from the cache")
+            << QStringList{ "frame 40 60", "frames 12", "frame 40 60", "frames 12" };
+    QTest::newRow("columns resized")
+            << QStringList{ "frame 40 60", "resize 700 420", "frame 40 60; resize 560 500",
+                            "frame 40 60", "frame 40 60; resize 900 500; frames 1" };
+    QTest::newRow("times elided")
+            << QStringList{ "resize 380 420", "frame 40 60", "frame 40 60", "frames 3",
+                            "frame 40 60; resize 640 420", "frame 40 60; resize 380 420" };
+    QTest::newRow("font changed")
+            << QStringList{ "frame 40 60", "frame 40 60; font", "frame 40 60",
+                            "frame 40 60; forget" };
+    QTest::newRow("rows scrolled into view")
+            << QStringList{ "frame 40 60", "scroll 0 14", "frame 40 60; scroll 1 35",
+                            "frame 40 60", "scroll 0 2; frame 12 20", "frame 40 60" };
+}
+
+void TestObjectsTableWidget::framesPaintAsTheWholeTable()
+{
+    QFETCH(QStringList, steps);
+    // After every step the screen shows what the window shows painted whole
+    // with every text laid out anew: whatever the cells kept from the frames
+    // before, and whichever part of them repainted.
+    ObjectsTableWidget table(nullptr);
+    table.setPaintObjects(true);
+    table.resize(640, 420);
+    makeWorking(table);
+    table.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&table));
+    int index = 0;
+    int objects = kManyObjects;
+    int rawPoints = kManyRawPoints;
+    for (const QString &step : qAsConst(steps)) {
+        for (const QString &action : step.split(QLatin1String("; "))) {
+            const QStringList words = action.split(QLatin1Char(' '));
+            const QString &what = words.first();
+            const int a = words.size() > 1 ? words.at(1).toInt() : 0;
+            const int b = words.size() > 2 ? words.at(2).toInt() : 0;
+            if (what == QLatin1String("frame")) {
+                objects = a;
+                rawPoints = b;
+                movingFrame(table, ++index, objects, rawPoints);
+            } else if (what == QLatin1String("frames")) {
+                for (int k = 0; k < a; ++k)
+                    movingFrame(table, ++index, objects, rawPoints);
+            } else if (what == QLatin1String("forget")) {
+                forgetTexts(table);
+            } else if (what == QLatin1String("scroll")) {
+                QTableWidget *view = a == 0 ? table.objectsTable() : table.rawObjectsTable();
+                view->verticalScrollBar()->setValue(b);
+            } else if (what == QLatin1String("resize")) {
+                table.resize(a, b);
+            } else if (what == QLatin1String("font")) {
+                table.setFont(QFont(QStringLiteral("DejaVu Serif"), 13, QFont::Bold, true));
+            }
+        }
+        settle();
+        const QImage shown = onScreen(&table);
+        forgetTexts(table);
+        QVERIFY2(shown == table.grab().toImage(), qPrintable(step));
+    }
 }
 
 QTEST_MAIN(TestObjectsTableWidget)
