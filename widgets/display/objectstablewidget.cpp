@@ -278,12 +278,17 @@ void ObjectsTableWidget::setUpTable(QTableWidget *table, const QStringList &head
 void ObjectsTableWidget::prepareRow(QTableWidget *table, QVector<ShownRow> *shown, int rows,
                                     int row)
 {
-    if (table->rowCount() < rows)
+    const int count = table->rowCount();
+    if (count < rows) {
+        // The rows appended have no items yet.
         table->setRowCount(rows);
-    if (shown->size() < table->rowCount())
-        shown->resize(table->rowCount());
-    // Looked into once: every frame prepares every row.
-    if (shown->at(row).hasItems && table->item(row, kIdColumn))
+        forgetRemovedRows(shown, count);
+    }
+    if (shown->size() < std::max(count, rows))
+        shown->resize(std::max(count, rows));
+    // Rows keep their items until they are removed: every frame prepares
+    // every row.
+    if (shown->at(row).hasItems)
         return;
     const int columns = table->columnCount();
     for (int column = 0; column < columns; ++column) {
