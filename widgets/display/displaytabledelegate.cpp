@@ -154,6 +154,8 @@ bool DisplayTableDelegate::paintCells(QTableView *view, const QStyleOptionViewIt
         QStyleOptionViewItem option;
     };
     std::vector<Cell> cells;
+    // An option is copied once: a cell of the region's rectangles at most.
+    cells.reserve(size_t(region.rectCount()));
     const int gridSize = view->showGrid() ? 1 : 0;
     const int lastX = columns->length() - columns->offset() - 1;
     const int lastY = rows->length() - rows->offset() - 1;
