@@ -321,7 +321,7 @@ void DisplayTableDelegate::drawText(QPainter *painter, const QPointF &origin,
 }
 
 void DisplayTableDelegate::drawGlyphs(QPainter *painter, const QPointF &origin,
-                                      const PreparedText &text, const QRect &part)
+                                      const PreparedText &text, const QRect &part) const
 {
     // The run of glyphs from the first to the last that may draw in part.
     if (!part.intersects(text.reach))
@@ -342,9 +342,16 @@ void DisplayTableDelegate::drawGlyphs(QPainter *painter, const QPointF &origin,
         painter->drawGlyphRun(origin, text.glyphs.glyphs);
         return;
     }
-    text.partRun.setRawData(text.glyphIndexes.constData() + first,
-                            text.positions.constData() + first, last - first + 1);
-    painter->drawGlyphRun(origin, text.partRun);
+    // A run draws its glyphs in its font, with its decorations.
+    const QGlyphRun &glyphs = text.glyphs.glyphs;
+    if (m_partRun.flags() != glyphs.flags() || !(m_partRun.rawFont() == glyphs.rawFont())) {
+        m_partRun = QGlyphRun();
+        m_partRun.setRawFont(glyphs.rawFont());
+        m_partRun.setFlags(glyphs.flags());
+    }
+    m_partRun.setRawData(text.glyphIndexes.constData() + first,
+                         text.positions.constData() + first, last - first + 1);
+    painter->drawGlyphRun(origin, m_partRun);
 }
 
 void DisplayTableDelegate::setTextPen(QPainter *painter, const QColor &color) const
@@ -619,8 +626,6 @@ bool DisplayTableDelegate::prepareFromGlyphs(const TextKey &key, const QTextOpti
     text->positions = line.glyphs.positions();
     const QVector<quint32> &indexes = text->glyphIndexes;
     const QVector<QPointF> &positions = text->positions;
-    text->partRun = line.glyphs;
-    text->partRun.setRawData(indexes.constData(), positions.constData(), indexes.size());
     for (int i = 0; i < indexes.size(); ++i) {
         const QRect reach = glyphReach(font, indexes.at(i), text->offset + positions.at(i));
         text->reaches.append(reach.isEmpty() ? PreparedText::Reach{ 0, 0 }

@@ -128,7 +128,7 @@ private:
         QString shown;
         QPointF offset;
         // For glyphs: each one's index and place, as the run holds them
-        // (copied out of the run once), the columns each may draw in, from
+        // (taken out of the run once), the columns each may draw in, from
         // `left` up to `right` (exclusive), and the rectangle all may draw
         // in, from the cell's top left corner.
         QVector<quint32> glyphIndexes;
@@ -140,9 +140,6 @@ private:
         };
         QVarLengthArray<Reach, 16> reaches;
         QRect reach;
-        // A run of its own for some of the glyphs, pointing into
-        // glyphIndexes and positions: drawn for a part of the cell.
-        mutable QGlyphRun partRun;
     };
     using SharedText = std::shared_ptr<const PreparedText>;
 
@@ -161,8 +158,8 @@ private:
     void setTextPen(QPainter *painter, const QColor &color) const;
     // The glyphs of text that may draw in part (from the cell's top left
     // corner).
-    static void drawGlyphs(QPainter *painter, const QPointF &origin, const PreparedText &text,
-                           const QRect &part);
+    void drawGlyphs(QPainter *painter, const QPointF &origin, const PreparedText &text,
+                    const QRect &part) const;
     TextKey textKey(const QStyleOptionViewItem &option, int margin) const;
     // The text of key laid out in its cell, from the cache or laid out now;
     // null for text that the style lays out otherwise.
@@ -233,6 +230,9 @@ private:
     mutable std::vector<ShownCell> m_shownCells;
     mutable int m_cellColumns = 0;
     mutable QPen m_textPen;
+    // A run of some glyphs of a text, drawn for a part of its cell: the
+    // text's font and flags, and its glyphs' data.
+    mutable QGlyphRun m_partRun;
     mutable qreal m_dpi = 0;
     mutable qint64 m_replayedCells = 0;
     mutable qint64 m_preparedTexts = 0;
