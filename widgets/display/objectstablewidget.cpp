@@ -403,7 +403,7 @@ void ObjectsTableWidget::fillRow(QTableWidget *table, QVector<ShownRow> *shown, 
         if (painting) {
             if (!QRegion(rect).subtracted(*painting).isEmpty())
                 table->viewport()->update(rect);
-        } else {
+        } else if (!rect.isEmpty()) {
             const QRect part = delegate->changedPart(index, cell, text) & rect;
             if (!part.isEmpty())
                 table->viewport()->update(part);
