@@ -302,7 +302,10 @@ void ObjectsTableWidget::prepareRow(QTableWidget *table, QVector<ShownRow> *show
         table->setItem(row, column, item);
         (*shown)[row] = ShownRow();
     }
-    (*shown)[row].hasItems = true;
+    ShownRow &shownRow = (*shown)[row];
+    for (int column = 0; column < std::min(columns, int(ShownRow::kMaxColumns)); ++column)
+        shownRow.items[column] = table->item(row, column);
+    shownRow.hasItems = true;
 }
 
 void ObjectsTableWidget::forgetRemovedRows(QVector<ShownRow> *shown, int rows)
@@ -350,7 +353,7 @@ void ObjectsTableWidget::fillRow(QTableWidget *table, QVector<ShownRow> *shown, 
         const QString oldId = shownRow.texts[kIdColumn];
         if (newText(kIdColumn, timeColumn, &text)) {
             const QSignalBlocker blocker(table->model());
-            table->item(row, kIdColumn)->setText(text);
+            shownRow.items[kIdColumn]->setText(text);
             if (telling || !delegate->laysOutAlike(table->font(), oldId, text))
                 sizeChanged = true;
             else
@@ -359,7 +362,7 @@ void ObjectsTableWidget::fillRow(QTableWidget *table, QVector<ShownRow> *shown, 
         const quint8 entry = m_paintObjects ? object.id : 0;
         if (shownRow.entry != entry) {
             shownRow.entry = entry;
-            QTableWidgetItem *idItem = table->item(row, kIdColumn);
+            QTableWidgetItem *idItem = shownRow.items[kIdColumn];
             const QSignalBlocker blocker(table->model());
             idItem->setBackground(QBrush(objectColor(entry)));
             idItem->setForeground(QBrush(objectTextColor(entry)));
@@ -387,7 +390,7 @@ void ObjectsTableWidget::fillRow(QTableWidget *table, QVector<ShownRow> *shown, 
     for (int column = kIdColumn + 1; column < columns; ++column) {
         if (!newText(column, timeColumn, &text))
             continue;
-        QTableWidgetItem *item = table->item(row, column);
+        QTableWidgetItem *item = shownRow.items[column];
         if (!painting && telling) {
             item->setText(text);
             continue;

@@ -93,8 +93,10 @@ private:
     {
         static constexpr int kMaxColumns = kObjectColumns;
         int entry = -1;
-        // The row's items were made (and rows were not removed since).
+        // The row's items were made (and rows were not removed since), and
+        // by column, the items.
         bool hasItems = false;
+        QTableWidgetItem *items[kMaxColumns] = {};
         bool pending = false;
         quint64 bits[kMaxColumns] = {};
         bool known[kMaxColumns] = {};
