@@ -36,7 +36,8 @@ class QTableView;
 // layout depends on, instead of being laid out and shaped three times on
 // every paint. Any other cell goes through the style. What each cell drawn
 // so showed is kept, so that a view can leave alone a cell whose new text
-// shows the same (elided alike, say).
+// shows the same (elided alike, say), and the text laid out for a cell's
+// new text is kept with the cell, which paints it without looking for it.
 //
 // A new text of numbers is laid out from its characters' glyphs
 // (GlyphTextLayout) rather than shaped: the tables show new ranges and
