@@ -49,16 +49,16 @@ public:
     }
     // Puts values before the front element: the gap takes them when it is
     // long enough, else the kept elements move.
-    void prepend(const QVector<T> &values)
+    void prepend(const QVector<T> &values) { prepend(values.constData(), values.size()); }
+    void prepend(const T *values, int count)
     {
-        const int count = values.size();
         if (count > m_first) {
             m_data.insert(m_data.begin() + m_first, size_t(count - m_first), T());
             m_first = count;
         }
         m_first -= count;
         m_base -= count;
-        std::copy(values.cbegin(), values.cend(), m_data.begin() + m_first);
+        std::copy(values, values + count, m_data.begin() + m_first);
     }
     // Room for count elements in all, for a vector about to be filled at
     // once: reserved before every few appends, it would grow by exactly

@@ -23,15 +23,15 @@ void TileMask::mark(const QRect &rect)
     int left, top, right, bottom;
     if (!range(rect, &left, &top, &right, &bottom))
         return;
+    int marked = 0;
     for (int row = top; row <= bottom; ++row) {
+        quint8 *tiles = m_tiles.data() + index(row, 0);
         for (int column = left; column <= right; ++column) {
-            quint8 &tile = m_tiles[index(row, column)];
-            if (!tile) {
-                tile = 1;
-                ++m_count;
-            }
+            marked += 1 - tiles[column];
+            tiles[column] = 1;
         }
     }
+    m_count += marked;
 }
 
 bool TileMask::touches(const QRect &rect) const
@@ -95,20 +95,4 @@ void TileMask::appendRuns(int left, int top, int right, int bottom, const QRect 
                                  kTileSize));
         }
     }
-}
-
-bool TileMask::range(const QRect &rect, int *left, int *top, int *right, int *bottom) const
-{
-    const int x1 = std::max(rect.left(), 0);
-    const int y1 = std::max(rect.top(), 0);
-    const int x2 = std::min(rect.right(), m_area.right());
-    const int y2 = std::min(rect.bottom(), m_area.bottom());
-    if (x1 > x2 || y1 > y2)
-        return false;
-    const int size = kTileSize;
-    *left = x1 / size;
-    *top = y1 / size;
-    *right = x2 / size;
-    *bottom = y2 / size;
-    return true;
 }

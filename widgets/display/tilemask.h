@@ -5,6 +5,7 @@
 #include <QSize>
 #include <QVector>
 
+#include <algorithm>
 #include <vector>
 
 // The square tiles of a picture that an area marks: what needs drawing
@@ -38,7 +39,21 @@ public:
     QVector<QRect> rects() const;
 
 private:
-    bool range(const QRect &rect, int *left, int *top, int *right, int *bottom) const;
+    // The tiles that rect reaches; false when it reaches none.
+    bool range(const QRect &rect, int *left, int *top, int *right, int *bottom) const
+    {
+        const int x1 = std::max(rect.left(), 0);
+        const int y1 = std::max(rect.top(), 0);
+        const int x2 = std::min(rect.right(), m_area.right());
+        const int y2 = std::min(rect.bottom(), m_area.bottom());
+        if (x1 > x2 || y1 > y2)
+            return false;
+        *left = x1 / kTileSize;
+        *top = y1 / kTileSize;
+        *right = x2 / kTileSize;
+        *bottom = y2 / kTileSize;
+        return true;
+    }
     size_t index(int row, int column) const
     {
         return size_t(row) * size_t(m_columns) + size_t(column);

@@ -34,29 +34,6 @@ inline void addEssential(QPoint *out, int *count, const QPoint &point)
 
 } // namespace
 
-bool TrackPainter::straightOn(const QPoint &a, const QPoint &b, const QPoint &point)
-{
-    const qint64 abx = qint64(b.x()) - a.x();
-    const qint64 aby = qint64(b.y()) - a.y();
-    const qint64 bcx = qint64(point.x()) - b.x();
-    const qint64 bcy = qint64(point.y()) - b.y();
-    return abx * bcy == aby * bcx && abx * bcx + aby * bcy > 0;
-}
-
-QRect TrackPainter::markRect(const QPoint &point)
-{
-    return QRect(point.x() - kMarkOffset, point.y() - kMarkOffset, kMarkSize, kMarkSize);
-}
-
-bool TrackPainter::marksMerge(const QRect &run, const QRect &mark)
-{
-    const bool sameRows = mark.top() == run.top() && mark.bottom() == run.bottom();
-    const bool sameColumns = mark.left() == run.left() && mark.right() == run.right();
-    const bool touchX = mark.left() <= run.right() + 1 && mark.right() >= run.left() - 1;
-    const bool touchY = mark.top() <= run.bottom() + 1 && mark.bottom() >= run.top() - 1;
-    return (sameRows && touchX) || (sameColumns && touchY);
-}
-
 bool TrackPainter::segmentRects(const QPoint &p, const QPoint &q, QVector<QRect> *rects)
 {
     const qint64 dx = qint64(q.x()) - p.x();

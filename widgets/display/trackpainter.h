@@ -42,11 +42,29 @@ public:
 
     // The mark of a point, and whether it merges into the run of marks
     // before it.
-    static QRect markRect(const QPoint &point);
-    static bool marksMerge(const QRect &run, const QRect &mark);
+    // Inline: the tracks' folds call them for every point they take.
+    static QRect markRect(const QPoint &point)
+    {
+        return QRect(point.x() - kMarkOffset, point.y() - kMarkOffset, kMarkSize, kMarkSize);
+    }
+    static bool marksMerge(const QRect &run, const QRect &mark)
+    {
+        const bool sameRows = mark.top() == run.top() && mark.bottom() == run.bottom();
+        const bool sameColumns = mark.left() == run.left() && mark.right() == run.right();
+        const bool touchX = mark.left() <= run.right() + 1 && mark.right() >= run.left() - 1;
+        const bool touchY = mark.top() <= run.bottom() + 1 && mark.bottom() >= run.top() - 1;
+        return (sameRows && touchX) || (sameColumns && touchY);
+    }
     // Whether a line's point goes on straight from a through b, so that it
     // takes b's place among the essential points.
-    static bool straightOn(const QPoint &a, const QPoint &b, const QPoint &point);
+    static bool straightOn(const QPoint &a, const QPoint &b, const QPoint &point)
+    {
+        const qint64 abx = qint64(b.x()) - a.x();
+        const qint64 aby = qint64(b.y()) - a.y();
+        const qint64 bcx = qint64(point.x()) - b.x();
+        const qint64 bcy = qint64(point.y()) - b.y();
+        return abx * bcy == aby * bcx && abx * bcx + aby * bcy > 0;
+    }
     // Appends the rectangles of the 2-px line's piece from p to q when it is
     // axis-parallel or a 45-degree step of at most kMaxDiagonalBlocks;
     // false (nothing appended) for a slanted piece, which the pen outlines.

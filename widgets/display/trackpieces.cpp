@@ -2,6 +2,8 @@
 
 #include "trackpainter.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
 
 namespace {
@@ -10,11 +12,36 @@ namespace {
 // the front ones may lower it, never below zero.
 constexpr qint64 kPieceBase = qint64(1) << 40;
 
+// a | b, as QRect::operator| gives it for the rectangles of the pieces,
+// none of which is wider or higher than empty the wrong way round: written
+// out, without the call and the normalising of both at every one.
+inline QRect united(const QRect &a, const QRect &b)
+{
+    if (a.isNull())
+        return b;
+    if (b.isNull())
+        return a;
+    return QRect(QPoint(std::min(a.left(), b.left()), std::min(a.top(), b.top())),
+                 QPoint(std::max(a.right(), b.right()), std::max(a.bottom(), b.bottom())));
+}
+
+// a & b, as QRect::operator& gives it for the same rectangles.
+inline QRect intersected(const QRect &a, const QRect &b)
+{
+    if (a.isNull() || b.isNull())
+        return QRect();
+    if (a.left() > b.right() || b.left() > a.right() || a.top() > b.bottom()
+        || b.top() > a.bottom())
+        return QRect();
+    return QRect(QPoint(std::max(a.left(), b.left()), std::max(a.top(), b.top())),
+                 QPoint(std::min(a.right(), b.right()), std::min(a.bottom(), b.bottom())));
+}
+
 void addAll(const QRect *rects, int count, QVector<QRect> *changed)
 {
     QRect bounds;
     for (int i = 0; i < count; ++i)
-        bounds |= rects[i];
+        bounds = united(bounds, rects[i]);
     if (!bounds.isEmpty())
         changed->append(bounds);
 }
@@ -25,7 +52,7 @@ void addUncovered(const QRect &from, const QRect &to, QVector<QRect> *changed)
 {
     if (from.isEmpty())
         return;
-    const QRect both = from & to;
+    const QRect both = intersected(from, to);
     if (both.isEmpty()) {
         changed->append(from);
         return;
@@ -72,8 +99,9 @@ struct TrackPieces::MarkFold
 {
     QRect run;
     qint64 start = 0;
-    QVector<QRect> rects;
-    QVector<qint64> starts;
+    // Mostly a few: kept in place, not allocated at every fold.
+    QVarLengthArray<QRect, 8> rects;
+    QVarLengthArray<qint64, 8> starts;
 
     bool merges(const QRect &mark) const
     {
@@ -84,7 +112,7 @@ struct TrackPieces::MarkFold
     {
         const QRect mark = TrackPainter::markRect(point);
         if (merges(mark)) {
-            run |= mark;
+            run = united(run, mark);
             return;
         }
         finish();
@@ -406,11 +434,13 @@ void TrackPieces::appendPoint(const QPoint &point, QVector<QRect> *changed)
 
 void TrackPieces::foldMarks(qint64 from, qint64 to, MarkFold *fold) const
 {
+    // A point that repeats the one before it merges into the run that
+    // holds that one's mark and changes nothing: only the others are taken.
     const QPoint last = m_points.back();
-    for (qint64 index = from; index < to; ++index) {
-        const QPoint &point = m_points.at(int(index - m_points.firstIndex()));
-        if (point != last)
-            fold->add(point, index);
+    const QPoint *point = m_points.constData() + (from - m_points.firstIndex());
+    for (qint64 index = from; index < to; ++index, ++point) {
+        if (*point != last && (index == from || *point != point[-1]))
+            fold->add(*point, index);
     }
 }
 
@@ -479,8 +509,8 @@ void TrackPieces::refoldFrontMarks(qint64 newFirst, QVector<QRect> *changed)
                 changed);
     m_marks.popFront(replaced);
     m_markStarts.popFront(replaced);
-    m_marks.prepend(fold.rects);
-    m_markStarts.prepend(fold.starts);
+    m_marks.prepend(fold.rects.constData(), fold.rects.size());
+    m_markStarts.prepend(fold.starts.constData(), fold.starts.size());
     // The runs' bounds worked out must hold the new marks, which come in
     // place of the marks of the same points; else they are worked out again.
     for (int i = 0; i < fold.rects.size(); ++i) {
@@ -558,8 +588,9 @@ void TrackPieces::rechunk(const SlidingVector<QRect> &rects, qint64 from,
             bounds = kept;
             begin = std::max(begin, from);
         }
+        const QRect *rect = rects.constData() + (begin - rects.firstIndex());
         for (qint64 i = begin; i < end; ++i)
-            bounds |= rects.at(int(i - rects.firstIndex()));
+            bounds = united(bounds, *rect++);
         chunks->append(bounds);
     }
 }
@@ -576,10 +607,10 @@ void TrackPieces::updateBounds()
 {
     QRect bounds;
     for (const QRect &chunk : m_lineChunks)
-        bounds |= chunk;
+        bounds = united(bounds, chunk);
     for (const QRect &chunk : m_markChunks)
-        bounds |= chunk;
+        bounds = united(bounds, chunk);
     for (const QRect &run : m_slantedBounds)
-        bounds |= run;
+        bounds = united(bounds, run);
     m_bounds = bounds;
 }
