@@ -1,20 +1,50 @@
 #include "tilemask.h"
 
+#include <QtAlgorithms>
+
 #include <algorithm>
+
+namespace {
+
+constexpr int kWordBits = 64;
+constexpr int kWordShift = 6;
+
+int wordsFor(int columns)
+{
+    return (columns + kWordBits - 1) >> kWordShift;
+}
+
+// Bits from..to of a word, both included.
+quint64 wordBits(int from, int to)
+{
+    const quint64 upTo = to == kWordBits - 1 ? ~quint64(0) : (quint64(1) << (to + 1)) - 1;
+    return upTo & ~((quint64(1) << from) - 1);
+}
+
+// The bits of word w of a row that the columns left..right take.
+quint64 columnBits(int w, int left, int right)
+{
+    const int base = w << kWordShift;
+    return wordBits(std::max(left, base) - base, std::min(right, base + kWordBits - 1) - base);
+}
+
+} // namespace
 
 TileMask::TileMask(const QSize &size)
     : m_columns((size.width() + kTileSize - 1) / kTileSize),
       m_rows((size.height() + kTileSize - 1) / kTileSize),
+      m_rowWords(wordsFor(m_columns)),
       m_area(QPoint(0, 0), size),
-      m_tiles(size_t(m_columns) * size_t(m_rows), 0)
+      m_words(size_t(m_rowWords) * size_t(m_rows), 0)
 { }
 
 void TileMask::reset(const QSize &size)
 {
     m_columns = (size.width() + kTileSize - 1) / kTileSize;
     m_rows = (size.height() + kTileSize - 1) / kTileSize;
+    m_rowWords = wordsFor(m_columns);
     m_area = QRect(QPoint(0, 0), size);
-    m_tiles.assign(size_t(m_columns) * size_t(m_rows), 0);
+    m_words.assign(size_t(m_rowWords) * size_t(m_rows), 0);
     m_count = 0;
 }
 
@@ -23,15 +53,28 @@ void TileMask::mark(const QRect &rect)
     int left, top, right, bottom;
     if (!range(rect, &left, &top, &right, &bottom))
         return;
-    int marked = 0;
-    for (int row = top; row <= bottom; ++row) {
-        quint8 *tiles = m_tiles.data() + index(row, 0);
-        for (int column = left; column <= right; ++column) {
-            marked += 1 - tiles[column];
-            tiles[column] = 1;
-        }
+    m_count = -1;
+    const int firstWord = left >> kWordShift;
+    const int lastWord = right >> kWordShift;
+    quint64 *words = rowWords(top);
+    if (firstWord == lastWord) {
+        const quint64 bits = columnBits(firstWord, left, right);
+        for (int row = top; row <= bottom; ++row, words += m_rowWords)
+            words[firstWord] |= bits;
+        return;
     }
-    m_count += marked;
+    for (int row = top; row <= bottom; ++row, words += m_rowWords) {
+        for (int w = firstWord; w <= lastWord; ++w)
+            words[w] |= columnBits(w, left, right);
+    }
+}
+
+int TileMask::countMarked() const
+{
+    int count = 0;
+    for (const quint64 word : m_words)
+        count += qPopulationCount(word);
+    return count;
 }
 
 bool TileMask::touches(const QRect &rect) const
@@ -39,9 +82,20 @@ bool TileMask::touches(const QRect &rect) const
     int left, top, right, bottom;
     if (!range(rect, &left, &top, &right, &bottom))
         return false;
-    for (int row = top; row <= bottom; ++row) {
-        for (int column = left; column <= right; ++column) {
-            if (m_tiles[index(row, column)])
+    const int firstWord = left >> kWordShift;
+    const int lastWord = right >> kWordShift;
+    const quint64 *words = rowWords(top);
+    if (firstWord == lastWord) {
+        const quint64 bits = columnBits(firstWord, left, right);
+        for (int row = top; row <= bottom; ++row, words += m_rowWords) {
+            if (words[firstWord] & bits)
+                return true;
+        }
+        return false;
+    }
+    for (int row = top; row <= bottom; ++row, words += m_rowWords) {
+        for (int w = firstWord; w <= lastWord; ++w) {
+            if (words[w] & columnBits(w, left, right))
                 return true;
         }
     }
@@ -53,9 +107,13 @@ bool TileMask::covers(const QRect &rect) const
     int left, top, right, bottom;
     if (!range(rect, &left, &top, &right, &bottom))
         return true;
-    for (int row = top; row <= bottom; ++row) {
-        for (int column = left; column <= right; ++column) {
-            if (!m_tiles[index(row, column)])
+    const int firstWord = left >> kWordShift;
+    const int lastWord = right >> kWordShift;
+    const quint64 *words = rowWords(top);
+    for (int row = top; row <= bottom; ++row, words += m_rowWords) {
+        for (int w = firstWord; w <= lastWord; ++w) {
+            const quint64 bits = columnBits(w, left, right);
+            if ((words[w] & bits) != bits)
                 return false;
         }
     }
@@ -76,20 +134,31 @@ QVector<QRect> TileMask::rects() const
     return result;
 }
 
+int TileMask::nextColumn(const quint64 *words, int from, int limit, bool set) const
+{
+    int w = from >> kWordShift;
+    const quint64 flip = set ? 0 : ~quint64(0);
+    quint64 word = (words[w] ^ flip) & ~((quint64(1) << (from & (kWordBits - 1))) - 1);
+    while (word == 0) {
+        ++w;
+        if (w << kWordShift > limit)
+            return limit + 1;
+        word = words[w] ^ flip;
+    }
+    return std::min((w << kWordShift) + int(qCountTrailingZeroBits(word)), limit + 1);
+}
+
 void TileMask::appendRuns(int left, int top, int right, int bottom, const QRect &clip,
                           QVector<QRect> *runs) const
 {
     for (int row = top; row <= bottom; ++row) {
-        const quint8 *tiles = m_tiles.data() + index(row, 0);
+        const quint64 *words = rowWords(row);
         int column = left;
         while (column <= right) {
-            if (!tiles[column]) {
-                ++column;
-                continue;
-            }
-            const int start = column;
-            while (column <= right && tiles[column])
-                ++column;
+            const int start = nextColumn(words, column, right, true);
+            if (start > right)
+                break;
+            column = start < right ? nextColumn(words, start + 1, right, false) : right + 1;
             runs->append(clip
                          & QRect(start * kTileSize, row * kTileSize, (column - start) * kTileSize,
                                  kTileSize));

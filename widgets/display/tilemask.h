@@ -31,7 +31,12 @@ public:
     // each run of marked tiles in a row of tiles.
     void appendClipped(const QRect &rect, QVector<QRect> *parts) const;
 
-    int count() const { return m_count; }
+    int count() const
+    {
+        if (m_count < 0)
+            m_count = countMarked();
+        return m_count;
+    }
     int total() const { return m_columns * m_rows; }
 
     // The marked tiles as rectangles sorted by rows and, in a row, from left
@@ -54,10 +59,12 @@ private:
         *bottom = y2 / kTileSize;
         return true;
     }
-    size_t index(int row, int column) const
-    {
-        return size_t(row) * size_t(m_columns) + size_t(column);
-    }
+    const quint64 *rowWords(int row) const { return m_words.data() + size_t(row) * size_t(m_rowWords); }
+    quint64 *rowWords(int row) { return m_words.data() + size_t(row) * size_t(m_rowWords); }
+    // The first column from `from` on, up to limit, whose tile is marked
+    // (set) or not; limit + 1 when there is none.
+    int nextColumn(const quint64 *words, int from, int limit, bool set) const;
+    int countMarked() const;
     // Appends a rectangle, cut to clip, for each run of marked tiles in each
     // row of tiles from top to bottom, between the columns left and right.
     void appendRuns(int left, int top, int right, int bottom, const QRect &clip,
@@ -65,8 +72,12 @@ private:
 
     int m_columns;
     int m_rows;
+    // Words of a row of tiles.
+    int m_rowWords;
     QRect m_area;
-    // One byte a tile: the scans read it far faster than packed bits.
-    std::vector<quint8> m_tiles;
-    int m_count = 0;
+    // A bit a tile, by rows of tiles: a rectangle marks, or is looked for,
+    // a word at a time in each row it reaches, not a tile at a time.
+    std::vector<quint64> m_words;
+    // The marked tiles, counted when asked for (-1 until then).
+    mutable int m_count = 0;
 };
