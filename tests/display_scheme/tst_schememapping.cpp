@@ -39,6 +39,17 @@ void tst_SchemeMapping::roundToInt_data()
     QTest::newRow("half up") << 2.5 << 3;
     QTest::newRow("half down") << -2.5 << -3;
     QTest::newRow("below half") << 2.49 << 2;
+    // Next to the halves and to the values where the inline rounding
+    // hands over to the general one.
+    QTest::newRow("just below a half") << 0.49999999999999994 << 0;
+    QTest::newRow("just above minus a half") << -0.49999999999999994 << 0;
+    QTest::newRow("minus zero") << -0.0 << 0;
+    QTest::newRow("half, large") << 1073741822.5 << 1073741823;
+    QTest::newRow("minus half, large") << -1073741822.5 << -1073741823;
+    QTest::newRow("just below 2^30") << 1073741823.75 << 1073741824;
+    QTest::newRow("2^30 and a half") << 1073741824.5 << 1073741825;
+    QTest::newRow("minus 2^30 and a half") << -1073741824.5 << -1073741825;
+    QTest::newRow("int min") << -2147483648.0 << std::numeric_limits<int>::min();
     QTest::newRow("int max") << 2147483647.0 << std::numeric_limits<int>::max();
     QTest::newRow("beyond int max") << 2147483648.0 << std::numeric_limits<int>::max();
     QTest::newRow("far below") << -1e300 << std::numeric_limits<int>::min();

@@ -13,7 +13,7 @@ SchemeMapping::SchemeMapping(bool drawVertical, double scaleX, double scaleY, in
       m_originY(originY)
 { }
 
-int SchemeMapping::roundToInt(double value)
+int SchemeMapping::roundToIntAnywhere(double value)
 {
     if (std::isnan(value))
         return kOutOfRange;
@@ -52,11 +52,6 @@ int SchemeMapping::addSaturated(int a, int b)
 int SchemeMapping::subSaturated(int a, int b)
 {
     return saturate(static_cast<qint64>(a) - b);
-}
-
-QPoint SchemeMapping::scalePoint(double x, double y) const
-{
-    return QPoint(roundToInt(x * m_scaleX), roundToInt(y * m_scaleY));
 }
 
 QPoint SchemeMapping::toWidget(int px, int py) const

@@ -29,13 +29,27 @@ public:
 
     // round(value), halves away from zero, saturated to the int range;
     // kOutOfRange when it is not a number.
-    static int roundToInt(double value);
+    static int roundToInt(double value)
+    {
+        // Inline for the values of the scheme's pixels, which the frames map
+        // by the thousand: the integer part and the exact rest of a value
+        // well inside the int range give what std::round gives.
+        if (value > -kFastRoundLimit && value < kFastRoundLimit) {
+            const qint64 whole = static_cast<qint64>(value);
+            const double rest = value - static_cast<double>(whole);
+            return static_cast<int>(rest >= 0.5 ? whole + 1 : rest <= -0.5 ? whole - 1 : whole);
+        }
+        return roundToIntAnywhere(value);
+    }
     // a + b and a - b, saturated to the int range.
     static int addSaturated(int a, int b);
     static int subSaturated(int a, int b);
 
     // Pixel offsets of a road point from the origin, along and across.
-    QPoint scalePoint(double x, double y) const;
+    QPoint scalePoint(double x, double y) const
+    {
+        return QPoint(roundToInt(x * m_scaleX), roundToInt(y * m_scaleY));
+    }
     QPoint scalePoint(const QPointF &point) const { return scalePoint(point.x(), point.y()); }
     // Widget point of pixel offsets.
     QPoint toWidget(int px, int py) const;
@@ -45,6 +59,10 @@ public:
     QPolygon mapPolygon(const QPolygonF &polygon) const;
 
 private:
+    // Below it the integer part of a value and its rest are exact.
+    static constexpr double kFastRoundLimit = 1 << 30;
+    static int roundToIntAnywhere(double value);
+
     bool m_drawVertical = false;
     double m_scaleX = 0.0;
     double m_scaleY = 0.0;
