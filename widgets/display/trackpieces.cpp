@@ -292,7 +292,8 @@ bool TrackPieces::dropFront(const QPoint &next, QVector<QRect> *changed)
     }
     const QPoint end = m_essential.at(1);
     const int oldRects = m_segmentRects.front();
-    QVector<QRect> rects;
+    QVector<QRect> &rects = m_segmentScratch;
+    rects.clear();
     const bool straight = TrackPainter::segmentRects(next, end, &rects);
     if (straight != (oldRects > 0))
         return false;
@@ -366,7 +367,8 @@ void TrackPieces::addLastSegment(QVector<QRect> *changed)
     const int n = m_essential.size();
     const QPoint p = m_essential.at(n - 2);
     const QPoint q = m_essential.at(n - 1);
-    QVector<QRect> rects;
+    QVector<QRect> &rects = m_segmentScratch;
+    rects.clear();
     if (TrackPainter::segmentRects(p, q, &rects)) {
         m_lineDirty = std::min(m_lineDirty, m_lineRects.endIndex());
         for (const QRect &rect : qAsConst(rects))
@@ -399,7 +401,8 @@ bool TrackPieces::extendLastSegment(const QPoint &point, QVector<QRect> *changed
     const int oldRects = m_segmentRects.back();
     if (oldRects == 0)
         return false;
-    QVector<QRect> rects;
+    QVector<QRect> &rects = m_segmentScratch;
+    rects.clear();
     if (!TrackPainter::segmentRects(m_essential.at(m_essential.size() - 2), point, &rects))
         return false;
     const QRect *old = m_lineRects.cend() - oldRects;

@@ -100,4 +100,6 @@ private:
     // the runs' bounds were worked out.
     qint64 m_lineDirty = 0;
     qint64 m_markDirty = 0;
+    // The rectangles of the piece being made, kept with their room.
+    QVector<QRect> m_segmentScratch;
 };
