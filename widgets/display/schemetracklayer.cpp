@@ -4,8 +4,10 @@
 #include "trackpainter.h"
 
 #include <QPainter>
+#include <QVarLengthArray>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -151,6 +153,8 @@ QVector<QRect> SchemeTrackLayer::changedAreas() const
     // their pixels count as changed.
     QVector<int> ranks; // drawn place of each next track drawn before
     QVector<QRect> spans;
+    ranks.reserve(m_order.size());
+    spans.reserve(m_order.size());
     std::array<bool, 256> done;
     done.fill(false);
     for (quint8 id : m_order) {
@@ -177,7 +181,15 @@ QVector<QRect> SchemeTrackLayer::changedAreas() const
     // Ids drawn that the order no longer lists went in setTracks; one drawn
     // twice and now once is dealt with above.
     // Two tracks that changed places: where both lie the other one is on top now.
+    // Mostly the order stays: a track drawn before every later one in both
+    // changed places with none of them.
+    QVarLengthArray<int, 256> laterLowest(ranks.size() + 1);
+    laterLowest[ranks.size()] = std::numeric_limits<int>::max();
+    for (int i = ranks.size() - 1; i >= 0; --i)
+        laterLowest[i] = std::min(laterLowest[i + 1], ranks.at(i));
     for (int i = 0; i < ranks.size(); ++i) {
+        if (laterLowest[i + 1] > ranks.at(i))
+            continue;
         for (int j = i + 1; j < ranks.size(); ++j) {
             if (ranks.at(i) > ranks.at(j)) {
                 const QRect both = spans.at(i) & spans.at(j);
