@@ -25,44 +25,6 @@ int SchemeMapping::roundToIntAnywhere(double value)
     return static_cast<int>(rounded);
 }
 
-namespace {
-
-int saturate(qint64 value)
-{
-    if (value < std::numeric_limits<int>::min())
-        return std::numeric_limits<int>::min();
-    if (value > std::numeric_limits<int>::max())
-        return std::numeric_limits<int>::max();
-    return static_cast<int>(value);
-}
-
-int limitCoordinate(qint64 value)
-{
-    constexpr qint64 limit = SchemeMapping::kCoordinateLimit;
-    return static_cast<int>(std::clamp<qint64>(value, -limit, limit));
-}
-
-} // namespace
-
-int SchemeMapping::addSaturated(int a, int b)
-{
-    return saturate(static_cast<qint64>(a) + b);
-}
-
-int SchemeMapping::subSaturated(int a, int b)
-{
-    return saturate(static_cast<qint64>(a) - b);
-}
-
-QPoint SchemeMapping::toWidget(int px, int py) const
-{
-    const qint64 ox = m_originX;
-    const qint64 oy = m_originY;
-    if (m_drawVertical)
-        return QPoint(limitCoordinate(ox - py), limitCoordinate(oy - px));
-    return QPoint(limitCoordinate(ox + px), limitCoordinate(oy - py));
-}
-
 QPolygon SchemeMapping::mapPolygon(const QPolygonF &polygon) const
 {
     QPolygon result;

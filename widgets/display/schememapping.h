@@ -4,6 +4,9 @@
 #include <QPolygon>
 #include <QPolygonF>
 
+#include <algorithm>
+#include <limits>
+
 // Turns road metres into pixels of the traffic scheme: scales (px per m) and
 // the widget point of road point (0, 0), drawn horizontally (X to the right,
 // positive Y upward) or vertically (X upward, positive Y to the left).
@@ -42,8 +45,8 @@ public:
         return roundToIntAnywhere(value);
     }
     // a + b and a - b, saturated to the int range.
-    static int addSaturated(int a, int b);
-    static int subSaturated(int a, int b);
+    static int addSaturated(int a, int b) { return saturate(static_cast<qint64>(a) + b); }
+    static int subSaturated(int a, int b) { return saturate(static_cast<qint64>(a) - b); }
 
     // Pixel offsets of a road point from the origin, along and across.
     QPoint scalePoint(double x, double y) const
@@ -52,7 +55,14 @@ public:
     }
     QPoint scalePoint(const QPointF &point) const { return scalePoint(point.x(), point.y()); }
     // Widget point of pixel offsets.
-    QPoint toWidget(int px, int py) const;
+    QPoint toWidget(int px, int py) const
+    {
+        const qint64 ox = m_originX;
+        const qint64 oy = m_originY;
+        if (m_drawVertical)
+            return QPoint(limitCoordinate(ox - py), limitCoordinate(oy - px));
+        return QPoint(limitCoordinate(ox + px), limitCoordinate(oy - py));
+    }
     QPoint toWidget(const QPoint &offsets) const { return toWidget(offsets.x(), offsets.y()); }
     QPoint mapPoint(double x, double y) const { return toWidget(scalePoint(x, y)); }
     QPoint mapPoint(const QPointF &point) const { return mapPoint(point.x(), point.y()); }
@@ -62,6 +72,15 @@ private:
     // Below it the integer part of a value and its rest are exact.
     static constexpr double kFastRoundLimit = 1 << 30;
     static int roundToIntAnywhere(double value);
+    static int saturate(qint64 value)
+    {
+        return static_cast<int>(std::clamp<qint64>(value, std::numeric_limits<int>::min(),
+                                                   std::numeric_limits<int>::max()));
+    }
+    static int limitCoordinate(qint64 value)
+    {
+        return static_cast<int>(std::clamp<qint64>(value, -kCoordinateLimit, kCoordinateLimit));
+    }
 
     bool m_drawVertical = false;
     double m_scaleX = 0.0;
