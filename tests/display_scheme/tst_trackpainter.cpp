@@ -292,6 +292,8 @@ void tst_TrackPainter::piecesFollowTheTrack_data()
     QTest::newRow("reversals") << 2 << true << false;
     QTest::newRow("standing still") << 2 << false << true;
     QTest::newRow("standing still and reversing") << 1 << true << true;
+    // Runs of marks along a row or a column, of points repeated in place.
+    QTest::newRow("pixel steps, standing still") << 1 << false << true;
 }
 
 void tst_TrackPainter::piecesFollowTheTrack()
@@ -332,6 +334,8 @@ void tst_TrackPainter::piecesFollowTheTrack()
             QCOMPARE(pieces.slanted().toVector(), fresh.slanted().toVector());
             QCOMPARE(rectsOf(pieces.slantedBounds()), rectsOf(fresh.slantedBounds()));
             QCOMPARE(rectsOf(pieces.marks()), rectsOf(fresh.marks()));
+            const QPolygon window(QVector<QPoint>(track.cbegin() + first, track.cbegin() + end));
+            QCOMPARE(rectsOf(pieces.marks()), TrackPainter::marks(window));
             QVERIFY2(pieces.bounds().contains(fresh.bounds()) || fresh.bounds().isEmpty(),
                      qPrintable(where));
             QVERIFY2(chunksHold(pieces.lineRects(), pieces.lineChunks()), qPrintable(where));
