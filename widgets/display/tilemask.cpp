@@ -14,18 +14,13 @@ int wordsFor(int columns)
     return (columns + kWordBits - 1) >> kWordShift;
 }
 
-// Bits from..to of a word, both included.
-quint64 wordBits(int from, int to)
-{
-    const quint64 upTo = to == kWordBits - 1 ? ~quint64(0) : (quint64(1) << (to + 1)) - 1;
-    return upTo & ~((quint64(1) << from) - 1);
-}
-
-// The bits of word w of a row that the columns left..right take.
-quint64 columnBits(int w, int left, int right)
+// The bits of word w of a row that the columns left..right take (some).
+Q_ALWAYS_INLINE quint64 columnBits(int w, int left, int right)
 {
     const int base = w << kWordShift;
-    return wordBits(std::max(left, base) - base, std::min(right, base + kWordBits - 1) - base);
+    const int from = std::max(left, base) - base;
+    const int to = std::min(right, base + kWordBits - 1) - base;
+    return (~quint64(0) >> (kWordBits - 1 - to)) & (~quint64(0) << from);
 }
 
 } // namespace
