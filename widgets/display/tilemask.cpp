@@ -23,6 +23,29 @@ Q_ALWAYS_INLINE quint64 columnBits(int w, int left, int right)
     return (~quint64(0) >> (kWordBits - 1 - to)) & (~quint64(0) << from);
 }
 
+// a & b, as QRect::operator& gives it, for a b of a tile's size or more.
+Q_ALWAYS_INLINE QRect intersected(const QRect &a, const QRect &b)
+{
+    if (a.isNull())
+        return QRect();
+    int l1 = a.left();
+    int r1 = a.left();
+    if (a.right() - a.left() + 1 < 0)
+        l1 = a.right();
+    else
+        r1 = a.right();
+    int t1 = a.top();
+    int b1 = a.top();
+    if (a.bottom() - a.top() + 1 < 0)
+        t1 = a.bottom();
+    else
+        b1 = a.bottom();
+    if (l1 > b.right() || b.left() > r1 || t1 > b.bottom() || b.top() > b1)
+        return QRect();
+    return QRect(QPoint(std::max(l1, b.left()), std::max(t1, b.top())),
+                 QPoint(std::min(r1, b.right()), std::min(b1, b.bottom())));
+}
+
 } // namespace
 
 TileMask::TileMask(const QSize &size)
@@ -115,6 +138,20 @@ bool TileMask::covers(const QRect &rect) const
     return true;
 }
 
+inline int TileMask::nextColumn(const quint64 *words, int from, int limit, bool set) const
+{
+    int w = from >> kWordShift;
+    const quint64 flip = set ? 0 : ~quint64(0);
+    quint64 word = (words[w] ^ flip) & ~((quint64(1) << (from & (kWordBits - 1))) - 1);
+    while (word == 0) {
+        ++w;
+        if (w << kWordShift > limit)
+            return limit + 1;
+        word = words[w] ^ flip;
+    }
+    return std::min((w << kWordShift) + int(qCountTrailingZeroBits(word)), limit + 1);
+}
+
 void TileMask::appendClipped(const QRect &rect, QVector<QRect> *parts) const
 {
     int left, top, right, bottom;
@@ -129,20 +166,6 @@ QVector<QRect> TileMask::rects() const
     return result;
 }
 
-int TileMask::nextColumn(const quint64 *words, int from, int limit, bool set) const
-{
-    int w = from >> kWordShift;
-    const quint64 flip = set ? 0 : ~quint64(0);
-    quint64 word = (words[w] ^ flip) & ~((quint64(1) << (from & (kWordBits - 1))) - 1);
-    while (word == 0) {
-        ++w;
-        if (w << kWordShift > limit)
-            return limit + 1;
-        word = words[w] ^ flip;
-    }
-    return std::min((w << kWordShift) + int(qCountTrailingZeroBits(word)), limit + 1);
-}
-
 void TileMask::appendRuns(int left, int top, int right, int bottom, const QRect &clip,
                           QVector<QRect> *runs) const
 {
@@ -154,9 +177,8 @@ void TileMask::appendRuns(int left, int top, int right, int bottom, const QRect 
             if (start > right)
                 break;
             column = start < right ? nextColumn(words, start + 1, right, false) : right + 1;
-            runs->append(clip
-                         & QRect(start * kTileSize, row * kTileSize, (column - start) * kTileSize,
-                                 kTileSize));
+            runs->append(intersected(clip, QRect(start * kTileSize, row * kTileSize,
+                                                 (column - start) * kTileSize, kTileSize)));
         }
     }
 }
