@@ -346,14 +346,20 @@ void tst_SchemePaintCache::sameFrames_data()
     QTest::addColumn<bool>("vertical");
     QTest::addColumn<bool>("extras");
     QTest::addColumn<int>("frames");
+    QTest::addColumn<double>("pace");
 
     // Long enough for the tracks to reach their limit and lose their oldest points.
     const int full = SchemeTracks::kMaxTrackPoints + 60;
-    QTest::newRow("normal, colours") << 0 << true << false << false << full;
-    QTest::newRow("normal, one colour") << 0 << false << false << false << 300;
-    QTest::newRow("normal, vertical, sight and averages") << 0 << true << true << true << 300;
-    QTest::newRow("mixed") << 2 << true << false << true << 300;
-    QTest::newRow("statistical") << 1 << true << false << false << 200;
+    QTest::newRow("normal, colours") << 0 << true << false << false << full << 1.0;
+    QTest::newRow("normal, one colour") << 0 << false << false << false << 300 << 1.0;
+    QTest::newRow("normal, vertical, sight and averages")
+            << 0 << true << true << true << 300 << 1.0;
+    QTest::newRow("mixed") << 2 << true << false << true << 300 << 1.0;
+    QTest::newRow("statistical") << 1 << true << false << false << 200 << 1.0;
+    // Slow vehicles repeat their pixels for frames and give long runs of
+    // marks, whose oldest points go once the tracks are full.
+    QTest::newRow("normal, vertical, slow, to the limit")
+            << 0 << true << true << false << full << 0.1;
 }
 
 void tst_SchemePaintCache::sameFrames()
@@ -363,6 +369,7 @@ void tst_SchemePaintCache::sameFrames()
     QFETCH(bool, vertical);
     QFETCH(bool, extras);
     QFETCH(int, frames);
+    QFETCH(double, pace);
 
     setUpPair(vertical);
     both([&](RoadObjectsWidget &w) {
@@ -385,7 +392,7 @@ void tst_SchemePaintCache::sameFrames()
         w.showPolygonPointParam(0, 11, 3.5);
     });
 
-    Traffic traffic(0x5eed + quint32(mode), 40);
+    Traffic traffic(0x5eed + quint32(mode), 40, pace);
     QDateTime time = QDateTime::fromMSecsSinceEpoch(1700000000000, Qt::UTC);
     for (int frame = 0; frame < frames; ++frame) {
         time = time.addMSecs(kFrameMs);
