@@ -315,6 +315,8 @@ private:
         }
     };
     TracksKey m_tracksKey;
+    // The colours of the tracks in draw order, as the layer last took them.
+    QVector<QColor> m_trackColors;
     // Where the last repaint drew the raw points on top of the frame
     // picture, where the screen shows the radar (which a repaint that does
     // not reach it leaves as it is), the statistics it left on the screen,

@@ -343,7 +343,9 @@ bool RoadObjectsWidget::prepareFrameBase()
     // painted.
     const TracksKey tracksKey{ m_tracksSerial, m_showLiveTracks, m_paintObjects };
     if (underlayStale || !(tracksKey == m_tracksKey)) {
-        QVector<QColor> colors;
+        // The colours' vector keeps its room from frame to frame.
+        QVector<QColor> &colors = m_trackColors;
+        colors.clear();
         if (m_showLiveTracks) {
             colors.reserve(m_drawOrder.size());
             for (quint8 id : qAsConst(m_drawOrder))
