@@ -7,6 +7,11 @@
 // helper as the last receiver of the client's frame signals (on the editor's
 // default road, with the radar's position known), and one receiver on each
 // of the helper's signals.
+//
+// Options: --frames N measures N frames after the warm-up (default 5000);
+// --part client or --part intake runs only one of the two. Under callgrind,
+// --toggle-collect='*measure*' counts only the intake, not the building of
+// the frames.
 
 #include "canmessage.h"
 #include "objectshelper.h"
@@ -16,6 +21,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QStringList>
 #include <QTextStream>
 
 #include <algorithm>
@@ -24,7 +30,7 @@
 namespace {
 
 constexpr int kWarmUpFrames = 200;
-constexpr int kMeasuredFrames = 5000;
+constexpr int kDefaultMeasuredFrames = 5000;
 constexpr int kObjects = 64;
 constexpr int kRawPoints = 128;
 constexpr int kPolygons = 16;
@@ -249,11 +255,11 @@ Result measure(BenchClient *client, const std::vector<QByteArray> &frames)
     for (int i = 0; i < kWarmUpFrames; ++i)
         client->feed(frames[size_t(i)]);
     std::vector<qint64> ns;
-    ns.reserve(kMeasuredFrames);
+    ns.reserve(frames.size() - kWarmUpFrames);
     QElapsedTimer timer;
-    for (int i = kWarmUpFrames; i < kWarmUpFrames + kMeasuredFrames; ++i) {
+    for (size_t i = kWarmUpFrames; i < frames.size(); ++i) {
         timer.start();
-        client->feed(frames[size_t(i)]);
+        client->feed(frames[i]);
         ns.push_back(timer.nsecsElapsed());
     }
     std::sort(ns.begin(), ns.end());
@@ -277,17 +283,35 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
 
+    const QStringList arguments = QCoreApplication::arguments();
+    int measuredFrames = kDefaultMeasuredFrames;
+    const int framesOption = arguments.indexOf(QStringLiteral("--frames"));
+    if (framesOption >= 0) {
+        bool ok = false;
+        measuredFrames = arguments.value(framesOption + 1).toInt(&ok);
+        if (!ok || measuredFrames < 1) {
+            out << "--frames needs a positive number\n";
+            return 1;
+        }
+    }
+    const int partOption = arguments.indexOf(QStringLiteral("--part"));
+    const QString part = partOption >= 0 ? arguments.value(partOption + 1) : QString();
+    if (partOption >= 0 && part != QLatin1String("client") && part != QLatin1String("intake")) {
+        out << "--part takes client or intake\n";
+        return 1;
+    }
+
     QDateTime time(QDate(2026, 6, 1), QTime(12, 0), Qt::UTC);
     quint32 cycle = 1;
     // Frames are built ahead so that only the intake is timed.
     std::vector<QByteArray> frames;
-    frames.reserve(kWarmUpFrames + kMeasuredFrames);
-    for (int i = 0; i < kWarmUpFrames + kMeasuredFrames; ++i) {
+    frames.reserve(size_t(kWarmUpFrames + measuredFrames));
+    for (int i = 0; i < kWarmUpFrames + measuredFrames; ++i) {
         frames.push_back(fullFrame(time, ++cycle));
         time = time.addMSecs(kFrameIntervalMs);
     }
 
-    {
+    if (part != QLatin1String("intake")) {
         BenchClient client;
         Receiver receiver;
         if (!receiver.attach(&client)) {
@@ -311,7 +335,7 @@ int main(int argc, char **argv)
             << QString::number(receiver.checksum, 'g', 6) << "\n";
     }
 
-    {
+    if (part != QLatin1String("client")) {
         BenchClient client;
         Receiver receiver;
         ObjectsHelper helper;
