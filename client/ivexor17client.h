@@ -158,15 +158,15 @@ signals:
     // The debounced RadarState.
     void radarStateChanged(int state);
     void frameStarted();
-    void frameDateTimeUtc(QDateTime);
+    void frameDateTimeUtc(const QDateTime &);
     void uptimeInfo(int days, int hours, int minutes, int seconds, int milliseconds);
     void cycleNumber(qulonglong);
     // Once per cached object per frame, ascending id.
-    void roadObject(RoadObject object);
+    void roadObject(const RoadObject &object);
     // Once per raw point of the frame, in arrival order.
-    void rawRoadObject(RawRoadObject object);
+    void rawRoadObject(const RawRoadObject &object);
     // Once per cached polygon per frame, ascending polygon id.
-    void polygonStats(PolygonStats stats);
+    void polygonStats(const PolygonStats &stats);
     void frameStats(qulonglong total, qulonglong valid);
     void frameFinished();
     // command: number or command key; state: CommandState; error: CommandError.
@@ -385,11 +385,63 @@ private:
         bool mayHoldStale(const QDateTime &frameTime) const;
     };
 
-    QMap<uchar, RoadObject> m_roadObjectCache;
+    // Values by one-byte id, visited in ascending id: one slot per id and a
+    // bit per id that holds a value. The slots are shared implicitly, so a
+    // copy taken before the values are emitted stays as it was whatever the
+    // receivers do to the cache.
+    template <typename T> class IdCache
+    {
+    public:
+        static constexpr int kIds = 256;
+
+        const T *find(uchar id) const { return has(id) ? &m_slots.at(id) : nullptr; }
+        T *find(uchar id) { return has(id) ? &m_slots[id] : nullptr; }
+        void insert(uchar id, const T &value)
+        {
+            if (m_slots.isEmpty())
+                m_slots.resize(kIds);
+            m_slots[id] = value;
+            m_present[id / 64] |= quint64(1) << (id % 64);
+        }
+        void clear()
+        {
+            for (quint64 &word : m_present)
+                word = 0;
+        }
+        // Calls f(value) for every value in ascending id.
+        template <typename F> void forEach(F f) const
+        {
+            for (int w = 0; w < kWords; ++w) {
+                for (quint64 bits = m_present[w]; bits; bits &= bits - 1)
+                    f(m_slots.at(w * 64 + qCountTrailingZeroBits(bits)));
+            }
+        }
+        // Drops every value for which drop(value) is true.
+        template <typename F> void eraseIf(F drop)
+        {
+            for (int w = 0; w < kWords; ++w) {
+                for (quint64 bits = m_present[w]; bits; bits &= bits - 1) {
+                    const int id = w * 64 + qCountTrailingZeroBits(bits);
+                    if (drop(m_slots.at(id)))
+                        m_present[w] &= ~(quint64(1) << (id % 64));
+                }
+            }
+        }
+
+    private:
+        static constexpr int kWords = kIds / 64;
+
+        bool has(uchar id) const { return (m_present[id / 64] >> (id % 64)) & 1; }
+
+        QVector<T> m_slots;
+        quint64 m_present[kWords] = {};
+    };
+
+    IdCache<RoadObject> m_roadObjectCache;
     TimeBounds m_roadObjectTimes;
     // Cleared every frame; keeps its capacity for the next.
     QVector<RawRoadObject> m_rawRoadObjectCache;
-    QMap<uchar, PolygonStats> m_polygonStatsCache;
+    IdCache<PolygonStats> m_polygonStatsCache;
     TimeBounds m_polygonStatsTimes;
 
     // Command queue

@@ -52,14 +52,12 @@ void removeStaleEntries(Cache *cache, Bounds *bounds, const QDateTime &frameTime
     if (!bounds->mayHoldStale(frameTime))
         return;
     *bounds = Bounds();
-    for (auto it = cache->begin(); it != cache->end();) {
-        if (isStale(it->updated, frameTime)) {
-            it = cache->erase(it);
-        } else {
-            bounds->include(it->updated);
-            ++it;
-        }
-    }
+    cache->eraseIf([bounds, &frameTime](const auto &value) {
+        if (isStale(value.updated, frameTime))
+            return true;
+        bounds->include(value.updated);
+        return false;
+    });
 }
 
 } // namespace
@@ -160,19 +158,17 @@ void IVexor17Client::updateRoadObject(uchar id, double speedX, double speedY, do
                                       double rangeY, double length, const QDateTime &updated)
 {
     m_roadObjectTimes.include(updated);
-    auto it = m_roadObjectCache.find(id);
-    if (it == m_roadObjectCache.end())
+    if (RoadObject *object = m_roadObjectCache.find(id))
+        object->update(speedX, speedY, rangeX, rangeY, length, updated);
+    else
         m_roadObjectCache.insert(id,
                                  RoadObject(id, speedX, speedY, rangeX, rangeY, length, updated));
-    else
-        it->update(speedX, speedY, rangeX, rangeY, length, updated);
 }
 
 void IVexor17Client::setRoadObjectLane(uchar id, uchar lane)
 {
-    auto it = m_roadObjectCache.find(id);
-    if (it != m_roadObjectCache.end())
-        it->setLane(lane);
+    if (RoadObject *object = m_roadObjectCache.find(id))
+        object->setLane(lane);
 }
 
 void IVexor17Client::addRawRoadObject(uchar id, double radialSpeed, double range, double azimuthDeg,
@@ -197,11 +193,10 @@ void IVexor17Client::updatePolygonStats(uchar polygonId, uchar outgoingPresent,
     oncoming.avgSpeed = oncomingAvgSpeed;
 
     m_polygonStatsTimes.include(updated);
-    auto it = m_polygonStatsCache.find(polygonId);
-    if (it == m_polygonStatsCache.end())
-        m_polygonStatsCache.insert(polygonId, PolygonStats(polygonId, outgoing, oncoming, updated));
+    if (PolygonStats *stats = m_polygonStatsCache.find(polygonId))
+        stats->update(outgoing, oncoming, updated);
     else
-        it->update(outgoing, oncoming, updated);
+        m_polygonStatsCache.insert(polygonId, PolygonStats(polygonId, outgoing, oncoming, updated));
 }
 
 void IVexor17Client::removeOutdatedRoadObjects(const QDateTime &frameTime)
@@ -225,15 +220,13 @@ void IVexor17Client::emitCachedData()
         return;
     // Receivers run synchronously; copies keep the iteration safe whatever
     // they do to the client.
-    const QMap<uchar, RoadObject> objects = m_roadObjectCache;
-    for (const RoadObject &object : objects)
-        emit roadObject(object);
+    const IdCache<RoadObject> objects = m_roadObjectCache;
+    objects.forEach([this](const RoadObject &object) { emit roadObject(object); });
     const QVector<RawRoadObject> rawObjects = m_rawRoadObjectCache;
     for (const RawRoadObject &object : rawObjects)
         emit rawRoadObject(object);
-    const QMap<uchar, PolygonStats> stats = m_polygonStatsCache;
-    for (const PolygonStats &polygon : stats)
-        emit polygonStats(polygon);
+    const IdCache<PolygonStats> stats = m_polygonStatsCache;
+    stats.forEach([this](const PolygonStats &polygon) { emit polygonStats(polygon); });
 }
 
 void IVexor17Client::countValidFrame()

@@ -32,6 +32,48 @@ constexpr quint32 kHoursPerDay = 24;
 constexpr quint32 kMinutesPerHour = 60;
 constexpr quint32 kSecondsPerMinute = 60;
 
+// The ids below this have a slot in the statistics index: every standard
+// (11-bit) CAN id.
+constexpr int kIndexedCanIds = 2048;
+
+// Whether the four bytes at `bytes` are an acknowledgement record, as
+// parseAckMessage decides.
+bool isAckRecord(const uchar *bytes, const QList<ushort> &ackIds)
+{
+    if (ackIds.isEmpty())
+        return true;
+    const ushort id = ushort((bytes[0] << 8) | bytes[1]);
+    for (const ushort ackId : ackIds) {
+        if (ackId == id)
+            return true;
+    }
+    return false;
+}
+
+// The loop of splitPayload, for any containers with push_back.
+template <typename Acks, typename Records>
+void splitRecords(const QByteArray &payload, const QList<ushort> &ackIds, Acks *acks,
+                  Records *records)
+{
+    const uchar *bytes = reinterpret_cast<const uchar *>(payload.constData());
+    const int size = payload.size();
+    int offset = 0;
+    while (offset < size) {
+        while (size - offset >= AckMessage::kWireSize && isAckRecord(bytes + offset, ackIds)) {
+            const uchar *ack = bytes + offset;
+            if (acks)
+                acks->push_back(AckMessage(ushort((ack[0] << 8) | ack[1]), ack[3], ack[2]));
+            offset += AckMessage::kWireSize;
+        }
+        CanMessage record;
+        if (!CanMessage::parseInto(bytes + offset, size - offset, &record))
+            break;
+        if (records)
+            records->push_back(record);
+        offset += record.wireSize();
+    }
+}
+
 } // namespace
 
 IVexor17SerialConnectionClient::IVexor17SerialConnectionClient(const MessageIds &ids,
@@ -47,22 +89,7 @@ void IVexor17SerialConnectionClient::splitPayload(const QByteArray &payload,
                                                   QVector<AckMessage> *acks,
                                                   QVector<CanMessage> *records)
 {
-    const uchar *bytes = reinterpret_cast<const uchar *>(payload.constData());
-    const int size = payload.size();
-    int offset = 0;
-    while (offset < size) {
-        while (const auto ack = parseAckMessage(bytes + offset, size - offset, ackIds)) {
-            if (acks)
-                acks->append(*ack);
-            offset += AckMessage::kWireSize;
-        }
-        const auto record = CanMessage::parse(bytes + offset, size - offset);
-        if (!record)
-            break;
-        if (records)
-            records->append(*record);
-        offset += record->wireSize();
-    }
+    splitRecords(payload, ackIds, acks, records);
 }
 
 int IVexor17SerialConnectionClient::processRadarData(const QDateTime &frameTime,
@@ -71,14 +98,14 @@ int IVexor17SerialConnectionClient::processRadarData(const QDateTime &frameTime,
     // The record lists are taken out of the members while the frame runs, so
     // a frame that arrives inside a receiver's nested event loop cannot
     // disturb them.
-    QVector<AckMessage> acks;
-    QVector<CanMessage> records;
+    std::vector<AckMessage> acks;
+    std::vector<CanMessage> records;
     acks.swap(m_acks);
     records.swap(m_records);
     acks.clear();
     records.clear();
 
-    splitPayload(payload, m_ids.ack, &acks, &records);
+    splitRecords(payload, m_ids.ack, &acks, &records);
 
     removeOutdatedRoadObjects(frameTime);
     clearRawRoadObjects();
@@ -87,7 +114,7 @@ int IVexor17SerialConnectionClient::processRadarData(const QDateTime &frameTime,
     emit frameStarted();
     emit frameDateTimeUtc(frameTime);
 
-    for (const AckMessage &ack : qAsConst(acks)) {
+    for (const AckMessage &ack : acks) {
         if (ack.code == AckMessage::kCodeDone)
             acknowledgeRadarCommand(CommandDone, ErrorNone);
         else if (ack.code == AckMessage::kCodeBusy)
@@ -97,12 +124,12 @@ int IVexor17SerialConnectionClient::processRadarData(const QDateTime &frameTime,
     }
 
     int result = RadarNoMessages;
-    if (records.isEmpty()) {
+    if (records.empty()) {
         countValidFrame();
     } else {
         const quint32 previousCycle = m_lastCycleNumber;
         result = RadarBusy;
-        for (const CanMessage &record : qAsConst(records)) {
+        for (const CanMessage &record : records) {
             if (!dispatchCanMessage(record, frameTime)) {
                 result = RadarWrongMessages;
                 break;
@@ -121,7 +148,7 @@ int IVexor17SerialConnectionClient::processRadarData(const QDateTime &frameTime,
     if (isStatisticsEnabled()) {
         emit frameStats(framesReceivedCount(), framesValidCount());
         // A copy: receivers run synchronously and may reset the statistics.
-        const QVector<CanStatistics> statistics = m_canStatistics;
+        const std::vector<CanStatistics> statistics = m_canStatistics;
         for (const CanStatistics &entry : statistics)
             emit canMessageInfo(entry.id, entry.count, entry.last.toByteArray(), entry.dateTime);
     }
@@ -218,33 +245,34 @@ void IVexor17SerialConnectionClient::updateCanStatistics(const CanMessage &messa
 IVexor17SerialConnectionClient::CanStatistics &
 IVexor17SerialConnectionClient::canStatisticsEntry(ushort id)
 {
-    const int size = m_canStatistics.size();
-    const int last = m_lastCanStatistics;
-    if (last < size) {
-        CanStatistics &entry = m_canStatistics[last];
-        if (entry.id == id)
-            return entry;
-        if (last + 1 < size && m_canStatistics.at(last + 1).id == id) {
-            m_lastCanStatistics = last + 1;
-            return m_canStatistics[last + 1];
-        }
+    if (id < kIndexedCanIds && !m_canStatisticsIndex.empty()) {
+        const int slot = m_canStatisticsIndex[id];
+        if (slot > 0)
+            return m_canStatistics[size_t(slot - 1)];
     }
     const auto it = std::lower_bound(
             m_canStatistics.begin(), m_canStatistics.end(), id,
             [](const CanStatistics &entry, ushort wanted) { return entry.id < wanted; });
-    int index = int(it - m_canStatistics.begin());
-    if (it == m_canStatistics.end() || it->id != id) {
-        CanStatistics entry;
-        entry.id = id;
-        m_canStatistics.insert(index, entry);
+    if (it != m_canStatistics.end() && it->id == id)
+        return *it;
+    const size_t index = size_t(it - m_canStatistics.begin());
+    CanStatistics entry;
+    entry.id = id;
+    m_canStatistics.insert(it, entry);
+    // The entries after the new one moved up by one.
+    if (m_canStatisticsIndex.empty())
+        m_canStatisticsIndex.assign(kIndexedCanIds, 0);
+    for (size_t i = index; i < m_canStatistics.size(); ++i) {
+        const ushort entryId = m_canStatistics[i].id;
+        if (entryId < kIndexedCanIds)
+            m_canStatisticsIndex[entryId] = int(i + 1);
     }
-    m_lastCanStatistics = index;
     return m_canStatistics[index];
 }
 
 void IVexor17SerialConnectionClient::resetStatistics()
 {
     IVexor17Client::resetStatistics();
-    m_lastCanStatistics = 0;
     m_canStatistics.clear();
+    m_canStatisticsIndex.clear();
 }

@@ -6,6 +6,8 @@
 
 #include <QVector>
 
+#include <vector>
+
 // The CAN-record protocol of the radar, common to both protocol variants:
 // cuts each frame's payload into acknowledgement and CAN records, feeds the
 // command queue and the caches of IVexor17Client, decodes uptime, cycle
@@ -101,7 +103,8 @@ public:
 signals:
     // Per message id: records decoded, the last record's wire form and frame
     // time; only while statistics are enabled.
-    void canMessageInfo(ushort id, qulonglong count, QByteArray serialized, QDateTime dateTime);
+    void canMessageInfo(ushort id, qulonglong count, const QByteArray &serialized,
+                        const QDateTime &dateTime);
 
 public slots:
     void resetStatistics() override;
@@ -220,12 +223,12 @@ private:
     const MessageIds m_ids;
     quint32 m_lastCycleNumber = 0;
     QMap<ushort, quint64> m_replies;
-    // One entry per message id, in ascending id. Records come in runs of
-    // ascending ids, so the next record's entry is mostly the one at or after
-    // m_lastCanStatistics, the index of the last entry counted.
-    QVector<CanStatistics> m_canStatistics;
-    int m_lastCanStatistics = 0;
+    // One entry per message id, in ascending id.
+    std::vector<CanStatistics> m_canStatistics;
+    // For each standard CAN id, 1 + the index of its entry, or 0; empty
+    // until the first entry is made.
+    std::vector<int> m_canStatisticsIndex;
     // Reused from frame to frame.
-    QVector<AckMessage> m_acks;
-    QVector<CanMessage> m_records;
+    std::vector<AckMessage> m_acks;
+    std::vector<CanMessage> m_records;
 };
