@@ -439,8 +439,11 @@ private:
 
     IdCache<RoadObject> m_roadObjectCache;
     TimeBounds m_roadObjectTimes;
-    // Cleared every frame; keeps its capacity for the next.
+    // The frame's raw points are the first m_rawRoadObjectCount entries;
+    // the entries after them are kept from earlier frames to be assigned
+    // again instead of made anew.
     QVector<RawRoadObject> m_rawRoadObjectCache;
+    int m_rawRoadObjectCount = 0;
     IdCache<PolygonStats> m_polygonStatsCache;
     TimeBounds m_polygonStatsTimes;
 

@@ -57,6 +57,7 @@ void IVexor17Client::disconnectFromServer()
     doMarkRadarOffline();
     m_roadObjectCache.clear();
     m_rawRoadObjectCache.clear();
+    m_rawRoadObjectCount = 0;
     m_polygonStatsCache.clear();
     clearRadarCommandQueue();
     m_reconnectTimeoutMs = 0;

@@ -136,6 +136,7 @@ void IVexor17Client::doMarkRadarOffline()
         return;
     m_roadObjectCache.clear();
     m_rawRoadObjectCache.clear();
+    m_rawRoadObjectCount = 0;
     m_polygonStatsCache.clear();
     clearRadarCommandQueue();
     emit radarStateChanged(RadarNoMessages);
@@ -174,8 +175,14 @@ void IVexor17Client::setRoadObjectLane(uchar id, uchar lane)
 void IVexor17Client::addRawRoadObject(uchar id, double radialSpeed, double range, double azimuthDeg,
                                       int amplitude, const QDateTime &updated)
 {
-    m_rawRoadObjectCache.append(
-            RawRoadObject(id, radialSpeed, range, azimuthDeg, amplitude, updated));
+    // Writing into an entry detaches the list from a copy being emitted.
+    if (m_rawRoadObjectCount < m_rawRoadObjectCache.size())
+        m_rawRoadObjectCache[m_rawRoadObjectCount].assign(id, radialSpeed, range, azimuthDeg,
+                                                          amplitude, updated);
+    else
+        m_rawRoadObjectCache.append(
+                RawRoadObject(id, radialSpeed, range, azimuthDeg, amplitude, updated));
+    ++m_rawRoadObjectCount;
 }
 
 void IVexor17Client::updatePolygonStats(uchar polygonId, uchar outgoingPresent,
@@ -211,7 +218,7 @@ void IVexor17Client::removeOutdatedPolygonStats(const QDateTime &frameTime)
 
 void IVexor17Client::clearRawRoadObjects()
 {
-    m_rawRoadObjectCache.clear();
+    m_rawRoadObjectCount = 0;
 }
 
 void IVexor17Client::emitCachedData()
@@ -223,8 +230,9 @@ void IVexor17Client::emitCachedData()
     const IdCache<RoadObject> objects = m_roadObjectCache;
     objects.forEach([this](const RoadObject &object) { emit roadObject(object); });
     const QVector<RawRoadObject> rawObjects = m_rawRoadObjectCache;
-    for (const RawRoadObject &object : rawObjects)
-        emit rawRoadObject(object);
+    const int rawCount = m_rawRoadObjectCount;
+    for (int i = 0; i < rawCount; ++i)
+        emit rawRoadObject(rawObjects.at(i));
     const IdCache<PolygonStats> stats = m_polygonStatsCache;
     stats.forEach([this](const PolygonStats &polygon) { emit polygonStats(polygon); });
 }

@@ -250,6 +250,12 @@ IVexor17SerialConnectionClient::canStatisticsEntry(ushort id)
         if (slot > 0)
             return m_canStatistics[size_t(slot - 1)];
     }
+    return findOrAddCanStatisticsEntry(id);
+}
+
+IVexor17SerialConnectionClient::CanStatistics &
+IVexor17SerialConnectionClient::findOrAddCanStatisticsEntry(ushort id)
+{
     const auto it = std::lower_bound(
             m_canStatistics.begin(), m_canStatistics.end(), id,
             [](const CanStatistics &entry, ushort wanted) { return entry.id < wanted; });

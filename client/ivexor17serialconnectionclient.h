@@ -219,6 +219,8 @@ private:
 
     // The statistics entry of `id`, made when missing.
     CanStatistics &canStatisticsEntry(ushort id);
+    // The same without the index: by binary search, made when missing.
+    CanStatistics &findOrAddCanStatisticsEntry(ushort id);
 
     const MessageIds m_ids;
     quint32 m_lastCycleNumber = 0;

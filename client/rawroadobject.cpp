@@ -16,6 +16,19 @@ RawRoadObject::RawRoadObject(uchar id, double radialSpeed, double range, double 
       updated(updated)
 { }
 
+void RawRoadObject::assign(uchar id, double radialSpeed, double range, double azimuthDeg,
+                           int amplitude, const QDateTime &updated)
+{
+    this->id = id;
+    this->radialSpeed = radialSpeed;
+    this->range = range;
+    azimuth = azimuthDeg * M_PI / 180.0;
+    this->amplitude = amplitude;
+    this->updated = updated;
+    rangeX = 0.0;
+    rangeY = 0.0;
+}
+
 double RawRoadObject::locate(const RadarPosition &position)
 {
     const double r = range;

@@ -14,6 +14,10 @@ public:
     RawRoadObject(uchar id, double radialSpeed, double range, double azimuthDeg, int amplitude,
                   const QDateTime &updated);
 
+    // Makes this point the one the constructor with these arguments makes.
+    void assign(uchar id, double radialSpeed, double range, double azimuthDeg, int amplitude,
+                const QDateTime &updated);
+
     // Places the point on the road for the given mounting; returns rangeX.
     double locate(const RadarPosition &position);
 

@@ -109,12 +109,12 @@ void ObjectsHelper::addRawObject(const RawRoadObject &object)
 
 void ObjectsHelper::finishFilling()
 {
-    QVector<quint8> ids;
-    ids.reserve(int(m_objects.size()));
+    QVector<quint8> ids(int(m_objects.size()));
+    quint8 *id = ids.data();
     for (int index : m_negativeSpeedObjects)
-        ids.append(m_objects[size_t(index)].id);
+        *id++ = m_objects[size_t(index)].id;
     for (int index : m_otherObjects)
-        ids.append(m_objects[size_t(index)].id);
+        *id++ = m_objects[size_t(index)].id;
     emit sortingFinished(ids);
 
     if (m_working)
@@ -145,11 +145,12 @@ void ObjectsHelper::resetAverageTracks()
             roadEndMetres(m_roadDimensions, [](double v) { return std::ceil(v); }) + 1;
     m_trackCells.resize(size_t(cellsCount));
 
-    for (auto track = m_tracks.cbegin(); track != m_tracks.cend(); ++track) {
+    int slot = 0;
+    for (auto track = m_tracks.cbegin(); track != m_tracks.cend(); ++track, ++slot) {
         for (int i = 0; i < track->size(); ++i) {
             const double x = std::floor(track->at(i).x());
             if (x >= 0 && x < cellsCount)
-                m_trackCells[size_t(x)].push_back(TrackPointRef{ track.key(), i });
+                m_trackCells[size_t(x)].push_back(TrackPointRef{ slot, i });
         }
     }
 
@@ -159,6 +160,13 @@ void ObjectsHelper::resetAverageTracks()
 void ObjectsHelper::updateAverageTracks()
 {
     const int cellsCount = int(m_trackCells.size());
+    // The tracks are detached here, at the latest, as the first pull would
+    // do, so that their points can be read and pulled in place.
+    m_trackPoints.clear();
+    if (!m_objects.empty()) {
+        for (auto track = m_tracks.begin(); track != m_tracks.end(); ++track)
+            m_trackPoints.push_back(track->data());
+    }
     for (const FrameObject &object : m_objects) {
         // Objects repeated from the client's cache do not count again.
         if (object.updated != m_frameDateTimeUtc)
@@ -177,7 +185,7 @@ void ObjectsHelper::updateAverageTracks()
         double nearestDistance = kTrackPullRadius;
         for (int c = int(firstCell); c <= int(lastCell); ++c) {
             for (const TrackPointRef &ref : m_trackCells[size_t(c)]) {
-                const QPointF &point = m_tracks.constFind(ref.lane)->at(ref.index);
+                const QPointF &point = m_trackPoints[size_t(ref.slot)][ref.index];
                 const double dx = point.x() - x;
                 const double dy = point.y() - y;
                 // No nearer than either distance along an axis: only a point
@@ -194,7 +202,7 @@ void ObjectsHelper::updateAverageTracks()
         if (!nearest)
             continue;
 
-        QPointF &point = m_tracks[nearest->lane][nearest->index];
+        QPointF &point = m_trackPoints[size_t(nearest->slot)][nearest->index];
         const double m = (1.0 - nearestDistance / kTrackPullRadius) * kTrackPullRate;
         point.setY(y * m + (1.0 - m) * point.y());
     }

@@ -73,11 +73,12 @@ signals:
     void averageTracks(const QMap<int, QPolygonF> &tracks);
 
 private:
-    // A point of m_tracks, named by lane and index so that it stays valid
-    // while the track containers are copied or detached.
+    // A point of m_tracks, named by the place of its lane in m_tracks (whose
+    // lanes stay the same until the next reset) and its index, so that it
+    // stays valid while the track containers are copied or detached.
     struct TrackPointRef
     {
-        int lane;
+        int slot;
         int index;
     };
 
@@ -97,6 +98,8 @@ private:
     QMap<int, QPolygonF> m_centerLines;
     QMap<int, QPolygonF> m_tracks;
     std::vector<std::vector<TrackPointRef>> m_trackCells;
+    // The points of each track of m_tracks by slot, while the pull runs.
+    std::vector<QPointF *> m_trackPoints;
     bool m_playerMode = false;
     bool m_ready = false;
     bool m_working = false;
