@@ -30,6 +30,48 @@ QByteArray makeTimeHeader(int day, int month, int year, int hour, int minute, in
     return header;
 }
 
+// The ids of one frame, written "9 3 7".
+QList<int> idsOf(const QString &frame)
+{
+    QList<int> ids;
+    for (const QString &id : frame.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        ids << id.toInt();
+    return ids;
+}
+
+// The values a test frame gives the update at `position` of id `id` in frame
+// `frame`, different for every update so that the value emitted shows which
+// update it came from.
+double updateValue(int frame, int position, int id)
+{
+    return frame * 1000 + position * 10 + id / 256.0;
+}
+
+QString describeObject(const RoadObject &o)
+{
+    return QStringLiteral("object %1 x %2 lane %3 at %4")
+            .arg(o.id)
+            .arg(o.rangeX)
+            .arg(o.lane)
+            .arg(o.updated.toMSecsSinceEpoch());
+}
+
+QString describeRaw(const RawRoadObject &o)
+{
+    return QStringLiteral("raw %1 range %2 at %3")
+            .arg(o.id)
+            .arg(o.range)
+            .arg(o.updated.toMSecsSinceEpoch());
+}
+
+QString describePolygon(const PolygonStats &s)
+{
+    return QStringLiteral("polygon %1 speed %2 at %3")
+            .arg(s.polygonId)
+            .arg(s.outgoing.avgSpeed)
+            .arg(s.updated.toMSecsSinceEpoch());
+}
+
 } // namespace
 
 class TestClientFrames : public QObject
@@ -61,6 +103,10 @@ private slots:
     void nothingReemittedUnlessReady_data();
     void nothingReemittedUnlessReady();
     void laneKeptByUpdates();
+    void cachesAcrossFrames_data();
+    void cachesAcrossFrames();
+    void frameInsideReemission_data();
+    void frameInsideReemission();
     void counters();
     void arbitraryBytes();
 
@@ -621,6 +667,233 @@ void TestClientFrames::arbitraryBytes()
         QVERIFY(time.isValid() && time.timeSpec() == Qt::UTC);
     for (int i = 0; i < m_client->payloads().size(); ++i)
         QVERIFY(m_client->payloads().at(i).size() <= 40);
+}
+
+void TestClientFrames::cachesAcrossFrames_data()
+{
+    // Per frame, 100 ms apart: the object ids updated, in this order (an id
+    // followed by "L" also gets lane frame % 9), the raw point ids, the
+    // polygon ids.
+    QTest::addColumn<QStringList>("objects");
+    QTest::addColumn<QStringList>("raw");
+    QTest::addColumn<QStringList>("polygons");
+
+    QTest::newRow("ids out of order")
+            << QStringList{ "200 3 77 0 64" } << QStringList{ "5 1 4" }
+            << QStringList{ "9 2 15 0" };
+    QTest::newRow("repeated ids in a frame")
+            << QStringList{ "5 9 5 5 9" } << QStringList{ "7 7 7" } << QStringList{ "3 3" };
+    QTest::newRow("ids 0 and 255")
+            << QStringList{ "255 0", "0", "255", "" } << QStringList{ "255 0", "0", "", "255" }
+            << QStringList{ "255 0", "", "0", "255" };
+    QTest::newRow("ids at the edges of 64")
+            << QStringList{ "63 64 127 128 191 192 1 254" } << QStringList{ "" }
+            << QStringList{ "128 127" };
+    QStringList every;
+    for (int id = 255; id >= 0; --id)
+        every << QString::number(id);
+    QTest::newRow("every id, descending")
+            << QStringList{ every.join(QLatin1Char(' ')), "17" }
+            << QStringList{ every.join(QLatin1Char(' ')), "3" }
+            << QStringList{ every.join(QLatin1Char(' ')), "" };
+    QTest::newRow("raw points fewer, none, then more")
+            << QStringList{ "1", "", "", "", "" }
+            << QStringList{ "1 2 3 4", "9", "", "6 5 4 3 2 1", "8 8" }
+            << QStringList{ "", "", "", "", "" };
+    QTest::newRow("lanes on cached and new ids")
+            << QStringList{ "4 2", "2L 4 9L", "4L 11L" } << QStringList{ "", "", "" }
+            << QStringList{ "", "", "" };
+}
+
+void TestClientFrames::cachesAcrossFrames()
+{
+    QFETCH(QStringList, objects);
+    QFETCH(QStringList, raw);
+    QFETCH(QStringList, polygons);
+    QVERIFY(objects.size() == raw.size() && raw.size() == polygons.size());
+
+    const int state = IVexor17Client::RadarBusy;
+    int frame = -1;
+    const QDateTime start(QDate(2026, 5, 1), QTime(8, 0), Qt::UTC);
+    useCachingHook(
+            [&](const QDateTime &time) {
+                if (frame < 0)
+                    return;
+                const QStringList items =
+                        objects.at(frame).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+                for (int k = 0; k < items.size(); ++k) {
+                    const bool lane = items.at(k).endsWith(QLatin1Char('L'));
+                    const uchar id = uchar(items.at(k).chopped(lane ? 1 : 0).toInt());
+                    if (lane)
+                        m_client->setRoadObjectLane(id, uchar(frame % 9));
+                    else
+                        m_client->updateRoadObject(id, 1, 0, updateValue(frame, k, id), 0, 4,
+                                                   time);
+                }
+                const QList<int> rawIds = idsOf(raw.at(frame));
+                for (int k = 0; k < rawIds.size(); ++k)
+                    m_client->addRawRoadObject(uchar(rawIds.at(k)), 0,
+                                               updateValue(frame, k, rawIds.at(k)), 0, 0, time);
+                const QList<int> polygonIds = idsOf(polygons.at(frame));
+                for (int k = 0; k < polygonIds.size(); ++k)
+                    m_client->updatePolygonStats(uchar(polygonIds.at(k)), 0, 0,
+                                                 updateValue(frame, k, polygonIds.at(k)), 0, 0, 0,
+                                                 time);
+            },
+            &state);
+    // Ready first, with nothing cached.
+    feedStates({ 0, 0, 0 });
+
+    QStringList log;
+    QObject context;
+    connect(m_client, &IVexor17Client::roadObject, &context,
+            [&log](const RoadObject &o) { log << describeObject(o); });
+    connect(m_client, &IVexor17Client::rawRoadObject, &context,
+            [&log](const RawRoadObject &o) { log << describeRaw(o); });
+    connect(m_client, &IVexor17Client::polygonStats, &context,
+            [&log](const PolygonStats &s) { log << describePolygon(s); });
+
+    // What the caches must hold: the last update of each id, kept across
+    // frames (all within 500 ms), emitted by ascending id; the raw points of
+    // the frame in arrival order.
+    QMap<int, RoadObject> expectedObjects;
+    QMap<int, PolygonStats> expectedPolygons;
+    for (frame = 0; frame < objects.size(); ++frame) {
+        const QDateTime time = start.addMSecs(100 * frame);
+        QStringList expected;
+        const QStringList items = objects.at(frame).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        for (int k = 0; k < items.size(); ++k) {
+            const bool lane = items.at(k).endsWith(QLatin1Char('L'));
+            const int id = items.at(k).chopped(lane ? 1 : 0).toInt();
+            if (lane) {
+                if (expectedObjects.contains(id))
+                    expectedObjects[id].lane = uchar(frame % 9);
+            } else if (expectedObjects.contains(id)) {
+                expectedObjects[id].update(1, 0, updateValue(frame, k, id), 0, 4, time);
+            } else {
+                expectedObjects.insert(
+                        id, RoadObject(uchar(id), 1, 0, updateValue(frame, k, id), 0, 4, time));
+            }
+        }
+        const QList<int> polygonIds = idsOf(polygons.at(frame));
+        for (int k = 0; k < polygonIds.size(); ++k) {
+            PolygonStats stats;
+            stats.polygonId = uchar(polygonIds.at(k));
+            stats.outgoing.avgSpeed = updateValue(frame, k, polygonIds.at(k));
+            stats.updated = time;
+            expectedPolygons.insert(polygonIds.at(k), stats);
+        }
+        for (const RoadObject &o : qAsConst(expectedObjects))
+            expected << describeObject(o);
+        const QList<int> rawIds = idsOf(raw.at(frame));
+        for (int k = 0; k < rawIds.size(); ++k) {
+            expected << describeRaw(RawRoadObject(uchar(rawIds.at(k)), 0,
+                                                  updateValue(frame, k, rawIds.at(k)), 0, 0,
+                                                  time));
+        }
+        for (const PolygonStats &p : qAsConst(expectedPolygons))
+            expected << describePolygon(p);
+
+        log.clear();
+        m_client->onServerDataReceived(makeTimeHeader(1, 5, 2026, 8, 0, 0, 100 * frame) + "x");
+        QCOMPARE(log, expected);
+    }
+}
+
+void TestClientFrames::frameInsideReemission_data()
+{
+    // The signal during whose first emission a receiver lets the next frame
+    // in (as a nested event loop would).
+    QTest::addColumn<QString>("signal");
+    QTest::newRow("road object") << "object";
+    QTest::newRow("raw point") << "raw";
+    QTest::newRow("polygon statistics") << "polygon";
+}
+
+void TestClientFrames::frameInsideReemission()
+{
+    QFETCH(QString, signal);
+
+    // Frame 0 caches objects 1 and 2, raw points 6 and 5 and polygons 3 and
+    // 4; frame 1, nested in frame 0's re-emission, changes every value and
+    // drops a raw point. Frame 0's re-emission of that cache goes on with
+    // its own values.
+    const int state = IVexor17Client::RadarBusy;
+    int frame = -1;
+    useCachingHook(
+            [&](const QDateTime &time) {
+                if (frame < 0)
+                    return;
+                const double v = 10.0 * (frame + 1);
+                m_client->updateRoadObject(2, 1, 0, v + 2, 0, 4, time);
+                m_client->updateRoadObject(1, 1, 0, v + 1, 0, 4, time);
+                m_client->addRawRoadObject(6, 0, v + 6, 0, 0, time);
+                if (frame == 0)
+                    m_client->addRawRoadObject(5, 0, v + 5, 0, 0, time);
+                m_client->updatePolygonStats(4, 0, 0, v + 4, 0, 0, 0, time);
+                m_client->updatePolygonStats(3, 0, 0, v + 3, 0, 0, 0, time);
+            },
+            &state);
+    feedStates({ 0, 0, 0 });
+
+    QStringList log;
+    bool nested = false;
+    const auto nest = [&] {
+        if (nested)
+            return;
+        nested = true;
+        frame = 1;
+        m_client->onServerDataReceived(makeTimeHeader(1, 5, 2026, 8, 0, 0, 100) + "x");
+    };
+    QObject context;
+    connect(m_client, &IVexor17Client::roadObject, &context, [&](const RoadObject &o) {
+        log << QStringLiteral("object %1 x %2").arg(o.id).arg(o.rangeX);
+        if (signal == QLatin1String("object"))
+            nest();
+    });
+    connect(m_client, &IVexor17Client::rawRoadObject, &context, [&](const RawRoadObject &o) {
+        log << QStringLiteral("raw %1 range %2").arg(o.id).arg(o.range);
+        if (signal == QLatin1String("raw"))
+            nest();
+    });
+    connect(m_client, &IVexor17Client::polygonStats, &context, [&](const PolygonStats &s) {
+        log << QStringLiteral("polygon %1 speed %2").arg(s.polygonId).arg(s.outgoing.avgSpeed);
+        if (signal == QLatin1String("polygon"))
+            nest();
+    });
+
+    frame = 0;
+    m_client->onServerDataReceived(makeTimeHeader(1, 5, 2026, 8, 0, 0, 0) + "x");
+    QVERIFY(nested);
+
+    // Each cache is copied as its emission starts: the caches emitted after
+    // the nested frame show its values.
+    const QList<QStringList> outer{ { "object 1 x 11", "object 2 x 12" },
+                                    { "raw 6 range 16", "raw 5 range 15" },
+                                    { "polygon 3 speed 13", "polygon 4 speed 14" } };
+    const QList<QStringList> inner{ { "object 1 x 21", "object 2 x 22" },
+                                    { "raw 6 range 26" },
+                                    { "polygon 3 speed 23", "polygon 4 speed 24" } };
+    const int nestedIn = signal == QLatin1String("object") ? 0
+            : signal == QLatin1String("raw")               ? 1
+                                                           : 2;
+    QStringList expected;
+    for (int cache = 0; cache < nestedIn; ++cache)
+        expected += outer.at(cache);
+    expected << outer.at(nestedIn).first();
+    for (const QStringList &block : inner)
+        expected += block;
+    expected += outer.at(nestedIn).mid(1);
+    for (int cache = nestedIn + 1; cache < inner.size(); ++cache)
+        expected += inner.at(cache);
+    QCOMPARE(log, expected);
+
+    // The next frame finds what the nested frame left.
+    log.clear();
+    frame = -1;
+    m_client->onServerDataReceived(makeTimeHeader(1, 5, 2026, 8, 0, 0, 200) + "x");
+    QCOMPARE(log, (QStringList{ "object 1 x 21", "object 2 x 22", "polygon 3 speed 23",
+                                "polygon 4 speed 24" }));
 }
 
 void TestClientFrames::initTestCase()

@@ -67,6 +67,38 @@ QByteArray shortRecord(ushort id, int dlc)
     return bytes;
 }
 
+// What a recorder holds of a frame's values, one line per value.
+QStringList recordedValues(const SignalRecorder &recorder)
+{
+    QStringList lines;
+    for (const RoadObject &o : recorder.objects)
+        lines << QStringLiteral("object %1 lane %2 x %3 y %4 vx %5 vy %6 length %7")
+                         .arg(o.id)
+                         .arg(o.lane)
+                         .arg(o.rangeX)
+                         .arg(o.rangeY)
+                         .arg(o.speedX)
+                         .arg(o.speedY)
+                         .arg(o.length);
+    for (const RawRoadObject &r : recorder.rawObjects)
+        lines << QStringLiteral("raw %1 range %2 azimuth %3 speed %4 amplitude %5")
+                         .arg(r.id)
+                         .arg(r.range)
+                         .arg(r.azimuth)
+                         .arg(r.radialSpeed)
+                         .arg(r.amplitude);
+    for (const PolygonStats &p : recorder.polygons)
+        lines << QStringLiteral("polygon %1 out %2 %3 %4 on %5 %6 %7")
+                         .arg(p.polygonId)
+                         .arg(p.outgoing.present)
+                         .arg(p.outgoing.passed)
+                         .arg(p.outgoing.avgSpeed)
+                         .arg(p.oncoming.present)
+                         .arg(p.oncoming.passed)
+                         .arg(p.oncoming.avgSpeed);
+    return lines;
+}
+
 bool near(double a, double b)
 {
     return std::fabs(a - b) < 1e-9;
@@ -110,6 +142,8 @@ private slots:
     void acknowledgementsOnlyInFlight();
     void damagedPayloads_data();
     void damagedPayloads();
+    void framesCutShort_data();
+    void framesCutShort();
     void frameInsideReceiver();
 
 private:
@@ -773,6 +807,74 @@ void tst_FrameDecoding::damagedPayloads()
         QVERIFY2(states.contains(state), qPrintable(toHex(exact)));
     }
     QCOMPARE(finished.size(), kFrames);
+}
+
+void tst_FrameDecoding::framesCutShort_data()
+{
+    // The frame is cut `offset` bytes into its record number `cutRecord` (0 the
+    // first); offset 0 cuts right before it.
+    QTest::addColumn<int>("variant");
+    QTest::addColumn<int>("cutRecord");
+    QTest::addColumn<int>("offset");
+
+    const int cuts[][2] = { { 0, 1 }, { 1, 2 },  { 2, 3 },  { 3, 5 }, { 4, 10 },
+                            { 6, 0 }, { 7, 7 },  { 9, 1 },  { 10, 2 }, { 11, 0 } };
+    for (int v = 0; v <= 1; ++v) {
+        for (const auto &cut : cuts)
+            QTest::addRow("%s: record %d, byte %d", variantName(v), cut[0], cut[1])
+                    << v << cut[0] << cut[1];
+    }
+}
+
+void tst_FrameDecoding::framesCutShort()
+{
+    // A frame that ends inside a record decodes as the records before it:
+    // the same values in the same order, the same frame result.
+    QFETCH(int, variant);
+    QFETCH(int, cutRecord);
+    QFETCH(int, offset);
+
+    const auto id = [variant](ushort typeTId) { return variantId(variant, typeTId); };
+    quint64 lane = withBits(0, 63, 58, 0);
+    lane = withBits(lane, 3, 0, 3);
+    // Ids out of order, repeated, and the first and last of each range.
+    const QList<QByteArray> records{
+        cycleRecord(variant, 500),
+        record(id(0x64F), objectWord(63, 20, 1100, 1000, 8000, 9100)),
+        record(id(0x610), objectWord(0, 10, 1024, 1100, 8192, 9000)),
+        record(id(0x510), lane),
+        record(id(0x78F), rawWord(127, 3, 16000, 600, 9500)),
+        record(id(0x710), rawWord(0, 1, 16384, 512, 9000)),
+        record(id(0x6DF), polygonWord(100, 2, 7, 90, 1, 3)),
+        record(id(0x6D0), polygonWord(110, 4, 9, 80, 5, 6)),
+        record(id(0x620), objectWord(0, 12, 1030, 1110, 8190, 9010)),
+        record(id(0x711), rawWord(127, 5, 16100, 500, 9600)),
+        record(id(0x6D0), polygonWord(120, 3, 8, 70, 2, 1)),
+        record(id(0x600), quint64(90061001u) << 32),
+    };
+    QByteArray whole;
+    for (int i = 0; i < cutRecord; ++i)
+        whole += records.at(i);
+    const QByteArray cut = whole + records.value(cutRecord).left(offset);
+    QVERIFY(offset == 0 || cut.size() > whole.size());
+
+    const auto decode = [&](const QByteArray &payload, int *state) {
+        const auto probe = makeProbe(variant);
+        makeWorking(probe.get(), variant, kFrameTime);
+        SignalRecorder recorder;
+        if (!recorder.attach(probe->client()))
+            return QStringList{ "a connection failed" };
+        // An exact-size heap copy, so a read past the end is caught.
+        *state = probe->decode(kFrameTime, QByteArray(payload.constData(), payload.size()));
+        return recorder.events() + recordedValues(recorder);
+    };
+    int cutState = -2;
+    int wholeState = -2;
+    const QStringList fromCut = decode(cut, &cutState);
+    const QStringList fromWhole = decode(whole, &wholeState);
+    QCOMPARE(fromCut, fromWhole);
+    QCOMPARE(cutState, wholeState);
+    QCOMPARE(cutState, cutRecord == 0 ? 0 : 2);
 }
 
 void tst_FrameDecoding::frameInsideReceiver()

@@ -4,6 +4,7 @@
 #include "roaddocuments.h"
 
 #include <QJsonArray>
+#include <QVector3D>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -83,6 +84,8 @@ private slots:
     void smoothingBins();
     void pullTowardObject_data();
     void pullTowardObject();
+    void pullsInTurn_data();
+    void pullsInTurn();
     void pullLeavesCopiesOfTracksAlone();
     void tracksEmission_data();
     void tracksEmission();
@@ -278,6 +281,63 @@ void tst_ObjectsHelper::pullTowardObject()
             const QPointF e = expected.value(key).at(i);
             QCOMPARE(a.x(), e.x());
             QVERIFY2(std::abs(a.y() - e.y()) < 1e-12, qPrintable(QString::number(i)));
+        }
+    }
+}
+
+void tst_ObjectsHelper::pullsInTurn_data()
+{
+    // The objects of one frame in arrival order (range X, range Y, speed X)
+    // and the track point each pulls (lane, index).
+    QTest::addColumn<QVector<QVector3D>>("objects");
+    QTest::addColumn<QList<int>>("lanes");
+    QTest::addColumn<QList<int>>("indices");
+
+    const float lane1 = 1.75f;
+    QTest::newRow("one point twice")
+            << QVector<QVector3D>{ { 50, lane1 + 2, 10 }, { 50, lane1 + 1.5f, 10 } }
+            << QList<int>{ 1, 1 } << QList<int>{ 50, 50 };
+    QTest::newRow("both lanes")
+            << QVector<QVector3D>{ { 20, -lane1 - 1, -10 }, { 50, lane1 + 1, 10 },
+                                   { 21, -lane1 + 0.5f, -10 } }
+            << QList<int>{ -1, 1, -1 } << QList<int>{ 20, 50, 21 };
+    QTest::newRow("neighbouring points, lanes alternating")
+            << QVector<QVector3D>{ { 30, lane1 + 1, 10 }, { 30, -lane1, -10 },
+                                   { 31, lane1 - 1, 10 }, { 29, -lane1 + 0.5f, 10 } }
+            << QList<int>{ 1, -1, 1, -1 } << QList<int>{ 30, 30, 31, 29 };
+}
+
+void tst_ObjectsHelper::pullsInTurn()
+{
+    QFETCH(QVector<QVector3D>, objects);
+    QFETCH(QList<int>, lanes);
+    QFETCH(QList<int>, indices);
+
+    Fixture f;
+    f.helper.setRadarState(kStateWorking);
+    QMap<int, QPolygonF> expected = f.helper.tracks();
+    QList<RoadObject> frame;
+    for (int i = 0; i < objects.size(); ++i) {
+        const QVector3D &o = objects.at(i);
+        frame << object(uchar(i), o.z(), o.x(), o.y());
+        // Each object pulls the point as the objects before it left it.
+        QPointF &point = expected[lanes.at(i)][indices.at(i)];
+        const double d = std::hypot(point.x() - double(o.x()), point.y() - double(o.y()));
+        const double m = (1 - d / 3) * 0.01;
+        point.setY(double(o.y()) * m + (1 - m) * point.y());
+    }
+    f.frame(frame);
+    const QMap<int, QPolygonF> after = f.helper.tracks();
+
+    QCOMPARE(after.keys(), expected.keys());
+    for (int key : expected.keys()) {
+        QCOMPARE(after.value(key).size(), expected.value(key).size());
+        for (int i = 0; i < expected.value(key).size(); ++i) {
+            const QPointF a = after.value(key).at(i);
+            const QPointF e = expected.value(key).at(i);
+            QCOMPARE(a.x(), e.x());
+            QVERIFY2(std::abs(a.y() - e.y()) < 1e-12,
+                     qPrintable(QStringLiteral("lane %1 point %2").arg(key).arg(i)));
         }
     }
 }
