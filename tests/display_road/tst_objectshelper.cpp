@@ -247,6 +247,13 @@ void tst_ObjectsHelper::pullTowardObject_data()
     QTest::newRow("right lane") << object(1, -10, 20, -1.75 - 1) << -1 << 20;
     QTest::newRow("from the cache")
             << object(1, 10, 50, lane1 + 1, kFrameTime.addMSecs(-100)) << 0 << -1;
+    QTest::newRow("frame instant in another time spec")
+            << object(1, 10, 50, lane1 + 1, kFrameTime.toOffsetFromUtc(3600)) << 1 << 50;
+    QTest::newRow("frame instant in local time")
+            << object(1, 10, 50, lane1 + 1, kFrameTime.toLocalTime()) << 1 << 50;
+    QTest::newRow("one millisecond later")
+            << object(1, 10, 50, lane1 + 1, kFrameTime.addMSecs(1)) << 0 << -1;
+    QTest::newRow("no time") << object(1, 10, 50, lane1 + 1, QDateTime()) << 0 << -1;
     QTest::newRow("before the road start") << object(1, 10, -2.5, lane1 + 1) << 1 << 0;
     QTest::newRow("far before the road start") << object(1, 10, -5, lane1) << 0 << -1;
     QTest::newRow("past the last cell") << object(1, 10, 102.5, lane1 + 1) << 1 << 100;

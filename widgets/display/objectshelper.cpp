@@ -167,9 +167,19 @@ void ObjectsHelper::updateAverageTracks()
         for (auto track = m_tracks.begin(); track != m_tracks.end(); ++track)
             m_trackPoints.push_back(track->data());
     }
+    // Two valid times are equal when they are the same instant: against the
+    // valid UTC time that frames have, a valid UTC object time is compared
+    // by its milliseconds, without converting the frame time every time.
+    const bool frameUtc =
+            m_frameDateTimeUtc.isValid() && m_frameDateTimeUtc.timeSpec() == Qt::UTC;
+    const qint64 frameMs = frameUtc ? m_frameDateTimeUtc.toMSecsSinceEpoch() : 0;
     for (const FrameObject &object : m_objects) {
         // Objects repeated from the client's cache do not count again.
-        if (object.updated != m_frameDateTimeUtc)
+        const bool current = frameUtc && object.updated.timeSpec() == Qt::UTC
+                        && object.updated.isValid()
+                ? object.updated.toMSecsSinceEpoch() == frameMs
+                : object.updated == m_frameDateTimeUtc;
+        if (!current)
             continue;
         const double x = object.rangeX;
         const double y = object.rangeY;
