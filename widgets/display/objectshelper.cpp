@@ -144,13 +144,18 @@ void ObjectsHelper::resetAverageTracks()
     const int cellsCount =
             roadEndMetres(m_roadDimensions, [](double v) { return std::ceil(v); }) + 1;
     m_trackCells.resize(size_t(cellsCount));
+    m_trackCellRanges.assign(size_t(cellsCount),
+                             CellRange{ std::numeric_limits<double>::infinity(),
+                                        -std::numeric_limits<double>::infinity() });
 
     int slot = 0;
     for (auto track = m_tracks.cbegin(); track != m_tracks.cend(); ++track, ++slot) {
         for (int i = 0; i < track->size(); ++i) {
             const double x = std::floor(track->at(i).x());
-            if (x >= 0 && x < cellsCount)
+            if (x >= 0 && x < cellsCount) {
                 m_trackCells[size_t(x)].push_back(TrackPointRef{ slot, i });
+                widenCellRange(size_t(x), track->at(i).y());
+            }
         }
     }
 
@@ -192,8 +197,14 @@ void ObjectsHelper::updateAverageTracks()
             continue;
 
         const TrackPointRef *nearest = nullptr;
+        size_t nearestCell = 0;
         double nearestDistance = kTrackPullRadius;
         for (int c = int(firstCell); c <= int(lastCell); ++c) {
+            // Every point of the cell lies at least this far along Y, and
+            // would be passed by below.
+            const CellRange &range = m_trackCellRanges[size_t(c)];
+            if (y - range.maxY >= nearestDistance || range.minY - y >= nearestDistance)
+                continue;
             for (const TrackPointRef &ref : m_trackCells[size_t(c)]) {
                 const QPointF &point = m_trackPoints[size_t(ref.slot)][ref.index];
                 const double dx = point.x() - x;
@@ -206,6 +217,7 @@ void ObjectsHelper::updateAverageTracks()
                 if (distance < nearestDistance) {
                     nearestDistance = distance;
                     nearest = &ref;
+                    nearestCell = size_t(c);
                 }
             }
         }
@@ -215,10 +227,21 @@ void ObjectsHelper::updateAverageTracks()
         QPointF &point = m_trackPoints[size_t(nearest->slot)][nearest->index];
         const double m = (1.0 - nearestDistance / kTrackPullRadius) * kTrackPullRate;
         point.setY(y * m + (1.0 - m) * point.y());
+        widenCellRange(nearestCell, point.y());
     }
 
     if (m_cycleNumber % kTracksEmitCycles == 0)
         emitAverageTracks();
+}
+
+void ObjectsHelper::widenCellRange(size_t cell, double y)
+{
+    // A point without a Y is never the nearest, so the bounds leave it out.
+    if (std::isnan(y))
+        return;
+    CellRange &range = m_trackCellRanges[cell];
+    range.minY = qMin(range.minY, y);
+    range.maxY = qMax(range.maxY, y);
 }
 
 void ObjectsHelper::emitAverageTracks()

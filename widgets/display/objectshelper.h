@@ -92,12 +92,23 @@ private:
     };
 
     void updateAverageTracks();
+    // Makes the Y bounds of the cell take in `y`.
+    void widenCellRange(size_t cell, double y);
     void emitAverageTracks();
 
     QRectF m_roadDimensions;
     QMap<int, QPolygonF> m_centerLines;
     QMap<int, QPolygonF> m_tracks;
     std::vector<std::vector<TrackPointRef>> m_trackCells;
+    // Per cell of m_trackCells, bounds of the Y of its points (they may be
+    // wider than the points are after pulls): a cell whose bounds lie no
+    // nearer to an object than the nearest point found so far is passed by.
+    struct CellRange
+    {
+        double minY;
+        double maxY;
+    };
+    std::vector<CellRange> m_trackCellRanges;
     // The points of each track of m_tracks by slot, while the pull runs.
     std::vector<QPointF *> m_trackPoints;
     bool m_playerMode = false;
