@@ -382,6 +382,11 @@ private:
         qint64 latest = std::numeric_limits<qint64>::min();
 
         void include(const QDateTime &updated);
+        void include(qint64 updatedMs)
+        {
+            earliest = qMin(earliest, updatedMs);
+            latest = qMax(latest, updatedMs);
+        }
         bool mayHoldStale(const QDateTime &frameTime) const;
     };
 
@@ -436,6 +441,17 @@ private:
         QVector<T> m_slots;
         quint64 m_present[kWords] = {};
     };
+
+    // Takes `updated` into the bounds; the time of the frame being decoded
+    // is converted once a frame.
+    void includeUpdateTime(TimeBounds *bounds, const QDateTime &updated) const;
+
+    // While onServerDataReceived hands a frame to processRadarData: that
+    // frame's time (which stays as it is meanwhile), whether it is valid and
+    // its ms since the epoch.
+    const QDateTime *m_decodedFrameTime = nullptr;
+    bool m_decodedFrameTimeValid = false;
+    qint64 m_decodedFrameTimeMs = 0;
 
     IdCache<RoadObject> m_roadObjectCache;
     TimeBounds m_roadObjectTimes;

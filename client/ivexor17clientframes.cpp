@@ -64,11 +64,8 @@ void removeStaleEntries(Cache *cache, Bounds *bounds, const QDateTime &frameTime
 
 void IVexor17Client::TimeBounds::include(const QDateTime &updated)
 {
-    if (!updated.isValid())
-        return;
-    const qint64 ms = updated.toMSecsSinceEpoch();
-    earliest = qMin(earliest, ms);
-    latest = qMax(latest, ms);
+    if (updated.isValid())
+        include(updated.toMSecsSinceEpoch());
 }
 
 bool IVexor17Client::TimeBounds::mayHoldStale(const QDateTime &frameTime) const
@@ -100,7 +97,18 @@ void IVexor17Client::onServerDataReceived(const QByteArray &data)
     ++m_framesReceived;
     m_offlineTimer->start();
 
+    // A frame decoded inside a receiver of this one keeps its own time
+    // here until it returns.
+    const QDateTime *const outerFrameTime = m_decodedFrameTime;
+    const bool outerFrameTimeValid = m_decodedFrameTimeValid;
+    const qint64 outerFrameTimeMs = m_decodedFrameTimeMs;
+    m_decodedFrameTime = &frameTime;
+    m_decodedFrameTimeValid = frameTime.isValid();
+    m_decodedFrameTimeMs = m_decodedFrameTimeValid ? frameTime.toMSecsSinceEpoch() : 0;
     const int state = processRadarData(frameTime, payload);
+    m_decodedFrameTime = outerFrameTime;
+    m_decodedFrameTimeValid = outerFrameTimeValid;
+    m_decodedFrameTimeMs = outerFrameTimeMs;
 
     if (state != m_pendingState) {
         m_pendingState = state;
@@ -158,7 +166,7 @@ int IVexor17Client::processRadarData(const QDateTime &frameTime, const QByteArra
 void IVexor17Client::updateRoadObject(uchar id, double speedX, double speedY, double rangeX,
                                       double rangeY, double length, const QDateTime &updated)
 {
-    m_roadObjectTimes.include(updated);
+    includeUpdateTime(&m_roadObjectTimes, updated);
     if (RoadObject *object = m_roadObjectCache.find(id))
         object->update(speedX, speedY, rangeX, rangeY, length, updated);
     else
@@ -199,11 +207,19 @@ void IVexor17Client::updatePolygonStats(uchar polygonId, uchar outgoingPresent,
     oncoming.passed = oncomingPassed;
     oncoming.avgSpeed = oncomingAvgSpeed;
 
-    m_polygonStatsTimes.include(updated);
+    includeUpdateTime(&m_polygonStatsTimes, updated);
     if (PolygonStats *stats = m_polygonStatsCache.find(polygonId))
         stats->update(outgoing, oncoming, updated);
     else
         m_polygonStatsCache.insert(polygonId, PolygonStats(polygonId, outgoing, oncoming, updated));
+}
+
+void IVexor17Client::includeUpdateTime(TimeBounds *bounds, const QDateTime &updated) const
+{
+    if (&updated != m_decodedFrameTime)
+        bounds->include(updated);
+    else if (m_decodedFrameTimeValid)
+        bounds->include(m_decodedFrameTimeMs);
 }
 
 void IVexor17Client::removeOutdatedRoadObjects(const QDateTime &frameTime)

@@ -236,21 +236,20 @@ bool IVexor17SerialConnectionClient::dispatchCanMessage(const CanMessage &messag
 void IVexor17SerialConnectionClient::updateCanStatistics(const CanMessage &message,
                                                          const QDateTime &frameTime)
 {
-    CanStatistics &entry = canStatisticsEntry(message.id);
-    ++entry.count;
-    entry.last = message;
-    entry.dateTime = frameTime;
-}
-
-IVexor17SerialConnectionClient::CanStatistics &
-IVexor17SerialConnectionClient::canStatisticsEntry(ushort id)
-{
+    // Through the index by id, the binary search only for an id without a
+    // slot in it or without an entry yet.
+    const ushort id = message.id;
+    CanStatistics *entry = nullptr;
     if (id < kIndexedCanIds && !m_canStatisticsIndex.empty()) {
         const int slot = m_canStatisticsIndex[id];
         if (slot > 0)
-            return m_canStatistics[size_t(slot - 1)];
+            entry = &m_canStatistics[size_t(slot - 1)];
     }
-    return findOrAddCanStatisticsEntry(id);
+    if (!entry)
+        entry = &findOrAddCanStatisticsEntry(id);
+    ++entry->count;
+    entry->last = message;
+    entry->dateTime = frameTime;
 }
 
 IVexor17SerialConnectionClient::CanStatistics &

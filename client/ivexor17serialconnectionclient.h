@@ -217,9 +217,7 @@ private:
         QDateTime dateTime;
     };
 
-    // The statistics entry of `id`, made when missing.
-    CanStatistics &canStatisticsEntry(ushort id);
-    // The same without the index: by binary search, made when missing.
+    // The statistics entry of `id` by binary search, made when missing.
     CanStatistics &findOrAddCanStatisticsEntry(ushort id);
 
     const MessageIds m_ids;
