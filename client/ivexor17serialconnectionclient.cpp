@@ -36,30 +36,35 @@ constexpr quint32 kSecondsPerMinute = 60;
 // (11-bit) CAN id.
 constexpr int kIndexedCanIds = 2048;
 
-// Whether the four bytes at `bytes` are an acknowledgement record, as
-// parseAckMessage decides.
-bool isAckRecord(const uchar *bytes, const QList<ushort> &ackIds)
+// The acknowledgement ids as a plain array; none accepts every id, as in
+// parseAckMessage.
+struct AckIds
 {
-    if (ackIds.isEmpty())
-        return true;
-    const ushort id = ushort((bytes[0] << 8) | bytes[1]);
-    for (const ushort ackId : ackIds) {
-        if (ackId == id)
+    const ushort *begin;
+    const ushort *end;
+
+    bool isAck(const uchar *bytes) const
+    {
+        if (begin == end)
             return true;
+        const ushort id = ushort((bytes[0] << 8) | bytes[1]);
+        for (const ushort *ackId = begin; ackId != end; ++ackId) {
+            if (*ackId == id)
+                return true;
+        }
+        return false;
     }
-    return false;
-}
+};
 
 // The loop of splitPayload, for any containers with push_back.
 template <typename Acks, typename Records>
-void splitRecords(const QByteArray &payload, const QList<ushort> &ackIds, Acks *acks,
-                  Records *records)
+void splitRecords(const QByteArray &payload, AckIds ackIds, Acks *acks, Records *records)
 {
     const uchar *bytes = reinterpret_cast<const uchar *>(payload.constData());
     const int size = payload.size();
     int offset = 0;
     while (offset < size) {
-        while (size - offset >= AckMessage::kWireSize && isAckRecord(bytes + offset, ackIds)) {
+        while (size - offset >= AckMessage::kWireSize && ackIds.isAck(bytes + offset)) {
             const uchar *ack = bytes + offset;
             if (acks)
                 acks->push_back(AckMessage(ushort((ack[0] << 8) | ack[1]), ack[3], ack[2]));
@@ -79,7 +84,8 @@ void splitRecords(const QByteArray &payload, const QList<ushort> &ackIds, Acks *
 IVexor17SerialConnectionClient::IVexor17SerialConnectionClient(const MessageIds &ids,
                                                                QObject *parent)
     : IVexor17Client(parent),
-      m_ids(ids)
+      m_ids(ids),
+      m_ackIds(ids.ack.cbegin(), ids.ack.cend())
 { }
 
 IVexor17SerialConnectionClient::~IVexor17SerialConnectionClient() = default;
@@ -89,7 +95,8 @@ void IVexor17SerialConnectionClient::splitPayload(const QByteArray &payload,
                                                   QVector<AckMessage> *acks,
                                                   QVector<CanMessage> *records)
 {
-    splitRecords(payload, ackIds, acks, records);
+    const std::vector<ushort> ids(ackIds.cbegin(), ackIds.cend());
+    splitRecords(payload, AckIds{ ids.data(), ids.data() + ids.size() }, acks, records);
 }
 
 int IVexor17SerialConnectionClient::processRadarData(const QDateTime &frameTime,
@@ -105,7 +112,8 @@ int IVexor17SerialConnectionClient::processRadarData(const QDateTime &frameTime,
     acks.clear();
     records.clear();
 
-    splitRecords(payload, m_ids.ack, &acks, &records);
+    splitRecords(payload, AckIds{ m_ackIds.data(), m_ackIds.data() + m_ackIds.size() }, &acks,
+                 &records);
 
     removeOutdatedRoadObjects(frameTime);
     clearRawRoadObjects();

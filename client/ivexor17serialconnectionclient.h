@@ -221,6 +221,8 @@ private:
     CanStatistics &findOrAddCanStatisticsEntry(ushort id);
 
     const MessageIds m_ids;
+    // m_ids.ack as a plain array for the cutting of every frame.
+    const std::vector<ushort> m_ackIds;
     quint32 m_lastCycleNumber = 0;
     QMap<ushort, quint64> m_replies;
     // One entry per message id, in ascending id.
