@@ -1,5 +1,7 @@
 #include "objectsprites.h"
 
+#include "spritecanvas.h"
+
 #include <QHashFunctions>
 #include <QPainter>
 
@@ -143,7 +145,7 @@ bool ObjectSprites::drawKept(QPainter &painter, const QPoint &origin, const Key 
 }
 
 bool ObjectSprites::drawKept(QPainter &painter, const QPoint &origin, const Key &key, QRect *drawn,
-                             const Found &found)
+                             const Found &found, SpriteCanvas *canvas)
 {
     if (!m_enabled || !m_caching || !painter.transform().isIdentity() || !(painter.font() == m_font)
         || int(painter.renderHints()) != m_hints)
@@ -151,7 +153,10 @@ bool ObjectSprites::drawKept(QPainter &painter, const QPoint &origin, const Key 
     const Found picture = found.isNull() || found.generation != m_generation ? find(key) : found;
     if (picture.isNull())
         return false;
-    painter.drawImage(origin + picture.offset, *picture.image);
+    if (canvas)
+        canvas->drawImage(origin + picture.offset, *picture.image);
+    else
+        painter.drawImage(origin + picture.offset, *picture.image);
     *drawn = picture.bounds().translated(origin);
     return true;
 }

@@ -11,6 +11,7 @@
 #include <memory>
 
 class QPainter;
+class SpriteCanvas;
 
 // Pictures of the traffic scheme's objects (a box with its id, a speed
 // label), each drawn once into a transparent image and copied over the
@@ -88,9 +89,10 @@ public:
     // sets drawn to the area drawn in. False when draw is to be called.
     bool drawKept(QPainter &painter, const QPoint &origin, const Key &key, QRect *drawn);
     // The same with `found`, what find returned for key earlier: it spares
-    // the lookup while the pictures have not been cleared since.
+    // the lookup while the pictures have not been cleared since; the
+    // picture is copied through canvas, one of painter, when there is one.
     bool drawKept(QPainter &painter, const QPoint &origin, const Key &key, QRect *drawn,
-                  const Found &found);
+                  const Found &found, SpriteCanvas *canvas = nullptr);
 
     // Ends the drawing of a repaint: frees the painter of the scratch image.
     void finish();

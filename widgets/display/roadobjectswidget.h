@@ -36,6 +36,7 @@
 
 class QFontMetrics;
 class QPainter;
+class SpriteCanvas;
 
 // The traffic scheme: a plan view of the road built from the road builder's
 // lines, with the radar's detection polygons, the lane boundaries read from
@@ -178,7 +179,8 @@ private:
     // Works out the frame's objects as painter draws them, unless they are.
     void prepareObjects(const QPainter &painter);
     // Draws the objects that reach both region, the repaint's, and band.
-    void drawObjects(QPainter &painter, const QRegion &region, const QRect &band);
+    void drawObjects(QPainter &painter, SpriteCanvas &canvas, const QRegion &region,
+                     const QRect &band);
     // How an object is drawn: its box and its speed label.
     struct ObjectLook
     {
@@ -217,13 +219,15 @@ private:
     static QRect objectBoxBounds(const ObjectLook &look, const QFontMetrics &metrics);
     static QRect labelFrame(const QRect &textBounds);
     // Draws the object's box, its label or both.
-    void drawObject(QPainter &painter, ShownObject &object, bool box, bool label);
+    void drawObject(QPainter &painter, SpriteCanvas &canvas, ShownObject &object, bool box,
+                    bool label);
     QRect speedLabelBounds(QPainter &painter, const QRect &textBox, int alignment,
                            const QString &text) const;
     // Works out where the raw points are drawn, and how; notes their areas.
     void prepareRawObjects();
     // Draws the raw points that reach both region, the repaint's, and band.
-    void drawRawObjects(QPainter &painter, const QRegion &region, const QRect &band);
+    void drawRawObjects(QPainter &painter, SpriteCanvas &canvas, const QRegion &region,
+                        const QRect &band);
     static void drawRawPoint(QPainter &painter, const QRect &square, int index);
     // A raw point's picture, and where it goes from the point's centre.
     struct RawSprite

@@ -4,6 +4,7 @@
 #include "roadobjectswidget.h"
 
 #include "objectpalettes.h"
+#include "spritecanvas.h"
 #include "trackpainter.h"
 
 #include <QPaintEngine>
@@ -288,9 +289,12 @@ void RoadObjectsWidget::paintEvent(QPaintEvent *event)
             painter.drawImage(band.topLeft(), m_frameBase, band);
             painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
         }
+        // Copied straight into the painter's pixels where it can: the
+        // objects' and the points' pictures are many and small.
+        SpriteCanvas canvas(painter, banded ? band : QRect());
         if (m_showObjects)
-            drawObjects(painter, region, band);
-        drawRawObjects(painter, region, band);
+            drawObjects(painter, canvas, region, band);
+        drawRawObjects(painter, canvas, region, band);
     }
     if (banded)
         painter.setClipping(false);
@@ -623,7 +627,8 @@ void RoadObjectsWidget::prepareObjects(const QPainter &painter)
         workOutFrameObjects(painter.font(), painter.fontMetrics());
 }
 
-void RoadObjectsWidget::drawObjects(QPainter &painter, const QRegion &region, const QRect &band)
+void RoadObjectsWidget::drawObjects(QPainter &painter, SpriteCanvas &canvas, const QRegion &region,
+                                    const QRect &band)
 {
     // Pictures outside the repainted region are left as they are on the
     // screen.
@@ -636,7 +641,7 @@ void RoadObjectsWidget::drawObjects(QPainter &painter, const QRegion &region, co
         const bool box = reached(object.boxArea);
         const bool label = reached(object.labelArea);
         if (box || label)
-            drawObject(painter, object, box, label);
+            drawObject(painter, canvas, object, box, label);
     }
     painter.restore();
 }
@@ -722,7 +727,8 @@ QRect RoadObjectsWidget::labelFrame(const QRect &textBounds)
                  QPoint(textBounds.right() + 2, textBounds.bottom() + 1));
 }
 
-void RoadObjectsWidget::drawObject(QPainter &painter, ShownObject &object, bool box, bool label)
+void RoadObjectsWidget::drawObject(QPainter &painter, SpriteCanvas &canvas, ShownObject &object,
+                                   bool box, bool label)
 {
     const ObjectLook &look = object.look;
     const QColor &fillColor = objectColor(look.paletteEntry);
@@ -730,7 +736,9 @@ void RoadObjectsWidget::drawObject(QPainter &painter, ShownObject &object, bool 
 
     // The box, turned by the direction, with the id inside when it fits.
     QRect drawn;
-    if (box && !m_objectSprites.drawKept(painter, look.point, look.boxKey, &drawn, object.boxPicture)) {
+    if (box
+        && !m_objectSprites.drawKept(painter, look.point, look.boxKey, &drawn, object.boxPicture,
+                                     &canvas)) {
         drawn = m_objectSprites.draw(
                 painter, look.point, look.boxKey, objectBoxBounds(look, painter.fontMetrics()),
                 [&](QPainter &p) {
@@ -755,7 +763,7 @@ void RoadObjectsWidget::drawObject(QPainter &painter, ShownObject &object, bool 
     drawn = QRect();
     if (label
         && !m_objectSprites.drawKept(painter, look.anchor, look.labelKey, &drawn,
-                                     object.labelPicture)) {
+                                     object.labelPicture, &canvas)) {
         painter.setPen(schemePen(kLabelBoxColor, 1));
         const QRect bounds = speedLabelBounds(painter, look.labelBox, look.alignment, look.text);
         const QRect frame = labelFrame(bounds);
@@ -802,7 +810,8 @@ void RoadObjectsWidget::prepareRawObjects()
     }
 }
 
-void RoadObjectsWidget::drawRawObjects(QPainter &painter, const QRegion &region, const QRect &band)
+void RoadObjectsWidget::drawRawObjects(QPainter &painter, SpriteCanvas &canvas,
+                                       const QRegion &region, const QRect &band)
 {
     for (const RawShown &shown : qAsConst(m_rawShown)) {
         // Points outside the repainted region are left as they are on the
@@ -810,7 +819,7 @@ void RoadObjectsWidget::drawRawObjects(QPainter &painter, const QRegion &region,
         if (!inRows(shown.area, band) || !region.intersects(shown.area))
             continue;
         if (shown.sprite) {
-            painter.drawImage(shown.centre + shown.sprite->offset, shown.sprite->image);
+            canvas.drawImage(shown.centre + shown.sprite->offset, shown.sprite->image);
             continue;
         }
         const QPoint &c = shown.centre;
