@@ -163,7 +163,9 @@ QString firstDifference(const QImage &expected, const QImage &actual)
 class SpriteWidget : public QWidget
 {
 public:
-    explicit SpriteWidget(QWidget *parent) : QWidget(parent) { }
+    explicit SpriteWidget(QWidget *parent)
+        : QWidget(parent)
+    { }
     std::vector<QImage> pictures;
     QRect clip;
     int repaints = 0;
@@ -223,7 +225,8 @@ void TestSpriteCanvas::blendRowsMatchesPainter_data()
     QTest::addColumn<int>("format");
     QTest::addColumn<int>("width");
     QTest::addColumn<bool>("vectors");
-    for (const QImage::Format format : { QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied }) {
+    for (const QImage::Format format :
+         { QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied }) {
         for (const int width : { 1, 7, 8, 9, 16, 23, 64, 257 }) {
             for (const bool vectors : { true, false }) {
                 QTest::addRow("%s, %d pixels, %s",

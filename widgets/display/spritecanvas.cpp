@@ -6,9 +6,9 @@
 #include <QRegion>
 #include <QTransform>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <cstring>
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
@@ -55,9 +55,9 @@ __attribute__((target("avx2"))) inline __m256i blendAvx2(__m256i source, __m256i
     const __m256i half = _mm256_set1_epi16(0x80);
     const __m256i full = _mm256_set1_epi16(0xff);
     // The alpha of each pixel into both of its 16-bit halves.
-    const __m256i alphaSpread = _mm256_setr_epi8(
-            3, -1, 3, -1, 7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1, 3, -1, 3, -1, 7, -1, 7,
-            -1, 11, -1, 11, -1, 15, -1, 15, -1);
+    const __m256i alphaSpread =
+            _mm256_setr_epi8(3, -1, 3, -1, 7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1, 3, -1, 3,
+                             -1, 7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1);
     const __m256i inverse = _mm256_sub_epi16(full, _mm256_shuffle_epi8(source, alphaSpread));
     __m256i redBlue = _mm256_mullo_epi16(_mm256_and_si256(target, redBlueMask), inverse);
     __m256i alphaGreen = _mm256_mullo_epi16(_mm256_srli_epi16(target, 8), inverse);
@@ -79,8 +79,9 @@ __attribute__((target("avx2"))) void blendRowsAvx2(uchar *target, qsizetype targ
     const __m256i alphaMask = _mm256_set1_epi32(int(0xff000000));
     const int whole = width & ~7;
     const int rest = width - whole;
-    const __m256i restMask = _mm256_cmpgt_epi32(_mm256_set1_epi32(rest),
-                                                _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    const __m256i restMask =
+            _mm256_cmpgt_epi32(_mm256_set1_epi32(rest), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    const __m256i restOutside = _mm256_andnot_si256(restMask, alphaMask);
     for (int y = 0; y < height; ++y) {
         const auto *from = reinterpret_cast<const int *>(source);
         auto *to = reinterpret_cast<int *>(target);
@@ -96,7 +97,10 @@ __attribute__((target("avx2"))) void blendRowsAvx2(uchar *target, qsizetype targ
         }
         if (rest != 0) {
             const __m256i s = _mm256_maskload_epi32(from + whole, restMask);
-            if (!_mm256_testz_si256(s, alphaMask)) {
+            // The pixels past the row count as opaque for the test.
+            if (_mm256_testc_si256(_mm256_or_si256(s, restOutside), alphaMask)) {
+                _mm256_maskstore_epi32(to + whole, restMask, s);
+            } else if (!_mm256_testz_si256(s, alphaMask)) {
                 const __m256i t = _mm256_maskload_epi32(to + whole, restMask);
                 _mm256_maskstore_epi32(to + whole, restMask, blendAvx2(s, t));
             }
@@ -140,14 +144,15 @@ void SpriteCanvas::blendRows(uchar *target, qsizetype targetLine, const uchar *s
     }
 #endif
     for (int y = 0; y < height; ++y) {
-        blendRowPlain(reinterpret_cast<quint32 *>(target), reinterpret_cast<const quint32 *>(source),
-                      width);
+        blendRowPlain(reinterpret_cast<quint32 *>(target),
+                      reinterpret_cast<const quint32 *>(source), width);
         source += sourceLine;
         target += targetLine;
     }
 }
 
-SpriteCanvas::SpriteCanvas(QPainter &painter, const QRect &clip) : m_painter(painter)
+SpriteCanvas::SpriteCanvas(QPainter &painter, const QRect &clip)
+    : m_painter(painter)
 {
     if (!directEnabled || !painter.isActive())
         return;
@@ -198,18 +203,26 @@ void SpriteCanvas::drawImage(const QPoint &point, const QImage &image)
         m_painter.drawImage(point, image);
         return;
     }
-    const QRect area(point + m_offset, image.size());
-    if (!area.intersects(m_clipBounds))
+    // Many small pictures: the sums of their rectangles are worked out
+    // here, on edges past the last pixel.
+    const int left = point.x() + m_offset.x();
+    const int top = point.y() + m_offset.y();
+    const int right = left + image.width();
+    const int bottom = top + image.height();
+    if (left >= m_clipBounds.right() + 1 || right <= m_clipBounds.left()
+        || top >= m_clipBounds.bottom() + 1 || bottom <= m_clipBounds.top())
         return;
     const uchar *const sourceBits = image.constBits();
     const qsizetype sourceLine = image.bytesPerLine();
     for (const QRect &rect : qAsConst(m_clip)) {
-        const QRect part = area & rect;
-        if (part.isEmpty())
+        const int partLeft = std::max(left, rect.left());
+        const int partTop = std::max(top, rect.top());
+        const int partRight = std::min(right, rect.right() + 1);
+        const int partBottom = std::min(bottom, rect.bottom() + 1);
+        if (partLeft >= partRight || partTop >= partBottom)
             continue;
-        const uchar *from = sourceBits + (part.top() - area.top()) * sourceLine
-                + (part.left() - area.left()) * 4;
-        uchar *to = m_bits + part.top() * m_bytesPerLine + part.left() * 4;
-        blendRows(to, m_bytesPerLine, from, sourceLine, part.width(), part.height());
+        const uchar *from = sourceBits + (partTop - top) * sourceLine + (partLeft - left) * 4;
+        uchar *to = m_bits + partTop * m_bytesPerLine + partLeft * 4;
+        blendRows(to, m_bytesPerLine, from, sourceLine, partRight - partLeft, partBottom - partTop);
     }
 }
