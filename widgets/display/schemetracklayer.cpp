@@ -20,18 +20,6 @@ constexpr int kMaxGrowthPasses = 8;
 // (a scheme that is not painted for long lets them pile up).
 constexpr int kMaxChangedAreas = 1 << 14;
 
-// a | b, as QRect::operator| gives it for the tracks' bounds, none of which
-// is wider or higher than empty the wrong way round.
-inline QRect united(const QRect &a, const QRect &b)
-{
-    if (a.isNull())
-        return b;
-    if (b.isNull())
-        return a;
-    return QRect(QPoint(std::min(a.left(), b.left()), std::min(a.top(), b.top())),
-                 QPoint(std::max(a.right(), b.right()), std::max(a.bottom(), b.bottom())));
-}
-
 // The rectangles of run chunk, as indices [begin, end) into rects.
 void chunkRange(const SlidingVector<QRect> &rects, const SlidingVector<QRect> &chunks, int chunk,
                 int *begin, int *end)
@@ -188,7 +176,7 @@ QVector<QRect> SchemeTrackLayer::changedAreas() const
             areas.append(track.shape.bounds());
         }
         ranks.append(drawnIndex[id]);
-        spans.append(united(track.drawnBounds, track.shape.bounds()));
+        spans.append(TrackPainter::united(track.drawnBounds, track.shape.bounds()));
     }
     // Ids drawn that the order no longer lists went in setTracks; one drawn
     // twice and now once is dealt with above.

@@ -7,6 +7,8 @@
 #include <QRect>
 #include <QVector>
 
+#include <algorithm>
+
 // Draws the traffic scheme's tracks fast: a track of up to a thousand points
 // is mostly short axis-parallel and diagonal pixel steps, which the painter
 // fills far faster as rectangles than it outlines with a wide pen.
@@ -54,6 +56,18 @@ public:
         const bool touchX = mark.left() <= run.right() + 1 && mark.right() >= run.left() - 1;
         const bool touchY = mark.top() <= run.bottom() + 1 && mark.bottom() >= run.top() - 1;
         return (sameRows && touchX) || (sameColumns && touchY);
+    }
+    // a | b, as QRect::operator| gives it for marks and the bounds of
+    // tracks, none of which is wider or higher than empty the wrong way
+    // round: written out, without the call and the normalising of both.
+    static QRect united(const QRect &a, const QRect &b)
+    {
+        if (a.isNull())
+            return b;
+        if (b.isNull())
+            return a;
+        return QRect(QPoint(std::min(a.left(), b.left()), std::min(a.top(), b.top())),
+                     QPoint(std::max(a.right(), b.right()), std::max(a.bottom(), b.bottom())));
     }
     // Whether a line's point goes on straight from a through b, so that it
     // takes b's place among the essential points.

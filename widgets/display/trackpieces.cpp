@@ -12,19 +12,6 @@ namespace {
 // the front ones may lower it, never below zero.
 constexpr qint64 kPieceBase = qint64(1) << 40;
 
-// a | b, as QRect::operator| gives it for the rectangles of the pieces,
-// none of which is wider or higher than empty the wrong way round: written
-// out, without the call and the normalising of both at every one.
-inline QRect united(const QRect &a, const QRect &b)
-{
-    if (a.isNull())
-        return b;
-    if (b.isNull())
-        return a;
-    return QRect(QPoint(std::min(a.left(), b.left()), std::min(a.top(), b.top())),
-                 QPoint(std::max(a.right(), b.right()), std::max(a.bottom(), b.bottom())));
-}
-
 // a & b, as QRect::operator& gives it for the same rectangles.
 inline QRect intersected(const QRect &a, const QRect &b)
 {
@@ -41,7 +28,7 @@ void addAll(const QRect *rects, int count, QVector<QRect> *changed)
 {
     QRect bounds;
     for (int i = 0; i < count; ++i)
-        bounds = united(bounds, rects[i]);
+        bounds = TrackPainter::united(bounds, rects[i]);
     if (!bounds.isEmpty())
         changed->append(bounds);
 }
@@ -112,7 +99,7 @@ struct TrackPieces::MarkFold
     {
         const QRect mark = TrackPainter::markRect(point);
         if (merges(mark)) {
-            run = united(run, mark);
+            run = TrackPainter::united(run, mark);
             return;
         }
         finish();
@@ -593,7 +580,7 @@ void TrackPieces::rechunk(const SlidingVector<QRect> &rects, qint64 from,
         }
         const QRect *rect = rects.constData() + (begin - rects.firstIndex());
         for (qint64 i = begin; i < end; ++i)
-            bounds = united(bounds, *rect++);
+            bounds = TrackPainter::united(bounds, *rect++);
         chunks->append(bounds);
     }
 }
@@ -610,10 +597,10 @@ void TrackPieces::updateBounds()
 {
     QRect bounds;
     for (const QRect &chunk : m_lineChunks)
-        bounds = united(bounds, chunk);
+        bounds = TrackPainter::united(bounds, chunk);
     for (const QRect &chunk : m_markChunks)
-        bounds = united(bounds, chunk);
+        bounds = TrackPainter::united(bounds, chunk);
     for (const QRect &run : m_slantedBounds)
-        bounds = united(bounds, run);
+        bounds = TrackPainter::united(bounds, run);
     m_bounds = bounds;
 }
