@@ -194,7 +194,10 @@ SpriteCanvas::SpriteCanvas(QPainter &painter, const QRect &clip)
         m_clip.append(rect);
     m_clipBounds = region.boundingRect();
     m_bytesPerLine = image->bytesPerLine();
-    m_bits = image->bits();
+    // The engine writes through the pointer it took when the painter began
+    // (detaching the image then): the same pixels, whatever shares the
+    // image since.
+    m_bits = const_cast<uchar *>(image->constBits());
 }
 
 void SpriteCanvas::drawImage(const QPoint &point, const QImage &image)
