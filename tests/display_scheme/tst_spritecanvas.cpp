@@ -63,6 +63,19 @@ QImage labelPicture()
     return image;
 }
 
+// A raw point as the scheme draws it: a round spot, transparent around it.
+QImage spotPicture()
+{
+    QImage image(23, 19, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(40, 220, 90, 230));
+    painter.drawEllipse(QRectF(3.5, 2.5, 15, 13));
+    return image;
+}
+
 QImage background(const QSize &size, QImage::Format format, quint32 seed)
 {
     QRandomGenerator random(seed);
@@ -108,11 +121,24 @@ Painting makePainting(const QPointF &translation = QPointF(), const QRect &clip 
     return Painting{ translation, clip, systemClip, opacity, mode, scale };
 }
 
-// Draws the pictures at their places onto a copy of base, through a canvas
-// or with the painter itself; notes whether the canvas wrote straight.
-QImage paint(const QImage &base, const std::vector<QImage> &pictures, const Painting &painting,
-             bool throughCanvas, bool *direct)
+enum class Copy { WithPainter, ImagesThroughCanvas, PicturesThroughCanvas };
+
+// The canvas's pictures of images.
+std::vector<SpriteCanvas::Picture> canvasPictures(const std::vector<QImage> &images)
 {
+    std::vector<SpriteCanvas::Picture> pictures;
+    for (const QImage &image : images)
+        pictures.push_back(SpriteCanvas::picture(image));
+    return pictures;
+}
+
+// Draws the pictures at their places onto a copy of base, through a canvas
+// (as images or as the canvas's pictures) or with the painter itself;
+// notes whether the canvas wrote straight.
+QImage paint(const QImage &base, const std::vector<QImage> &pictures, const Painting &painting,
+             Copy copy, bool *direct)
+{
+    const std::vector<SpriteCanvas::Picture> kept = canvasPictures(pictures);
     QImage image = base.copy();
     if (!painting.systemClip.isEmpty())
         image.paintEngine()->setSystemClip(painting.systemClip);
@@ -126,11 +152,14 @@ QImage paint(const QImage &base, const std::vector<QImage> &pictures, const Pain
         painter.setCompositionMode(painting.mode);
         SpriteCanvas canvas(painter, painting.clip);
         *direct = canvas.isDirect();
-        int next = 0;
+        size_t next = 0;
         for (const QPoint &place : spritePlaces(image.size(), pictures.front().size())) {
-            const QImage &picture = pictures.at(next++ % pictures.size());
-            if (throughCanvas)
+            const size_t index = next++ % pictures.size();
+            const QImage &picture = pictures.at(index);
+            if (copy == Copy::ImagesThroughCanvas)
                 canvas.drawImage(place, picture);
+            else if (copy == Copy::PicturesThroughCanvas)
+                canvas.drawPicture(place, picture, kept.at(index));
             else
                 painter.drawImage(place, picture);
         }
@@ -159,7 +188,8 @@ QString firstDifference(const QImage &expected, const QImage &actual)
 }
 
 // A window's child that fills itself and copies the pictures over it
-// through a canvas at every repaint, clipped to clip when it is not null.
+// through a canvas at every repaint, clipped to clip when it is not null:
+// as images and as the canvas's pictures, in turn.
 class SpriteWidget : public QWidget
 {
 public:
@@ -182,9 +212,15 @@ protected:
         ++repaints;
         if (canvas.isDirect())
             ++directRepaints;
-        int next = 0;
-        for (const QPoint &place : spritePlaces(size(), pictures.front().size()))
-            canvas.drawImage(place, pictures.at(next++ % pictures.size()));
+        const std::vector<SpriteCanvas::Picture> kept = canvasPictures(pictures);
+        size_t next = 0;
+        for (const QPoint &place : spritePlaces(size(), pictures.front().size())) {
+            const size_t index = next % pictures.size();
+            if (next++ / pictures.size() % 2 == 0)
+                canvas.drawImage(place, pictures.at(index));
+            else
+                canvas.drawPicture(place, pictures.at(index), kept.at(index));
+        }
     }
 };
 
@@ -314,17 +350,22 @@ void TestSpriteCanvas::copiesLikePainter()
     QFETCH(Painting, painting);
     QFETCH(bool, direct);
     const QImage base = background(QSize(120, 80), QImage::Format(format), 3);
-    const std::vector<QImage> pictures{ spritePicture(spriteSize, 1), spritePicture(spriteSize, 2),
-                                        labelPicture() };
+    // The last, not premultiplied, is left to the painter.
+    const std::vector<QImage> pictures{
+        spritePicture(spriteSize, 1), spritePicture(spriteSize, 2), labelPicture(), spotPicture(),
+        spritePicture(spriteSize, 3).convertToFormat(QImage::Format_ARGB32)
+    };
     bool painterDirect = false;
-    const QImage expected = paint(base, pictures, painting, false, &painterDirect);
-    bool canvasDirect = false;
-    const QImage actual = paint(base, pictures, painting, true, &canvasDirect);
-    QCOMPARE(canvasDirect, direct);
+    const QImage expected = paint(base, pictures, painting, Copy::WithPainter, &painterDirect);
     // An empty clip lets nothing through.
     if (painting.clip.isNull() || !painting.clip.isEmpty())
         QVERIFY(expected != base);
-    QCOMPARE(firstDifference(expected, actual), QString());
+    for (const Copy copy : { Copy::ImagesThroughCanvas, Copy::PicturesThroughCanvas }) {
+        bool canvasDirect = false;
+        const QImage actual = paint(base, pictures, painting, copy, &canvasDirect);
+        QCOMPARE(canvasDirect, direct);
+        QCOMPARE(firstDifference(expected, actual), QString());
+    }
 }
 
 void TestSpriteCanvas::widgetRepaintLikePainter_data()
@@ -351,7 +392,7 @@ void TestSpriteCanvas::widgetRepaintLikePainter()
         window.resize(200, 140);
         SpriteWidget *widget = new SpriteWidget(&window);
         widget->setGeometry(13, 7, 150, 100);
-        widget->pictures = { labelPicture(), spritePicture(QSize(21, 9), 5) };
+        widget->pictures = { labelPicture(), spritePicture(QSize(21, 9), 5), spotPicture() };
         widget->clip = clip;
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));

@@ -94,7 +94,7 @@ ObjectSprites::Found ObjectSprites::find(const Key &key) const
     // A node of the hash keeps its place when others come: only clear()
     // removes pictures, and it starts a new generation.
     const Sprite &sprite = found.value();
-    return Found{ &sprite.image, sprite.offset, sprite.image.size(), m_generation };
+    return Found{ &sprite.image, sprite.picture, sprite.offset, sprite.image.size(), m_generation };
 }
 
 ObjectSprites::Found ObjectSprites::find(const Key &key, const Key &earlierKey,
@@ -154,7 +154,7 @@ bool ObjectSprites::drawKept(QPainter &painter, const QPoint &origin, const Key 
     if (picture.isNull())
         return false;
     if (canvas)
-        canvas->drawImage(origin + picture.offset, *picture.image);
+        canvas->drawPicture(origin + picture.offset, *picture.image, picture.picture);
     else
         painter.drawImage(origin + picture.offset, *picture.image);
     *drawn = picture.bounds().translated(origin);
@@ -193,14 +193,15 @@ QRect ObjectSprites::draw(QPainter &painter, const QPoint &origin, const Key &ke
     // picture keeps only the rectangle of the others, so that a copy reads
     // and blends no more than it shows.
     const QRect shown = shownBounds(m_scratch, area);
-    Sprite sprite{ shown.isEmpty() ? QImage() : m_scratch.copy(shown),
-                   bounds.topLeft() + shown.topLeft() };
-    const qint64 bytes = sprite.image.sizeInBytes();
+    QImage image = shown.isEmpty() ? QImage() : m_scratch.copy(shown);
+    const qint64 bytes = image.sizeInBytes();
     if (m_bytes + bytes > kMaxBytes)
         clear();
     m_bytes += bytes;
-    const auto inserted = m_sprites.insert(key, std::move(sprite));
-    const Sprite &kept = inserted.value();
+    const QPoint offset = bounds.topLeft() + shown.topLeft();
+    const SpriteCanvas::Picture picture = SpriteCanvas::picture(image);
+    const Sprite &kept =
+            m_sprites.insert(key, Sprite{ std::move(image), offset, picture }).value();
     painter.drawImage(origin + kept.offset, kept.image);
     return QRect(origin + kept.offset, kept.image.size());
 }

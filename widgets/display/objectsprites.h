@@ -7,11 +7,12 @@
 #include <QRect>
 #include <QString>
 
+#include "spritecanvas.h"
+
 #include <functional>
 #include <memory>
 
 class QPainter;
-class SpriteCanvas;
 
 // Pictures of the traffic scheme's objects (a box with its id, a speed
 // label), each drawn once into a transparent image and copied over the
@@ -72,6 +73,8 @@ public:
     struct Found
     {
         const QImage *image = nullptr;
+        // The image as a canvas copies it.
+        SpriteCanvas::Picture picture;
         QPoint offset;
         QSize size;
         quint64 generation = 0;
@@ -115,6 +118,8 @@ private:
     {
         QImage image;
         QPoint offset;
+        // The image as a canvas copies it.
+        SpriteCanvas::Picture picture;
     };
     // Draws a picture at the top left of the scratch image.
     void render(QPainter &painter, const QRect &bounds, const Drawing &drawing);

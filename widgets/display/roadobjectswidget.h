@@ -6,6 +6,7 @@
 #include "schemelayout.h"
 #include "schemetracklayer.h"
 #include "schemetracks.h"
+#include "spritecanvas.h"
 
 #include "lanebounds.h"
 #include "polygonstats.h"
@@ -36,7 +37,6 @@
 
 class QFontMetrics;
 class QPainter;
-class SpriteCanvas;
 
 // The traffic scheme: a plan view of the road built from the road builder's
 // lines, with the radar's detection polygons, the lane boundaries read from
@@ -234,6 +234,8 @@ private:
     {
         QImage image;
         QPoint offset;
+        // The image as a canvas copies it.
+        SpriteCanvas::Picture picture;
     };
     const RawSprite &rawPointSprite(int radius, int index);
     void drawRadar(QPainter &painter);

@@ -819,7 +819,8 @@ void RoadObjectsWidget::drawRawObjects(QPainter &painter, SpriteCanvas &canvas,
         if (!inRows(shown.area, band) || !region.intersects(shown.area))
             continue;
         if (shown.sprite) {
-            canvas.drawImage(shown.centre + shown.sprite->offset, shown.sprite->image);
+            canvas.drawPicture(shown.centre + shown.sprite->offset, shown.sprite->image,
+                               shown.sprite->picture);
             continue;
         }
         const QPoint &c = shown.centre;
@@ -855,8 +856,10 @@ const RoadObjectsWidget::RawSprite &RoadObjectsWidget::rawPointSprite(int radius
                      paletteEntry);
     }
     const QRect shown = ObjectSprites::shownBounds(sprite, sprite.rect());
-    const RawSprite kept{ shown.isEmpty() ? QImage() : sprite.copy(shown),
-                          shown.topLeft() - QPoint(radius + kSpriteMargin, radius + kSpriteMargin) };
+    const QImage image = shown.isEmpty() ? QImage() : sprite.copy(shown);
+    const RawSprite kept{ image,
+                          shown.topLeft() - QPoint(radius + kSpriteMargin, radius + kSpriteMargin),
+                          SpriteCanvas::picture(image) };
     m_rawSpriteBytes += kept.image.sizeInBytes();
     return m_rawSprites.insert(key, kept).value();
 }

@@ -200,9 +200,21 @@ SpriteCanvas::SpriteCanvas(QPainter &painter, const QRect &clip)
     m_bits = const_cast<uchar *>(image->constBits());
 }
 
+SpriteCanvas::Picture SpriteCanvas::picture(const QImage &image)
+{
+    if (image.format() != QImage::Format_ARGB32_Premultiplied)
+        return Picture();
+    return Picture{ image.constBits(), image.bytesPerLine(), image.width(), image.height() };
+}
+
 void SpriteCanvas::drawImage(const QPoint &point, const QImage &image)
 {
-    if (!m_bits || image.format() != QImage::Format_ARGB32_Premultiplied) {
+    drawPicture(point, image, picture(image));
+}
+
+void SpriteCanvas::drawPicture(const QPoint &point, const QImage &image, const Picture &picture)
+{
+    if (!m_bits || picture.isNull()) {
         m_painter.drawImage(point, image);
         return;
     }
@@ -210,13 +222,11 @@ void SpriteCanvas::drawImage(const QPoint &point, const QImage &image)
     // here, on edges past the last pixel.
     const int left = point.x() + m_offset.x();
     const int top = point.y() + m_offset.y();
-    const int right = left + image.width();
-    const int bottom = top + image.height();
+    const int right = left + picture.width;
+    const int bottom = top + picture.height;
     if (left >= m_clipBounds.right() + 1 || right <= m_clipBounds.left()
         || top >= m_clipBounds.bottom() + 1 || bottom <= m_clipBounds.top())
         return;
-    const uchar *const sourceBits = image.constBits();
-    const qsizetype sourceLine = image.bytesPerLine();
     for (const QRect &rect : qAsConst(m_clip)) {
         const int partLeft = std::max(left, rect.left());
         const int partTop = std::max(top, rect.top());
@@ -224,8 +234,10 @@ void SpriteCanvas::drawImage(const QPoint &point, const QImage &image)
         const int partBottom = std::min(bottom, rect.bottom() + 1);
         if (partLeft >= partRight || partTop >= partBottom)
             continue;
-        const uchar *from = sourceBits + (partTop - top) * sourceLine + (partLeft - left) * 4;
+        const uchar *from =
+                picture.bits + (partTop - top) * picture.bytesPerLine + (partLeft - left) * 4;
         uchar *to = m_bits + partTop * m_bytesPerLine + partLeft * 4;
-        blendRows(to, m_bytesPerLine, from, sourceLine, partRight - partLeft, partBottom - partTop);
+        blendRows(to, m_bytesPerLine, from, picture.bytesPerLine, partRight - partLeft,
+                  partBottom - partTop);
     }
 }

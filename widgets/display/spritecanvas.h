@@ -26,9 +26,29 @@ public:
     // changes.
     SpriteCanvas(QPainter &painter, const QRect &clip);
 
+    // A premultiplied ARGB32 picture as the canvas reads it, taken once
+    // from its image: its pixels, which it points into as long as the image
+    // is kept unchanged, and its size. Copied through it, the pixels are
+    // read without reading the image again.
+    struct Picture
+    {
+        const uchar *bits = nullptr;
+        qsizetype bytesPerLine = 0;
+        int width = 0;
+        int height = 0;
+        bool isNull() const { return bits == nullptr; }
+    };
+
+    // The picture of image; null for an image that is not premultiplied
+    // ARGB32 (copied through the painter) or is null.
+    static Picture picture(const QImage &image);
+
     // Copies image with its top left at point (the painter's coordinates)
     // as painter.drawImage(point, image) does.
     void drawImage(const QPoint &point, const QImage &image);
+
+    // The same with picture, that of image (or null).
+    void drawPicture(const QPoint &point, const QImage &image, const Picture &picture);
 
     // Whether pictures are written straight.
     bool isDirect() const { return m_bits != nullptr; }
