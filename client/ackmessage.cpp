@@ -1,5 +1,7 @@
 #include "ackmessage.h"
 
+#include <vector>
+
 QByteArray AckMessage::toByteArray() const
 {
     QByteArray bytes(kWireSize, '\0');
@@ -13,10 +15,6 @@ QByteArray AckMessage::toByteArray() const
 std::optional<AckMessage> parseAckMessage(const uchar *bytes, int remaining,
                                           const QList<ushort> &ackIds)
 {
-    if (!bytes || remaining < AckMessage::kWireSize)
-        return std::nullopt;
-    const ushort id = ushort((bytes[0] << 8) | bytes[1]);
-    if (!ackIds.isEmpty() && !ackIds.contains(id))
-        return std::nullopt;
-    return AckMessage(id, bytes[3], bytes[2]);
+    const std::vector<ushort> ids(ackIds.cbegin(), ackIds.cend());
+    return parseAckMessage(bytes, remaining, ids.data(), ids.data() + ids.size());
 }

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QtGlobal>
 
+#include <algorithm>
 #include <optional>
 
 // One acknowledgement record: the radar's answer to the command in flight.
@@ -35,3 +36,16 @@ public:
 // (an empty list accepts every id).
 std::optional<AckMessage> parseAckMessage(const uchar *bytes, int remaining,
                                           const QList<ushort> &ackIds);
+
+// The same with the ids as the array from ackIds to ackIdsEnd. Inline: the
+// decoder tries it at every record of every frame.
+inline std::optional<AckMessage> parseAckMessage(const uchar *bytes, int remaining,
+                                                 const ushort *ackIds, const ushort *ackIdsEnd)
+{
+    if (!bytes || remaining < AckMessage::kWireSize)
+        return std::nullopt;
+    const ushort id = ushort((bytes[0] << 8) | bytes[1]);
+    if (ackIds != ackIdsEnd && std::find(ackIds, ackIdsEnd, id) == ackIdsEnd)
+        return std::nullopt;
+    return AckMessage(id, bytes[3], bytes[2]);
+}

@@ -36,38 +36,20 @@ constexpr quint32 kSecondsPerMinute = 60;
 // (11-bit) CAN id.
 constexpr int kIndexedCanIds = 2048;
 
-// The acknowledgement ids as a plain array; none accepts every id, as in
-// parseAckMessage.
-struct AckIds
-{
-    const ushort *begin;
-    const ushort *end;
-
-    bool isAck(const uchar *bytes) const
-    {
-        if (begin == end)
-            return true;
-        const ushort id = ushort((bytes[0] << 8) | bytes[1]);
-        for (const ushort *ackId = begin; ackId != end; ++ackId) {
-            if (*ackId == id)
-                return true;
-        }
-        return false;
-    }
-};
-
-// The loop of splitPayload, for any containers with push_back.
+// The loop of splitPayload, for any containers with push_back; the
+// acknowledgement ids are the array from ackIds to ackIdsEnd.
 template <typename Acks, typename Records>
-void splitRecords(const QByteArray &payload, AckIds ackIds, Acks *acks, Records *records)
+void splitRecords(const QByteArray &payload, const ushort *ackIds, const ushort *ackIdsEnd,
+                  Acks *acks, Records *records)
 {
     const uchar *bytes = reinterpret_cast<const uchar *>(payload.constData());
     const int size = payload.size();
     int offset = 0;
     while (offset < size) {
-        while (size - offset >= AckMessage::kWireSize && ackIds.isAck(bytes + offset)) {
-            const uchar *ack = bytes + offset;
+        while (const auto ack =
+                       parseAckMessage(bytes + offset, size - offset, ackIds, ackIdsEnd)) {
             if (acks)
-                acks->push_back(AckMessage(ushort((ack[0] << 8) | ack[1]), ack[3], ack[2]));
+                acks->push_back(*ack);
             offset += AckMessage::kWireSize;
         }
         CanMessage record;
@@ -96,7 +78,7 @@ void IVexor17SerialConnectionClient::splitPayload(const QByteArray &payload,
                                                   QVector<CanMessage> *records)
 {
     const std::vector<ushort> ids(ackIds.cbegin(), ackIds.cend());
-    splitRecords(payload, AckIds{ ids.data(), ids.data() + ids.size() }, acks, records);
+    splitRecords(payload, ids.data(), ids.data() + ids.size(), acks, records);
 }
 
 int IVexor17SerialConnectionClient::processRadarData(const QDateTime &frameTime,
@@ -112,8 +94,7 @@ int IVexor17SerialConnectionClient::processRadarData(const QDateTime &frameTime,
     acks.clear();
     records.clear();
 
-    splitRecords(payload, AckIds{ m_ackIds.data(), m_ackIds.data() + m_ackIds.size() }, &acks,
-                 &records);
+    splitRecords(payload, m_ackIds.data(), m_ackIds.data() + m_ackIds.size(), &acks, &records);
 
     removeOutdatedRoadObjects(frameTime);
     clearRawRoadObjects();

@@ -8,13 +8,9 @@
 
 RawRoadObject::RawRoadObject(uchar id, double radialSpeed, double range, double azimuthDeg,
                              int amplitude, const QDateTime &updated)
-    : id(id),
-      radialSpeed(radialSpeed),
-      range(range),
-      azimuth(azimuthDeg * M_PI / 180.0),
-      amplitude(amplitude),
-      updated(updated)
-{ }
+{
+    assign(id, radialSpeed, range, azimuthDeg, amplitude, updated);
+}
 
 void RawRoadObject::assign(uchar id, double radialSpeed, double range, double azimuthDeg,
                            int amplitude, const QDateTime &updated)

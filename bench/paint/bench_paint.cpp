@@ -19,6 +19,7 @@
 // full-load scene in a window of the full-load program's size instead, and
 // with --cold too, each after writing over more memory than the caches hold.
 
+#include "fullloadscene.h"
 #include "roadbuilder.h"
 #include "roaddocuments.h"
 #include "roadobjectswidget.h"
@@ -166,58 +167,26 @@ protected:
     }
 };
 
-// The demo server's full-load scene as the program gets it: eight files of
-// eight slow vehicles, four each way, swaying a little across their lane,
-// each out of sight for a second past the end of the road; two raw points
-// per vehicle with 0.3 m of jitter and standing clutter beside the road, 128
-// in all; the values as coarse as the radar's fields.
+// The demo server's full-load scene as the program gets it: its vehicles,
+// two raw points per vehicle with 0.3 m of jitter and standing clutter
+// beside the road, 128 in all; the values as coarse as the radar's fields.
 class FullLoadTraffic
 {
 public:
-    FullLoadTraffic()
-    {
-        for (int file = 0; file < kFiles; ++file) {
-            const int part = file < 4 ? -1 : 1;
-            const double speed = 1.0 + 0.1 * file;
-            const double loop = kRoadLength + speed;
-            for (int k = 0; k < kFileLength; ++k) {
-                Vehicle vehicle;
-                vehicle.id = quint8(file * kFileLength + k);
-                vehicle.part = part;
-                const double along = 0.2 + 0.2 * file + k * loop / kFileLength;
-                vehicle.x = part < 0 ? along : kRoadLength - along;
-                vehicle.speed = speed;
-                vehicle.length = 4.0 + 0.5 * (k % 3);
-                vehicle.phase = 0.7 * vehicle.id;
-                vehicle.lateral = kFileOffsets[file % 4];
-                m_vehicles.push_back(vehicle);
-            }
-        }
-    }
-
     // Moves the scene on by a frame and feeds it into widget.
     void sendFrame(RoadObjectsWidget &widget, const QDateTime &time)
     {
-        m_seconds += kFrameMs / 1000.0;
-        for (Vehicle &vehicle : m_vehicles) {
-            const double loop = kRoadLength + vehicle.speed;
-            vehicle.x -= vehicle.part * vehicle.speed * kFrameMs / 1000.0;
-            if (vehicle.x > kRoadLength + vehicle.speed / 2)
-                vehicle.x -= loop;
-            else if (vehicle.x < -vehicle.speed / 2)
-                vehicle.x += loop;
-        }
+        m_scene.advance(kFrameMs / 1000.0);
         widget.startFilling();
         widget.setFrameDateTimeUtc(time);
-        QVector<const Vehicle *> shown;
-        for (const Vehicle &vehicle : m_vehicles) {
-            if (vehicle.x < 0.0 || vehicle.x > kRoadLength)
+        const std::vector<const FullLoadScene::Vehicle *> shown = m_scene.drawOrder();
+        for (const FullLoadScene::Vehicle &vehicle : m_scene.vehicles()) {
+            if (!FullLoadScene::isOnRoad(vehicle))
                 continue;
-            shown.append(&vehicle);
-            widget.addObject(RoadObject(vehicle.id, coarse(-vehicle.part * vehicle.speed, 0.1),
-                                        coarse(swaySpeed(vehicle), 0.1), coarse(vehicle.x, 0.064),
-                                        coarse(y(vehicle), 0.064), coarse(vehicle.length, 0.2),
-                                        time));
+            widget.addObject(RoadObject(vehicle.id, coarse(FullLoadScene::speedX(vehicle), 0.1),
+                                        coarse(m_scene.speedY(vehicle), 0.1),
+                                        coarse(vehicle.x, 0.064), coarse(m_scene.y(vehicle), 0.064),
+                                        coarse(vehicle.length, 0.2), time));
         }
         int rawId = 0;
         const auto addRaw = [&](double x, double y) {
@@ -227,60 +196,31 @@ public:
             raw.rangeY = coarse(y, 0.064);
             widget.addRawObject(raw);
         };
-        for (const Vehicle *vehicle : qAsConst(shown)) {
-            const double across = y(*vehicle);
-            addRaw(vehicle->x + m_random.bounded(kJitter),
+        for (const FullLoadScene::Vehicle &vehicle : m_scene.vehicles()) {
+            if (!FullLoadScene::isOnRoad(vehicle))
+                continue;
+            const double across = m_scene.y(vehicle);
+            addRaw(vehicle.x + m_random.bounded(kJitter),
                    across + m_random.bounded(2 * kJitter) - kJitter);
-            addRaw(vehicle->x + vehicle->length / 2 + m_random.bounded(kJitter),
+            addRaw(vehicle.x + vehicle.length / 2 + m_random.bounded(kJitter),
                    across + m_random.bounded(2 * kJitter) - kJitter);
         }
         static const double kClutterY[] = { -6.0, 6.5, -7.5, 8.0 };
         for (int c = 0; rawId < 128; ++c)
             addRaw(12.0 + 3.0 * (c % 30), kClutterY[(c / 30) % 4]);
-        // The object helper's order: oncoming by ascending X, then the
-        // others by descending X.
-        std::stable_sort(shown.begin(), shown.end(), [](const Vehicle *a, const Vehicle *b) {
-            if ((a->part > 0) != (b->part > 0))
-                return a->part > 0;
-            return a->part > 0 ? a->x < b->x : a->x > b->x;
-        });
         QVector<quint8> order;
-        for (const Vehicle *vehicle : qAsConst(shown))
+        for (const FullLoadScene::Vehicle *vehicle : shown)
             order.append(vehicle->id);
         widget.finishFilling(order);
     }
 
 private:
-    static constexpr int kFiles = 8;
-    static constexpr int kFileLength = 8;
-    static constexpr double kRoadLength = 100.0;
-    static constexpr double kFileOffsets[4] = { -1.2, -0.4, 0.4, 1.2 };
     static constexpr double kJitter = 0.3;
 
-    struct Vehicle
-    {
-        quint8 id = 0;
-        int part = -1;
-        double x = 0.0;
-        double speed = 0.0;
-        double length = 0.0;
-        double phase = 0.0;
-        double lateral = 0.0;
-    };
-
     static double coarse(double value, double step) { return std::round(value / step) * step; }
-    double y(const Vehicle &vehicle) const
-    {
-        return vehicle.part * 1.75 + vehicle.lateral + 0.3 * std::sin(0.2 * m_seconds + vehicle.phase);
-    }
-    double swaySpeed(const Vehicle &vehicle) const
-    {
-        return 0.06 * std::cos(0.2 * m_seconds + vehicle.phase);
-    }
 
-    std::vector<Vehicle> m_vehicles;
+    FullLoadScene m_scene;
     QRandomGenerator m_random{ 17u };
-    double m_seconds = 0.0;
 };
 
 struct Scheme

@@ -22,6 +22,7 @@
 // Each step is a function of its own, for valgrind, e.g.
 //   valgrind --tool=callgrind --toggle-collect='*layerPaintStep*' bench_tracks --frames 100
 
+#include "fullloadscene.h"
 #include "roadbuilder.h"
 #include "roaddocuments.h"
 #include "schemelayout.h"
@@ -41,7 +42,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iterator>
 #include <vector>
 
 namespace {
@@ -56,112 +56,28 @@ constexpr int kFillFrames = SchemeTracks::kMaxTrackPoints + 100;
 // Of those, the last ones also go through the layer.
 constexpr int kLayerWarmUpFrames = 20;
 
-// The demo server's full-load scene.
-constexpr int kFiles = 8;
-constexpr int kFileLength = 8;
-constexpr double kFileOffsets[] = { -1.2, -0.4, 0.4, 1.2 }; // m from the lane centre
-constexpr double kSlowest = 1.0; // m/s
-constexpr double kSpeedStep = 0.1; // m/s from one file to the next
-constexpr double kFirstX = 0.2; // m
-constexpr double kStagger = 0.2; // m
-constexpr double kHiddenSeconds = 1.0;
-constexpr double kRoadStartX = 0.0;
-constexpr double kRoadEndX = 100.0;
-constexpr double kLaneWidth = 3.5;
-constexpr double kSwayAmplitude = 0.3; // m
-constexpr double kSwayRate = 0.2; // rad/s
 constexpr double kRangeStep = 0.064; // m, the radar's range field
 
-class FullLoadScene
+double quantized(double range)
 {
-public:
-    FullLoadScene()
-    {
-        const int filesPerLane = int(std::size(kFileOffsets));
-        for (int file = 0; file < kFiles; ++file) {
-            const int part = file < filesPerLane ? -1 : 1;
-            const double speed = kSlowest + kSpeedStep * file;
-            const double loop = kRoadEndX - kRoadStartX + speed * kHiddenSeconds;
-            for (int k = 0; k < kFileLength; ++k) {
-                Vehicle vehicle;
-                vehicle.id = quint8(file * kFileLength + k);
-                vehicle.part = part;
-                const double along = kFirstX + kStagger * file + k * loop / kFileLength;
-                vehicle.x = part < 0 ? kRoadStartX + along : kRoadEndX - along;
-                vehicle.speed = speed;
-                vehicle.length = 4.0 + 0.5 * (k % 3);
-                vehicle.phase = 0.7 * vehicle.id;
-                vehicle.lateral = kFileOffsets[file % filesPerLane];
-                m_vehicles.push_back(vehicle);
-            }
-        }
+    return std::round(range / kRangeStep) * kRangeStep;
+}
+
+// The objects on the road as the radar reports them, and the object
+// helper's draw order.
+void sceneObjects(const FullLoadScene &scene, const QDateTime &time,
+                  QMap<quint8, RoadObject> *objects, QVector<quint8> *order)
+{
+    objects->clear();
+    order->clear();
+    for (const FullLoadScene::Vehicle *vehicle : scene.drawOrder()) {
+        objects->insert(vehicle->id,
+                        RoadObject(vehicle->id, FullLoadScene::speedX(*vehicle),
+                                   scene.speedY(*vehicle), quantized(vehicle->x),
+                                   quantized(scene.y(*vehicle)), vehicle->length, time));
+        order->append(vehicle->id);
     }
-
-    void advance(double seconds)
-    {
-        m_time += seconds;
-        for (Vehicle &vehicle : m_vehicles) {
-            const double hidden = vehicle.speed * kHiddenSeconds;
-            const double loop = kRoadEndX - kRoadStartX + hidden;
-            vehicle.x += (vehicle.part < 0 ? 1 : -1) * vehicle.speed * seconds;
-            if (vehicle.x > kRoadEndX + hidden / 2)
-                vehicle.x -= loop;
-            else if (vehicle.x < kRoadStartX - hidden / 2)
-                vehicle.x += loop;
-        }
-    }
-
-    // The objects on the road as the radar reports them, and the object
-    // helper's draw order: oncoming by ascending X, then the others by
-    // descending X.
-    void objects(const QDateTime &time, QMap<quint8, RoadObject> *objects,
-                 QVector<quint8> *order) const
-    {
-        objects->clear();
-        order->clear();
-        std::vector<const RoadObject *> oncoming;
-        std::vector<const RoadObject *> others;
-        for (const Vehicle &vehicle : m_vehicles) {
-            if (vehicle.x < kRoadStartX || vehicle.x > kRoadEndX)
-                continue;
-            const double sway = kSwayAmplitude * std::sin(kSwayRate * m_time + vehicle.phase);
-            const double y = vehicle.part * kLaneWidth / 2 + vehicle.lateral + sway;
-            const double speedX = (vehicle.part < 0 ? 1 : -1) * vehicle.speed;
-            const double speedY =
-                    kSwayAmplitude * kSwayRate * std::cos(kSwayRate * m_time + vehicle.phase);
-            objects->insert(vehicle.id,
-                            RoadObject(vehicle.id, speedX, speedY, quantized(vehicle.x),
-                                       quantized(y), vehicle.length, time));
-        }
-        for (const RoadObject &object : *objects)
-            (object.speedX < 0 ? oncoming : others).push_back(&object);
-        std::stable_sort(oncoming.begin(), oncoming.end(),
-                         [](const RoadObject *a, const RoadObject *b) { return a->rangeX < b->rangeX; });
-        std::stable_sort(others.begin(), others.end(),
-                         [](const RoadObject *a, const RoadObject *b) { return a->rangeX > b->rangeX; });
-        for (const RoadObject *object : oncoming)
-            order->append(object->id);
-        for (const RoadObject *object : others)
-            order->append(object->id);
-    }
-
-private:
-    struct Vehicle
-    {
-        quint8 id = 0;
-        int part = -1;
-        double x = 0.0;
-        double speed = 0.0;
-        double length = 0.0;
-        double phase = 0.0;
-        double lateral = 0.0;
-    };
-
-    static double quantized(double range) { return std::round(range / kRangeStep) * kRangeStep; }
-
-    std::vector<Vehicle> m_vehicles;
-    double m_time = 0.0;
-};
+}
 
 // The scheme's mapping of the default road drawn vertically.
 SchemeMapping schemeMapping()
@@ -205,7 +121,7 @@ struct Frame
         scene.advance(kFrameMs / 1000.0);
         time = time.addMSecs(kFrameMs);
         previous.swap(current);
-        scene.objects(time, &current, &order);
+        sceneObjects(scene, time, &current, &order);
         colors.clear();
         for (quint8 id : qAsConst(order))
             colors.append(objectColor(id));

@@ -247,7 +247,7 @@ void tst_ObjectsHelper::pullTowardObject_data()
     QTest::newRow("right lane") << object(1, -10, 20, -1.75 - 1) << -1 << 20;
     QTest::newRow("from the cache")
             << object(1, 10, 50, lane1 + 1, kFrameTime.addMSecs(-100)) << 0 << -1;
-    QTest::newRow("frame instant in another time spec")
+    QTest::newRow("frame instant at an offset from UTC")
             << object(1, 10, 50, lane1 + 1, kFrameTime.toOffsetFromUtc(3600)) << 1 << 50;
     QTest::newRow("frame instant in local time")
             << object(1, 10, 50, lane1 + 1, kFrameTime.toLocalTime()) << 1 << 50;

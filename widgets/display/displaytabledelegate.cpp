@@ -47,6 +47,10 @@ bool isOneLine(const QString &text)
     return true;
 }
 
+// The parts of a cell that the delegate leaves to the style.
+constexpr auto kOwnParts =
+        QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDecoration;
+
 // A glyph draws within its bounds, and its edges, antialiased at its place
 // between pixels, a pixel beyond.
 constexpr int kGlyphEdge = 1;
@@ -169,8 +173,6 @@ bool DisplayTableDelegate::paintCells(QTableView *view, const QStyleOptionViewIt
     const QItemSelectionModel *selection = view->selectionModel();
     const QModelIndex current = view->currentIndex();
     const bool focused = (view->hasFocus() || viewport->hasFocus()) && current.isValid();
-    constexpr auto kOwnParts =
-            QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDecoration;
     for (QRect part : region) {
         part.setRight(std::min(part.right(), lastX));
         part.setBottom(std::min(part.bottom(), lastY));
@@ -237,8 +239,6 @@ bool DisplayTableDelegate::paintCells(QTableView *view, const QStyleOptionViewIt
 bool DisplayTableDelegate::replay(QPainter *painter, const QStyleOptionViewItem &option,
                                   QStyle *style, const QRect *part) const
 {
-    constexpr auto kOwnParts =
-            QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDecoration;
     const QCommonStyle *common = commonCells(style);
     if ((option.features & kOwnParts)
         || (option.state & (QStyle::State_Editing | QStyle::State_HasFocus))
@@ -687,8 +687,6 @@ QSize DisplayTableDelegate::sizeHint(const QStyleOptionViewItem &option,
     const QStyle *style = widget ? widget->style() : QApplication::style();
     // The style measures a plain text cell by its text's layout alone, in
     // the cell's width when it wraps.
-    constexpr auto kOwnParts =
-            QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDecoration;
     SizeKey key;
     if (!(opt.features & kOwnParts) && commonCells(style) && isOneLine(opt.text)) {
         QTextOption textOption;

@@ -1,7 +1,5 @@
 #include "objectsprites.h"
 
-#include "spritecanvas.h"
-
 #include <QHashFunctions>
 #include <QPainter>
 

@@ -21,6 +21,17 @@ constexpr int kFontPixelSize = 12;
 // times the tiles' area.
 constexpr qint64 kMaxBoundsGrowth = 2;
 
+// Removes the entries of map whose ids reported does not mark.
+template <typename Map> void eraseUnreported(Map *map, const std::array<bool, 256> &reported)
+{
+    for (auto it = map->begin(); it != map->end();) {
+        if (reported[it.key()])
+            ++it;
+        else
+            it = map->erase(it);
+    }
+}
+
 } // namespace
 
 RoadObjectsWidget::RoadObjectsWidget(QWidget *parent)
@@ -447,18 +458,8 @@ void RoadObjectsWidget::clearFrameData(bool withPrevious)
 
 void RoadObjectsWidget::dropUnreported()
 {
-    for (auto it = m_currentObjects.begin(); it != m_currentObjects.end();) {
-        if (m_objectReported[it.key()])
-            ++it;
-        else
-            it = m_currentObjects.erase(it);
-    }
-    for (auto it = m_polygonStats.begin(); it != m_polygonStats.end();) {
-        if (m_statsReported[it.key()])
-            ++it;
-        else
-            it = m_polygonStats.erase(it);
-    }
+    eraseUnreported(&m_currentObjects, m_objectReported);
+    eraseUnreported(&m_polygonStats, m_statsReported);
 }
 
 void RoadObjectsWidget::updateTracks()

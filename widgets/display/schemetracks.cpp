@@ -10,7 +10,7 @@ void SchemeTracks::update(const QMap<quint8, RoadObject> &previous,
 {
     IdSet kept = {};
     for (auto it = previous.keyBegin(); it != previous.keyEnd(); ++it)
-        kept[*it / kWordBits] |= quint64(1) << (*it % kWordBits);
+        include(&kept, *it);
     for (int word = 0; word < int(m_present.size()); ++word) {
         for (quint64 gone = m_present[word] & ~kept[word]; gone != 0; gone &= gone - 1)
             m_tracks[size_t(word * kWordBits + int(qCountTrailingZeroBits(gone)))] = Track();
@@ -21,7 +21,7 @@ void SchemeTracks::update(const QMap<quint8, RoadObject> &previous,
         const quint8 id = it.key();
         Track &track = m_tracks[id];
         if (!contains(id)) {
-            m_present[id / kWordBits] |= quint64(1) << (id % kWordBits);
+            include(&m_present, id);
             track.identity = ++m_identities;
         }
         if (object.updated == frameTime)

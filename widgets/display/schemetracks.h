@@ -68,6 +68,7 @@ private:
     static constexpr int kIds = 256;
     static constexpr int kWordBits = 64;
     using IdSet = std::array<quint64, kIds / kWordBits>;
+    static void include(IdSet *set, quint8 id) { (*set)[id / kWordBits] |= quint64(1) << (id % kWordBits); }
 
     // Per object id its track, in place, and a bit for each id with a track:
     // a frame reads the tracks of its objects and no tree of nodes to find them.
