@@ -1,5 +1,7 @@
 #include "workprofilehandler.h"
 
+#include "commitwholefile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -413,13 +415,9 @@ bool WorkProfileHandler::save(const QString &fileName, QString *errorString) con
                  tr("Cannot open %1 for writing: %2").arg(fileName, file.errorString()));
         return false;
     }
-    if (file.write(content) != content.size()) {
-        setError(errorString, tr("Cannot write %1: %2").arg(fileName, file.errorString()));
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
-        setError(errorString, tr("Cannot write %1: %2").arg(fileName, file.errorString()));
+    QString reason;
+    if (!commitWholeFile(file, content, &reason)) {
+        setError(errorString, tr("Cannot write %1: %2").arg(fileName, reason));
         return false;
     }
     return true;

@@ -1,5 +1,6 @@
 #include "historytablewidget.h"
 
+#include "commitwholefile.h"
 #include "displaytable.h"
 #include "objectpalettes.h"
 
@@ -267,22 +268,17 @@ bool HistoryTableWidget::saveHistory(QString *fileName, QString *errorString)
         const QTableWidgetItem *header = m_table->horizontalHeaderItem(column);
         cells.append(header ? header->text() : QString());
     }
-    file.write(exportLine(cells));
+    QByteArray content = exportLine(cells);
     for (int row = 0; row < m_table->rowCount(); ++row) {
         cells.clear();
         for (int column = 0; column < m_table->columnCount(); ++column) {
             const QTableWidgetItem *item = m_table->item(row, column);
             cells.append(item ? item->text() : QString());
         }
-        file.write(exportLine(cells));
+        content += exportLine(cells);
     }
-    // A failed write is remembered by QSaveFile and fails the commit, which
-    // then leaves no partial file behind.
-    if (!file.commit()) {
-        *errorString = file.errorString();
-        return false;
-    }
-    return true;
+    // Either the whole table reaches the file or no file is left behind.
+    return commitWholeFile(file, content, errorString);
 }
 
 void HistoryTableWidget::showEvent(QShowEvent *event)
