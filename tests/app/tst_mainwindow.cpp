@@ -6,6 +6,7 @@
 #include "mainwindow.h"
 
 #include "fakeradarserver.h"
+#include "filesizelimit.h"
 #include "modalanswerer.h"
 #include "roadbuilder.h"
 #include "roadconfigwidget.h"
@@ -178,6 +179,7 @@ private slots:
     void aboutBoxText();
     void roadEditorOpensModal();
     void closeSavesWholeFile();
+    void closeWarnsWhenSaveFails_data();
     void closeWarnsWhenSaveFails();
 
 private:
@@ -1153,21 +1155,63 @@ void TestMainWindow::closeSavesWholeFile()
              true);
 }
 
+void TestMainWindow::closeWarnsWhenSaveFails_data()
+{
+    QTest::addColumn<bool>("diskFull");
+
+    QTest::newRow("a folder in the file's place") << false;
+    QTest::newRow("the file system refuses the last block") << true;
+}
+
 void TestMainWindow::closeWarnsWhenSaveFails()
 {
-    // A directory where the file should be: it cannot be written.
-    QVERIFY(QDir().mkdir(kProfileFile));
+    QFETCH(bool, diskFull);
+    if (diskFull && !FileSizeLimit::isChild()) {
+        QString log;
+        QVERIFY2(FileSizeLimit::runInChild(&log), qPrintable(log));
+        return;
+    }
+
+    QByteArray before;
+    if (diskFull) {
+        QVERIFY(writeProfileFile(profile(QStringLiteral("Lab"), 0, QString(), kDefaultVisible)));
+        QFile file(kProfileFile);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        before = file.readAll();
+    } else {
+        // A directory where the file should be: it cannot be written.
+        QVERIFY(QDir().mkdir(kProfileFile));
+    }
     MainWindow window(nullptr);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
     MessageBoxAnswerer answerer;
-    QVERIFY(window.close());
+    {
+        // Files may grow to half the old one only, as on a disk that fills up.
+        std::unique_ptr<FileSizeLimit> limit;
+        if (diskFull) {
+            limit = std::make_unique<FileSizeLimit>(before.size() / 2);
+            QVERIFY(limit->isActive());
+        }
+        QVERIFY(window.close());
+    }
     QCOMPARE(answerer.answered(), 1);
     QCOMPARE(answerer.last().icon, QMessageBox::Warning);
     QVERIFY(answerer.last().text.contains(MainWindow::workProfileFileName()));
     QVERIFY(!window.isVisible());
     QVERIFY(!window.client());
+    if (diskFull) {
+        QCOMPARE(answerer.last().title, QStringLiteral("Error"));
+        QCOMPARE(answerer.last().textFormat, Qt::PlainText);
+        QVERIFY2(answerer.last().text.contains(FileSizeLimit::reason()),
+                 qPrintable(answerer.last().text));
+        // The old file is whole, and nothing else is left beside it.
+        QFile file(kProfileFile);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), before);
+        QCOMPARE(QDir().entryList(QDir::Files | QDir::Hidden), QStringList{ kProfileFile });
+    }
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -1,4 +1,5 @@
 #include "connectwarnings.h"
+#include "filesizelimit.h"
 #include "workprofilehandler.h"
 
 #include <QDir>
@@ -230,6 +231,8 @@ private slots:
     void storedGrowthIsReadWithinRange();
     void saveFailureIsReported_data();
     void saveFailureIsReported();
+    void refusedWriteKeepsTheOldFile_data();
+    void refusedWriteKeepsTheOldFile();
     void saveWritesTheDefaultFile();
     void saveAndLoadRoundTrip();
     void savedRootHoldsExactlyTwoKeys();
@@ -651,6 +654,65 @@ void TestWorkProfileHandler::saveFailureIsReported()
     QVERIFY2(error.contains(fileName), qPrintable(error));
     QVERIFY(!handler.save(fileName));
     QVERIFY(QFileInfo(QStringLiteral("folder")).isDir());
+}
+
+void TestWorkProfileHandler::refusedWriteKeepsTheOldFile_data()
+{
+    QTest::addColumn<int>("profiles");
+
+    // A few kilobytes wait in the file's buffer until the commit writes them out; a large
+    // file goes to the system in one write from the start.
+    QTest::newRow("the last block is refused") << 1;
+    QTest::newRow("a large file is cut short") << 40;
+}
+
+void TestWorkProfileHandler::refusedWriteKeepsTheOldFile()
+{
+    QFETCH(int, profiles);
+    if (!FileSizeLimit::isChild()) {
+        QString log;
+        QVERIFY2(FileSizeLimit::runInChild(&log), qPrintable(log));
+        return;
+    }
+
+    const QString fileName = WorkProfileHandler::defaultFileName();
+    {
+        WorkProfileHandler old(nullptr);
+        old.applyProfile(0);
+        old.renameProfile(0, QStringLiteral("Old"));
+        QVERIFY(old.save(fileName));
+    }
+    const QByteArray before = readFile(fileName);
+    QVERIFY(!before.isEmpty());
+
+    WorkProfileHandler handler(nullptr);
+    handler.load(fileName);
+    handler.renameProfile(0, QStringLiteral("New"));
+    while (handler.profileNames().size() < profiles)
+        handler.appendProfile(0);
+
+    // The new file may grow to half the old one only, as on a disk that fills up.
+    QString error;
+    bool saved = true;
+    {
+        FileSizeLimit limit(before.size() / 2);
+        QVERIFY(limit.isActive());
+        saved = handler.save(fileName, &error);
+    }
+    QVERIFY(!saved);
+    QVERIFY2(error.contains(fileName), qPrintable(error));
+    QVERIFY2(error.contains(FileSizeLimit::reason()), qPrintable(error));
+    QCOMPARE(readFile(fileName), before);
+    // No short file and no temporary file is left beside it.
+    const QString shortName = QFileInfo(fileName).fileName();
+    QCOMPARE(QDir().entryList(QDir::Files | QDir::Hidden), QStringList{ shortName });
+
+    // With room again the same store saves.
+    QVERIFY2(handler.save(fileName, &error), qPrintable(error));
+    WorkProfileHandler reloaded(nullptr);
+    reloaded.load(fileName);
+    QCOMPARE(reloaded.profileNames().size(), profiles);
+    QCOMPARE(reloaded.profileNames().first(), QStringLiteral("New"));
 }
 
 void TestWorkProfileHandler::saveWritesTheDefaultFile()

@@ -1,4 +1,5 @@
 #include "connectwarnings.h"
+#include "filesizelimit.h"
 #include "historytablewidget.h"
 #include "modalanswerer.h"
 #include "objectpalettes.h"
@@ -70,6 +71,8 @@ private slots:
     void exportWritesTheTable();
     void secondExportInTheSameSecondGetsASuffix();
     void failedExportIsReported();
+    void refusedWriteLeavesNoExport_data();
+    void refusedWriteLeavesNoExport();
     void minimisingKeepsTheHistory();
 
 private:
@@ -335,6 +338,55 @@ void TestHistoryTableWidget::failedExportIsReported()
     QCOMPARE(format, Qt::PlainText);
     QVERIFY2(text.contains(QStringLiteral("<b>history</b>")), qPrintable(text));
     QVERIFY(window.lastExportFileName().isEmpty());
+}
+
+void TestHistoryTableWidget::refusedWriteLeavesNoExport_data()
+{
+    QTest::addColumn<int>("frames");
+    QTest::addColumn<int>("limit");
+
+    // A short export waits in the file's buffer until the commit writes it out; a full table
+    // is refused part of the way through.
+    QTest::newRow("the last block is refused") << 4 << 300;
+    QTest::newRow("a full table is cut short") << 100 << 20000;
+}
+
+void TestHistoryTableWidget::refusedWriteLeavesNoExport()
+{
+    QFETCH(int, frames);
+    QFETCH(int, limit);
+    if (!FileSizeLimit::isChild()) {
+        QString log;
+        QVERIFY2(FileSizeLimit::runInChild(&log), qPrintable(log));
+        return;
+    }
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    HistoryTableWidget window(nullptr);
+    window.setExportFolder(dir.path());
+    window.show();
+    const QList<Measurement> objects{ { 1 }, { 2 }, { 3 }, { 4 }, { 5 },
+                                      { 6 }, { 7 }, { 8 }, { 9 }, { 10 } };
+    for (int i = 0; i < frames; ++i)
+        frame(window, objects);
+    QCOMPARE(tableOf(window)->rowCount(), frames * objects.size());
+
+    MessageBoxAnswerer answerer;
+    {
+        FileSizeLimit fileSizeLimit(limit);
+        QVERIFY(fileSizeLimit.isActive());
+        window.findChild<QPushButton *>(QStringLiteral("saveToFileButton"))->click();
+    }
+    QCOMPARE(answerer.answered(), 1);
+    QCOMPARE(answerer.last().icon, QMessageBox::Warning);
+    QCOMPARE(answerer.last().title, QStringLiteral("Error"));
+    QCOMPARE(answerer.last().textFormat, Qt::PlainText);
+    QVERIFY2(answerer.last().text.contains(FileSizeLimit::reason()),
+             qPrintable(answerer.last().text));
+    QVERIFY(window.lastExportFileName().isEmpty());
+    // Neither a short export under its final name nor a temporary file is left.
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
 void TestHistoryTableWidget::minimisingKeepsTheHistory()
