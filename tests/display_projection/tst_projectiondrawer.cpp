@@ -219,6 +219,7 @@ private slots:
     void delayQueue();
     void delayQueueClockAhead();
     void delayQueueClockBehind();
+    void delayQueueIsBounded();
     void disabledIgnoresFrames();
     void trackRules();
     void trackCap();
@@ -427,28 +428,62 @@ void tst_ProjectionDrawer::documentValues_data()
     QTest::addColumn<double>("halfAngleDeg");
     QTest::addColumn<int>("delay");
     QTest::addColumn<double>("camZ");
+    QTest::addColumn<bool>("valid");
 
-    // Radar height 6 m: camZ is 6 plus the document's Z offset.
-    QTest::newRow("editor default") << TestDocuments::defaultCamera() << 6.0 << 0 << 6.1;
-    QTest::newRow("view angle 180")
-            << QJsonObject{ { "horizontal_view_angle", 180 } } << 45.0 << 0 << 6.0;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const int intMax = std::numeric_limits<int>::max();
+    const int intMin = std::numeric_limits<int>::min();
+    const QJsonObject allZero{ { "x_offset", 0 },
+                               { "y_offset", 0 },
+                               { "z_offset", 0 },
+                               { "azimuth_misalignment", 0 },
+                               { "altitude_misalignment", 0 },
+                               { "horizontal_view_angle", 0 },
+                               { "video_delay", 0 } };
+    // Radar height 6 m: camZ is 6 plus the document's Z offset. The values
+    // are taken as they are; the editor's ranges play no part.
+    QTest::newRow("editor default") << TestDocuments::defaultCamera() << 6.0 << 0 << 6.1 << true;
+    QTest::newRow("all zero") << allZero << 0.0 << 0 << 6.0 << false;
+    QTest::newRow("view angle 120")
+            << QJsonObject{ { "horizontal_view_angle", 120 } } << 60.0 << 0 << 6.0 << true;
     QTest::newRow("view angle 0.2")
-            << QJsonObject{ { "horizontal_view_angle", 0.2 } } << 0.5 << 0 << 6.0;
+            << QJsonObject{ { "horizontal_view_angle", 0.2 } } << 0.1 << 0 << 6.0 << true;
+    QTest::newRow("view angle 0.1")
+            << QJsonObject{ { "horizontal_view_angle", 0.1 } } << 0.05 << 0 << 6.0 << false;
     QTest::newRow("view angle text")
-            << QJsonObject{ { "horizontal_view_angle", "wide" } } << 0.5 << 0 << 6.0;
+            << QJsonObject{ { "horizontal_view_angle", "wide" } } << 0.0 << 0 << 6.0 << false;
+    QTest::newRow("view angle true")
+            << QJsonObject{ { "horizontal_view_angle", true } } << 0.0 << 0 << 6.0 << false;
+    QTest::newRow("view angle not finite")
+            << QJsonObject{ { "horizontal_view_angle", inf } } << 0.0 << 0 << 6.0 << false;
     QTest::newRow("z offset 2.5") << QJsonObject{ { "z_offset", 2.5 },
                                                   { "horizontal_view_angle", 20 } }
-                                  << 10.0 << 0 << 7.0;
-    QTest::newRow("z offset -7") << QJsonObject{ { "z_offset", -7 },
-                                                 { "horizontal_view_angle", 20 } }
-                                 << 10.0 << 0 << 5.0;
-    QTest::newRow("z offset array")
-            << QJsonObject{ { "z_offset", QJsonArray{ 1 } } } << 0.0 << 0 << 6.0;
-    QTest::newRow("delay 100000") << QJsonObject{ { "video_delay", 100000 } } << 0.0 << 5000 << 6.0;
-    QTest::newRow("delay -5") << QJsonObject{ { "video_delay", -5 } } << 0.0 << 0 << 6.0;
-    QTest::newRow("delay 12.6") << QJsonObject{ { "video_delay", 12.6 } } << 0.0 << 13 << 6.0;
-    QTest::newRow("delay text") << QJsonObject{ { "video_delay", "1000" } } << 0.0 << 0 << 6.0;
-    QTest::newRow("delay 1e300") << QJsonObject{ { "video_delay", 1e300 } } << 0.0 << 5000 << 6.0;
+                                  << 10.0 << 0 << 8.5 << true;
+    QTest::newRow("z offset -5.5") << QJsonObject{ { "z_offset", -5.5 },
+                                                   { "horizontal_view_angle", 20 } }
+                                   << 10.0 << 0 << 0.5 << false;
+    QTest::newRow("z offset array") << QJsonObject{ { "z_offset", QJsonArray{ 1 } },
+                                                    { "horizontal_view_angle", 20 } }
+                                    << 10.0 << 0 << 6.0 << true;
+    QTest::newRow("z offset not a number") << QJsonObject{ { "z_offset", nan },
+                                                           { "horizontal_view_angle", 20 } }
+                                           << 10.0 << 0 << 6.0 << true;
+    QTest::newRow("delay 100000")
+            << QJsonObject{ { "video_delay", 100000 } } << 0.0 << 100000 << 6.0 << false;
+    QTest::newRow("delay -5") << QJsonObject{ { "video_delay", -5 } } << 0.0 << -5 << 6.0 << false;
+    QTest::newRow("delay 12.6")
+            << QJsonObject{ { "video_delay", 12.6 } } << 0.0 << 12 << 6.0 << false;
+    QTest::newRow("delay -12.6")
+            << QJsonObject{ { "video_delay", -12.6 } } << 0.0 << -12 << 6.0 << false;
+    QTest::newRow("delay text")
+            << QJsonObject{ { "video_delay", "1000" } } << 0.0 << 0 << 6.0 << false;
+    QTest::newRow("delay 1e300")
+            << QJsonObject{ { "video_delay", 1e300 } } << 0.0 << intMax << 6.0 << false;
+    QTest::newRow("delay -1e300")
+            << QJsonObject{ { "video_delay", -1e300 } } << 0.0 << intMin << 6.0 << false;
+    QTest::newRow("delay not finite")
+            << QJsonObject{ { "video_delay", -inf } } << 0.0 << 0 << 6.0 << false;
 }
 
 void tst_ProjectionDrawer::documentValues()
@@ -457,20 +492,26 @@ void tst_ProjectionDrawer::documentValues()
     QFETCH(double, halfAngleDeg);
     QFETCH(int, delay);
     QFETCH(double, camZ);
+    QFETCH(bool, valid);
 
     Fixture f;
     f.ready(doc, mounting(6.0, 10.0));
     QVERIFY(qAbs(f.drawer.halfViewAngle() - halfAngleDeg * kDeg) < 1e-12);
     QCOMPARE(f.drawer.videoDelay(), delay);
     QVERIFY(qAbs(f.drawer.camera().camZ - camZ) < 1e-12);
-    QCOMPARE(f.drawer.isValid(), halfAngleDeg > 0);
+    QCOMPARE(f.drawer.isValid(), valid);
 
-    // Misalignments are clamped to 30 degrees either way.
+    // Misalignments beyond the editor's 30 degrees are used as they are.
     f.drawer.setXoltConfig(QJsonObject{ { "azimuth_misalignment", 400 },
-                                        { "altitude_misalignment", -90 },
+                                        { "altitude_misalignment", 35 },
                                         { "horizontal_view_angle", 20 } });
-    QVERIFY(qAbs(f.drawer.camera().camAz - 30 * kDeg) < 1e-12);
-    QVERIFY(qAbs(f.drawer.camera().camAlt - (10 - 30) * kDeg) < 1e-12);
+    QVERIFY(qAbs(f.drawer.camera().camAz - 400 * kDeg) < 1e-12);
+    QVERIFY(qAbs(f.drawer.camera().camAlt - (10 + 35) * kDeg) < 1e-12);
+    QVERIFY(f.drawer.isValid());
+    f.drawer.setXoltConfig(QJsonObject{ { "altitude_misalignment", -90 },
+                                        { "horizontal_view_angle", 20 } });
+    QVERIFY(qAbs(f.drawer.camera().camAlt - (10 - 90) * kDeg) < 1e-12);
+    QVERIFY(!f.drawer.isValid());
 }
 
 void tst_ProjectionDrawer::emptyDocumentGivesInvalidModel()
@@ -589,6 +630,26 @@ void tst_ProjectionDrawer::delayQueueClockBehind()
     f.frame(serverTime, { object(1, 30, 0, serverTime) });
     QVERIFY(f.drawer.pendingFrames().empty());
     QCOMPARE(f.drawer.shownFrame().time, serverTime);
+}
+
+void tst_ProjectionDrawer::delayQueueIsBounded()
+{
+    // A document's delay of days: the frames held back are bounded, the
+    // oldest go first.
+    Fixture f;
+    f.ready(camera(40.0, 1000000000));
+    QCOMPARE(f.drawer.videoDelay(), 1000000000);
+    const int extra = 5;
+    const int count = int(ProjectionDrawer::kMaxPendingFrames) + extra;
+    const QDateTime t0 = f.clock.now;
+    for (int i = 0; i < count; ++i) {
+        f.clock.now = t0.addMSecs(i);
+        f.frame(t0.addMSecs(i), { object(1, 30, 0, t0.addMSecs(i)) });
+    }
+    QCOMPARE(f.drawer.pendingFrames().size(), ProjectionDrawer::kMaxPendingFrames);
+    QCOMPARE(f.drawer.pendingFrames().front().time, t0.addMSecs(extra));
+    QCOMPARE(f.drawer.pendingFrames().back().time, t0.addMSecs(count - 1));
+    QVERIFY(f.drawer.shownFrame().objects.isEmpty());
 }
 
 void tst_ProjectionDrawer::disabledIgnoresFrames()

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -31,11 +32,6 @@ constexpr double kCosFarDepression = 0.9999995000000417;
 constexpr int kLaneCount = 9;
 constexpr int kLaneBandLength = 5; // m
 constexpr int kDistanceLineStep = 10; // m
-
-double clamped(double value, double minimum, double maximum)
-{
-    return std::isfinite(value) ? std::clamp(value, minimum, maximum) : minimum;
-}
 
 bool allFinite(std::initializer_list<double> values)
 {
@@ -80,26 +76,25 @@ void ProjectionDrawer::setUnderlay(Underlay underlay)
 void ProjectionDrawer::readXoltConfig(const QJsonObject &config)
 {
     using namespace XoltConfigKeys;
-    // A key that is absent reads as 0; a present one is clamped to the
-    // editor's range, as the editor would show it.
-    auto read = [&config](const QString &key, double minimum, double maximum) {
-        const auto found = config.constFind(key);
-        if (found == config.constEnd())
-            return 0.0;
-        return clamped(found.value().toDouble(), minimum, maximum);
+    // A key that is absent or holds no number reads as 0, as does a value
+    // that is not finite. The values are taken as they are: the editor's
+    // ranges bound what the operator types, not what a document may hold,
+    // and a camera the values make unusable gives an invalid model.
+    auto read = [&config](const QString &key) {
+        const double value = config.value(key).toDouble();
+        return std::isfinite(value) ? value : 0.0;
     };
-    m_xOffset = read(xOffset, kMinOffset, kMaxOffset);
-    m_yOffset = read(yOffset, kMinOffset, kMaxOffset);
-    m_zOffset = read(zOffset, kMinOffset, kMaxOffset);
-    m_azimuthMisalignment =
-            read(azimuthMisalignment, kMinMisalignment, kMaxMisalignment) * kDegToRad;
-    m_altitudeMisalignment =
-            read(altitudeMisalignment, kMinMisalignment, kMaxMisalignment) * kDegToRad;
-    m_documentHalfViewAngle =
-            read(horizontalViewAngle, kMinViewAngle, kMaxViewAngle) * kDegToRad * 0.5;
+    m_xOffset = read(xOffset);
+    m_yOffset = read(yOffset);
+    m_zOffset = read(zOffset);
+    m_azimuthMisalignment = read(azimuthMisalignment) * kDegToRad;
+    m_altitudeMisalignment = read(altitudeMisalignment) * kDegToRad;
+    m_documentHalfViewAngle = read(horizontalViewAngle) * kDegToRad * 0.5;
     m_halfViewAngle = m_documentHalfViewAngle;
-    m_videoDelay =
-            int(std::lround(read(XoltConfigKeys::videoDelay, kMinVideoDelay, kMaxVideoDelay)));
+    // Whole milliseconds, the fraction cut off; bounded to what an int holds.
+    const double delay = std::trunc(read(XoltConfigKeys::videoDelay));
+    m_videoDelay = int(std::clamp(delay, double(std::numeric_limits<int>::min()),
+                                  double(std::numeric_limits<int>::max())));
 }
 
 void ProjectionDrawer::computeCamera(int width, int height, bool emitSight)
@@ -480,6 +475,8 @@ void ProjectionDrawer::startFilling()
     ProjectionFrame frame;
     frame.arrival = m_clock();
     m_pendingFrames.push_back(std::move(frame));
+    if (m_pendingFrames.size() > kMaxPendingFrames)
+        m_pendingFrames.pop_front();
 }
 
 void ProjectionDrawer::setFrameDateTimeUtc(const QDateTime &dateTime)

@@ -23,6 +23,7 @@
 #include <QRectF>
 #include <QVector>
 
+#include <cstddef>
 #include <deque>
 #include <functional>
 
@@ -56,6 +57,10 @@ public:
     // A pending frame that has waited longer than the delay plus this by the
     // computer's clock is shown at once, ms.
     static constexpr qint64 kDelaySlackMs = 1000;
+    // The most frames held back for the video delay; a new one beyond it
+    // drops the oldest, so that a document's delay of hours cannot fill the
+    // memory.
+    static constexpr std::size_t kMaxPendingFrames = 1000;
     // Screen coordinates beyond this are not drawn.
     static constexpr int kCoordinateLimit = 1 << 24;
 
@@ -310,7 +315,7 @@ private:
     bool m_showAverageTracks = false;
     bool m_paintObjects = false;
 
-    // Camera document, as read and clamped.
+    // Camera document, as read.
     double m_xOffset = 0.0;
     double m_yOffset = 0.0;
     double m_zOffset = 0.0;
