@@ -381,19 +381,46 @@ void tst_ProjectionDrawer::edgeMargin()
 
 void tst_ProjectionDrawer::pointsBehindCameraAreInvisible()
 {
-    // Looking steeply down with a wide view: the lower picture edge lies
-    // behind the camera's foot, so the margin alone would let points behind
-    // the camera through.
+    // Looking 75 degrees down with a 90-degree view: the lower picture edge
+    // lies behind the camera's foot, and the ground there is on the picture.
     Fixture f;
     f.ready(camera(90.0), mounting(6.0, 75.0));
     const ProjectionDrawer::CameraModel &m = f.drawer.camera();
     QVERIFY(m.valid);
-    QVERIFY(m.nearEdge + m.groundDist < 0);
+    QVERIFY(m.nearEdge + m.groundDist < -1.0);
     QPoint p;
-    QVERIFY(!f.drawer.mapToScreen(QPointF(m.camX - 0.5, 0), &p));
-    QVERIFY(!f.drawer.mapToScreen(QPointF(m.camX, 0), &p));
-    QVERIFY(f.drawer.mapToScreen(QPointF(m.camX + 1.0, 0), &p));
-    QVERIFY(p.y() >= 0);
+    QVERIFY(f.drawer.mapToScreen(QPointF(m.cx + m.nearEdge, 0), &p));
+    QCOMPARE(p, QPoint(kWidth / 2, kHeight));
+    for (const double x : { m.camX - 1.0, m.camX - 0.5, m.camX, m.camX + 1.0 }) {
+        QVERIFY2(f.drawer.mapToScreen(QPointF(x, 0.5), &p), qPrintable(QString::number(x)));
+        QVERIFY(p.y() >= 0 && p.y() < kHeight);
+    }
+    // The bottom-centre pixel sees a point behind the foot, and that point
+    // comes back to it.
+    QPointF road;
+    QVERIFY(f.drawer.mapToGround(QPoint(kWidth / 2, kHeight - 1), &road));
+    QVERIFY(road.x() < m.camX - 1.0);
+    QVERIFY(f.drawer.mapToScreen(road, &p));
+    QVERIFY(qAbs(p.x() - kWidth / 2) <= 1 && qAbs(p.y() - (kHeight - 1)) <= 1);
+    // The cursor read-out agrees with the projection across the lower rows.
+    for (int x = 0; x < kWidth; x += 160) {
+        QVERIFY(f.drawer.mapToGround(QPoint(x, kHeight - 1), &road));
+        QVERIFY(f.drawer.mapToScreen(road, &p));
+        QVERIFY(qAbs(p.x() - x) <= 1 && qAbs(p.y() - (kHeight - 1)) <= 1);
+    }
+
+    // A camera 1 m high with a 160-degree view: the margin below the lower
+    // edge reaches behind the camera itself, where nothing is visible. The
+    // plane of the picture meets the road camZ * tan(camAlt) behind the foot.
+    f.drawer.setXoltConfig(camera(160.0));
+    f.drawer.showPosition(mounting(1.0, 75.0));
+    QVERIFY(m.valid);
+    const double plane = m.camX - m.camZ * std::tan(m.camAlt);
+    QVERIFY(plane - m.cx > m.nearEdge - 5.5);
+    QVERIFY(f.drawer.mapToScreen(QPointF(plane + 0.2, 0), &p));
+    QVERIFY(p.y() > kHeight);
+    QVERIFY(!f.drawer.mapToScreen(QPointF(plane - 0.2, 0), &p));
+    QVERIFY(!f.drawer.mapToScreen(QPointF(plane - 0.2, 0.5), &p));
 }
 
 void tst_ProjectionDrawer::nonFiniteInputs()

@@ -193,15 +193,21 @@ bool ProjectionDrawer::mapToScreen(const QPointF &point, QPoint *screen) const
     const double along = dx * m.cosAz + dy * m.sinAz;
     if (!(along >= m.nearEdge - kEdgeMargin && along <= m.farEdge + kEdgeMargin))
         return false;
-    // Behind the camera, or where the view has no width: not on the picture.
-    const double depth = along + m.groundDist;
+    // The half width of the view grows with the distance in front of the
+    // camera: where it is not positive the point lies behind the camera (a
+    // steep view with a wide picture sees ground behind the camera's foot,
+    // but never behind the camera itself).
     const double halfWidth = along * m.slope + m.hwCentre;
-    if (!(depth > 0.0 && halfWidth > 0.0))
+    if (!(halfWidth > 0.0))
         return false;
+    // Ground distance from the camera's foot, negative behind it, where the
+    // tangent's period makes the same formula hold. A point straight below
+    // the camera is seen 90 degrees down.
+    const double depth = along + m.groundDist;
+    const double depression = depth != 0.0 ? std::atan(m.camZ / depth) : kPi / 2;
     const double width = m_device->width();
     const double height = m_device->height();
-    const double up =
-            std::round(height * (std::tan(m.camAlt - std::atan(m.camZ / depth)) / m.tanV) * 0.5);
+    const double up = std::round(height * (std::tan(m.camAlt - depression) / m.tanV) * 0.5);
     const double right = std::round(width * (lateral / halfWidth) * 0.5);
     const double x = m.wc + right;
     const double y = m.hc - up;
@@ -223,8 +229,9 @@ bool ProjectionDrawer::mapToGround(const QPoint &screen, QPointF *point) const
     const double b = m.hc - screen.y();
     const double delta = std::atan(2.0 * b / height * m.tanV);
     const double depression = m.camAlt - delta;
-    // At or above the horizon, or looking back under the camera.
-    if (!(depression >= kMinAngle && depression < kPi / 2))
+    // At or above the horizon, ahead or (looking back past straight down)
+    // behind the camera.
+    if (!(depression >= kMinAngle && depression <= kPi - kMinAngle))
         return false;
     const double along = m.camZ / std::tan(depression) - m.groundDist;
     const double lateral = 2.0 * a / width * (m.slope * along + m.hwCentre);
