@@ -404,6 +404,10 @@ void ProjectionDrawer::setPaintObjects(bool value)
 void ProjectionDrawer::setXoltConfig(const QJsonObject &config)
 {
     readXoltConfig(config);
+    // The search's candidates own the model until the pick-up ends, which
+    // shows the new document.
+    if (m_searching)
+        return;
     refresh();
 }
 
@@ -451,6 +455,7 @@ void ProjectionDrawer::showRadarState(int state)
 {
     if (!IVexor17Client::isReady(state)) {
         m_position = RadarPosition();
+        m_radarPosition = RadarPosition();
         dropFrames();
         computeCamera(m_device->width(), m_device->height(), true);
         m_averageTracks.clear();
@@ -461,9 +466,21 @@ void ProjectionDrawer::showRadarState(int state)
 
 void ProjectionDrawer::showPosition(const RadarPosition &position, bool isFromRadar)
 {
+    if (isFromRadar) {
+        m_radarPosition = position;
+        // The search's candidates own the model until the pick-up ends,
+        // which shows this position.
+        if (m_searching)
+            return;
+    }
+    applyPosition(position, isFromRadar);
+}
+
+void ProjectionDrawer::applyPosition(const RadarPosition &position, bool remap)
+{
     m_position = position;
-    computeCamera(m_device->width(), m_device->height(), isFromRadar);
-    if (!isFromRadar)
+    computeCamera(m_device->width(), m_device->height(), remap);
+    if (!remap)
         return;
     remapAll();
     emit updated();
