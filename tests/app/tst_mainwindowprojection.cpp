@@ -154,6 +154,9 @@ private slots:
     void projectionEntryOpensWindow();
     void cameraEditorOpensModal();
     void pickupEntryOpensWindowAndStarts();
+    void closingProjectionEndsMarking_data();
+    void closingProjectionEndsMarking();
+    void positionReportedWhileMarkingIsKept();
     void closeClosesProjection();
 
 private:
@@ -371,6 +374,93 @@ void tst_MainWindowProjection::pickupEntryOpensWindowAndStarts()
                    Qt::RightButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(projection, &up);
     QVERIFY(!projection->isMarking());
+}
+
+void tst_MainWindowProjection::closingProjectionEndsMarking_data()
+{
+    QTest::addColumn<bool>("byMenu");
+    QTest::newRow("window closed") << false;
+    QTest::newRow("menu entry unchecked") << true;
+}
+
+void tst_MainWindowProjection::closingProjectionEndsMarking()
+{
+    QFETCH(bool, byMenu);
+    QVERIFY(writeProfileFile(profile(false)));
+    MainWindow window(nullptr);
+    ProjectionWidget *projection = window.projectionWidget();
+    const QStringList pickupMenu{ "&Data", "&Pick up parameters" };
+    QAction *withAngle = findAction(window.menuBar(), pickupMenu,
+                                    "Radar position (including height) and camera &view angle");
+    QAction *withoutHeight =
+            findAction(window.menuBar(), pickupMenu, "Radar position (&excluding height)");
+    QAction *projectionEntry =
+            findAction(window.menuBar(), { "&View", "Visible &controls" }, "Projecting to &video");
+    QVERIFY(withAngle && withoutHeight && projectionEntry);
+    auto pressOk = [](QWidget *modal) {
+        qobject_cast<QMessageBox *>(modal)->button(QMessageBox::Ok)->click();
+    };
+    answerModal(pressOk);
+    withAngle->trigger();
+    QVERIFY(projection->isMarking());
+    QCOMPARE(projection->pickupMode(), 3);
+
+    if (byMenu)
+        projectionEntry->trigger();
+    else
+        projection->close();
+    QVERIFY(!projection->isVisible());
+    QVERIFY(!storedVisible(window, 14));
+    QVERIFY(!projection->isMarking());
+
+    // The next entry opens the window again and marks in its own mode.
+    QString text;
+    answerModal([&text](QWidget *modal) {
+        text = qobject_cast<QMessageBox *>(modal)->text();
+        qobject_cast<QMessageBox *>(modal)->button(QMessageBox::Ok)->click();
+    });
+    withoutHeight->trigger();
+    QVERIFY(projection->isVisible());
+    QVERIFY(text.contains("radar position (excluding height)"));
+    QVERIFY(projection->isMarking());
+    QCOMPARE(projection->pickupMode(), 1);
+    QVERIFY(projection->checkpoints().isEmpty());
+}
+
+void tst_MainWindowProjection::positionReportedWhileMarkingIsKept()
+{
+    QVERIFY(writeProfileFile(profile(true)));
+    MainWindow window(nullptr);
+    IVexor17Client *client = window.client();
+    QVERIFY(client);
+    ProjectionWidget *projection = window.projectionWidget();
+    ProjectionDrawer *drawer = projection->drawer();
+    emit client->radarStateChanged(IVexor17Client::RadarWorking);
+    emit client->radarPosition(RadarPosition(0, -4, 6, 0, 10, 0, true));
+
+    QAction *entry = findAction(window.menuBar(), { "&Data", "&Pick up parameters" },
+                                "Radar position (&including height)");
+    QVERIFY(entry);
+    answerModal([](QWidget *modal) {
+        qobject_cast<QMessageBox *>(modal)->button(QMessageBox::Ok)->click();
+    });
+    entry->trigger();
+    QVERIFY(projection->isMarking());
+    QCOMPARE(drawer->radarPosition().height, 0.0);
+
+    // The radar reports a new mounting while the operator marks; the
+    // cancelled marking leaves it in place.
+    emit client->radarPosition(RadarPosition(0.5, -2, 7, 3, 12, 0, true));
+    QCOMPARE(drawer->radarPosition().height, 7.0);
+    const QPoint point(100, 100);
+    QMouseEvent up(QEvent::MouseButtonRelease, point, projection->mapToGlobal(point),
+                   Qt::RightButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(projection, &up);
+    QVERIFY(!projection->isMarking());
+    QCOMPARE(drawer->radarPosition().xOffset, 0.5);
+    QCOMPARE(drawer->radarPosition().yOffset, -2.0);
+    QCOMPARE(drawer->radarPosition().height, 7.0);
+    QVERIFY(drawer->isValid());
 }
 
 void tst_MainWindowProjection::closeClosesProjection()

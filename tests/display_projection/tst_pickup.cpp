@@ -229,6 +229,11 @@ private slots:
     void tooFewCheckpointsForMode3();
     void checkpointsAboveHorizon();
     void beginAndEndRestoreState();
+    void searchUsesPositionReportedWhileMarking_data();
+    void searchUsesPositionReportedWhileMarking();
+    void searchUsesDocumentAppliedWhileMarking_data();
+    void searchUsesDocumentAppliedWhileMarking();
+    void reportsDuringSearchWaitForItsEnd();
     void endRestoresDocumentViewAngle();
     void eventsRunDuringSearch();
     void secondPickupDuringSearchIsIgnored();
@@ -392,14 +397,136 @@ void tst_Pickup::beginAndEndRestoreState()
     QCOMPARE(f.drawer.radarPosition().height, 0.0);
     QVERIFY(!f.drawer.isValid());
     QCOMPARE(sight.size(), 1);
-    // A position from the radar meanwhile replaces it until the end.
-    f.drawer.showPosition(RadarPosition(0, 0, 9, 0, 20, 0, true));
-    QCOMPARE(f.drawer.radarPosition().height, 9.0);
     f.drawer.endPickup();
     QCOMPARE(f.drawer.radarPosition().height, 6.0);
     QCOMPARE(f.drawer.radarPosition().xOffset, 1.0);
     QVERIFY(f.drawer.isValid());
-    QCOMPARE(sight.size(), 3);
+    QCOMPARE(sight.size(), 2);
+
+    // A position from the radar meanwhile is shown at once and is the one
+    // that the end brings back.
+    f.drawer.beginPickup();
+    f.drawer.showPosition(RadarPosition(0, 0, 9, 0, 20, 0, true));
+    QCOMPARE(f.drawer.radarPosition().height, 9.0);
+    QVERIFY(f.drawer.isValid());
+    f.drawer.endPickup();
+    QCOMPARE(f.drawer.radarPosition().height, 9.0);
+    QCOMPARE(f.drawer.radarPosition().xOffset, 0.0);
+    QVERIFY(f.drawer.isValid());
+    QCOMPARE(sight.size(), 5);
+
+    // A radar that stops being ready leaves no position to bring back.
+    f.drawer.beginPickup();
+    f.drawer.showRadarState(IVexor17Client::RadarNoMessages);
+    f.drawer.showRadarState(IVexor17Client::RadarWorking);
+    f.drawer.endPickup();
+    QCOMPARE(f.drawer.radarPosition().height, 0.0);
+    QVERIFY(!f.drawer.isValid());
+}
+
+void tst_Pickup::searchUsesPositionReportedWhileMarking_data()
+{
+    QTest::addColumn<bool>("reportedBefore");
+    QTest::newRow("replaces an earlier one") << true;
+    QTest::newRow("first report") << false;
+}
+
+void tst_Pickup::searchUsesPositionReportedWhileMarking()
+{
+    QFETCH(bool, reportedBefore);
+    // Mode 1 keeps the radar's X offset and height: those of the position
+    // the radar reported last, while the operator marked.
+    const RadarPosition truth(1.5, -4, 6, 5, 12, 0, true);
+    const Checkpoints checkpoints = makeCheckpoints(truth, 40.0, false);
+    QCOMPARE(checkpoints.size(), 4);
+    Fixture f(40.0);
+    if (reportedBefore)
+        f.drawer.showPosition(RadarPosition(-3, 2, 2.5, 0, 20, 0, true));
+    f.drawer.beginPickup();
+    f.drawer.showPosition(truth);
+    const Result r = runPickup(f.drawer, 1, checkpoints);
+    QVERIFY(r.picked);
+    QCOMPARE(r.position.xOffset, truth.xOffset);
+    QCOMPARE(r.position.height, truth.height);
+    QVERIFY(qAbs(r.position.yOffset - truth.yOffset) < 0.25);
+    QVERIFY(qAbs(deg(r.position.azimuth - truth.azimuth)) < 0.3);
+    QVERIFY(qAbs(deg(r.position.altitude - truth.altitude)) < 0.2);
+
+    f.drawer.endPickup();
+    QCOMPARE(f.drawer.radarPosition().xOffset, truth.xOffset);
+    QCOMPARE(f.drawer.radarPosition().yOffset, truth.yOffset);
+    QCOMPARE(f.drawer.radarPosition().height, truth.height);
+    QVERIFY(f.drawer.isValid());
+}
+
+void tst_Pickup::searchUsesDocumentAppliedWhileMarking_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("mode 1") << 1;
+    QTest::newRow("mode 2") << 2;
+}
+
+void tst_Pickup::searchUsesDocumentAppliedWhileMarking()
+{
+    QFETCH(int, mode);
+    // The checkpoints are marked on a 30-degree camera; the 40-degree
+    // document in use when the marking started is replaced meanwhile.
+    const RadarPosition truth(0, -4, 6, 5, 12, 0, true);
+    const Checkpoints checkpoints = makeCheckpoints(truth, 30.0, false);
+    QCOMPARE(checkpoints.size(), 4);
+    Fixture f(40.0);
+    f.drawer.showPosition(truth);
+    f.drawer.beginPickup();
+    f.drawer.setXoltConfig(camera(30.0));
+    const Result r = runPickup(f.drawer, mode, checkpoints);
+    QVERIFY(r.picked);
+    QCOMPARE(r.viewAngle, 0.0);
+    const QString found = QStringLiteral("y %1 h %2 az %3 el %4")
+                                  .arg(r.position.yOffset)
+                                  .arg(r.position.height)
+                                  .arg(deg(r.position.azimuth))
+                                  .arg(deg(r.position.altitude));
+    QVERIFY2(qAbs(r.position.yOffset - truth.yOffset) < 0.25, qPrintable(found));
+    QVERIFY2(qAbs(r.position.height - truth.height) < 0.3, qPrintable(found));
+    QVERIFY2(qAbs(deg(r.position.azimuth - truth.azimuth)) < 0.3, qPrintable(found));
+    QVERIFY2(qAbs(deg(r.position.altitude - truth.altitude)) < 0.2, qPrintable(found));
+    f.drawer.endPickup();
+    QVERIFY(qAbs(f.drawer.halfViewAngle() - 15.0 * kPi / 180.0) < 1e-12);
+}
+
+void tst_Pickup::reportsDuringSearchWaitForItsEnd()
+{
+    // A radar position and a camera document that arrive while the search
+    // runs change neither the search nor the sight; the end shows both.
+    const RadarPosition truth(0, -4, 6, 5, 12, 0, true);
+    const RadarPosition later(0, -3, 7, 0, 15, 0, true);
+    const Checkpoints checkpoints = makeCheckpoints(truth, 40.0, false);
+    Fixture f(40.0);
+    f.drawer.showPosition(truth);
+    f.drawer.beginPickup();
+    QSignalSpy sight(&f.drawer, SIGNAL(sight(QPointF, QPointF, QPolygonF)));
+    bool arrivedWhileSearching = false;
+    QTimer::singleShot(0, &f.drawer, [&] {
+        arrivedWhileSearching = f.drawer.isSearching();
+        f.drawer.showPosition(later);
+        f.drawer.setXoltConfig(QJsonObject{ { "z_offset", 0.1 },
+                                            { "horizontal_view_angle", 20.0 },
+                                            { "video_delay", 40 } });
+    });
+    const Result r = runPickup(f.drawer, 1, checkpoints);
+    QVERIFY(arrivedWhileSearching);
+    QVERIFY(sight.isEmpty());
+    QVERIFY(r.picked);
+    QCOMPARE(r.position.height, truth.height);
+    QVERIFY(qAbs(r.position.yOffset - truth.yOffset) < 0.25);
+    QCOMPARE(f.drawer.videoDelay(), 40);
+
+    f.drawer.endPickup();
+    QCOMPARE(sight.size(), 1);
+    QCOMPARE(f.drawer.radarPosition().yOffset, later.yOffset);
+    QCOMPARE(f.drawer.radarPosition().height, later.height);
+    QVERIFY(qAbs(f.drawer.halfViewAngle() - 10.0 * kPi / 180.0) < 1e-12);
+    QVERIFY(f.drawer.isValid());
 }
 
 void tst_Pickup::endRestoresDocumentViewAngle()

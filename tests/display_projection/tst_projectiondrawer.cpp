@@ -219,6 +219,7 @@ private slots:
     void delayQueue();
     void delayQueueClockAhead();
     void delayQueueClockBehind();
+    void delayQueueIsBounded();
     void disabledIgnoresFrames();
     void trackRules();
     void trackCap();
@@ -380,19 +381,46 @@ void tst_ProjectionDrawer::edgeMargin()
 
 void tst_ProjectionDrawer::pointsBehindCameraAreInvisible()
 {
-    // Looking steeply down with a wide view: the lower picture edge lies
-    // behind the camera's foot, so the margin alone would let points behind
-    // the camera through.
+    // Looking 75 degrees down with a 90-degree view: the lower picture edge
+    // lies behind the camera's foot, and the ground there is on the picture.
     Fixture f;
     f.ready(camera(90.0), mounting(6.0, 75.0));
     const ProjectionDrawer::CameraModel &m = f.drawer.camera();
     QVERIFY(m.valid);
-    QVERIFY(m.nearEdge + m.groundDist < 0);
+    QVERIFY(m.nearEdge + m.groundDist < -1.0);
     QPoint p;
-    QVERIFY(!f.drawer.mapToScreen(QPointF(m.camX - 0.5, 0), &p));
-    QVERIFY(!f.drawer.mapToScreen(QPointF(m.camX, 0), &p));
-    QVERIFY(f.drawer.mapToScreen(QPointF(m.camX + 1.0, 0), &p));
-    QVERIFY(p.y() >= 0);
+    QVERIFY(f.drawer.mapToScreen(QPointF(m.cx + m.nearEdge, 0), &p));
+    QCOMPARE(p, QPoint(kWidth / 2, kHeight));
+    for (const double x : { m.camX - 1.0, m.camX - 0.5, m.camX, m.camX + 1.0 }) {
+        QVERIFY2(f.drawer.mapToScreen(QPointF(x, 0.5), &p), qPrintable(QString::number(x)));
+        QVERIFY(p.y() >= 0 && p.y() < kHeight);
+    }
+    // The bottom-centre pixel sees a point behind the foot, and that point
+    // comes back to it.
+    QPointF road;
+    QVERIFY(f.drawer.mapToGround(QPoint(kWidth / 2, kHeight - 1), &road));
+    QVERIFY(road.x() < m.camX - 1.0);
+    QVERIFY(f.drawer.mapToScreen(road, &p));
+    QVERIFY(qAbs(p.x() - kWidth / 2) <= 1 && qAbs(p.y() - (kHeight - 1)) <= 1);
+    // The cursor read-out agrees with the projection across the lower rows.
+    for (int x = 0; x < kWidth; x += 160) {
+        QVERIFY(f.drawer.mapToGround(QPoint(x, kHeight - 1), &road));
+        QVERIFY(f.drawer.mapToScreen(road, &p));
+        QVERIFY(qAbs(p.x() - x) <= 1 && qAbs(p.y() - (kHeight - 1)) <= 1);
+    }
+
+    // A camera 1 m high with a 160-degree view: the margin below the lower
+    // edge reaches behind the camera itself, where nothing is visible. The
+    // plane of the picture meets the road camZ * tan(camAlt) behind the foot.
+    f.drawer.setXoltConfig(camera(160.0));
+    f.drawer.showPosition(mounting(1.0, 75.0));
+    QVERIFY(m.valid);
+    const double plane = m.camX - m.camZ * std::tan(m.camAlt);
+    QVERIFY(plane - m.cx > m.nearEdge - 5.5);
+    QVERIFY(f.drawer.mapToScreen(QPointF(plane + 0.2, 0), &p));
+    QVERIFY(p.y() > kHeight);
+    QVERIFY(!f.drawer.mapToScreen(QPointF(plane - 0.2, 0), &p));
+    QVERIFY(!f.drawer.mapToScreen(QPointF(plane - 0.2, 0.5), &p));
 }
 
 void tst_ProjectionDrawer::nonFiniteInputs()
@@ -427,28 +455,62 @@ void tst_ProjectionDrawer::documentValues_data()
     QTest::addColumn<double>("halfAngleDeg");
     QTest::addColumn<int>("delay");
     QTest::addColumn<double>("camZ");
+    QTest::addColumn<bool>("valid");
 
-    // Radar height 6 m: camZ is 6 plus the document's Z offset.
-    QTest::newRow("editor default") << TestDocuments::defaultCamera() << 6.0 << 0 << 6.1;
-    QTest::newRow("view angle 180")
-            << QJsonObject{ { "horizontal_view_angle", 180 } } << 45.0 << 0 << 6.0;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const int intMax = std::numeric_limits<int>::max();
+    const int intMin = std::numeric_limits<int>::min();
+    const QJsonObject allZero{ { "x_offset", 0 },
+                               { "y_offset", 0 },
+                               { "z_offset", 0 },
+                               { "azimuth_misalignment", 0 },
+                               { "altitude_misalignment", 0 },
+                               { "horizontal_view_angle", 0 },
+                               { "video_delay", 0 } };
+    // Radar height 6 m: camZ is 6 plus the document's Z offset. The values
+    // are taken as they are; the editor's ranges play no part.
+    QTest::newRow("editor default") << TestDocuments::defaultCamera() << 6.0 << 0 << 6.1 << true;
+    QTest::newRow("all zero") << allZero << 0.0 << 0 << 6.0 << false;
+    QTest::newRow("view angle 120")
+            << QJsonObject{ { "horizontal_view_angle", 120 } } << 60.0 << 0 << 6.0 << true;
     QTest::newRow("view angle 0.2")
-            << QJsonObject{ { "horizontal_view_angle", 0.2 } } << 0.5 << 0 << 6.0;
+            << QJsonObject{ { "horizontal_view_angle", 0.2 } } << 0.1 << 0 << 6.0 << true;
+    QTest::newRow("view angle 0.1")
+            << QJsonObject{ { "horizontal_view_angle", 0.1 } } << 0.05 << 0 << 6.0 << false;
     QTest::newRow("view angle text")
-            << QJsonObject{ { "horizontal_view_angle", "wide" } } << 0.5 << 0 << 6.0;
+            << QJsonObject{ { "horizontal_view_angle", "wide" } } << 0.0 << 0 << 6.0 << false;
+    QTest::newRow("view angle true")
+            << QJsonObject{ { "horizontal_view_angle", true } } << 0.0 << 0 << 6.0 << false;
+    QTest::newRow("view angle not finite")
+            << QJsonObject{ { "horizontal_view_angle", inf } } << 0.0 << 0 << 6.0 << false;
     QTest::newRow("z offset 2.5") << QJsonObject{ { "z_offset", 2.5 },
                                                   { "horizontal_view_angle", 20 } }
-                                  << 10.0 << 0 << 7.0;
-    QTest::newRow("z offset -7") << QJsonObject{ { "z_offset", -7 },
-                                                 { "horizontal_view_angle", 20 } }
-                                 << 10.0 << 0 << 5.0;
-    QTest::newRow("z offset array")
-            << QJsonObject{ { "z_offset", QJsonArray{ 1 } } } << 0.0 << 0 << 6.0;
-    QTest::newRow("delay 100000") << QJsonObject{ { "video_delay", 100000 } } << 0.0 << 5000 << 6.0;
-    QTest::newRow("delay -5") << QJsonObject{ { "video_delay", -5 } } << 0.0 << 0 << 6.0;
-    QTest::newRow("delay 12.6") << QJsonObject{ { "video_delay", 12.6 } } << 0.0 << 13 << 6.0;
-    QTest::newRow("delay text") << QJsonObject{ { "video_delay", "1000" } } << 0.0 << 0 << 6.0;
-    QTest::newRow("delay 1e300") << QJsonObject{ { "video_delay", 1e300 } } << 0.0 << 5000 << 6.0;
+                                  << 10.0 << 0 << 8.5 << true;
+    QTest::newRow("z offset -5.5") << QJsonObject{ { "z_offset", -5.5 },
+                                                   { "horizontal_view_angle", 20 } }
+                                   << 10.0 << 0 << 0.5 << false;
+    QTest::newRow("z offset array") << QJsonObject{ { "z_offset", QJsonArray{ 1 } },
+                                                    { "horizontal_view_angle", 20 } }
+                                    << 10.0 << 0 << 6.0 << true;
+    QTest::newRow("z offset not a number") << QJsonObject{ { "z_offset", nan },
+                                                           { "horizontal_view_angle", 20 } }
+                                           << 10.0 << 0 << 6.0 << true;
+    QTest::newRow("delay 100000")
+            << QJsonObject{ { "video_delay", 100000 } } << 0.0 << 100000 << 6.0 << false;
+    QTest::newRow("delay -5") << QJsonObject{ { "video_delay", -5 } } << 0.0 << -5 << 6.0 << false;
+    QTest::newRow("delay 12.6")
+            << QJsonObject{ { "video_delay", 12.6 } } << 0.0 << 12 << 6.0 << false;
+    QTest::newRow("delay -12.6")
+            << QJsonObject{ { "video_delay", -12.6 } } << 0.0 << -12 << 6.0 << false;
+    QTest::newRow("delay text")
+            << QJsonObject{ { "video_delay", "1000" } } << 0.0 << 0 << 6.0 << false;
+    QTest::newRow("delay 1e300")
+            << QJsonObject{ { "video_delay", 1e300 } } << 0.0 << intMax << 6.0 << false;
+    QTest::newRow("delay -1e300")
+            << QJsonObject{ { "video_delay", -1e300 } } << 0.0 << intMin << 6.0 << false;
+    QTest::newRow("delay not finite")
+            << QJsonObject{ { "video_delay", -inf } } << 0.0 << 0 << 6.0 << false;
 }
 
 void tst_ProjectionDrawer::documentValues()
@@ -457,20 +519,26 @@ void tst_ProjectionDrawer::documentValues()
     QFETCH(double, halfAngleDeg);
     QFETCH(int, delay);
     QFETCH(double, camZ);
+    QFETCH(bool, valid);
 
     Fixture f;
     f.ready(doc, mounting(6.0, 10.0));
     QVERIFY(qAbs(f.drawer.halfViewAngle() - halfAngleDeg * kDeg) < 1e-12);
     QCOMPARE(f.drawer.videoDelay(), delay);
     QVERIFY(qAbs(f.drawer.camera().camZ - camZ) < 1e-12);
-    QCOMPARE(f.drawer.isValid(), halfAngleDeg > 0);
+    QCOMPARE(f.drawer.isValid(), valid);
 
-    // Misalignments are clamped to 30 degrees either way.
+    // Misalignments beyond the editor's 30 degrees are used as they are.
     f.drawer.setXoltConfig(QJsonObject{ { "azimuth_misalignment", 400 },
-                                        { "altitude_misalignment", -90 },
+                                        { "altitude_misalignment", 35 },
                                         { "horizontal_view_angle", 20 } });
-    QVERIFY(qAbs(f.drawer.camera().camAz - 30 * kDeg) < 1e-12);
-    QVERIFY(qAbs(f.drawer.camera().camAlt - (10 - 30) * kDeg) < 1e-12);
+    QVERIFY(qAbs(f.drawer.camera().camAz - 400 * kDeg) < 1e-12);
+    QVERIFY(qAbs(f.drawer.camera().camAlt - (10 + 35) * kDeg) < 1e-12);
+    QVERIFY(f.drawer.isValid());
+    f.drawer.setXoltConfig(QJsonObject{ { "altitude_misalignment", -90 },
+                                        { "horizontal_view_angle", 20 } });
+    QVERIFY(qAbs(f.drawer.camera().camAlt - (10 - 90) * kDeg) < 1e-12);
+    QVERIFY(!f.drawer.isValid());
 }
 
 void tst_ProjectionDrawer::emptyDocumentGivesInvalidModel()
@@ -589,6 +657,26 @@ void tst_ProjectionDrawer::delayQueueClockBehind()
     f.frame(serverTime, { object(1, 30, 0, serverTime) });
     QVERIFY(f.drawer.pendingFrames().empty());
     QCOMPARE(f.drawer.shownFrame().time, serverTime);
+}
+
+void tst_ProjectionDrawer::delayQueueIsBounded()
+{
+    // A document's delay of days: the frames held back are bounded, the
+    // oldest go first.
+    Fixture f;
+    f.ready(camera(40.0, 1000000000));
+    QCOMPARE(f.drawer.videoDelay(), 1000000000);
+    const int extra = 5;
+    const int count = int(ProjectionDrawer::kMaxPendingFrames) + extra;
+    const QDateTime t0 = f.clock.now;
+    for (int i = 0; i < count; ++i) {
+        f.clock.now = t0.addMSecs(i);
+        f.frame(t0.addMSecs(i), { object(1, 30, 0, t0.addMSecs(i)) });
+    }
+    QCOMPARE(f.drawer.pendingFrames().size(), ProjectionDrawer::kMaxPendingFrames);
+    QCOMPARE(f.drawer.pendingFrames().front().time, t0.addMSecs(extra));
+    QCOMPARE(f.drawer.pendingFrames().back().time, t0.addMSecs(count - 1));
+    QVERIFY(f.drawer.shownFrame().objects.isEmpty());
 }
 
 void tst_ProjectionDrawer::disabledIgnoresFrames()

@@ -156,6 +156,8 @@ private slots:
     void fifthCheckpointAsksX();
     void cancelledDialogCancelsPickup();
     void rightClickWhileMarkingCancels();
+    void closingWindowEndsMarking();
+    void closingWindowDuringCheckpointDialog();
     void secondPickupIsIgnored();
     void failedPickupWarns();
     void rightClickShowsButtons();
@@ -406,6 +408,70 @@ void tst_ProjectionWidget::rightClickWhileMarkingCancels()
     QCOMPARE(window.drawer()->radarPosition().height, kTruth.height);
     // The adjustment buttons stay hidden: the click only cancelled.
     QVERIFY(window.findChild<QWidget *>("adjustmentWidget")->isHidden());
+}
+
+void tst_ProjectionWidget::closingWindowEndsMarking()
+{
+    ProjectionWidget window;
+    prepare(window);
+    const QVector<QPoint> points = checkpointPoints(window);
+    QSignalSpy results(window.drawer(), SIGNAL(pickupResult(bool, double)));
+    DialogScript script;
+    script.pressOk();
+    script.acceptValue(1.75);
+    window.pickupParameters(1);
+    release(window, points.at(0));
+    QCOMPARE(window.checkpoints().size(), 1);
+    // The radar reports its position while the operator marks.
+    const RadarPosition reported(0, -3, 7, 4, 11, 0, true);
+    window.drawer()->showPosition(reported);
+
+    window.close();
+    QVERIFY(!window.isMarking());
+    QVERIFY(window.checkpoints().isEmpty());
+    QCOMPARE(window.cursor().shape(), Qt::ArrowCursor);
+    QCOMPARE(window.drawer()->radarPosition().height, reported.height);
+    QCOMPARE(window.drawer()->radarPosition().yOffset, reported.yOffset);
+    QVERIFY(results.isEmpty());
+
+    // Opened again, the window takes the newly chosen mode.
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(window.drawer()->isValid());
+    script.pressOk();
+    window.pickupParameters(3);
+    QCOMPARE(script.seen().size(), 3);
+    QVERIFY(script.seen().at(2).text.endsWith(
+            "\nThen mark an additional point whose X-coordinate is known."));
+    QVERIFY(window.isMarking());
+    QCOMPARE(window.pickupMode(), 3);
+    QVERIFY(window.checkpoints().isEmpty());
+}
+
+void tst_ProjectionWidget::closingWindowDuringCheckpointDialog()
+{
+    ProjectionWidget window;
+    prepare(window);
+    const QVector<QPoint> points = checkpointPoints(window);
+    QSignalSpy results(window.drawer(), SIGNAL(pickupResult(bool, double)));
+    DialogScript script;
+    script.pressOk();
+    script.acceptValue(1.75);
+    script.add([&window](QWidget *w) {
+        window.close();
+        auto *dialog = qobject_cast<QInputDialog *>(w);
+        dialog->setDoubleValue(1.75);
+        dialog->accept();
+    });
+    window.pickupParameters(2);
+    release(window, points.at(0));
+    release(window, points.at(1));
+    QVERIFY(script.done());
+    QVERIFY(!window.isMarking());
+    QVERIFY(!window.isBusy());
+    QVERIFY(window.checkpoints().isEmpty());
+    QCOMPARE(window.drawer()->radarPosition().height, kTruth.height);
+    QVERIFY(results.isEmpty());
 }
 
 void tst_ProjectionWidget::secondPickupIsIgnored()

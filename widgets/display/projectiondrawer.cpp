@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -31,11 +32,6 @@ constexpr double kCosFarDepression = 0.9999995000000417;
 constexpr int kLaneCount = 9;
 constexpr int kLaneBandLength = 5; // m
 constexpr int kDistanceLineStep = 10; // m
-
-double clamped(double value, double minimum, double maximum)
-{
-    return std::isfinite(value) ? std::clamp(value, minimum, maximum) : minimum;
-}
 
 bool allFinite(std::initializer_list<double> values)
 {
@@ -80,26 +76,25 @@ void ProjectionDrawer::setUnderlay(Underlay underlay)
 void ProjectionDrawer::readXoltConfig(const QJsonObject &config)
 {
     using namespace XoltConfigKeys;
-    // A key that is absent reads as 0; a present one is clamped to the
-    // editor's range, as the editor would show it.
-    auto read = [&config](const QString &key, double minimum, double maximum) {
-        const auto found = config.constFind(key);
-        if (found == config.constEnd())
-            return 0.0;
-        return clamped(found.value().toDouble(), minimum, maximum);
+    // A key that is absent or holds no number reads as 0, as does a value
+    // that is not finite. The values are taken as they are: the editor's
+    // ranges bound what the operator types, not what a document may hold,
+    // and a camera the values make unusable gives an invalid model.
+    auto read = [&config](const QString &key) {
+        const double value = config.value(key).toDouble();
+        return std::isfinite(value) ? value : 0.0;
     };
-    m_xOffset = read(xOffset, kMinOffset, kMaxOffset);
-    m_yOffset = read(yOffset, kMinOffset, kMaxOffset);
-    m_zOffset = read(zOffset, kMinOffset, kMaxOffset);
-    m_azimuthMisalignment =
-            read(azimuthMisalignment, kMinMisalignment, kMaxMisalignment) * kDegToRad;
-    m_altitudeMisalignment =
-            read(altitudeMisalignment, kMinMisalignment, kMaxMisalignment) * kDegToRad;
-    m_documentHalfViewAngle =
-            read(horizontalViewAngle, kMinViewAngle, kMaxViewAngle) * kDegToRad * 0.5;
+    m_xOffset = read(xOffset);
+    m_yOffset = read(yOffset);
+    m_zOffset = read(zOffset);
+    m_azimuthMisalignment = read(azimuthMisalignment) * kDegToRad;
+    m_altitudeMisalignment = read(altitudeMisalignment) * kDegToRad;
+    m_documentHalfViewAngle = read(horizontalViewAngle) * kDegToRad * 0.5;
     m_halfViewAngle = m_documentHalfViewAngle;
-    m_videoDelay =
-            int(std::lround(read(XoltConfigKeys::videoDelay, kMinVideoDelay, kMaxVideoDelay)));
+    // Whole milliseconds, the fraction cut off; bounded to what an int holds.
+    const double delay = std::trunc(read(XoltConfigKeys::videoDelay));
+    m_videoDelay = int(std::clamp(delay, double(std::numeric_limits<int>::min()),
+                                  double(std::numeric_limits<int>::max())));
 }
 
 void ProjectionDrawer::computeCamera(int width, int height, bool emitSight)
@@ -198,15 +193,21 @@ bool ProjectionDrawer::mapToScreen(const QPointF &point, QPoint *screen) const
     const double along = dx * m.cosAz + dy * m.sinAz;
     if (!(along >= m.nearEdge - kEdgeMargin && along <= m.farEdge + kEdgeMargin))
         return false;
-    // Behind the camera, or where the view has no width: not on the picture.
-    const double depth = along + m.groundDist;
+    // The half width of the view grows with the distance in front of the
+    // camera: where it is not positive the point lies behind the camera (a
+    // steep view with a wide picture sees ground behind the camera's foot,
+    // but never behind the camera itself).
     const double halfWidth = along * m.slope + m.hwCentre;
-    if (!(depth > 0.0 && halfWidth > 0.0))
+    if (!(halfWidth > 0.0))
         return false;
+    // Ground distance from the camera's foot, negative behind it, where the
+    // tangent's period makes the same formula hold. A point straight below
+    // the camera is seen 90 degrees down.
+    const double depth = along + m.groundDist;
+    const double depression = depth != 0.0 ? std::atan(m.camZ / depth) : kPi / 2;
     const double width = m_device->width();
     const double height = m_device->height();
-    const double up =
-            std::round(height * (std::tan(m.camAlt - std::atan(m.camZ / depth)) / m.tanV) * 0.5);
+    const double up = std::round(height * (std::tan(m.camAlt - depression) / m.tanV) * 0.5);
     const double right = std::round(width * (lateral / halfWidth) * 0.5);
     const double x = m.wc + right;
     const double y = m.hc - up;
@@ -228,8 +229,9 @@ bool ProjectionDrawer::mapToGround(const QPoint &screen, QPointF *point) const
     const double b = m.hc - screen.y();
     const double delta = std::atan(2.0 * b / height * m.tanV);
     const double depression = m.camAlt - delta;
-    // At or above the horizon, or looking back under the camera.
-    if (!(depression >= kMinAngle && depression < kPi / 2))
+    // At or above the horizon, ahead or (looking back past straight down)
+    // behind the camera.
+    if (!(depression >= kMinAngle && depression <= kPi - kMinAngle))
         return false;
     const double along = m.camZ / std::tan(depression) - m.groundDist;
     const double lateral = 2.0 * a / width * (m.slope * along + m.hwCentre);
@@ -402,6 +404,10 @@ void ProjectionDrawer::setPaintObjects(bool value)
 void ProjectionDrawer::setXoltConfig(const QJsonObject &config)
 {
     readXoltConfig(config);
+    // The search's candidates own the model until the pick-up ends, which
+    // shows the new document.
+    if (m_searching)
+        return;
     refresh();
 }
 
@@ -449,6 +455,7 @@ void ProjectionDrawer::showRadarState(int state)
 {
     if (!IVexor17Client::isReady(state)) {
         m_position = RadarPosition();
+        m_radarPosition = RadarPosition();
         dropFrames();
         computeCamera(m_device->width(), m_device->height(), true);
         m_averageTracks.clear();
@@ -459,9 +466,21 @@ void ProjectionDrawer::showRadarState(int state)
 
 void ProjectionDrawer::showPosition(const RadarPosition &position, bool isFromRadar)
 {
+    if (isFromRadar) {
+        m_radarPosition = position;
+        // The search's candidates own the model until the pick-up ends,
+        // which shows this position.
+        if (m_searching)
+            return;
+    }
+    applyPosition(position, isFromRadar);
+}
+
+void ProjectionDrawer::applyPosition(const RadarPosition &position, bool remap)
+{
     m_position = position;
-    computeCamera(m_device->width(), m_device->height(), isFromRadar);
-    if (!isFromRadar)
+    computeCamera(m_device->width(), m_device->height(), remap);
+    if (!remap)
         return;
     remapAll();
     emit updated();
@@ -480,6 +499,8 @@ void ProjectionDrawer::startFilling()
     ProjectionFrame frame;
     frame.arrival = m_clock();
     m_pendingFrames.push_back(std::move(frame));
+    if (m_pendingFrames.size() > kMaxPendingFrames)
+        m_pendingFrames.pop_front();
 }
 
 void ProjectionDrawer::setFrameDateTimeUtc(const QDateTime &dateTime)

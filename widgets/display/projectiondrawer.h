@@ -23,6 +23,7 @@
 #include <QRectF>
 #include <QVector>
 
+#include <cstddef>
 #include <deque>
 #include <functional>
 
@@ -56,6 +57,10 @@ public:
     // A pending frame that has waited longer than the delay plus this by the
     // computer's clock is shown at once, ms.
     static constexpr qint64 kDelaySlackMs = 1000;
+    // The most frames held back for the video delay; a new one beyond it
+    // drops the oldest, so that a document's delay of hours cannot fill the
+    // memory.
+    static constexpr std::size_t kMaxPendingFrames = 1000;
     // Screen coordinates beyond this are not drawn.
     static constexpr int kCoordinateLimit = 1 << 24;
 
@@ -144,10 +149,12 @@ public:
     bool mapToGround(const QPoint &screen, QPointF *point) const;
     QPolygon mapPolygonToScreen(const QPolygonF &polygon) const;
 
-    // Parameter pick-up: begin saves the position and view angle and shows
-    // the zero position; pickup searches and reports through
-    // pickedRadarPosition and pickupResult; end restores the saved position
-    // and the document's view angle.
+    // Parameter pick-up: begin shows the zero position while the operator
+    // marks; pickup searches and reports through pickedRadarPosition and
+    // pickupResult; end shows the radar's latest position with the
+    // document's view angle again. The search starts from what holds when it
+    // starts: the radar's latest position (its X offset, and in mode 1 its
+    // height) and the document's view angle (modes 1 and 2).
     void beginPickup();
     void pickup(int mode, const QVector<Checkpoint> &checkpoints);
     void endPickup();
@@ -260,6 +267,9 @@ private:
     };
 
     void readXoltConfig(const QJsonObject &config);
+    // Shows the position: the model is recomputed, and with remap the sight
+    // is reported, the road re-projected and a repaint asked for.
+    void applyPosition(const RadarPosition &position, bool remap);
     void computeCamera(int width, int height, bool emitSight);
     void clearScreenTracks();
     void remapRoadLines();
@@ -310,7 +320,7 @@ private:
     bool m_showAverageTracks = false;
     bool m_paintObjects = false;
 
-    // Camera document, as read and clamped.
+    // Camera document, as read.
     double m_xOffset = 0.0;
     double m_yOffset = 0.0;
     double m_zOffset = 0.0;
@@ -322,7 +332,12 @@ private:
     double m_halfViewAngle = 0.0;
     int m_videoDelay = 0;
 
+    // The position the model uses, and the one the radar last reported (all
+    // zero while it is not ready): they differ during the pick-up, which
+    // shows the zero position while marking and its candidates while
+    // searching.
     RadarPosition m_position;
+    RadarPosition m_radarPosition;
     CameraModel m_camera;
 
     // Road and its screen forms.
@@ -368,8 +383,10 @@ private:
     // Pick-up.
     int m_pickupMode = 0;
     QVector<Checkpoint> m_checkpoints;
-    RadarPosition m_savedPosition;
-    double m_savedHalfAngleDeg = 0.0;
+    // What the search keeps, taken when it starts: the radar's position and
+    // the document's half view angle, degrees.
+    RadarPosition m_searchPosition;
+    double m_searchHalfAngleDeg = 0.0;
     PickupCandidate m_pickupResult;
     bool m_searching = false;
 };

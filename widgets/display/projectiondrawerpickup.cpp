@@ -177,17 +177,15 @@ RadarPosition ProjectionDrawer::PickupCandidate::position() const
 
 void ProjectionDrawer::beginPickup()
 {
-    m_savedPosition = m_position;
-    m_savedHalfAngleDeg = m_halfViewAngle * 180.0 / kPi;
-    showPosition(RadarPosition(), true);
+    applyPosition(RadarPosition(), true);
 }
 
 void ProjectionDrawer::endPickup()
 {
-    // The view angle comes back from the camera document, which may have
-    // changed while the pick-up ran.
+    // The camera document and the radar's position may have changed while
+    // the operator marked or the search ran: the latest of both come back.
     m_halfViewAngle = m_documentHalfViewAngle;
-    showPosition(m_savedPosition, true);
+    applyPosition(m_radarPosition, true);
 }
 
 void ProjectionDrawer::pickup(int mode, const QVector<Checkpoint> &checkpoints)
@@ -197,6 +195,8 @@ void ProjectionDrawer::pickup(int mode, const QVector<Checkpoint> &checkpoints)
     m_searching = true;
     m_pickupMode = mode;
     m_checkpoints = checkpoints;
+    m_searchPosition = m_radarPosition;
+    m_searchHalfAngleDeg = m_documentHalfViewAngle * 180.0 / kPi;
     const bool picked = searchPickup(false) && searchPickup(true);
     m_searching = false;
     if (picked) {
@@ -221,11 +221,11 @@ bool ProjectionDrawer::searchPickup(bool refine)
 
     C start;
     double steps[C::Count] = {};
-    start.values[C::XOffset] = m_savedPosition.xOffset;
+    start.values[C::XOffset] = m_searchPosition.xOffset;
     start.values[C::Roll] = 0.0;
     if (refine) {
         start = m_pickupResult;
-        start.values[C::XOffset] = m_savedPosition.xOffset;
+        start.values[C::XOffset] = m_searchPosition.xOffset;
         start.values[C::Roll] = 0.0;
         steps[C::YOffset] = kRefineYStep;
         steps[C::Height] = withHeight ? kRefineHeightStep : 0.0;
@@ -249,9 +249,9 @@ bool ProjectionDrawer::searchPickup(bool refine)
         }
     }
     if (!withHeight)
-        start.values[C::Height] = m_savedPosition.height;
+        start.values[C::Height] = m_searchPosition.height;
     if (!withAngle)
-        start.values[C::HalfAngle] = m_savedHalfAngleDeg;
+        start.values[C::HalfAngle] = m_searchHalfAngleDeg;
     start.cost = 0.0;
     const double tolerance = refine ? kRefineTolerance : kCoarseTolerance;
 
@@ -294,7 +294,7 @@ bool ProjectionDrawer::searchPickup(bool refine)
                 C candidate = seed;
                 for (int i = 0; i < C::Count; ++i)
                     candidate.values[i] += offsets[std::size_t(i)] * steps[i];
-                candidate.values[C::XOffset] = m_savedPosition.xOffset;
+                candidate.values[C::XOffset] = m_searchPosition.xOffset;
                 candidate.values[C::Roll] = 0.0;
                 if (index.hasNear(candidate, ranked))
                     continue;

@@ -165,7 +165,8 @@ bool ProjectionWidget::addCheckpoint(const QPoint &point)
                                                 .arg(n - kYCheckpoints + 1),
                                         0.0, 0.0, kMaxCheckpointX, kCheckpointDecimals, &accepted);
     }
-    if (accepted)
+    // The marking may have ended while the dialog was open.
+    if (accepted && m_marking)
         m_checkpoints.append({ point, value });
     return accepted;
 }
@@ -382,6 +383,10 @@ void ProjectionWidget::showEvent(QShowEvent *event)
 void ProjectionWidget::hideEvent(QHideEvent *event)
 {
     StandaloneWidget::hideEvent(event);
+    // Closing the window ends the marking as cancelling does; a window
+    // minimised by the window system keeps it.
+    if (m_marking && !event->spontaneous())
+        cancelPickup();
     m_drawer.setEnabled(false);
 }
 
@@ -446,7 +451,11 @@ void ProjectionWidget::mouseReleaseEvent(QMouseEvent *event)
             m_drawer.refresh();
         }
     } else if (m_marking) {
-        if (button != Qt::LeftButton || !addCheckpoint(event->pos())) {
+        const bool accepted = button == Qt::LeftButton && addCheckpoint(event->pos());
+        // Closing the window while the dialog was open ended the marking.
+        if (!m_marking)
+            return;
+        if (!accepted) {
             cancelPickup();
             return;
         }
