@@ -14,6 +14,8 @@
 #include "radarstatewidget.h"
 #include "sendcommandswidget.h"
 #include "serverconnectionwidget.h"
+#include "wiringtables.h"
+#include "wiringtrace.h"
 
 #include <QAction>
 #include <QApplication>
@@ -34,6 +36,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <algorithm>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -126,6 +129,20 @@ QAction *findAction(QMenuBar *bar, const QString &menuPath, const QString &text)
     return nullptr;
 }
 
+// Two lists of receivers side by side, one a line, for a failure message.
+QString receiverLists(const QString &what, const QStringList &actual, const QStringList &expected)
+{
+    QString text = QStringLiteral("receivers %1 (expected):").arg(what);
+    for (int i = 0; i < qMax(actual.size(), expected.size()); ++i) {
+        const QString got = actual.value(i, QStringLiteral("-"));
+        const QString want = expected.value(i, QStringLiteral("-"));
+        text += QStringLiteral("\n  %1 %2 (%3)")
+                        .arg(got == want ? QLatin1Char(' ') : QLatin1Char('*'))
+                        .arg(got, want);
+    }
+    return text;
+}
+
 const QMap<int, bool> kDefaultVisible{ { 0, true }, { 1, true }, { 3, true },
                                        { 4, true }, { 5, true }, { 6, true },
                                        { 7, true }, { 8, true }, { 9, true } };
@@ -146,6 +163,8 @@ private slots:
     void menuActions_data();
     void menuActions();
     void everyConnectionIsMade();
+    void receiversRunInTableOrder_data();
+    void receiversRunInTableOrder();
     void columnArrangement_data();
     void columnArrangement();
     void connectsToServerAndShowsIt();
@@ -183,8 +202,11 @@ private slots:
     void closeWarnsWhenSaveFails();
 
 private:
+    const WiringTrace &wiringTrace();
+
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_startDir;
+    std::unique_ptr<WiringTrace> m_wiringTrace;
 };
 
 void TestMainWindow::initTestCase()
@@ -352,6 +374,81 @@ void TestMainWindow::everyConnectionIsMade()
     QCOMPARE(window.windowConnectionCount(), 185);
     QCOMPARE(window.clientConnectionCount(), 295);
     QVERIFY2(ConnectWarnings::recorded().isEmpty(), qPrintable(ConnectWarnings::text()));
+    // The tables that receiversRunInTableOrder holds the window to are whole.
+    QCOMPARE(WiringTables::connectionCount(WiringTables::windowTable()), 185);
+    QCOMPARE(WiringTables::connectionCount(WiringTables::clientTable()), 295);
+}
+
+const WiringTrace &TestMainWindow::wiringTrace()
+{
+    // One run of the emitter serves every row.
+    if (!m_wiringTrace) {
+        m_wiringTrace = std::make_unique<WiringTrace>();
+        m_wiringTrace->record(QStringLiteral(VEXOR17_WIRING_EMITTER_PATH));
+    }
+    return *m_wiringTrace;
+}
+
+void TestMainWindow::receiversRunInTableOrder_data()
+{
+    QTest::addColumn<QString>("key");
+    const QVector<WiringTables::WiredSignal> both = WiringTables::bothTables();
+    for (const WiringTables::WiredSignal &wired : both)
+        QTest::newRow(qPrintable(wired.key())) << wired.key();
+}
+
+void TestMainWindow::receiversRunInTableOrder()
+{
+    // Every signal of both tables is emitted once in a window with a client
+    // and without a server; Qt Test's signal dumper shows the slots that Qt
+    // calls for it, in the order of its connections.
+    QFETCH(QString, key);
+    const WiringTrace &trace = wiringTrace();
+    QVERIFY2(trace.error().isEmpty(), qPrintable(trace.error()));
+    WiringTables::WiredSignal wired;
+    const QVector<WiringTables::WiredSignal> both = WiringTables::bothTables();
+    for (const WiringTables::WiredSignal &candidate : both) {
+        if (candidate.key() == key)
+            wired = candidate;
+    }
+    QVERIFY2(trace.emitted(key), qPrintable(key));
+
+    // Slots that other classes connect for themselves (menus, action groups,
+    // the windows' own parts) run among them and are left out.
+    QStringList expected;
+    QStringList wiredCalls;
+    bool hasQueued = false;
+    for (const WiringTables::Receiver &receiver : qAsConst(wired.receivers)) {
+        wiredCalls.append(receiver.call());
+        if (receiver.queued)
+            hasQueued = true;
+        else
+            expected.append(receiver.call());
+    }
+    QStringList calls = trace.calls(key);
+    calls.erase(std::remove_if(
+                        calls.begin(), calls.end(),
+                        [&wiredCalls](const QString &call) { return !wiredCalls.contains(call); }),
+                calls.end());
+    // A queued slot runs later, from the event loop: never among these.
+    QVERIFY2(calls == expected, qPrintable(receiverLists("ran", calls, expected)));
+
+    if (!hasQueued)
+        return;
+    // Where a queued receiver stands among the others shows in Qt's own list
+    // of the sender's connections, which names objects by class and name.
+    QStringList expectedListed;
+    for (const WiringTables::Receiver &receiver : qAsConst(wired.receivers))
+        expectedListed.append(trace.listName(receiver.role) + QLatin1Char(' ') + receiver.slot);
+    const QString signalName = wired.signal.left(wired.signal.indexOf(QLatin1Char('(')));
+    QStringList listed = trace.listed(wired.sender, signalName);
+    listed.erase(std::remove_if(listed.begin(), listed.end(),
+                                [&expectedListed](const QString &connection) {
+                                    return !expectedListed.contains(connection);
+                                }),
+                 listed.end());
+    QVERIFY2(listed == expectedListed,
+             qPrintable(receiverLists("connected", listed, expectedListed)));
 }
 
 void TestMainWindow::columnArrangement_data()
