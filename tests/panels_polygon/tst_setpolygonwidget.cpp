@@ -268,6 +268,7 @@ private slots:
 
     void failedCornerWriteShowsOnItsBound_data();
     void failedCornerWriteShowsOnItsBound();
+    void setIsReadBack();
     void replyThePanelCannotHold();
     void globalHandlingKeepsTheBitsItDoesNotShow();
 };
@@ -1030,6 +1031,65 @@ void TestSetPolygonWidget::failedCornerWriteShowsOnItsBound()
     QVERIFY(!bench.radar.hasReceived(kGetFixed, kActionPoint, pointNumber(kId, 0)));
     QTest::qWait(50);
     QCOMPARE(labelState(*panel, qPrintable(label)), int(ParLabelState::ErrorOccurred));
+}
+
+void TestSetPolygonWidget::setIsReadBack()
+{
+    constexpr int kId = 3;
+    RadarBench bench;
+    QVERIFY(bench.start());
+    bench.radar.keepsSetValues = true;
+    auto panel = makePanel(kId);
+    QVERIFY(bench.wire(panel.get()));
+    makeWorking(panel.get());
+    child<QDoubleSpinBox>(*panel, "posXminSpin")->setValue(12);
+    child<QDoubleSpinBox>(*panel, "posXmaxSpin")->setValue(80);
+    child<QDoubleSpinBox>(*panel, "posYminSpin")->setValue(-2);
+    child<QDoubleSpinBox>(*panel, "posYmaxSpin")->setValue(3.5);
+    child<QDoubleSpinBox>(*panel, "spdXmaxSpin")->setValue(60);
+    child<AdvancedComboBox>(*panel, "directionXCombo")->setCurrentIndexByData(2);
+    child<QSpinBox>(*panel, "prioritySpin")->setValue(7);
+    child<QSpinBox>(*panel, "handlingSpin")->setValue(0x85);
+    const QJsonObject shown = panel->currentPreset();
+    QSignalSpy points(&bench.client, SIGNAL(polygonPointParam(uchar,uchar,double)));
+    const int sent = bench.radar.commands.size();
+
+    panel->on_setPolygonButton_clicked();
+    QTRY_VERIFY_WITH_TIMEOUT(labelState(*panel, "handlingResultLabel")
+                                             == ParLabelState::ReceivedFromRadar
+                                     && RadarBench::settled(panel.get()),
+                             kWaitMs);
+
+    // Once the set, its reinit included, is done, every value of the set is asked again.
+    const int reinit = bench.radar.indexOf(kSetInt, kActionBasic, kNumberReinit, sent);
+    QVERIFY(reinit > sent);
+    for (int param : { 0, 8, 2, 10, 1, 9, 3, 11 })
+        QVERIFY(bench.radar.indexOf(kGetFixed, kActionPoint, pointNumber(kId, param), reinit) > 0);
+    for (int param : { 2, 3, 4, 5 })
+        QVERIFY(bench.radar.indexOf(kGetFixed, kActionBasic, basicNumber(kId, param), reinit) > 0);
+    for (int param : { 0, 6, 7, 1 })
+        QVERIFY(bench.radar.indexOf(kGetInt, kActionBasic, basicNumber(kId, param), reinit) > 0);
+    QVERIFY(bench.radar.indexOf(kGetInt, kActionExtra, extraNumber(kId, 0), reinit) > 0);
+    QCOMPARE(bench.radar.indexOf(kGetFixed, kActionPoint, pointNumber(kId, 0), sent),
+             bench.radar.indexOf(kGetFixed, kActionPoint, pointNumber(kId, 0), reinit));
+
+    // The panel shows what the radar holds, and the displays got its rectangle.
+    QCOMPARE(panel->currentPreset(), shown);
+    for (const char *name : { "pointCountResultLabel", "posXminResultLabel", "posXmaxResultLabel",
+                              "posYminResultLabel", "posYmaxResultLabel", "spdXminResultLabel",
+                              "spdXmaxResultLabel", "spdYminResultLabel", "spdYmaxResultLabel",
+                              "directionXResultLabel", "directionYResultLabel",
+                              "priorityResultLabel", "handlingResultLabel" })
+        QCOMPARE(labelState(*panel, name), int(ParLabelState::ReceivedFromRadar));
+    QMap<int, double> vertices;
+    for (const QList<QVariant> &args : points) {
+        QCOMPARE(args.at(0).toInt(), kId);
+        vertices.insert(args.at(1).toInt(), args.at(2).toDouble());
+    }
+    const QMap<int, double> rectangle{ { 0, 12 },  { 1, 80 }, { 2, 80 },   { 3, 12 },
+                                       { 8, -2 }, { 9, -2 }, { 10, 3.5 }, { 11, 3.5 } };
+    QCOMPARE(vertices, rectangle);
+    QCOMPARE(points.count(), 8);
 }
 
 void TestSetPolygonWidget::replyThePanelCannotHold()

@@ -464,6 +464,7 @@ void SetPolygonWidget::on_statsSampleSizeSpin_valueChanged(int value)
 
 void SetPolygonWidget::on_getPolygonButton_clicked()
 {
+    m_readBackPending = false;
     startGet();
     // While the usage mask is unknown the enable button waits for it; a read lost earlier
     // is asked again here, so the button cannot stay dead.
@@ -512,6 +513,8 @@ void SetPolygonWidget::on_setPolygonButton_clicked()
     ui->reinitPolygonsCheck->setChecked(true);
     m_parHandler.hideStates(false);
     m_cmdHandler.hideStates();
+    // Once every command of the set is done, the values are read back (readBackWhenSetDone).
+    m_readBackPending = !m_playerMode;
 
     const uchar id = m_polygonId;
     if (isGlobal()) {

@@ -180,6 +180,9 @@ private:
     // The handling byte to write: the controls' bits and those the panel does not show, as the
     // radar reported them.
     int handlingToSend() const;
+    // After "Set to radar": once no command of the panel is pending and none has failed, the
+    // values are read back, so that the panel and the displays show what the radar now holds.
+    void readBackWhenSetDone();
     void updateEnableButton();
     int folded(int command, uchar param) const;
 
@@ -199,6 +202,8 @@ private:
     // Bits of the handling byte that the panel's controls do not show (bits 2..7 on Global),
     // from the last reply, written back unchanged.
     int m_hiddenHandlingBits = 0;
+    // A set was sent whose values are read back once it is done.
+    bool m_readBackPending = false;
     ParHandler m_parHandler;
     CmdHandler m_cmdHandler;
     Ui::SetPolygonWidget *ui = nullptr;

@@ -39,6 +39,7 @@ void SetPolygonWidget::showRadarState(int state)
     m_cmdHandler.showRadarState(state);
     if (!m_working) {
         m_firstGetPending = true;
+        m_readBackPending = false;
         m_usageMask = 0;
         m_usageKnown = false;
         ui->enablePolygonButton->setChecked(false);
@@ -73,6 +74,7 @@ void SetPolygonWidget::showCommandState(int command, int state, int error)
     }
     if (command == IVexor17Client::CmdSetPolygonUsage && state == IVexor17Client::CommandFailed)
         ui->enablePolygonButton->setChecked(!isGlobal() && (m_usageMask >> m_polygonId) & 1U);
+    readBackWhenSetDone();
 }
 
 void SetPolygonWidget::showFirmwareInfo(QString info, int major, int minor, int patch)
@@ -261,6 +263,20 @@ void SetPolygonWidget::finishReply(ReplyFit fit, int paramId)
     }
     m_parHandler.checkAllReceived();
     m_parHandler.restartHideTimer();
+}
+
+void SetPolygonWidget::readBackWhenSetDone()
+{
+    if (!m_readBackPending || m_parHandler.hasPendingStates() || m_cmdHandler.hasPendingStates())
+        return;
+    m_readBackPending = false;
+    // A failed command keeps its "error occurred": what the radar holds then is for the
+    // operator to read.
+    if (m_parHandler.hasState(ParLabelState::ErrorOccurred)
+        || ui->reinitPolygonsResultLabel->state() == CmdLabelState::ErrorOccurred)
+        return;
+    m_parHandler.hideStates(false);
+    requestValues();
 }
 
 void SetPolygonWidget::doUpdateEnabled()
