@@ -4,6 +4,7 @@
 #include "canmessage.h"
 #include "ivexor17client.h"
 
+#include <QList>
 #include <QVector>
 
 #include <vector>
@@ -165,7 +166,8 @@ protected:
     // Decodes one payload; returns -1 (a record failed), 0 (no CAN record),
     // 1 (cycle number unchanged) or 2 (cycle number advanced).
     int processRadarData(const QDateTime &frameTime, const QByteArray &payload) override;
-    // Reports queue states; the position commands 100..103 under 14..25.
+    // Reports queue states; the position commands 100..103 under 14..25. A usage set that is
+    // done reports its mask as polygonUsage first.
     void onRadarCommandState(int command, int state, int error) override;
 
     // Decodes one CAN record; false for an unknown id, a length other than 8
@@ -219,6 +221,7 @@ private:
 
     // The statistics entry of `id` by binary search, made when missing.
     CanStatistics &findOrAddCanStatisticsEntry(ushort id);
+    void reportPolygonUsageSet(int state, int error);
 
     const MessageIds m_ids;
     // m_ids.ack as a plain array for the cutting of every frame.
@@ -233,4 +236,6 @@ private:
     // Reused from frame to frame.
     std::vector<AckMessage> m_acks;
     std::vector<CanMessage> m_records;
+    // The masks of the usage sets in the queue, in queue order.
+    QList<uchar> m_usageMasksSent;
 };

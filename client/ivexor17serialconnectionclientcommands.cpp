@@ -135,8 +135,23 @@ void IVexor17SerialConnectionClient::onRadarCommandState(int command, int state,
     case SetPositionHeightAnglesCommand: report(kHeightAngles); break;
     case SetPositionRollCommand: report(kRoll); break;
     case GetPositionCommand: report(kGet); break;
+    case CmdSetPolygonUsage: reportPolygonUsageSet(state, error); break;
     default: emit radarCommandStateChanged(command, state, error); break;
     }
+}
+
+void IVexor17SerialConnectionClient::reportPolygonUsageSet(int state, int error)
+{
+    const bool ended =
+            state == CommandDone || state == CommandFailed || state == CommandCancelled;
+    if (ended && !m_usageMasksSent.isEmpty()) {
+        const uchar mask = m_usageMasksSent.takeFirst();
+        // The radar has taken the mask: it is the one in use from now on, also for the panels
+        // that build the next mask on it before the value reply comes.
+        if (state == CommandDone)
+            emit polygonUsage(mask);
+    }
+    emit radarCommandStateChanged(CmdSetPolygonUsage, state, error);
 }
 
 void IVexor17SerialConnectionClient::sendCmdGetHardwareInfo()
@@ -251,6 +266,7 @@ void IVexor17SerialConnectionClient::sendCmdGetFrequencyIndex()
 
 void IVexor17SerialConnectionClient::sendCmdSetPolygonUsage(uchar mask)
 {
+    m_usageMasksSent.append(mask);
     sendParamCommand(CmdSetPolygonUsage, ParamSetGetInt, kActionPolygonBasic, kNumberPolygonUsage,
                      mask);
 }

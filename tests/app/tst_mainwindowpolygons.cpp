@@ -10,6 +10,7 @@
 #include "ivexor17client.h"
 #include "multienabledproxybox.h"
 #include "presetbutton.h"
+#include "radarresponder.h"
 #include "serialprotocol.h"
 #include "setpolygonwidget.h"
 #include "workprofilehandler.h"
@@ -97,6 +98,7 @@ private slots:
     void storeSettingsReachPanels();
     void limitationPresetsLiveInProfile();
     void newClientIsWiredToPanels();
+    void usageSetTakenBeforeItsReply();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -339,6 +341,48 @@ void TestMainWindowPolygons::newClientIsWiredToPanels()
     panels.at(7)->on_resetStatsButton_clicked();
     QTRY_VERIFY(!states.isEmpty());
     QCOMPARE(states.first().at(0).toInt(), int(C::CmdResetPolygonStats));
+}
+
+void TestMainWindowPolygons::usageSetTakenBeforeItsReply()
+{
+    constexpr quint8 kActionBasic = 70;
+    constexpr quint8 kNumberUsage = 0;
+    constexpr quint8 kSetGetInt = 4;
+    constexpr int kWaitMs = 10000;
+    FakeRadarServer server;
+    QVERIFY(server.listen());
+    RadarResponder radar(&server);
+    radar.firmware = QStringLiteral("TKV v2.14.0");
+    radar.setAnswer(kActionBasic, kNumberUsage, 0);
+    // Usage sets are taken without their value reply.
+    radar.withholdSetReplies(kActionBasic, kNumberUsage);
+    QVERIFY(writeProfileFile(0, server.url().toString()));
+    MainWindow window(nullptr);
+    QTRY_COMPARE(server.clientCount(), 1);
+    radar.startWorking();
+
+    const QList<SetPolygonWidget *> panels = window.polygonPanels();
+    auto *first = child<QPushButton>(panels.at(0), "enablePolygonButton");
+    auto *second = child<QPushButton>(panels.at(2), "enablePolygonButton");
+    QTRY_VERIFY_WITH_TIMEOUT(first->isEnabled() && second->isEnabled(), kWaitMs);
+
+    first->click();
+    QVERIFY(!second->isEnabled());
+    // The set is taken: the panels open again, building on the mask that was set.
+    QTRY_VERIFY_WITH_TIMEOUT(second->isEnabled(), kWaitMs);
+    for (SetPolygonWidget *panel : panels)
+        QCOMPARE(int(panel->usageMask()), 0x01);
+    QVERIFY(first->isChecked());
+
+    second->click();
+    QTRY_COMPARE_WITH_TIMEOUT(radar.countOf(kSetGetInt, kActionBasic, kNumberUsage), 2, kWaitMs);
+    const int firstSet = radar.indexOf(kSetGetInt, kActionBasic, kNumberUsage);
+    const int secondSet = radar.indexOf(kSetGetInt, kActionBasic, kNumberUsage, firstSet + 1);
+    QCOMPARE(radar.commands.at(firstSet).value, 0x01);
+    QCOMPARE(radar.commands.at(secondSet).value, 0x05);
+    QTRY_VERIFY_WITH_TIMEOUT(second->isEnabled(), kWaitMs);
+    QVERIFY(first->isChecked());
+    QVERIFY(second->isChecked());
 }
 
 QTEST_MAIN(TestMainWindowPolygons)

@@ -8,6 +8,7 @@
 #include "modalanswerer.h"
 #include "objectshelper.h"
 #include "parstatelabel.h"
+#include "radarframes.h"
 #include "setpositionwidget.h"
 #include "workprofilehandler.h"
 
@@ -314,24 +315,53 @@ void TestMainWindowPosition::setAndGetThroughTheClient()
     QVERIFY(window.objectsHelper()->isPositionKnown());
     QVERIFY(panel->isEnabled());
 
-    // Set sends the three records of the position shown.
+    // Set sends the three records of the position shown, and once the radar has taken them
+    // the panel reads the position back.
+    panel->findChild<QDoubleSpinBox *>(QStringLiteral("heightSpin"))->setValue(6.5);
     m_server.clearReceived();
     m_acknowledged = 0;
+    QSignalSpy reported(window.client(), SIGNAL(radarPosition(RadarPosition)));
     panel->on_setPositionButton_clicked();
-    QVERIFY(acknowledgeUntil(
-            [panel] { return labelStates(*panel) == QList<int>{ 4, 4, 4, 4, 4, 4 }; }));
     QList<QByteArray> positionRecords;
-    for (const QByteArray &binary : m_server.receivedBinaries()) {
-        const auto record = CanMessage::parse(reinterpret_cast<const uchar *>(binary.constData()),
-                                              binary.size());
-        if (record && record->id == kPositionCommandId)
-            positionRecords.append(binary.toHex());
-    }
+    int lastPositionRecord = -1;
+    int readBack = -1;
+    // Every get of the position that the server received after the last set record.
+    const auto sortReceived = [&] {
+        positionRecords.clear();
+        lastPositionRecord = -1;
+        readBack = -1;
+        const QList<QByteArray> received = m_server.receivedBinaries();
+        for (int i = 0; i < received.size(); ++i) {
+            const QByteArray &binary = received.at(i);
+            const auto record = CanMessage::parse(
+                    reinterpret_cast<const uchar *>(binary.constData()), binary.size());
+            if (record && record->id == kPositionCommandId) {
+                positionRecords.append(binary.toHex());
+                lastPositionRecord = i;
+            }
+            if (binary.toHex() == QByteArray("04f2080000000200002a00"))
+                readBack = i;
+        }
+        return readBack > lastPositionRecord && lastPositionRecord >= 0;
+    };
+    QVERIFY(acknowledgeUntil([&] {
+        return sortReceived() && labelStates(*panel) == QList<int>{ 5, 5, 5, 5, 5, 5 };
+    }));
+    QVERIFY(!panel->isEnabled());
     QList<QByteArray> expected;
-    const RadarPosition shown(-1.5, 0, 5, -10, 0, 0, true);
+    const RadarPosition shown(-1.5, 0, 6.5, -10, 0, 0, true);
     for (quint64 word : IVexor17SerialConnectionClient::positionCommandWords(shown))
         expected.append(CanMessage(kPositionCommandId, word).toByteArray().toHex());
     QCOMPARE(positionRecords, expected);
+    QVERIFY(readBack > lastPositionRecord);
+
+    // The radar's answer reaches the panel and the displays.
+    m_server.sendBinary(RadarFrames::positionReply(-1.5, 0, 6.5, -10, 0, 0)
+                        + CanMessage(kCycleId, quint64(++m_cycle) << 32).toByteArray());
+    QTRY_COMPARE(labelStates(*panel), (QList<int>{ 6, 6, 6, 6, 6, 6 }));
+    QCOMPARE(values(*panel), (QList<double>{ -1.5, 0, 6.5, -10, 0, 0 }));
+    QCOMPARE(reported.count(), 1);
+    QCOMPARE(reported.at(0).at(0).value<RadarPosition>().height, 6.5);
     QVERIFY(panel->isEnabled());
     QCOMPARE(window.failedConnections(), 0);
 }

@@ -10,6 +10,7 @@
 #include "fakeradarserver.h"
 #include "ivexor17client.h"
 #include "radarframes.h"
+#include "radarresponder.h"
 #include "radartuningwidget.h"
 #include "saveandrestartwidget.h"
 #include "sendfreecommandwidget.h"
@@ -77,81 +78,6 @@ QAction *findDataAction(MainWindow &window, const QString &text)
     }
     return nullptr;
 }
-
-// The radar behind the stand-in server: acknowledges every command in a
-// frame whose cycle number advances (so the radar keeps working), answers
-// the firmware request with its text and the gets it knows with their value.
-class RadarResponder : public QObject
-{
-public:
-    explicit RadarResponder(FakeRadarServer *server)
-        : m_server(server)
-    {
-        connect(server, &FakeRadarServer::binaryReceived, this, &RadarResponder::answer);
-    }
-
-    void startWorking()
-    {
-        for (int i = 0; i < 4; ++i)
-            m_server->sendBinary(RadarFrames::cycleRecord(++m_cycle));
-    }
-    void sendFrame(const QByteArray &records)
-    {
-        m_server->sendBinary(records + RadarFrames::cycleRecord(++m_cycle));
-    }
-    void setAnswer(quint8 action, quint8 number, qint32 value)
-    {
-        m_answers.insert(key(action, number), value);
-    }
-    bool hasReceived(quint8 type, quint8 action, quint8 number) const
-    {
-        return indexOf(type, action, number) >= 0;
-    }
-    int indexOf(quint8 type, quint8 action, quint8 number) const
-    {
-        for (int i = 0; i < commands.size(); ++i) {
-            const RadarFrames::ParamCommand &c = commands.at(i);
-            if (c.type == type && c.action == action && c.number == number)
-                return i;
-        }
-        return -1;
-    }
-
-    QString firmware = QStringLiteral("TKV v1.17.0");
-    // Commands of these actions stay unacknowledged.
-    QSet<quint8> silentActions;
-    QList<RadarFrames::ParamCommand> commands;
-
-private:
-    static constexpr quint8 kGetInt = 2;
-    static constexpr quint8 kInfoNumber = 40;
-    static constexpr qint32 kFirmwareValue = 128;
-
-    static int key(quint8 action, quint8 number) { return action * 256 + number; }
-
-    void answer(const QByteArray &message)
-    {
-        const RadarFrames::ParamCommand command = RadarFrames::readParamCommand(message);
-        if (!command.valid)
-            return;
-        commands.append(command);
-        if (silentActions.contains(command.action))
-            return;
-        QByteArray records = RadarFrames::ackRecord(0);
-        if (command.type == kGetInt && command.action == 0 && command.number == kInfoNumber
-            && command.value == kFirmwareValue)
-            records += RadarFrames::firmwareReply(firmware);
-        const auto found = m_answers.constFind(key(command.action, command.number));
-        if (found != m_answers.constEnd() && (command.type >= kGetInt))
-            records += RadarFrames::paramReply(command.type, command.action, command.number,
-                                               found.value());
-        sendFrame(records);
-    }
-
-    FakeRadarServer *m_server;
-    quint32 m_cycle = 0;
-    QMap<int, qint32> m_answers;
-};
 
 } // namespace
 

@@ -1,7 +1,8 @@
 // Command encoding: every command slot as the exact binary message the
 // stand-in server receives, in both variants, with the number or key its
 // states are reported under; the three set-position records; the reporting
-// of the position commands under the per-field numbers.
+// of the position commands under the per-field numbers, and of a usage set's
+// mask once the radar has taken it.
 
 #include "connectwarnings.h"
 #include "clienttestkit.h"
@@ -82,6 +83,8 @@ private slots:
     void setPositionOverSocket();
     void reporting_data();
     void reporting();
+    void usageSetTakenReportsItsMask_data();
+    void usageSetTakenReportsItsMask();
     void slotSignatures();
 
 private:
@@ -511,6 +514,55 @@ void tst_CommandEncoding::reporting()
         probe->reportCommandState(command, 4, 7);
         QCOMPARE(reports(states), expectedReports(reported, 4, 7));
     }
+}
+
+void tst_CommandEncoding::usageSetTakenReportsItsMask_data()
+{
+    QTest::addColumn<int>("variant");
+    QTest::newRow("type T") << 0;
+    QTest::newRow("type W") << 1;
+}
+
+void tst_CommandEncoding::usageSetTakenReportsItsMask()
+{
+    QFETCH(int, variant);
+    constexpr int kAttempts = 5;
+    const auto client = connectedClient(variant);
+    QVERIFY(client);
+    m_server.clearReceived();
+    QStringList events;
+    connect(client.get(), &IVexor17Client::polygonUsage, this,
+            [&events](uchar mask) { events << QStringLiteral("usage %1").arg(mask); });
+    connect(client.get(), &IVexor17Client::radarCommandStateChanged, this,
+            [&events](int command, int state, int error) {
+                if (command == IVexor17Client::CmdSetPolygonUsage)
+                    events << QStringLiteral("state %1 %2").arg(state).arg(error);
+            });
+
+    client->sendCmdSetPolygonUsage(0x05);
+    client->sendCmdSetPolygonUsage(0x06);
+    client->sendCmdSetPolygonUsage(0x07);
+    const ushort ackId = variantId(variant, 0x4F0);
+    // The first is taken: its mask is in use before the radar's value reply comes.
+    QTRY_COMPARE(m_server.receivedBinaries().size(), 1);
+    m_server.sendBinary(ack(ackId, 0));
+    // The second is rejected at every attempt, the third cancelled.
+    for (int attempt = 1; attempt <= kAttempts; ++attempt) {
+        QTRY_COMPARE(m_server.receivedBinaries().size(), 1 + attempt);
+        m_server.sendBinary(ack(ackId, 7));
+    }
+    QTRY_COMPARE(m_server.receivedBinaries().size(), 2 + kAttempts);
+    client->disconnectFromServer();
+
+    QStringList expected{ "state 1 0", "state 2 0", "state 1 0", "state 1 0",
+                          "usage 5",   "state 3 0", "state 2 0" };
+    for (int attempt = 1; attempt < kAttempts; ++attempt)
+        expected << "state 2 7"
+                 << "state 2 0";
+    expected << "state 4 7"
+             << "state 2 0"
+             << "state 0 255";
+    QCOMPARE(events, expected);
 }
 
 void tst_CommandEncoding::slotSignatures()

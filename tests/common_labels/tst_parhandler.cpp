@@ -78,6 +78,9 @@ private slots:
     void radarNotWorkingClearsPending_data();
     void radarNotWorkingClearsPending();
     void radarWorkingKeepsLabels();
+    void sharedLabel_data();
+    void sharedLabel();
+    void sharedLabelHidingAndTimeout();
 };
 
 void tst_ParHandler::initTestCase()
@@ -490,6 +493,122 @@ void tst_ParHandler::radarWorkingKeepsLabels()
     QCOMPARE(updated.count(), 0);
     QCOMPARE(f.y->state(), 5);
     QVERIFY(f.handler.dataTimer()->isActive());
+}
+
+
+namespace {
+
+// Two set commands that write one value: both parameters show on one label.
+constexpr int kParamFirst = 10;
+constexpr int kParamSecond = 11;
+constexpr int kSetFirst = 50;
+constexpr int kSetSecond = 51;
+constexpr int kGetFirst = 52;
+constexpr int kGetSecond = 53;
+
+} // namespace
+
+void tst_ParHandler::sharedLabel_data()
+{
+    // The command states of the first and the second command, in the order they arrive, as
+    // "first:state" or "second:state".
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<int>("shown");
+    QTest::addColumn<bool>("pending");
+
+    QTest::newRow("both queued") << QStringList{ "first:1", "second:1" } << 2 << true;
+    QTest::newRow("first done, second queued")
+            << QStringList{ "first:1", "second:1", "first:2", "first:3" } << 2 << true;
+    QTest::newRow("both done")
+            << QStringList{ "first:1", "second:1", "first:3", "second:3" } << 4 << false;
+    QTest::newRow("second fails after the first is done")
+            << QStringList{ "first:1", "second:1", "first:3", "second:2", "second:4" } << 7
+            << false;
+    QTest::newRow("first fails, second still queued")
+            << QStringList{ "first:1", "second:1", "first:4" } << 2 << true;
+    QTest::newRow("first fails, second done")
+            << QStringList{ "first:1", "second:1", "first:4", "second:2", "second:3" } << 7
+            << false;
+    QTest::newRow("gets: one waits, one in progress")
+            << QStringList{ "first:g1", "second:g1", "first:g3", "second:g2" } << 3 << true;
+    QTest::newRow("gets: one waits for data")
+            << QStringList{ "first:g1", "second:g1", "first:g3", "second:g3", "first:6" } << 5
+            << true;
+    QTest::newRow("gets: both received")
+            << QStringList{ "first:g3", "second:g3", "first:6", "second:6" } << 6 << false;
+    QTest::newRow("edit after a failure")
+            << QStringList{ "first:3", "second:4", "first:edit" } << 1 << false;
+}
+
+void tst_ParHandler::sharedLabel()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(int, shown);
+    QFETCH(bool, pending);
+
+    QWidget parent;
+    auto *label = new ParStateLabel(&parent);
+    ParHandler handler;
+    handler.addSetCommand(kSetFirst, kParamFirst);
+    handler.addSetCommand(kSetSecond, kParamSecond);
+    handler.addGetCommand(kGetFirst, kParamFirst);
+    handler.addGetCommand(kGetSecond, kParamSecond);
+    handler.addLabel(kParamFirst, label, 0);
+    handler.addLabel(kParamSecond, label, 0);
+
+    for (const QString &step : steps) {
+        const QStringList parts = step.split(QLatin1Char(':'));
+        const bool first = parts.at(0) == QLatin1String("first");
+        const int paramId = first ? kParamFirst : kParamSecond;
+        QString state = parts.at(1);
+        if (state == QLatin1String("edit")) {
+            handler.setState(paramId, ParLabelState::ValueChanged, true, nullptr);
+        } else if (state.startsWith(QLatin1Char('g'))) {
+            handler.showCommandState(first ? kGetFirst : kGetSecond, state.mid(1).toInt(), 0);
+        } else if (state == QLatin1String("6")) {
+            handler.setState(paramId, ParLabelState::ReceivedFromRadar, true, nullptr);
+        } else {
+            handler.showCommandState(first ? kSetFirst : kSetSecond, state.toInt(), 0);
+        }
+    }
+    QCOMPARE(label->state(), shown);
+    QCOMPARE(handler.hasPendingStates(), pending);
+}
+
+void tst_ParHandler::sharedLabelHidingAndTimeout()
+{
+    QWidget parent;
+    auto *label = new ParStateLabel(&parent);
+    auto *other = new ParStateLabel(&parent);
+    ParHandler handler;
+    handler.addSetCommand(kSetFirst, kParamFirst);
+    handler.addGetCommand(kGetSecond, kParamSecond);
+    handler.addLabel(kParamFirst, label, 0);
+    handler.addLabel(kParamSecond, label, 0);
+    handler.addLabel(kParamHeight, other, 0);
+
+    // A failed set beside an edit: the edit shows, the failure is still known.
+    handler.showCommandState(kSetFirst, 4, 0);
+    handler.setState(kParamSecond, ParLabelState::ValueChanged, true, nullptr);
+    QCOMPARE(label->state(), int(ParLabelState::ValueChanged));
+    QVERIFY(handler.hasState(ParLabelState::ErrorOccurred));
+    QVERIFY(!handler.hasState(ParLabelState::Queued));
+    // Hiding that keeps edits clears the failure only.
+    handler.hideStates(true);
+    QCOMPARE(label->state(), int(ParLabelState::ValueChanged));
+    QVERIFY(!handler.hasState(ParLabelState::ErrorOccurred));
+    handler.hideStates(false);
+    QCOMPARE(label->state(), int(ParLabelState::Empty));
+
+    // The data time-out turns the one still waiting into a failure on the shared label.
+    handler.showCommandState(kGetSecond, 3, 0);
+    handler.setState(kParamFirst, ParLabelState::ReceivedFromRadar, true, nullptr);
+    QCOMPARE(label->state(), int(ParLabelState::WaitingForData));
+    handler.dataTimer()->setInterval(kShortTimeoutMs);
+    handler.restartDataTimer();
+    QTRY_COMPARE(label->state(), int(ParLabelState::ErrorOccurred));
+    QVERIFY(!handler.hasPendingStates());
+    QCOMPARE(other->state(), int(ParLabelState::Empty));
 }
 
 QTEST_MAIN(tst_ParHandler)

@@ -1,12 +1,18 @@
 // The polygon panel on its own: firmware gating, the order of its requests, the handling
-// byte, the usage mask, replies, command states and limitation presets.
+// byte, the usage mask, replies, command states and limitation presets; and wired to a real
+// client, against the radar behind the stand-in server: failed commands, replies the panel
+// cannot show, and the read-back after a set.
 
 #include "advancedcombobox.h"
+#include "clienttestkit.h"
 #include "cmdstatelabel.h"
 #include "connectwarnings.h"
+#include "fakeradarserver.h"
 #include "ivexor17client.h"
 #include "parstatelabel.h"
+#include "radarresponder.h"
 #include "setpolygonwidget.h"
+#include "vexor17serialtkvprotocolclient.h"
 
 #include <QCheckBox>
 #include <QDoubleSpinBox>
@@ -125,6 +131,102 @@ QStringList polygonGets(int id, bool directions, bool extras)
     return r;
 }
 
+// The radar's parameter numbers of the polygon commands (actions 70, 71, 72).
+constexpr quint8 kActionBasic = 70;
+constexpr quint8 kActionPoint = 71;
+constexpr quint8 kActionExtra = 72;
+constexpr quint8 kNumberReinit = 1;
+constexpr quint8 kSetInt = 0;
+constexpr quint8 kSetFixed = 1;
+constexpr quint8 kGetInt = 2;
+constexpr quint8 kGetFixed = 3;
+constexpr quint8 kRejected = 7;
+constexpr int kAttempts = 5;
+constexpr int kFastSendMs = 1;
+constexpr int kWaitMs = 10000;
+
+quint8 basicNumber(int id, int param)
+{
+    return quint8(id + 16 * param + 2);
+}
+
+quint8 pointNumber(int id, int param)
+{
+    return quint8(8 * id + param + (param >= 8 ? 120 : 0));
+}
+
+quint8 extraNumber(int id, int param)
+{
+    return quint8(id > 7 ? param : id + 16 * param + 16);
+}
+
+// The type T client, its command gap within reach so that a set of twenty commands runs fast.
+class BenchClient : public Vexor17SerialTkvProtocolClient
+{
+public:
+    using IVexor17Client::sendTimer;
+};
+
+// A real client connected to the stand-in server, behind which the responder plays the radar,
+// and polygon panels wired to the client as the main window wires them. The radar's working
+// state and firmware reach the panels from the test.
+class RadarBench
+{
+public:
+    RadarBench() { client.sendTimer()->setInterval(kFastSendMs); }
+
+    bool start() { return ClientTestKit::connectToStandIn(&client, &server); }
+
+    bool wire(SetPolygonWidget *panel)
+    {
+        IVexor17Client *c = &client;
+        return QObject::connect(panel, SIGNAL(setPolygonUsage(uchar)), c,
+                                SLOT(sendCmdSetPolygonUsage(uchar)))
+                && QObject::connect(panel, SIGNAL(getPolygonUsage()), c,
+                                    SLOT(sendCmdGetPolygonUsage()))
+                && QObject::connect(panel, SIGNAL(setPolygonBasicParam(uchar,uchar,QVariant)), c,
+                                    SLOT(sendCmdSetPolygonBasicParam(uchar,uchar,QVariant)))
+                && QObject::connect(panel, SIGNAL(getPolygonBasicParam(uchar,uchar)), c,
+                                    SLOT(sendCmdGetPolygonBasicParam(uchar,uchar)))
+                && QObject::connect(panel, SIGNAL(setPolygonPointParam(uchar,uchar,double)), c,
+                                    SLOT(sendCmdSetPolygonPointParam(uchar,uchar,double)))
+                && QObject::connect(panel, SIGNAL(getPolygonPointParam(uchar,uchar)), c,
+                                    SLOT(sendCmdGetPolygonPointParam(uchar,uchar)))
+                && QObject::connect(panel, SIGNAL(setPolygonExtraParam(uchar,uchar,QVariant)), c,
+                                    SLOT(sendCmdSetPolygonExtraParam(uchar,uchar,QVariant)))
+                && QObject::connect(panel, SIGNAL(getPolygonExtraParam(uchar,uchar)), c,
+                                    SLOT(sendCmdGetPolygonExtraParam(uchar,uchar)))
+                && QObject::connect(panel, SIGNAL(reinitPolygons()), c,
+                                    SLOT(sendCmdReinitPolygons()))
+                && QObject::connect(c, SIGNAL(radarCommandStateChanged(int,int,int)), panel,
+                                    SLOT(showCommandState(int,int,int)))
+                && QObject::connect(c, SIGNAL(polygonUsage(uchar)), panel,
+                                    SLOT(showPolygonUsage(uchar)))
+                && QObject::connect(c, SIGNAL(polygonBasicParam(uchar,uchar,QVariant)), panel,
+                                    SLOT(showPolygonBasicParam(uchar,uchar,QVariant)))
+                && QObject::connect(c, SIGNAL(polygonPointParam(uchar,uchar,double)), panel,
+                                    SLOT(showPolygonPointParam(uchar,uchar,double)))
+                && QObject::connect(c, SIGNAL(polygonExtraParam(uchar,uchar,QVariant)), panel,
+                                    SLOT(showPolygonExtraParam(uchar,uchar,QVariant)));
+    }
+
+    // True once no command of the panel is pending and the radar has taken the last one.
+    static bool settled(SetPolygonWidget *panel)
+    {
+        return !panel->parHandler()->hasPendingStates()
+                && !panel->cmdHandler()->hasPendingStates() && panel->isEnabled();
+    }
+
+    FakeRadarServer server;
+    BenchClient client;
+    RadarResponder radar{ &server };
+};
+
+int labelState(const SetPolygonWidget &panel, const char *name)
+{
+    return child<ParStateLabel>(panel, name)->state();
+}
+
 } // namespace
 
 class TestSetPolygonWidget : public QObject
@@ -163,6 +265,12 @@ private slots:
     void presetValidity();
     void applyPresetClampsAndKeepsUnknownItems();
     void presetsRoundTrip();
+
+    void failedCornerWriteShowsOnItsBound_data();
+    void failedCornerWriteShowsOnItsBound();
+    void setIsReadBack();
+    void replyThePanelCannotHold();
+    void globalHandlingKeepsTheBitsItDoesNotShow();
 };
 
 void TestSetPolygonWidget::initTestCase()
@@ -673,34 +781,54 @@ void TestSetPolygonWidget::repliesForOtherPolygonsAreIgnored()
 
 void TestSetPolygonWidget::replyOutOfRangeIsClamped()
 {
+    // A value outside a control's range is clamped, and its label does not claim it was
+    // received; one rounded to the control's decimals is received.
+    const int error = ParLabelState::ErrorOccurred;
     auto panel = makePanel(0);
     makeWorking(panel.get());
     panel->showPolygonPointParam(0, 2, 1000.0);
     QCOMPARE(child<QDoubleSpinBox>(*panel, "posXmaxSpin")->value(), 200.0);
+    QCOMPARE(labelState(*panel, "posXmaxResultLabel"), error);
     panel->showPolygonPointParam(0, 9, -99.0);
     QCOMPARE(child<QDoubleSpinBox>(*panel, "posYminSpin")->value(), -25.0);
+    QCOMPARE(labelState(*panel, "posYminResultLabel"), error);
+    panel->showPolygonPointParam(0, 0, 12.34);
+    QCOMPARE(child<QDoubleSpinBox>(*panel, "posXminSpin")->value(), 12.3);
+    QCOMPARE(labelState(*panel, "posXminResultLabel"), int(ParLabelState::ReceivedFromRadar));
     panel->showPolygonBasicParam(0, 1, QVariant(300));
     QCOMPARE(child<QSpinBox>(*panel, "prioritySpin")->value(), 15);
+    QCOMPARE(labelState(*panel, "priorityResultLabel"), error);
     panel->showPolygonBasicParam(0, 3, QVariant(5.0));
     QCOMPARE(child<QDoubleSpinBox>(*panel, "spdXmaxSpin")->value(), 10.0);
+    QCOMPARE(labelState(*panel, "spdXmaxResultLabel"), error);
     panel->showPolygonExtraParam(0, 0, QVariant(-4));
     QCOMPARE(child<QSpinBox>(*panel, "handlingSpin")->value(), 0);
+    QCOMPARE(labelState(*panel, "handlingResultLabel"), error);
 
     // A direction with no item leaves the combo as it was.
     auto *direction = child<AdvancedComboBox>(*panel, "directionYCombo");
     direction->setCurrentIndexByData(1);
     panel->showPolygonBasicParam(0, 7, QVariant(9));
     QCOMPARE(direction->currentData().toInt(), 1);
+    QCOMPARE(labelState(*panel, "directionYResultLabel"), error);
 
     auto global = makePanel(8);
     makeWorking(global.get());
+    // Global shows the tracking mode of the handling byte; the other bits are kept for the
+    // next set instead of being clamped into the control.
     global->showPolygonExtraParam(8, 0, QVariant(0x85));
-    QCOMPARE(child<QSpinBox>(*global, "handlingSpin")->value(), 3);
+    QCOMPARE(child<QSpinBox>(*global, "handlingSpin")->value(), 1);
+    QCOMPARE(labelState(*global, "handlingResultLabel"), int(ParLabelState::ReceivedFromRadar));
     global->showPolygonExtraParam(8, 9, QVariant(1000));
     QCOMPARE(child<QSpinBox>(*global, "statsSampleSizeSpin")->value(), 64);
+    QCOMPARE(labelState(*global, "statsSampleSizeResultLabel"), error);
     auto *method = child<AdvancedComboBox>(*global, "statsAvgMethodCombo");
     global->showPolygonExtraParam(8, 8, QVariant(7));
     QCOMPARE(method->currentData().toInt(), 1);
+    QCOMPARE(labelState(*global, "statsAvgMethodResultLabel"), error);
+    RequestRecorder recorder(global.get());
+    global->on_setPolygonButton_clicked();
+    QCOMPARE(recorder.requests().first(), QStringLiteral("set extra 8 0 133"));
 }
 
 void TestSetPolygonWidget::commandStatesOnlyWhileWorking()
@@ -853,6 +981,202 @@ void TestSetPolygonWidget::presetsRoundTrip()
     panel->applyPresetAt(0);
     QCOMPARE(child<QDoubleSpinBox>(*panel, "posXmaxSpin")->value(), 150.0);
     QCOMPARE(child<QDoubleSpinBox>(*panel, "spdXmaxSpin")->value(), 33.0);
+}
+
+void TestSetPolygonWidget::failedCornerWriteShowsOnItsBound_data()
+{
+    QTest::addColumn<int>("param");
+    QTest::addColumn<QString>("label");
+
+    // The second write of each bound, the one the bound's control does not show, fails.
+    QTest::newRow("X of vertex 1") << 1 << "posXmaxResultLabel";
+    QTest::newRow("X of vertex 3") << 3 << "posXminResultLabel";
+    QTest::newRow("Y of vertex 0") << 8 << "posYminResultLabel";
+    QTest::newRow("Y of vertex 2") << 10 << "posYmaxResultLabel";
+    // The first write fails, the second one of the same bound is taken afterwards.
+    QTest::newRow("X of vertex 0") << 0 << "posXminResultLabel";
+}
+
+void TestSetPolygonWidget::failedCornerWriteShowsOnItsBound()
+{
+    QFETCH(int, param);
+    QFETCH(QString, label);
+    constexpr int kId = 3;
+
+    RadarBench bench;
+    QVERIFY(bench.start());
+    auto panel = makePanel(kId);
+    QVERIFY(bench.wire(panel.get()));
+    makeWorking(panel.get());
+    bench.radar.setAckCode(kActionPoint, pointNumber(kId, param), kRejected);
+    const int sent = bench.radar.commands.size();
+
+    panel->on_setPolygonButton_clicked();
+    QVERIFY(!panel->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(bench.radar.hasReceived(kSetInt, kActionBasic, kNumberReinit)
+                                     && RadarBench::settled(panel.get()),
+                             kWaitMs);
+
+    QCOMPARE(bench.radar.countOf(kSetFixed, kActionPoint, pointNumber(kId, param), sent),
+             kAttempts);
+    QCOMPARE(labelState(*panel, qPrintable(label)), int(ParLabelState::ErrorOccurred));
+    for (const char *name : { "posXminResultLabel", "posXmaxResultLabel", "posYminResultLabel",
+                              "posYmaxResultLabel", "spdXminResultLabel", "handlingResultLabel" }) {
+        if (label != QLatin1String(name))
+            QCOMPARE(labelState(*panel, name), int(ParLabelState::CommandReceived));
+    }
+    QCOMPARE(child<CmdStateLabel>(*panel, "reinitPolygonsResultLabel")->state(),
+             int(CmdLabelState::CommandReceived));
+    // Nothing is read back over the failure, which keeps showing.
+    QVERIFY(!bench.radar.hasReceived(kGetFixed, kActionPoint, pointNumber(kId, 0)));
+    QTest::qWait(50);
+    QCOMPARE(labelState(*panel, qPrintable(label)), int(ParLabelState::ErrorOccurred));
+}
+
+void TestSetPolygonWidget::setIsReadBack()
+{
+    constexpr int kId = 3;
+    RadarBench bench;
+    QVERIFY(bench.start());
+    bench.radar.keepsSetValues = true;
+    auto panel = makePanel(kId);
+    QVERIFY(bench.wire(panel.get()));
+    makeWorking(panel.get());
+    child<QDoubleSpinBox>(*panel, "posXminSpin")->setValue(12);
+    child<QDoubleSpinBox>(*panel, "posXmaxSpin")->setValue(80);
+    child<QDoubleSpinBox>(*panel, "posYminSpin")->setValue(-2);
+    child<QDoubleSpinBox>(*panel, "posYmaxSpin")->setValue(3.5);
+    child<QDoubleSpinBox>(*panel, "spdXmaxSpin")->setValue(60);
+    child<AdvancedComboBox>(*panel, "directionXCombo")->setCurrentIndexByData(2);
+    child<QSpinBox>(*panel, "prioritySpin")->setValue(7);
+    child<QSpinBox>(*panel, "handlingSpin")->setValue(0x85);
+    const QJsonObject shown = panel->currentPreset();
+    QSignalSpy points(&bench.client, SIGNAL(polygonPointParam(uchar,uchar,double)));
+    const int sent = bench.radar.commands.size();
+
+    panel->on_setPolygonButton_clicked();
+    QTRY_VERIFY_WITH_TIMEOUT(labelState(*panel, "handlingResultLabel")
+                                             == ParLabelState::ReceivedFromRadar
+                                     && RadarBench::settled(panel.get()),
+                             kWaitMs);
+
+    // Once the set, its reinit included, is done, every value of the set is asked again.
+    const int reinit = bench.radar.indexOf(kSetInt, kActionBasic, kNumberReinit, sent);
+    QVERIFY(reinit > sent);
+    for (int param : { 0, 8, 2, 10, 1, 9, 3, 11 })
+        QVERIFY(bench.radar.indexOf(kGetFixed, kActionPoint, pointNumber(kId, param), reinit) > 0);
+    for (int param : { 2, 3, 4, 5 })
+        QVERIFY(bench.radar.indexOf(kGetFixed, kActionBasic, basicNumber(kId, param), reinit) > 0);
+    for (int param : { 0, 6, 7, 1 })
+        QVERIFY(bench.radar.indexOf(kGetInt, kActionBasic, basicNumber(kId, param), reinit) > 0);
+    QVERIFY(bench.radar.indexOf(kGetInt, kActionExtra, extraNumber(kId, 0), reinit) > 0);
+    QCOMPARE(bench.radar.indexOf(kGetFixed, kActionPoint, pointNumber(kId, 0), sent),
+             bench.radar.indexOf(kGetFixed, kActionPoint, pointNumber(kId, 0), reinit));
+
+    // The panel shows what the radar holds, and the displays got its rectangle.
+    QCOMPARE(panel->currentPreset(), shown);
+    for (const char *name : { "pointCountResultLabel", "posXminResultLabel", "posXmaxResultLabel",
+                              "posYminResultLabel", "posYmaxResultLabel", "spdXminResultLabel",
+                              "spdXmaxResultLabel", "spdYminResultLabel", "spdYmaxResultLabel",
+                              "directionXResultLabel", "directionYResultLabel",
+                              "priorityResultLabel", "handlingResultLabel" })
+        QCOMPARE(labelState(*panel, name), int(ParLabelState::ReceivedFromRadar));
+    QMap<int, double> vertices;
+    for (const QList<QVariant> &args : points) {
+        QCOMPARE(args.at(0).toInt(), kId);
+        vertices.insert(args.at(1).toInt(), args.at(2).toDouble());
+    }
+    const QMap<int, double> rectangle{ { 0, 12 },  { 1, 80 }, { 2, 80 },   { 3, 12 },
+                                       { 8, -2 }, { 9, -2 }, { 10, 3.5 }, { 11, 3.5 } };
+    QCOMPARE(vertices, rectangle);
+    QCOMPARE(points.count(), 8);
+}
+
+void TestSetPolygonWidget::replyThePanelCannotHold()
+{
+    constexpr int kId = 3;
+    RadarBench bench;
+    QVERIFY(bench.start());
+    auto panel = makePanel(kId);
+    QVERIFY(bench.wire(panel.get()));
+    makeWorking(panel.get());
+    for (int param : { 0, 8, 2, 10, 1, 9, 3, 11 })
+        bench.radar.setAnswer(kActionPoint, pointNumber(kId, param), 5000000);
+    bench.radar.setAnswer(kActionBasic, basicNumber(kId, 0), 4);
+    bench.radar.setAnswer(kActionBasic, basicNumber(kId, 1), 3);
+    bench.radar.setAnswer(kActionBasic, basicNumber(kId, 2), 2500000);
+    // 150 m/s: more than the control's 100.
+    bench.radar.setAnswer(kActionBasic, basicNumber(kId, 3), 150000000);
+    bench.radar.setAnswer(kActionBasic, basicNumber(kId, 4), 500000);
+    bench.radar.setAnswer(kActionBasic, basicNumber(kId, 5), 20000000);
+    // A direction code that has no item, and one that has.
+    bench.radar.setAnswer(kActionBasic, basicNumber(kId, 6), 9);
+    bench.radar.setAnswer(kActionBasic, basicNumber(kId, 7), 2);
+    bench.radar.setAnswer(kActionExtra, extraNumber(kId, 0), 0x85);
+    auto *directionX = child<AdvancedComboBox>(*panel, "directionXCombo");
+    directionX->setCurrentIndexByData(1);
+
+    panel->on_getPolygonButton_clicked();
+    QTRY_VERIFY_WITH_TIMEOUT(labelState(*panel, "handlingResultLabel")
+                                             == ParLabelState::ReceivedFromRadar
+                                     && RadarBench::settled(panel.get()),
+                             kWaitMs);
+
+    QCOMPARE(directionX->currentData().toInt(), 1);
+    QCOMPARE(labelState(*panel, "directionXResultLabel"), int(ParLabelState::ErrorOccurred));
+    QCOMPARE(child<AdvancedComboBox>(*panel, "directionYCombo")->currentData().toInt(), 2);
+    QCOMPARE(labelState(*panel, "directionYResultLabel"), int(ParLabelState::ReceivedFromRadar));
+    QCOMPARE(child<QDoubleSpinBox>(*panel, "spdXmaxSpin")->value(), 100.0);
+    QCOMPARE(labelState(*panel, "spdXmaxResultLabel"), int(ParLabelState::ErrorOccurred));
+    QCOMPARE(child<QDoubleSpinBox>(*panel, "spdXminSpin")->value(), 2.5);
+    QCOMPARE(labelState(*panel, "spdXminResultLabel"), int(ParLabelState::ReceivedFromRadar));
+    // Both vertices of every bound were answered.
+    for (const char *name : { "posXminResultLabel", "posXmaxResultLabel", "posYminResultLabel",
+                              "posYmaxResultLabel" })
+        QCOMPARE(labelState(*panel, name), int(ParLabelState::ReceivedFromRadar));
+    QVERIFY(!panel->parHandler()->dataTimer()->isActive());
+}
+
+void TestSetPolygonWidget::globalHandlingKeepsTheBitsItDoesNotShow()
+{
+    constexpr int kGlobal = SetPolygonWidget::kGlobalId;
+    RadarBench bench;
+    QVERIFY(bench.start());
+    auto panel = makePanel(kGlobal);
+    QVERIFY(bench.wire(panel.get()));
+    makeWorking(panel.get());
+    bench.radar.setAnswer(kActionExtra, extraNumber(kGlobal, 0), 0x85);
+    // An averaging method that has no item.
+    bench.radar.setAnswer(kActionExtra, extraNumber(kGlobal, 8), 7);
+    bench.radar.setAnswer(kActionExtra, extraNumber(kGlobal, 9), 40);
+    auto *method = child<AdvancedComboBox>(*panel, "statsAvgMethodCombo");
+    method->setCurrentIndexByData(2);
+
+    panel->on_getPolygonButton_clicked();
+    QTRY_VERIFY_WITH_TIMEOUT(labelState(*panel, "statsSampleSizeResultLabel")
+                                             == ParLabelState::ReceivedFromRadar
+                                     && RadarBench::settled(panel.get()),
+                             kWaitMs);
+    auto *tracking = child<AdvancedComboBox>(*panel, "trackingModeCombo");
+    QCOMPARE(tracking->currentData().toInt(), 1);
+    QCOMPARE(child<QSpinBox>(*panel, "handlingSpin")->value(), 1);
+    QCOMPARE(labelState(*panel, "handlingResultLabel"), int(ParLabelState::ReceivedFromRadar));
+    QCOMPARE(method->currentData().toInt(), 2);
+    QCOMPARE(labelState(*panel, "statsAvgMethodResultLabel"), int(ParLabelState::ErrorOccurred));
+
+    // Set writes the byte back as the radar reported it, with the operator's tracking mode.
+    tracking->setCurrentIndex(tracking->findData(3));
+    const int sent = bench.radar.commands.size();
+    panel->on_setPolygonButton_clicked();
+    QTRY_VERIFY_WITH_TIMEOUT(bench.radar.hasReceived(kSetInt, kActionBasic, kNumberReinit)
+                                     && RadarBench::settled(panel.get()),
+                             kWaitMs);
+    const int handling = bench.radar.indexOf(kSetInt, kActionExtra, extraNumber(kGlobal, 0), sent);
+    QVERIFY(handling >= sent);
+    QCOMPARE(bench.radar.commands.at(handling).value, 0x87);
+    const int averaging = bench.radar.indexOf(kSetInt, kActionExtra, extraNumber(kGlobal, 8), sent);
+    QVERIFY(averaging >= sent);
+    QCOMPARE(bench.radar.commands.at(averaging).value, 2);
 }
 
 QTEST_MAIN(TestSetPolygonWidget)

@@ -4,6 +4,7 @@
 #include "modalanswerer.h"
 #include "parstatelabel.h"
 #include "presetbutton.h"
+#include "radarframes.h"
 #include "radarposition.h"
 #include "setpositionwidget.h"
 #include "vexor17serialtkvprotocolclient.h"
@@ -149,6 +150,7 @@ private slots:
     void automaticGet();
     void commandStatesIgnoredWhileNotWorking();
     void perFieldLabelsWhenOneFieldFails();
+    void setDoneIsReadBackOnce();
     void pendingLabelsClearWhenRadarStopsWorking();
     void presetHooks();
     void applyingPresetMarksChangedRowsOnly();
@@ -251,8 +253,11 @@ void TestSetPositionWidget::setInNormalModeSendsThreeRecords()
     SetPositionWidget panel;
     QVERIFY(connect(&panel, SIGNAL(setPosition(RadarPosition)), &client,
                     SLOT(sendCmdSetPosition(RadarPosition))));
+    QVERIFY(connect(&panel, SIGNAL(getPosition()), &client, SLOT(sendCmdGetPosition())));
     QVERIFY(connect(&client, SIGNAL(radarCommandStateChanged(int, int, int)), &panel,
                     SLOT(showCommandState(int, int, int))));
+    QVERIFY(connect(&client, SIGNAL(radarPosition(RadarPosition)), &panel,
+                    SLOT(showPosition(RadarPosition))));
     QSignalSpy fake(&panel, SIGNAL(fakePosition(RadarPosition)));
     panel.showRadarState(IVexor17Client::RadarWorking);
     QVERIFY(panel.isEnabled());
@@ -275,7 +280,19 @@ void TestSetPositionWidget::setInNormalModeSendsThreeRecords()
         QCOMPARE(m_server.receivedBinaries().at(i).toHex(), expected.at(i).toHex());
         m_server.sendBinary(ackDone);
     }
-    QTRY_COMPARE(labelStates(panel), all(ParLabelState::CommandReceived));
+    // Once the radar has taken all three, the panel reads the position back: the get is the
+    // next command, and the panel stays locked until its reply.
+    QTRY_COMPARE(m_server.receivedBinaries().size(), expected.size() + 1);
+    QCOMPARE(m_server.receivedBinaries().last().toHex(),
+             QByteArray::fromHex("04F2080000000200002A00").toHex());
+    QVERIFY(!panel.isEnabled());
+    m_server.sendBinary(ackDone);
+    QTRY_COMPARE(labelStates(panel), all(ParLabelState::WaitingForData));
+    QVERIFY(!panel.isEnabled());
+    // What the radar now holds is shown: it keeps the height to the centimetre.
+    m_server.sendBinary(RadarFrames::positionReply(-1.5, 2, 4.99, 0, 0, 0));
+    QTRY_COMPARE(labelStates(panel), all(ParLabelState::ReceivedFromRadar));
+    QCOMPARE(values(panel), (QList<double>{ -1.5, 2, 4.99, 0, 0, 0 }));
     QVERIFY(panel.isEnabled());
     QCOMPARE(fake.count(), 0);
     client.disconnectFromServer();
@@ -436,6 +453,7 @@ void TestSetPositionWidget::commandStatesIgnoredWhileNotWorking()
 void TestSetPositionWidget::perFieldLabelsWhenOneFieldFails()
 {
     SetPositionWidget panel;
+    QSignalSpy get(&panel, SIGNAL(getPosition()));
     panel.showRadarState(IVexor17Client::RadarWorking);
     panel.on_setPositionButton_clicked();
 
@@ -463,6 +481,38 @@ void TestSetPositionWidget::perFieldLabelsWhenOneFieldFails()
 
     QCOMPARE(labelStates(panel), (QList<int>{ 4, 4, 4, 4, 4, 7 }));
     QVERIFY(panel.isEnabled());
+    // The failure stays in sight: nothing is read back over it.
+    QCOMPARE(get.count(), 0);
+}
+
+void TestSetPositionWidget::setDoneIsReadBackOnce()
+{
+    const int sets[] = { IVexor17Client::CmdSetXOffset,  IVexor17Client::CmdSetYOffset,
+                         IVexor17Client::CmdSetHeight,   IVexor17Client::CmdSetAzimuth,
+                         IVexor17Client::CmdSetAltitude, IVexor17Client::CmdSetRoll };
+    SetPositionWidget panel;
+    QSignalSpy get(&panel, SIGNAL(getPosition()));
+    panel.showRadarState(IVexor17Client::RadarWorking);
+    panel.on_setPositionButton_clicked();
+    for (int command : sets)
+        panel.showCommandState(command, IVexor17Client::CommandQueued, 0);
+    for (int command : sets) {
+        QCOMPARE(get.count(), 0);
+        panel.showCommandState(command, IVexor17Client::CommandDone, 0);
+    }
+    // Done: the labels are cleared for the get, as "Get from radar" does.
+    QCOMPARE(get.count(), 1);
+    QCOMPARE(labelStates(panel), all(ParLabelState::Empty));
+    panel.showCommandState(IVexor17Client::CmdSetRoll, IVexor17Client::CommandDone, 0);
+    QCOMPARE(get.count(), 1);
+
+    // A set interrupted by the radar leaving work is not read back later.
+    panel.on_setPositionButton_clicked();
+    panel.showCommandState(IVexor17Client::CmdSetRoll, IVexor17Client::CommandQueued, 0);
+    panel.showRadarState(IVexor17Client::RadarBusy);
+    panel.showRadarState(IVexor17Client::RadarWorking);
+    panel.showCommandState(IVexor17Client::CmdSetRoll, IVexor17Client::CommandDone, 0);
+    QCOMPARE(get.count(), 1);
 }
 
 void TestSetPositionWidget::pendingLabelsClearWhenRadarStopsWorking()

@@ -17,6 +17,9 @@ constexpr quint16 kParamHeadKey = 11035;
 constexpr quint16 kParamTypeKey = 11036;
 constexpr quint16 kParamValueKey = 11037;
 constexpr quint16 kFirmwareFirstKey = 51;
+constexpr quint16 kPositionFirstKey = 128;
+constexpr quint16 kPositionSecondKey = 144;
+constexpr quint16 kPositionThirdKey = 160;
 constexpr int kTextWords = 4;
 constexpr int kCharsPerWord = 6;
 
@@ -53,6 +56,25 @@ inline QByteArray paramReply(quint8 type, quint8 action, quint8 number, qint32 v
     const quint64 valueWord = (quint64(quint32(value)) << 32) | kParamValueKey;
     return canRecord(kReplyId, head) + canRecord(kReplyId, typeWord)
             + canRecord(kReplyId, valueWord);
+}
+
+// The three reply records of the radar position: lengths in metres, angles in degrees, sent
+// in steps of 0.01 (lengths as sign and magnitude, angles below 0 as 360 plus the angle).
+inline QByteArray positionReply(double x, double y, double height, double azimuth,
+                                double altitude, double roll)
+{
+    const auto steps = [](double value) { return quint64(qRound64(qAbs(value) * 100.0)); };
+    const auto sign = [](double value) { return quint64(value < 0 ? 1 : 0); };
+    const auto angle = [](double degrees) {
+        return quint64(qRound64((degrees < 0 ? degrees + 360.0 : degrees) * 100.0)) & 0xFFFF;
+    };
+    const quint64 a = (sign(y) << 62) | ((steps(y) & 0x3FFFF) << 44) | (sign(x) << 42)
+            | ((steps(x) & 0x3FFFF) << 24) | kPositionFirstKey;
+    const quint64 b = (angle(roll) << 48) | (angle(altitude) << 32) | (angle(azimuth) << 16)
+            | kPositionSecondKey;
+    const quint64 c = (sign(height) << 33) | ((steps(height) & 0x1FFFF) << 16)
+            | kPositionThirdKey;
+    return canRecord(kReplyId, a) + canRecord(kReplyId, b) + canRecord(kReplyId, c);
 }
 
 // The four reply records of the firmware text (at most 24 characters).

@@ -558,8 +558,8 @@ void TestDemoRadarServer::keepsThePolygonParameters()
     QCOMPARE(extras.value({ kGlobal, 0 }).toInt(), 2);
     QCOMPARE(extras.value({ kGlobal, 8 }).toInt(), 1);
     QCOMPARE(extras.value({ kGlobal, 9 }).toInt(), 40);
-    // Answered to the set (set and get) and to the get.
-    QCOMPARE(usages, QList<int>({ 0x21, 0x21 }));
+    // Taken by the set, then answered to the set (set and get) and to the get.
+    QCOMPARE(usages, QList<int>({ 0x21, 0x21, 0x21 }));
 }
 
 void TestDemoRadarServer::polygonUsageDecidesTheStatistics()

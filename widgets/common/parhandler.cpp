@@ -31,6 +31,7 @@ void ParHandler::addLabel(int paramId, ParStateLabel *label, int userValue)
     Entry &entry = m_labels[paramId];
     entry.label = label;
     entry.userValue = userValue;
+    entry.state = label ? label->state() : ParLabelState::Empty;
 }
 
 bool ParHandler::showCommandState(int command, int state, int error, int *userValue)
@@ -81,13 +82,14 @@ bool ParHandler::showCommandState(int command, int state, int error, int *userVa
 
 bool ParHandler::setState(int paramId, int state, bool emitUpdated, int *userValue)
 {
-    const auto it = m_labels.constFind(paramId);
-    if (it == m_labels.constEnd())
+    const auto it = m_labels.find(paramId);
+    if (it == m_labels.end())
         return false;
+    it.value().state = state;
     // The entry is copied: a receiver of updated() may register labels.
     const Entry entry = it.value();
     if (entry.label) {
-        entry.label->setState(state);
+        entry.label->setState(shownState(entry.label));
         entry.label->adjustWidth();
     }
     if (emitUpdated)
@@ -101,10 +103,10 @@ void ParHandler::changeStates(int state, const QList<int> &states, bool exceptLi
 {
     const QList<int> paramIds = m_labels.keys();
     for (int paramId : paramIds) {
-        const ParStateLabel *label = m_labels.value(paramId).label;
-        if (!label)
+        const Entry entry = m_labels.value(paramId);
+        if (!entry.label)
             continue;
-        if (states.contains(label->state()) != exceptListed)
+        if (states.contains(entry.state) != exceptListed)
             setState(paramId, state, false, nullptr);
     }
     emit updated();
@@ -148,7 +150,16 @@ void ParHandler::checkAllReceived()
 bool ParHandler::hasPendingStates() const
 {
     for (const Entry &entry : m_labels) {
-        if (entry.label && isPending(entry.label->state()))
+        if (entry.label && isPending(entry.state))
+            return true;
+    }
+    return false;
+}
+
+bool ParHandler::hasState(int state) const
+{
+    for (const Entry &entry : m_labels) {
+        if (entry.label && entry.state == state)
             return true;
     }
     return false;
@@ -201,4 +212,37 @@ bool ParHandler::isPending(int labelState)
 {
     return labelState == ParLabelState::Queued || labelState == ParLabelState::InProgress
             || labelState == ParLabelState::WaitingForData;
+}
+
+int ParHandler::shownRank(int state)
+{
+    // A label stays pending while any of its commands is, so that its panel stays locked; once
+    // they have all ended, a failure of any of them shows unless the value has been edited since.
+    switch (state) {
+    case ParLabelState::InProgress: return 8;
+    case ParLabelState::WaitingForData: return 7;
+    case ParLabelState::Queued: return 6;
+    case ParLabelState::ValueChanged: return 5;
+    case ParLabelState::ErrorOccurred: return 4;
+    case ParLabelState::CommandReceived: return 3;
+    case ParLabelState::ReceivedFromRadar: return 2;
+    case ParLabelState::Empty: return 0;
+    default: return 1;
+    }
+}
+
+int ParHandler::shownState(const ParStateLabel *label) const
+{
+    int shown = ParLabelState::Empty;
+    int rank = -1;
+    for (const Entry &entry : m_labels) {
+        if (entry.label != label)
+            continue;
+        const int entryRank = shownRank(entry.state);
+        if (entryRank > rank) {
+            rank = entryRank;
+            shown = entry.state;
+        }
+    }
+    return shown;
 }

@@ -11,6 +11,10 @@ class ParStateLabel;
 // Turns the command states of a panel's parameter commands into the texts of
 // its parameter labels. Set and get command keys map to the panel's own
 // parameter ids, parameter ids to ParStateLabels and a per-label user value.
+// Several parameters may share one label (a value that a panel writes in more
+// than one command): each keeps its own state, and the label shows the one
+// that matters most, a pending state before "value changed", that before
+// "error occurred", that before "command received" and "received from radar".
 // A get that is done waits for its value: 3000 ms after the last wait the
 // waiting labels turn to "error occurred"; 8000 ms after the last change every
 // label but "value changed" is emptied. The owning panel connects updated() to
@@ -30,7 +34,8 @@ public:
     // Insert, or replace the parameter id of an existing key.
     void addSetCommand(int command, int paramId);
     void addGetCommand(int command, int paramId);
-    // Insert, or replace label and user value of an existing entry.
+    // Insert, or replace label and user value of an existing entry; the entry
+    // takes the label's state.
     void addLabel(int paramId, ParStateLabel *label, int userValue);
 
     // Follows a command state of radarCommandStateChanged; the error is not
@@ -47,8 +52,12 @@ public:
     void restartHideTimer();
     // Stops the data timer once nothing is pending.
     void checkAllReceived();
-    // True while a label shows "queued", "in progress" or "waiting for data".
+    // True while a parameter with a label is "queued", "in progress" or
+    // "waiting for data".
     bool hasPendingStates() const;
+    // True when a parameter with a label is in the state, whether its label
+    // shows it or, shared, a state that matters more.
+    bool hasState(int state) const;
 
     // The timers, for tests.
     QTimer *dataTimer();
@@ -71,9 +80,16 @@ private:
     {
         QPointer<ParStateLabel> label;
         int userValue = -1;
+        // The parameter's own state; its label's as long as no other
+        // parameter shares the label.
+        int state = 0;
     };
 
     static bool isPending(int labelState);
+    // How much a state matters on a shared label.
+    static int shownRank(int state);
+    // The state that a label shows for the parameters that share it.
+    int shownState(const ParStateLabel *label) const;
 
     QMap<int, int> m_setCommands;
     QMap<int, int> m_getCommands;

@@ -110,6 +110,22 @@ inline void setClamped(QSpinBox *spin, qint64 value)
     spin->setValue(int(qBound<qint64>(spin->minimum(), value, spin->maximum())));
 }
 
+// Puts a reply's value into the box like setClamped; true when the box shows the value, at most
+// rounded to its decimals, false when it was clamped or is no number.
+inline bool setHeld(QDoubleSpinBox *spin, double value)
+{
+    constexpr double kRoundingSlack = 1e-9;
+    setClamped(spin, value);
+    const double halfStep = 0.5 * std::pow(10.0, -spin->decimals());
+    return std::abs(spin->value() - value) <= halfStep + kRoundingSlack;
+}
+
+inline bool setHeld(QSpinBox *spin, qint64 value)
+{
+    setClamped(spin, value);
+    return value >= spin->minimum() && value <= spin->maximum();
+}
+
 // An integer reply or preset value; doubles are truncated and clamped into the int range.
 inline qint64 toInteger(const QVariant &value)
 {

@@ -166,13 +166,16 @@ void SetPolygonWidget::registerParameters()
         const int area = tabs->indexOf(ui->areaTab);
         const int limits = tabs->indexOf(ui->limitsTab);
         m_parHandler.addLabel(ParamPointCount, ui->pointCountResultLabel, area);
+        // Every bound of the rectangle is written in two vertices: both commands show on the
+        // bound's label, so that the failure of either one shows there and keeps the panel
+        // locked while either is pending.
         m_parHandler.addLabel(ParamPointX0, ui->posXminResultLabel, area);
-        m_parHandler.addLabel(ParamPointX1, nullptr, area);
+        m_parHandler.addLabel(ParamPointX1, ui->posXmaxResultLabel, area);
         m_parHandler.addLabel(ParamPointX2, ui->posXmaxResultLabel, area);
-        m_parHandler.addLabel(ParamPointX3, nullptr, area);
-        m_parHandler.addLabel(ParamPointY0, nullptr, area);
+        m_parHandler.addLabel(ParamPointX3, ui->posXminResultLabel, area);
+        m_parHandler.addLabel(ParamPointY0, ui->posYminResultLabel, area);
         m_parHandler.addLabel(ParamPointY1, ui->posYminResultLabel, area);
-        m_parHandler.addLabel(ParamPointY2, nullptr, area);
+        m_parHandler.addLabel(ParamPointY2, ui->posYmaxResultLabel, area);
         m_parHandler.addLabel(ParamPointY3, ui->posYmaxResultLabel, area);
         m_parHandler.addLabel(ParamSpeedXMin, ui->spdXminResultLabel, limits);
         m_parHandler.addLabel(ParamSpeedXMax, ui->spdXmaxResultLabel, limits);
@@ -461,6 +464,7 @@ void SetPolygonWidget::on_statsSampleSizeSpin_valueChanged(int value)
 
 void SetPolygonWidget::on_getPolygonButton_clicked()
 {
+    m_readBackPending = false;
     startGet();
     // While the usage mask is unknown the enable button waits for it; a read lost earlier
     // is asked again here, so the button cannot stay dead.
@@ -509,11 +513,13 @@ void SetPolygonWidget::on_setPolygonButton_clicked()
     ui->reinitPolygonsCheck->setChecked(true);
     m_parHandler.hideStates(false);
     m_cmdHandler.hideStates();
+    // Once every command of the set is done, the values are read back (readBackWhenSetDone).
+    m_readBackPending = !m_playerMode;
 
     const uchar id = m_polygonId;
     if (isGlobal()) {
         if (m_extrasSupported) {
-            emit setPolygonExtraParam(id, ExtraHandling, QVariant(ui->handlingSpin->value()));
+            emit setPolygonExtraParam(id, ExtraHandling, QVariant(handlingToSend()));
             emit setPolygonExtraParam(id, ExtraAvgMethod,
                                       QVariant(comboData(ui->statsAvgMethodCombo)));
             emit setPolygonExtraParam(id, ExtraSampleSize,
@@ -548,9 +554,14 @@ void SetPolygonWidget::on_setPolygonButton_clicked()
     }
     if (m_extrasSupported) {
         emit setPolygonBasicParam(id, BasicPriority, QVariant(ui->prioritySpin->value()));
-        emit setPolygonExtraParam(id, ExtraHandling, QVariant(ui->handlingSpin->value()));
+        emit setPolygonExtraParam(id, ExtraHandling, QVariant(handlingToSend()));
     }
     emit reinitPolygons();
+}
+
+int SetPolygonWidget::handlingToSend() const
+{
+    return ui->handlingSpin->value() | m_hiddenHandlingBits;
 }
 
 void SetPolygonWidget::on_enablePolygonButton_clicked(bool isChecked)

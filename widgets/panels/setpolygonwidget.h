@@ -158,12 +158,31 @@ private:
     void startGet();
     void requestValues();
     void markChanged(int paramId);
-    // Shows a reply's value; false for a parameter that the panel does not show.
-    bool showBasicValue(uchar param, const QVariant &value, int *paramId);
-    bool showPointValue(uchar param, double value, int *paramId);
-    bool showExtraValue(uchar param, const QVariant &value, int *paramId);
-    void finishReply(bool shown, int paramId);
+    // How a reply's value landed in the panel.
+    enum class ReplyFit {
+        // A parameter that the panel does not show.
+        Ignored,
+        // Shown as the radar holds it (rounded to the control's decimals at most).
+        Held,
+        // A value that the control cannot show: an item that the combo box lacks, a number
+        // outside the control's range. The control keeps what it can, and the label does not
+        // claim the value was received.
+        NotHeld
+    };
+    static ReplyFit fitOf(bool held);
+    // Shows a reply's value and gives the parameter id of its label.
+    ReplyFit showBasicValue(uchar param, const QVariant &value, int *paramId);
+    ReplyFit showPointValue(uchar param, double value, int *paramId);
+    ReplyFit showExtraValue(uchar param, const QVariant &value, int *paramId);
+    ReplyFit showHandling(qint64 value);
+    void finishReply(ReplyFit fit, int paramId);
     void setHandling(int value);
+    // The handling byte to write: the controls' bits and those the panel does not show, as the
+    // radar reported them.
+    int handlingToSend() const;
+    // After "Set to radar": once no command of the panel is pending and none has failed, the
+    // values are read back, so that the panel and the displays show what the radar now holds.
+    void readBackWhenSetDone();
     void updateEnableButton();
     int folded(int command, uchar param) const;
 
@@ -180,6 +199,11 @@ private:
     // switches no other polygon.
     bool m_usageKnown = false;
     bool m_handlingGuard = false;
+    // Bits of the handling byte that the panel's controls do not show (bits 2..7 on Global),
+    // from the last reply, written back unchanged.
+    int m_hiddenHandlingBits = 0;
+    // A set was sent whose values are read back once it is done.
+    bool m_readBackPending = false;
     ParHandler m_parHandler;
     CmdHandler m_cmdHandler;
     Ui::SetPolygonWidget *ui = nullptr;

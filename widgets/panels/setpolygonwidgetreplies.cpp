@@ -39,6 +39,7 @@ void SetPolygonWidget::showRadarState(int state)
     m_cmdHandler.showRadarState(state);
     if (!m_working) {
         m_firstGetPending = true;
+        m_readBackPending = false;
         m_usageMask = 0;
         m_usageKnown = false;
         ui->enablePolygonButton->setChecked(false);
@@ -73,6 +74,7 @@ void SetPolygonWidget::showCommandState(int command, int state, int error)
     }
     if (command == IVexor17Client::CmdSetPolygonUsage && state == IVexor17Client::CommandFailed)
         ui->enablePolygonButton->setChecked(!isGlobal() && (m_usageMask >> m_polygonId) & 1U);
+    readBackWhenSetDone();
 }
 
 void SetPolygonWidget::showFirmwareInfo(QString info, int major, int minor, int patch)
@@ -122,8 +124,8 @@ void SetPolygonWidget::showPolygonBasicParam(uchar id, uchar param, QVariant val
         return;
     emit activateTab(m_polygonId);
     int paramId = 0;
-    const bool shown = showBasicValue(param, value, &paramId);
-    finishReply(shown, paramId);
+    const ReplyFit fit = showBasicValue(param, value, &paramId);
+    finishReply(fit, paramId);
 }
 
 void SetPolygonWidget::showPolygonPointParam(uchar id, uchar param, double value)
@@ -132,8 +134,8 @@ void SetPolygonWidget::showPolygonPointParam(uchar id, uchar param, double value
         return;
     emit activateTab(m_polygonId);
     int paramId = 0;
-    const bool shown = showPointValue(param, value, &paramId);
-    finishReply(shown, paramId);
+    const ReplyFit fit = showPointValue(param, value, &paramId);
+    finishReply(fit, paramId);
 }
 
 void SetPolygonWidget::showPolygonExtraParam(uchar id, uchar param, QVariant value)
@@ -142,102 +144,139 @@ void SetPolygonWidget::showPolygonExtraParam(uchar id, uchar param, QVariant val
         return;
     emit activateTab(m_polygonId);
     int paramId = 0;
-    const bool shown = showExtraValue(param, value, &paramId);
-    finishReply(shown, paramId);
+    const ReplyFit fit = showExtraValue(param, value, &paramId);
+    finishReply(fit, paramId);
 }
 
-bool SetPolygonWidget::showBasicValue(uchar param, const QVariant &value, int *paramId)
+SetPolygonWidget::ReplyFit SetPolygonWidget::fitOf(bool held)
+{
+    return held ? ReplyFit::Held : ReplyFit::NotHeld;
+}
+
+SetPolygonWidget::ReplyFit SetPolygonWidget::showBasicValue(uchar param, const QVariant &value,
+                                                            int *paramId)
 {
     switch (param) {
     case BasicPointCount:
         // The panel edits rectangles only: whatever the radar holds, four vertices are shown.
         ui->pointCountSpin->setValue(kPointCount);
         *paramId = ParamPointCount;
-        return true;
+        return ReplyFit::Held;
     case BasicPriority:
-        setClamped(ui->prioritySpin, toInteger(value));
         *paramId = ParamPriority;
-        return true;
+        return fitOf(setHeld(ui->prioritySpin, toInteger(value)));
     case BasicSpeedXMin:
-        setClamped(ui->spdXminSpin, value.toDouble());
         *paramId = ParamSpeedXMin;
-        return true;
+        return fitOf(setHeld(ui->spdXminSpin, value.toDouble()));
     case BasicSpeedXMax:
-        setClamped(ui->spdXmaxSpin, value.toDouble());
         *paramId = ParamSpeedXMax;
-        return true;
+        return fitOf(setHeld(ui->spdXmaxSpin, value.toDouble()));
     case BasicSpeedYMin:
-        setClamped(ui->spdYminSpin, value.toDouble());
         *paramId = ParamSpeedYMin;
-        return true;
+        return fitOf(setHeld(ui->spdYminSpin, value.toDouble()));
     case BasicSpeedYMax:
-        setClamped(ui->spdYmaxSpin, value.toDouble());
         *paramId = ParamSpeedYMax;
-        return true;
+        return fitOf(setHeld(ui->spdYmaxSpin, value.toDouble()));
     case BasicDirectionX:
-        ui->directionXCombo->setCurrentIndexByData(int(toInteger(value)));
         *paramId = ParamDirectionX;
-        return true;
+        return fitOf(ui->directionXCombo->setCurrentIndexByData(int(toInteger(value))));
     case BasicDirectionY:
-        ui->directionYCombo->setCurrentIndexByData(int(toInteger(value)));
         *paramId = ParamDirectionY;
-        return true;
-    default: return false;
+        return fitOf(ui->directionYCombo->setCurrentIndexByData(int(toInteger(value))));
+    default: return ReplyFit::Ignored;
     }
 }
 
-bool SetPolygonWidget::showPointValue(uchar param, double value, int *paramId)
+SetPolygonWidget::ReplyFit SetPolygonWidget::showPointValue(uchar param, double value,
+                                                            int *paramId)
 {
     switch (param) {
     case 0:
-        setClamped(ui->posXminSpin, value);
         *paramId = ParamPointX0;
-        return true;
+        return fitOf(setHeld(ui->posXminSpin, value));
     case 2:
-        setClamped(ui->posXmaxSpin, value);
         *paramId = ParamPointX2;
-        return true;
+        return fitOf(setHeld(ui->posXmaxSpin, value));
     case PointYOffset + 1:
-        setClamped(ui->posYminSpin, value);
         *paramId = ParamPointY1;
-        return true;
+        return fitOf(setHeld(ui->posYminSpin, value));
     case PointYOffset + 3:
-        setClamped(ui->posYmaxSpin, value);
         *paramId = ParamPointY3;
-        return true;
-    default: return false;
+        return fitOf(setHeld(ui->posYmaxSpin, value));
+    // The second vertex of each bound: the bound's control shows the other vertex, yet its
+    // label waits for this one too.
+    case 1:
+        *paramId = ParamPointX1;
+        return ReplyFit::Held;
+    case 3:
+        *paramId = ParamPointX3;
+        return ReplyFit::Held;
+    case PointYOffset + 0:
+        *paramId = ParamPointY0;
+        return ReplyFit::Held;
+    case PointYOffset + 2:
+        *paramId = ParamPointY2;
+        return ReplyFit::Held;
+    default: return ReplyFit::Ignored;
     }
 }
 
-bool SetPolygonWidget::showExtraValue(uchar param, const QVariant &value, int *paramId)
+SetPolygonWidget::ReplyFit SetPolygonWidget::showExtraValue(uchar param, const QVariant &value,
+                                                            int *paramId)
 {
     switch (param) {
     case ExtraHandling:
-        setClamped(ui->handlingSpin, toInteger(value));
         *paramId = ParamHandling;
-        return true;
+        return showHandling(toInteger(value));
     case ExtraAvgMethod:
-        ui->statsAvgMethodCombo->setCurrentIndexByData(int(toInteger(value)));
         *paramId = ParamAvgMethod;
-        return true;
+        return fitOf(ui->statsAvgMethodCombo->setCurrentIndexByData(int(toInteger(value))));
     case ExtraSampleSize:
-        setClamped(ui->statsSampleSizeSpin, toInteger(value));
         *paramId = ParamSampleSize;
-        return true;
-    default: return false;
+        return fitOf(setHeld(ui->statsSampleSizeSpin, toInteger(value)));
+    default: return ReplyFit::Ignored;
     }
 }
 
-void SetPolygonWidget::finishReply(bool shown, int paramId)
+SetPolygonWidget::ReplyFit SetPolygonWidget::showHandling(qint64 value)
 {
-    if (shown) {
+    if (value < 0 || value > kByteMask) {
+        m_hiddenHandlingBits = 0;
+        return fitOf(setHeld(ui->handlingSpin, value));
+    }
+    // Global shows the tracking mode only; the other bits are kept as the radar reported them.
+    const int shownBits = isGlobal() ? kTrackingModeMask : kByteMask;
+    m_hiddenHandlingBits = int(value) & ~shownBits;
+    ui->handlingSpin->setValue(int(value) & shownBits);
+    return ReplyFit::Held;
+}
+
+void SetPolygonWidget::finishReply(ReplyFit fit, int paramId)
+{
+    if (fit != ReplyFit::Ignored) {
+        const int state = fit == ReplyFit::Held ? ParLabelState::ReceivedFromRadar
+                                                : ParLabelState::ErrorOccurred;
         int userValue = kNoUserValue;
-        m_parHandler.setState(paramId, ParLabelState::ReceivedFromRadar, true, &userValue);
+        m_parHandler.setState(paramId, state, true, &userValue);
         if (userValue >= 0)
             ui->setPolygonTabWidget->setCurrentIndex(userValue);
     }
     m_parHandler.checkAllReceived();
     m_parHandler.restartHideTimer();
+}
+
+void SetPolygonWidget::readBackWhenSetDone()
+{
+    if (!m_readBackPending || m_parHandler.hasPendingStates() || m_cmdHandler.hasPendingStates())
+        return;
+    m_readBackPending = false;
+    // A failed command keeps its "error occurred": what the radar holds then is for the
+    // operator to read.
+    if (m_parHandler.hasState(ParLabelState::ErrorOccurred)
+        || ui->reinitPolygonsResultLabel->state() == CmdLabelState::ErrorOccurred)
+        return;
+    m_parHandler.hideStates(false);
+    requestValues();
 }
 
 void SetPolygonWidget::doUpdateEnabled()

@@ -152,6 +152,8 @@ void SetPositionWidget::showRadarState(int state)
 {
     const bool ready = IVexor17Client::isReady(state);
     m_working = IVexor17Client::isWorking(state);
+    if (!m_working)
+        m_readBackPending = false;
     // Command states reach the handler only while the radar works: it empties the labels
     // left pending when the radar stops working.
     m_parHandler.showRadarState(state);
@@ -167,8 +169,23 @@ void SetPositionWidget::showRadarState(int state)
 
 void SetPositionWidget::showCommandState(int command, int state, int error)
 {
-    if (m_working)
-        m_parHandler.showCommandState(command, state, error, nullptr);
+    if (!m_working)
+        return;
+    m_parHandler.showCommandState(command, state, error, nullptr);
+    readBackWhenSetDone();
+}
+
+void SetPositionWidget::readBackWhenSetDone()
+{
+    if (!m_readBackPending || m_parHandler.hasPendingStates())
+        return;
+    m_readBackPending = false;
+    // A failed field keeps its "error occurred": what the radar holds then is for the operator
+    // to read.
+    if (m_parHandler.hasState(ParLabelState::ErrorOccurred))
+        return;
+    m_parHandler.hideStates(false);
+    emit getPosition();
 }
 
 void SetPositionWidget::doUpdateEnabled()
@@ -201,6 +218,7 @@ void SetPositionWidget::on_addPresetButton_clicked()
 
 void SetPositionWidget::on_getPositionButton_clicked()
 {
+    m_readBackPending = false;
     m_parHandler.hideStates(false);
     emit getPosition();
 }
@@ -211,10 +229,12 @@ void SetPositionWidget::on_setPositionButton_clicked()
     const RadarPosition position(ui->xOffsetSpin->value(), ui->yOffsetSpin->value(),
                                  ui->heightSpin->value(), ui->azimuthSpin->value(),
                                  ui->altitudeSpin->value(), ui->rollSpin->value(), true);
-    if (m_playerMode)
+    if (m_playerMode) {
         emit fakePosition(position);
-    else
+    } else {
+        m_readBackPending = true;
         emit setPosition(position);
+    }
 }
 
 void SetPositionWidget::on_xOffsetSpin_valueChanged(double value)

@@ -78,10 +78,15 @@ protected:
 
 private:
     void markChanged(int paramId);
+    // After "Set to radar": once no field is pending and none has failed, the position is read
+    // back, so that the panel and the displays show what the radar now holds.
+    void readBackWhenSetDone();
 
     ParHandler m_parHandler;
     bool m_autoGetData = false;
     bool m_playerMode = false;
     bool m_working = false;
+    // A set was sent whose position is read back once it is done.
+    bool m_readBackPending = false;
     Ui::SetPositionWidget *ui = nullptr;
 };
