@@ -491,8 +491,8 @@ void TestMainWindow::longStatusTextsKeepTheWindowOnItsScreen()
     QVERIFY(server.listen());
     const QString url = server.url().toString() + QStringLiteral("site-4/radar-1/").repeated(20);
     // The traffic scheme alone, which fits the offscreen screen.
-    QVERIFY(writeProfileFile(profile(QStringLiteral("Stand"), 0, url,
-                                     { { 0, true }, { 1, true }, { 3, true } })));
+    QVERIFY(writeProfileFile(
+            profile(QStringLiteral("Stand"), 0, url, { { 0, true }, { 1, true }, { 3, true } })));
     MainWindow window(nullptr);
     const int screenWidth = window.screen()->availableGeometry().width();
     window.resize(screenWidth - 40, window.height());
@@ -517,8 +517,8 @@ void TestMainWindow::longStatusTextsKeepTheWindowOnItsScreen()
     QCOMPARE(window.width(), screenWidth - 40);
     QVERIFY(window.minimumWidth() <= screenWidth);
     QVERIFY(window.frameGeometry().width() <= screenWidth);
-    for (const StateLabel *label : { static_cast<StateLabel *>(connection),
-                                     static_cast<StateLabel *>(serverState) }) {
+    for (const StateLabel *label :
+         { static_cast<StateLabel *>(connection), static_cast<StateLabel *>(serverState) }) {
         QVERIFY(label->isVisible());
         QVERIFY(label->shownText() != label->text());
         QVERIFY(label->shownText().contains(QChar(0x2026)));

@@ -45,7 +45,8 @@ void showWindow(QWidget &window)
 class FormWindow : public StandaloneWidget
 {
 public:
-    FormWindow(QWidget *parent, Qt::WindowFlags flags) : StandaloneWidget(parent, flags)
+    FormWindow(QWidget *parent, Qt::WindowFlags flags)
+        : StandaloneWidget(parent, flags)
     {
         auto *layout = new QVBoxLayout(this);
         layout->setContentsMargins(8, 8, 8, 8);

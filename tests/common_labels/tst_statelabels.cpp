@@ -287,8 +287,8 @@ void tst_StateLabels::elidedTextPaintsAsItsElision_data()
     QTest::newRow("wide enough") << 1000 << left << 0 << false << false;
     QTest::newRow("narrow") << 180 << left << 0 << false << true;
     QTest::newRow("narrow, centred") << 180 << int(Qt::AlignCenter) << 0 << false << true;
-    QTest::newRow("narrow, right") << 180 << int(Qt::AlignRight | Qt::AlignVCenter) << 0 << false
-                                   << true;
+    QTest::newRow("narrow, right")
+            << 180 << int(Qt::AlignRight | Qt::AlignVCenter) << 0 << false << true;
     QTest::newRow("narrow, margin") << 180 << left << 5 << false << true;
     QTest::newRow("narrow, framed") << 180 << left << 0 << true << true;
     QTest::newRow("narrow, framed, margin") << 180 << left << 3 << true << true;

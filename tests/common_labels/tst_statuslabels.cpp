@@ -723,10 +723,9 @@ void tst_StatusLabels::longTextsKeepTheWindowOnItsScreen()
         if (longUrl)
             QVERIFY(status.connection->shownText().contains(QChar(0x2026)));
     } else {
-        for (const StateLabel *label :
-             { static_cast<StateLabel *>(status.connection),
-               static_cast<StateLabel *>(status.serverState),
-               static_cast<StateLabel *>(status.radarState) }) {
+        for (const StateLabel *label : { static_cast<StateLabel *>(status.connection),
+                                         static_cast<StateLabel *>(status.serverState),
+                                         static_cast<StateLabel *>(status.radarState) }) {
             QVERIFY(showsWhole(label));
             QCOMPARE(label->maximumWidth(), QWIDGETSIZE_MAX);
         }
@@ -773,9 +772,8 @@ void tst_StatusLabels::labelsFollowTheWindowsWidth()
     // Short texts again: nothing limited.
     status.showTexts(kShortUrl, kShortInfo);
     settleLayouts();
-    for (const StateLabel *label :
-         { static_cast<StateLabel *>(status.connection),
-           static_cast<StateLabel *>(status.serverState) }) {
+    for (const StateLabel *label : { static_cast<StateLabel *>(status.connection),
+                                     static_cast<StateLabel *>(status.serverState) }) {
         QCOMPARE(label->maximumWidth(), QWIDGETSIZE_MAX);
         QVERIFY(showsWhole(label));
     }

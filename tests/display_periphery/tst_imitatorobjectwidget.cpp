@@ -233,7 +233,8 @@ void TestImitatorObjectWidget::largestSpeedsShowWhole_data()
         bool raw;
         double speed;
         const char *number;
-    } speeds[] = { { false, -102.4, "-368.64" }, { true, -163.84, "-589.82" },
+    } speeds[] = { { false, -102.4, "-368.64" },
+                   { true, -163.84, "-589.82" },
                    { false, 33.3, "119.88" } };
     for (const auto &s : speeds) {
         for (bool vertical : { false, true }) {
