@@ -16,6 +16,7 @@
 #include "setpolygonwidget.h"
 #include "setpositionwidget.h"
 #include "standalonewidget.h"
+#include "statuslabelsfitter.h"
 #include "windowlook.h"
 
 #include <QAction>
@@ -94,6 +95,10 @@ MainWindow::MainWindow(QWidget *parent)
     m_ui->statusBar->addPermanentWidget(m_serverProtocolWidget);
     m_ui->statusBar->addPermanentWidget(m_radarStateWidget);
     m_ui->statusBar->addPermanentWidget(m_dataRecordingWidget);
+    // The labels with long texts (the server's address, the port name and the radar's
+    // hardware information) never widen the window, so never past its screen.
+    new StatusLabelsFitter(m_ui->statusBar,
+                           { m_serverConnectionWidget, m_serverStateWidget, m_radarStateWidget });
 
     makeWindowConnections();
     runStartUpSequence();

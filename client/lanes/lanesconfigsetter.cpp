@@ -217,6 +217,10 @@ void LanesConfigSetter::dropRepeatedBlocks()
 
 void LanesConfigSetter::reset()
 {
+    // Idle, the timer can only be counting down to a finished run's order to close, which
+    // must not reach what is shown next.
+    if (!m_running)
+        m_dataTimer.stop();
     m_pendingRequests.clear();
     m_inFlightRequests.clear();
     m_marksCount = 0;
@@ -245,9 +249,11 @@ void LanesConfigSetter::start(bool applyUserConfig, int lanesToDetect)
 
 void LanesConfigSetter::abort()
 {
+    // After a finished run the timer counts down to the order to close, which an abort
+    // makes void as well.
+    m_dataTimer.stop();
     if (!m_running)
         return;
-    m_dataTimer.stop();
     m_running = false;
     emit finished(true, false);
 }

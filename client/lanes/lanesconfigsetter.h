@@ -65,7 +65,10 @@ public:
     void setProgressBars(QProgressBar *marks, QProgressBar *params);
 
     void start(bool applyUserConfig, int lanesToDetect);
+    // Ends a run without success; a finished run's pending order to close is dropped too.
     void abort();
+    // Empties the requests, the labels and the bars; while idle it also drops a finished
+    // run's pending order to close.
     void reset();
 
     int lanesTotalCount() const { return m_lanesTotalCount; }

@@ -14,6 +14,7 @@
 #include "radarstatewidget.h"
 #include "sendcommandswidget.h"
 #include "serverconnectionwidget.h"
+#include "serverstatewidget.h"
 #include "wiringtables.h"
 #include "wiringtrace.h"
 
@@ -30,6 +31,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPointer>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -170,6 +172,7 @@ private slots:
     void connectsToServerAndShowsIt();
     void reconnectsWhenServerReturns();
     void radarStateReachesWindowAndStatusBar();
+    void longStatusTextsKeepTheWindowOnItsScreen();
     void protocolSwitchesKeepOneSetOfConnections();
     void protocolWithoutVariantLeavesNoClient();
     void unknownTracksModeShowsNoCheck();
@@ -577,6 +580,50 @@ void TestMainWindow::radarStateReachesWindowAndStatusBar()
     QVERIFY(window.isRadarReady());
     QCOMPARE(states.constLast().constFirst().toInt(), int(IVexor17Client::RadarWorking));
     QCOMPARE(radarLabel->text(), QStringLiteral("[Radar is working]"));
+}
+
+// A server address and a port name far wider than the screen: the window
+// keeps its width within the screen, the labels show their texts elided.
+void TestMainWindow::longStatusTextsKeepTheWindowOnItsScreen()
+{
+    FakeRadarServer server;
+    QVERIFY(server.listen());
+    const QString url = server.url().toString() + QStringLiteral("site-4/radar-1/").repeated(20);
+    // The traffic scheme alone, which fits the offscreen screen.
+    QVERIFY(writeProfileFile(
+            profile(QStringLiteral("Stand"), 0, url, { { 0, true }, { 1, true }, { 3, true } })));
+    MainWindow window(nullptr);
+    const int screenWidth = window.screen()->availableGeometry().width();
+    window.resize(screenWidth - 40, window.height());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_COMPARE(window.width(), screenWidth - 40);
+    QVERIFY(window.minimumWidth() < screenWidth - 40);
+
+    auto *connection = window.findChild<ServerConnectionWidget *>();
+    QTRY_COMPARE(connection->text(), QStringLiteral("[Connected to %1]").arg(url));
+    const QString port = QStringLiteral("/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_%1-port0")
+                                 .arg(QStringLiteral("A50285BI-").repeated(30));
+    server.sendJson({ { "command", 1 },
+                      { "result", 0 },
+                      { "server_state", 5 },
+                      { "ktn_server_url", "tcp://radar" },
+                      { "port_name", port } });
+    auto *serverState = window.findChild<ServerStateWidget *>();
+    QTRY_COMPARE(serverState->text(), QStringLiteral("[Working on %1]").arg(port));
+    QTest::qWait(50);
+
+    QCOMPARE(window.width(), screenWidth - 40);
+    QVERIFY(window.minimumWidth() <= screenWidth);
+    QVERIFY(window.frameGeometry().width() <= screenWidth);
+    for (const StateLabel *label :
+         { static_cast<StateLabel *>(connection), static_cast<StateLabel *>(serverState) }) {
+        QVERIFY(label->isVisible());
+        QVERIFY(label->shownText() != label->text());
+        QVERIFY(label->shownText().contains(QChar(0x2026)));
+    }
+    auto *radarState = window.findChild<RadarStateWidget *>();
+    QCOMPARE(radarState->shownText(), radarState->text());
 }
 
 void TestMainWindow::protocolSwitchesKeepOneSetOfConnections()

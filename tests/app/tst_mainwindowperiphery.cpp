@@ -12,6 +12,7 @@
 #include "mainwindow.h"
 #include "objectpalettes.h"
 #include "polygonstatswidget.h"
+#include "standalonewidget.h"
 #include "statelabel.h"
 #include "workprofilehandler.h"
 #include "workprofilewidget.h"
@@ -24,6 +25,7 @@
 #include <QJsonObject>
 #include <QDialogButtonBox>
 #include <QLabel>
+#include <QLayout>
 #include <QListWidget>
 #include <QPushButton>
 #include <QMenu>
@@ -284,8 +286,9 @@ void TestMainWindowPeriphery::toolWindowsStayWindowsOfTheirOwn_data()
 }
 
 // The windows opened modal on the main window have it as parent from the start, the others
-// none; all are windows of their own, which showing the main window does not show, and all
-// go with the main window.
+// none; all are windows of their own, which showing the main window does not show, with the
+// margins of a window around their content, also once opened, and all go with the main
+// window.
 void TestMainWindowPeriphery::toolWindowsStayWindowsOfTheirOwn()
 {
     QFETCH(QString, name);
@@ -310,10 +313,20 @@ void TestMainWindowPeriphery::toolWindowsStayWindowsOfTheirOwn()
         QVERIFY(tool);
         QVERIFY(tool->isWindow());
         QCOMPARE(tool->parentWidget(), modal ? &window : nullptr);
+        QVERIFY(tool->layout());
+        QCOMPARE(tool->layout()->contentsMargins(), QMargins(8, 8, 8, 8));
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QVERIFY(!tool->isVisible());
         QVERIFY(!window.isAncestorOf(tool));
+        if (modal) {
+            // As the menu opens it: a tool window of the main window.
+            static_cast<StandaloneWidget *>(tool.data())->showStandalone(true, &window, name);
+            QVERIFY(tool->isVisible());
+            QCOMPARE(tool->windowFlags() & Qt::WindowType_Mask, Qt::Tool);
+            QCOMPARE(tool->layout()->contentsMargins(), QMargins(8, 8, 8, 8));
+            tool->close();
+        }
     }
     QVERIFY(tool.isNull());
 }

@@ -4,6 +4,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QVBoxLayout>
 #include <QtTest>
 
 class TestStandaloneWidget : public QObject
@@ -18,6 +19,8 @@ private slots:
     void showNonModal();
     void showModalOverLargerParent();
     void showModalOverSmallerParent();
+    void marginsOfAWindowOfItsOwn_data();
+    void marginsOfAWindowOfItsOwn();
 };
 
 void TestStandaloneWidget::initTestCase()
@@ -38,7 +41,24 @@ void showWindow(QWidget &window)
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 }
 
+// A tool window with a form's top layout of margins 8.
+class FormWindow : public StandaloneWidget
+{
+public:
+    FormWindow(QWidget *parent, Qt::WindowFlags flags)
+        : StandaloneWidget(parent, flags)
+    {
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(8, 8, 8, 8);
+        keepWindowMargins(layout);
+    }
+};
+
+enum class Change { None, MadeWindow, Embedded, OpenedModal, ShownAsWindow };
+
 } // namespace
+
+Q_DECLARE_METATYPE(Change)
 
 void TestStandaloneWidget::iconAndFont()
 {
@@ -121,6 +141,53 @@ void TestStandaloneWidget::showModalOverSmallerParent()
     const QPoint center = screen->availableGeometry().center();
     const QSize frame = window->frameSize();
     QCOMPARE(window->pos(), center - QPoint(frame.width() / 2, frame.height() / 2));
+}
+
+void TestStandaloneWidget::marginsOfAWindowOfItsOwn_data()
+{
+    QTest::addColumn<bool>("parented");
+    QTest::addColumn<int>("flags");
+    QTest::addColumn<Change>("change");
+    QTest::addColumn<int>("margin");
+    QTest::newRow("without parent") << false << 0 << Change::None << 8;
+    QTest::newRow("embedded") << true << 0 << Change::None << 0;
+    QTest::newRow("a window with a parent") << true << int(Qt::Window) << Change::None << 8;
+    QTest::newRow("a window with a parent, then embedded")
+            << true << int(Qt::Window) << Change::Embedded << 0;
+    QTest::newRow("embedded, then a window") << true << 0 << Change::MadeWindow << 8;
+    QTest::newRow("embedded, then opened modal") << true << 0 << Change::OpenedModal << 8;
+    QTest::newRow("embedded and shown, then shown as a window")
+            << true << 0 << Change::ShownAsWindow << 8;
+    QTest::newRow("without parent, then embedded") << false << 0 << Change::Embedded << 0;
+}
+
+void TestStandaloneWidget::marginsOfAWindowOfItsOwn()
+{
+    QFETCH(bool, parented);
+    QFETCH(int, flags);
+    QFETCH(Change, change);
+    QFETCH(int, margin);
+
+    QWidget host;
+    FormWindow window(parented ? &host : nullptr, Qt::WindowFlags(flags));
+    switch (change) {
+    case Change::None: break;
+    case Change::MadeWindow: window.setWindowFlags(window.windowFlags() | Qt::Window); break;
+    case Change::Embedded: window.setParent(&host, Qt::Widget); break;
+    case Change::OpenedModal:
+        showWindow(host);
+        window.showStandalone(true, &host, QStringLiteral("Tool"));
+        QVERIFY(window.isWindow());
+        break;
+    case Change::ShownAsWindow:
+        showWindow(host);
+        QVERIFY(window.isVisible());
+        QCOMPARE(window.layout()->contentsMargins(), QMargins());
+        window.setWindowFlags(Qt::Window);
+        window.show();
+        break;
+    }
+    QCOMPARE(window.layout()->contentsMargins(), QMargins(margin, margin, margin, margin));
 }
 
 QTEST_MAIN(TestStandaloneWidget)

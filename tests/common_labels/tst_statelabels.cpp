@@ -3,7 +3,9 @@
 #include "parstatelabel.h"
 #include "statelabel.h"
 
+#include <QHelpEvent>
 #include <QPalette>
+#include <QToolTip>
 #include <QtTest>
 
 namespace {
@@ -20,6 +22,15 @@ bool hasTextColor(const QWidget &widget, const QColor &color)
     }
     return true;
 }
+
+// The label's pixels as it paints itself.
+QImage picture(QWidget &widget)
+{
+    return widget.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+const QString kLongText =
+        QStringLiteral("[Connected to ws://192.168.100.200:7578/radar?site=4&lane=all]");
 
 } // namespace
 
@@ -41,6 +52,9 @@ private slots:
     void cmdStateLabelStartsAtZero();
     void parStateLabel_data();
     void parStateLabel();
+    void elidedTextPaintsAsItsElision_data();
+    void elidedTextPaintsAsItsElision();
+    void elidedTextShowsWholeInToolTip();
 };
 
 void tst_StateLabels::initTestCase()
@@ -260,6 +274,91 @@ void tst_StateLabels::parStateLabel()
     QVERIFY(hasTextColor(label, color));
     // No state hides a parameter label.
     QVERIFY(label.isVisibleTo(&parent));
+}
+
+void tst_StateLabels::elidedTextPaintsAsItsElision_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("alignment");
+    QTest::addColumn<int>("margin");
+    QTest::addColumn<bool>("framed");
+    QTest::addColumn<bool>("elided");
+    const int left = int(Qt::AlignLeft | Qt::AlignVCenter);
+    QTest::newRow("wide enough") << 1000 << left << 0 << false << false;
+    QTest::newRow("narrow") << 180 << left << 0 << false << true;
+    QTest::newRow("narrow, centred") << 180 << int(Qt::AlignCenter) << 0 << false << true;
+    QTest::newRow("narrow, right")
+            << 180 << int(Qt::AlignRight | Qt::AlignVCenter) << 0 << false << true;
+    QTest::newRow("narrow, margin") << 180 << left << 5 << false << true;
+    QTest::newRow("narrow, framed") << 180 << left << 0 << true << true;
+    QTest::newRow("narrow, framed, margin") << 180 << left << 3 << true << true;
+}
+
+// An eliding label too narrow for its text paints what a label showing the
+// elided text paints, and keeps its whole text.
+void tst_StateLabels::elidedTextPaintsAsItsElision()
+{
+    QFETCH(int, width);
+    QFETCH(int, alignment);
+    QFETCH(int, margin);
+    QFETCH(bool, framed);
+    QFETCH(bool, elided);
+
+    const auto setUp = [&](StateLabel &label, const QString &text) {
+        label.setTextFormat(Qt::PlainText);
+        label.setAlignment(Qt::Alignment(alignment));
+        label.setMargin(margin);
+        if (framed)
+            label.setFrameStyle(QFrame::Box | QFrame::Plain);
+        label.setText(text);
+        label.setTextColor(QColor(191, 0, 0));
+        label.resize(width, 30);
+    };
+    StateLabel label;
+    setUp(label, kLongText);
+    label.setElidesText(true);
+    QVERIFY(label.elidesText());
+    QCOMPARE(label.text(), kLongText);
+    QCOMPARE(label.shownText() != kLongText, elided);
+    if (elided) {
+        QVERIFY(label.shownText().contains(QChar(0x2026)));
+        QVERIFY(label.fontMetrics().horizontalAdvance(label.shownText()) <= width);
+    }
+    StateLabel reference;
+    setUp(reference, label.shownText());
+    QCOMPARE(picture(label), picture(reference));
+
+    // Without eliding the text is cut, as any label's.
+    label.setElidesText(false);
+    QCOMPARE(label.shownText(), kLongText);
+    QCOMPARE(picture(label) == picture(reference), !elided);
+}
+
+void tst_StateLabels::elidedTextShowsWholeInToolTip()
+{
+    QWidget window;
+    auto *label = new StateLabel(&window);
+    label->setTextFormat(Qt::PlainText);
+    label->setElidesText(true);
+    label->setText(kLongText);
+    label->resize(180, 30);
+    window.resize(1100, 40);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // The tool tip the label shows when asked, none when it lets the event go.
+    const auto askToolTip = [label]() {
+        QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), label->mapToGlobal(QPoint(5, 5)));
+        QCoreApplication::sendEvent(label, &help);
+        return help.isAccepted() && QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    QCOMPARE(askToolTip(), kLongText);
+    // Whole, it has no tool tip; one of its own stays.
+    label->resize(1000, 30);
+    QCOMPARE(askToolTip(), QString());
+    label->resize(180, 30);
+    label->setToolTip(QStringLiteral("Own"));
+    QCOMPARE(askToolTip(), QStringLiteral("Own"));
+    QToolTip::hideText();
 }
 
 QTEST_MAIN(tst_StateLabels)

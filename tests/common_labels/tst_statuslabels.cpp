@@ -5,11 +5,17 @@
 #include "serverpingwidget.h"
 #include "serverprotocolwidget.h"
 #include "serverstatewidget.h"
+#include "statuslabelsfitter.h"
 
 #include <QFontMetrics>
+#include <QLayout>
+#include <QMainWindow>
 #include <QPalette>
+#include <QScreen>
 #include <QStatusBar>
 #include <QtTest>
+
+#include <memory>
 
 namespace {
 
@@ -40,6 +46,80 @@ void addConnectionRows()
     QTest::newRow("connected") << 1;
     QTest::newRow("not connected") << 2;
     QTest::newRow("disconnected") << 3;
+}
+
+constexpr int kRadarWorking = 2;
+constexpr int kServerWorking = 5;
+const QString kShortUrl = QStringLiteral("ws://r:1");
+const QString kLongUrl =
+        QStringLiteral("ws://%1:7578/radar").arg(QStringLiteral("radar-server.").repeated(30));
+const QString kShortInfo = QStringLiteral("X");
+const QString kLongInfo = QStringLiteral("TKV Vexor-17 hardware rev. 3.2 ").repeated(12);
+constexpr int kWindowWidth = 760;
+
+// A window with the status bar of the main window: the ping label, which is
+// not fitted, and the three fitted labels, as the main window makes them.
+struct StatusWindow
+{
+    QMainWindow window;
+    ServerPingWidget *ping = new ServerPingWidget;
+    ServerConnectionWidget *connection = new ServerConnectionWidget;
+    ServerStateWidget *serverState = new ServerStateWidget;
+    RadarStateWidget *radarState = new RadarStateWidget;
+
+    StatusWindow()
+    {
+        QStatusBar *bar = window.statusBar();
+        for (QWidget *label :
+             std::initializer_list<QWidget *>{ ping, connection, serverState, radarState })
+            bar->addPermanentWidget(label);
+        new StatusLabelsFitter(bar, { connection, serverState, radarState });
+        window.resize(kWindowWidth, 200);
+        ping->showPingLatency(12);
+        serverState->showRadarState(kRadarWorking);
+        radarState->showRadarState(kRadarWorking);
+    }
+
+    void showTexts(const QString &url, const QString &info)
+    {
+        connection->setRadarServerUrl(url);
+        connection->showConnected();
+        serverState->showServerState(kServerWorking, QString(), QStringLiteral("COM3"));
+        serverState->showRadarHardwareInfo(info);
+    }
+};
+
+bool showsWhole(const QLabel *label)
+{
+    const auto *fitted = qobject_cast<const StateLabel *>(label);
+    return (!fitted || fitted->shownText() == fitted->text())
+            && label->width() >= label->sizeHint().width();
+}
+
+// The fitted labels share alike: those cut are equally wide, and at least as
+// wide as those shown whole.
+bool sharedAlike(const QList<StateLabel *> &labels)
+{
+    int widestWhole = 0;
+    int narrowestCut = QWIDGETSIZE_MAX;
+    int widestCut = 0;
+    for (const StateLabel *label : labels) {
+        if (label->isHidden())
+            continue;
+        if (showsWhole(label)) {
+            widestWhole = qMax(widestWhole, label->width());
+        } else {
+            narrowestCut = qMin(narrowestCut, label->width());
+            widestCut = qMax(widestCut, label->width());
+        }
+    }
+    return widestCut == 0 || (widestCut - narrowestCut <= 1 && narrowestCut >= widestWhole - 1);
+}
+
+void settleLayouts()
+{
+    for (int pass = 0; pass < 5; ++pass)
+        QCoreApplication::processEvents();
 }
 
 } // namespace
@@ -91,6 +171,10 @@ private slots:
     void recordingIcon();
 
     void statusBarKeepsHiddenLabelsHidden();
+
+    void longTextsKeepTheWindowOnItsScreen_data();
+    void longTextsKeepTheWindowOnItsScreen();
+    void labelsFollowTheWindowsWidth();
 };
 
 void tst_StatusLabels::initTestCase()
@@ -584,6 +668,115 @@ void tst_StatusLabels::statusBarKeepsHiddenLabelsHidden()
     QVERIFY(radarState->isVisibleTo(&bar));
     ping->showPingLatency(5);
     QVERIFY(ping->isVisibleTo(&bar));
+}
+
+void tst_StatusLabels::longTextsKeepTheWindowOnItsScreen_data()
+{
+    QTest::addColumn<bool>("longUrl");
+    QTest::addColumn<bool>("longInfo");
+    QTest::addColumn<bool>("beforeShow");
+    for (bool beforeShow : { false, true }) {
+        const char *when = beforeShow ? "before the window shows" : "while it shows";
+        QTest::addRow("short texts, %s", when) << false << false << beforeShow;
+        QTest::addRow("long address, %s", when) << true << false << beforeShow;
+        QTest::addRow("long hardware info, %s", when) << false << true << beforeShow;
+        QTest::addRow("both long, %s", when) << true << true << beforeShow;
+    }
+}
+
+// Texts longer than the status bar has room for leave the window as it is,
+// within its screen: the long ones elided, the short ones whole.
+void tst_StatusLabels::longTextsKeepTheWindowOnItsScreen()
+{
+    QFETCH(bool, longUrl);
+    QFETCH(bool, longInfo);
+    QFETCH(bool, beforeShow);
+
+    StatusWindow status;
+    const QString url = longUrl ? kLongUrl : kShortUrl;
+    const QString info = longInfo ? kLongInfo : kShortInfo;
+    if (beforeShow)
+        status.showTexts(url, info);
+    status.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&status.window));
+    if (!beforeShow)
+        status.showTexts(url, info);
+    settleLayouts();
+
+    QCOMPARE(status.window.width(), kWindowWidth);
+    QVERIFY(status.window.minimumWidth() <= kWindowWidth);
+    QVERIFY(status.window.frameGeometry().width()
+            <= status.window.screen()->availableGeometry().width());
+    QCOMPARE(status.connection->text(), QStringLiteral("[Connected to %1]").arg(url));
+    QCOMPARE(status.serverState->text(), QStringLiteral("[%1 on COM3]").arg(info));
+    QStatusBar *bar = status.window.statusBar();
+    QVERIFY(bar->sizeHint().width() <= bar->width());
+    QVERIFY(showsWhole(status.ping));
+    QVERIFY(sharedAlike({ status.connection, status.serverState, status.radarState }));
+    if (longUrl || longInfo) {
+        // A short text is cut only where it is wider than the long one's share.
+        QVERIFY(!longUrl || !showsWhole(status.connection));
+        QVERIFY(!longInfo || !showsWhole(status.serverState));
+        QVERIFY(showsWhole(status.radarState));
+        // The texts cut take what the others leave.
+        QVERIFY(bar->sizeHint().width() >= bar->width() - 2);
+        if (longUrl)
+            QVERIFY(status.connection->shownText().contains(QChar(0x2026)));
+    } else {
+        for (const StateLabel *label : { static_cast<StateLabel *>(status.connection),
+                                         static_cast<StateLabel *>(status.serverState),
+                                         static_cast<StateLabel *>(status.radarState) }) {
+            QVERIFY(showsWhole(label));
+            QCOMPARE(label->maximumWidth(), QWIDGETSIZE_MAX);
+        }
+    }
+}
+
+void tst_StatusLabels::labelsFollowTheWindowsWidth()
+{
+    StatusWindow status;
+    status.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&status.window));
+    status.showTexts(kLongUrl, kShortInfo);
+    settleLayouts();
+    QVERIFY(!showsWhole(status.connection));
+    QVERIFY(showsWhole(status.serverState));
+    const int cut = status.connection->width();
+
+    // A second long text leaves the first less.
+    status.serverState->showRadarHardwareInfo(kLongInfo);
+    settleLayouts();
+    QVERIFY(status.connection->width() < cut);
+    QVERIFY(!showsWhole(status.serverState));
+    QVERIFY(sharedAlike({ status.connection, status.serverState, status.radarState }));
+
+    // Hidden, a label leaves its room to the others.
+    status.serverState->showConnected();
+    status.connection->showConnected();
+    settleLayouts();
+    QVERIFY(status.serverState->isHidden());
+    const int alone = status.connection->width();
+    QVERIFY(alone > cut);
+
+    // A narrower window, less of the text; as wide again, as much as before.
+    status.window.resize(500, 200);
+    QTRY_COMPARE(status.window.width(), 500);
+    settleLayouts();
+    QVERIFY(status.connection->width() < alone);
+    QVERIFY(!showsWhole(status.connection));
+    status.window.resize(kWindowWidth, 200);
+    QTRY_COMPARE(status.window.width(), kWindowWidth);
+    settleLayouts();
+    QCOMPARE(status.connection->width(), alone);
+
+    // Short texts again: nothing limited.
+    status.showTexts(kShortUrl, kShortInfo);
+    settleLayouts();
+    for (const StateLabel *label : { static_cast<StateLabel *>(status.connection),
+                                     static_cast<StateLabel *>(status.serverState) }) {
+        QCOMPARE(label->maximumWidth(), QWIDGETSIZE_MAX);
+        QVERIFY(showsWhole(label));
+    }
 }
 
 QTEST_MAIN(tst_StatusLabels)

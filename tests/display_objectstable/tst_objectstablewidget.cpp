@@ -144,6 +144,8 @@ private slots:
     void rowsInViewShowAsEveryRowFilled();
     void rowsOutOfViewReadCurrent();
     void rowsScrolledIntoViewPaintOnce();
+    void tableShownWithinALongerFrame_data();
+    void tableShownWithinALongerFrame();
     void framesPaintAsTheWholeTable_data();
     void framesPaintAsTheWholeTable();
 };
@@ -977,6 +979,106 @@ void TestObjectsTableWidget::rowsScrolledIntoViewPaintOnce()
     QCOMPARE(painted.events, 1);
     QCOMPARE(tracked->item(tracked->rowAt(0), 7)->text(),
              DisplayTable::timeText(kFrameTime.addMSecs(2 * 50)));
+}
+
+namespace {
+
+// Whether the view's rows, items and texts are those of the reference.
+bool sameTexts(QTableWidget *view, QTableWidget *expected)
+{
+    if (view->rowCount() != expected->rowCount())
+        return false;
+    for (int row = 0; row < view->rowCount(); ++row) {
+        for (int column = 0; column < view->columnCount(); ++column) {
+            const QTableWidgetItem *item = view->item(row, column);
+            if (!item || item->text() != expected->item(row, column)->text())
+                return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+void TestObjectsTableWidget::tableShownWithinALongerFrame_data()
+{
+    QTest::addColumn<int>("shownAfter");
+    QTest::addColumn<bool>("byMode");
+    for (bool byMode : { true, false }) {
+        const char *how = byMode ? "by the objects mode" : "with the panel";
+        // After all the frame's objects, after more than the last frame had,
+        // after fewer.
+        for (int shownAfter : { 40, 20, 3 })
+            QTest::addRow("%s, after %d objects", how, shownAfter) << shownAfter << byMode;
+    }
+}
+
+// The tracked table hidden after a short frame that follows a long one, and
+// shown again while the next long frame is being filled: each row shows the
+// frame's object, in view and once scrolled into view.
+void TestObjectsTableWidget::tableShownWithinALongerFrame()
+{
+    QFETCH(int, shownAfter);
+    QFETCH(bool, byMode);
+
+    QWidget window;
+    auto *table = new ObjectsTableWidget(&window);
+    auto *layout = new QVBoxLayout(&window);
+    layout->addWidget(table);
+    window.resize(640, 420);
+    makeWorking(*table);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTableWidget *tracked = table->objectsTable();
+    movingFrame(*table, 1, kManyObjects, 0);
+    settle();
+    QVERIFY(tracked->rowAt(tracked->viewport()->height() - 1) < 12);
+    movingFrame(*table, 2, 5, 0);
+    settle();
+    if (byMode)
+        table->showObjectsMode(1);
+    else
+        table->hide();
+
+    // Frame 3 as movingFrame makes it, the table shown within it.
+    const QDateTime time = kFrameTime.addMSecs(3 * 50);
+    table->startFilling();
+    for (int i = 0; i < kManyObjects; ++i) {
+        if (i == shownAfter) {
+            if (byMode)
+                table->showObjectsMode(2);
+            else
+                table->show();
+        }
+        RoadObject o(uchar(i + 3 / 7), 3.0 + i, 0.1 * std::cos(3 + i), 2.0 * i + 0.3 * 3,
+                     -4.0 + 0.2 * std::sin(3 + i), 4.0 + i % 3, time);
+        o.setLane(uchar(i % 4));
+        table->addObject(o);
+    }
+    if (shownAfter == kManyObjects) {
+        if (byMode)
+            table->showObjectsMode(2);
+        else
+            table->show();
+    }
+    table->finishFilling();
+    settle();
+    QVERIFY(tracked->isVisible());
+    tracked->scrollTo(tracked->model()->index(12, 0), QAbstractItemView::PositionAtTop);
+    settle();
+    QCOMPARE(tracked->rowAt(0), 12);
+    tracked->viewport()->repaint();
+
+    ObjectsTableWidget reference(nullptr);
+    makeWorking(reference);
+    reference.setFillsRowsOutOfView(true);
+    movingFrame(reference, 3, kManyObjects, 0);
+    QVERIFY(sameTexts(tracked, reference.objectsTable()));
+    // And the frames after it.
+    movingFrame(*table, 4, kManyObjects, 0);
+    settle();
+    movingFrame(reference, 4, kManyObjects, 0);
+    QVERIFY(sameTexts(tracked, reference.objectsTable()));
 }
 
 namespace {

@@ -43,6 +43,16 @@ QColor textColor(StateLabel *l)
     return l->palette().color(QPalette::Active, QPalette::WindowText);
 }
 
+// Wide enough for any speed at the largest font.
+constexpr int kWideView = 2400;
+constexpr int kViewHeight = 400;
+
+// The label shows its whole text: what it asks for fits in what it has.
+bool showsWhole(StateLabel *l)
+{
+    return l->sizeHint().width() <= l->width();
+}
+
 } // namespace
 
 class TestImitatorObjectWidget : public QObject
@@ -63,6 +73,9 @@ private slots:
     void busyRadarDisablesAndShowsNoData();
     void clearEmptiesTheLabels();
     void largeSpeedDoesNotWidenTheView();
+    void largestSpeedsShowWhole_data();
+    void largestSpeedsShowWhole();
+    void speedFitsAgainWhenResized();
 };
 
 void TestImitatorObjectWidget::initTestCase()
@@ -102,6 +115,7 @@ void TestImitatorObjectWidget::objectSpeed()
     QFETCH(QString, text);
     ImitatorObjectWidget view(nullptr);
     view.setDrawVertical(vertical);
+    view.resize(kWideView, kViewHeight);
     view.show();
     view.showRadarState(2);
     frame(view, { object(13.9, kFrame) }, {});
@@ -114,6 +128,7 @@ void TestImitatorObjectWidget::objectSpeed()
 void TestImitatorObjectWidget::rawPointShowsRangeAndAngle()
 {
     ImitatorObjectWidget view(nullptr);
+    view.resize(kWideView, kViewHeight);
     view.show();
     view.showRadarState(2);
     frame(view, { object(13.9, kFrame) }, { rawPoint(12.345, 0.1, 10.0), rawPoint(50, 0.5, 1) });
@@ -126,6 +141,7 @@ void TestImitatorObjectWidget::rawPointShowsRangeAndAngle()
 void TestImitatorObjectWidget::onlyRawPointsShowNoData()
 {
     ImitatorObjectWidget view(nullptr);
+    view.resize(kWideView, kViewHeight);
     view.show();
     view.showRadarState(2);
     frame(view, {}, { rawPoint(12.345, 0.1, 10.0) });
@@ -201,6 +217,97 @@ void TestImitatorObjectWidget::largeSpeedDoesNotWidenTheView()
     frame(view, { object(-16.5, kFrame) }, {});
     QVERIFY(!label(view, "speedLabel")->text().isEmpty());
     QVERIFY(view.minimumSizeHint().width() <= before);
+}
+
+void TestImitatorObjectWidget::largestSpeedsShowWhole_data()
+{
+    QTest::addColumn<bool>("raw");
+    QTest::addColumn<double>("speed");
+    QTest::addColumn<bool>("vertical");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QString>("number");
+    // The widest speeds the radar reports: an object's 11-bit speed and a raw
+    // point's 15-bit radial speed at their negative ends.
+    const struct
+    {
+        bool raw;
+        double speed;
+        const char *number;
+    } speeds[] = { { false, -102.4, "-368.64" },
+                   { true, -163.84, "-589.82" },
+                   { false, 33.3, "119.88" } };
+    for (const auto &s : speeds) {
+        for (bool vertical : { false, true }) {
+            for (int width : { 300, 640, 1100, kWideView }) {
+                QTest::addRow("%s %s, %s, %d px", s.raw ? "raw point" : "object", s.number,
+                              vertical ? "vertical" : "horizontal", width)
+                        << s.raw << s.speed << vertical << width << QString::fromLatin1(s.number);
+            }
+        }
+    }
+}
+
+// The speed always shows whole: at the largest font that lets it, and that
+// is 144 points where the view is wide enough.
+void TestImitatorObjectWidget::largestSpeedsShowWhole()
+{
+    QFETCH(bool, raw);
+    QFETCH(double, speed);
+    QFETCH(bool, vertical);
+    QFETCH(int, width);
+    QFETCH(QString, number);
+
+    ImitatorObjectWidget view(nullptr);
+    view.setDrawVertical(vertical);
+    view.resize(width, kViewHeight);
+    view.show();
+    view.showRadarState(2);
+    if (raw)
+        frame(view, { object(1.0, kFrame) }, { rawPoint(20.0, 0.1, speed) });
+    else
+        frame(view, { object(speed, kFrame) }, {});
+    StateLabel *speedLabel = label(view, "speedLabel");
+    QVERIFY(speedLabel->text().startsWith(number + (vertical ? "<br>" : " ")));
+    const int size = speedLabel->font().pointSize();
+    QVERIFY(size <= ImitatorObjectWidget::kSpeedFontPt);
+    QVERIFY(size > ImitatorObjectWidget::kSmallestSpeedFontPt);
+    QVERIFY2(showsWhole(speedLabel),
+             qPrintable(QStringLiteral("%1 px wanted, %2 px there")
+                                .arg(speedLabel->sizeHint().width())
+                                .arg(speedLabel->width())));
+    if (width == kWideView) {
+        QCOMPARE(size, int(ImitatorObjectWidget::kSpeedFontPt));
+    } else if (size < ImitatorObjectWidget::kSpeedFontPt) {
+        // Not smaller than it must be.
+        speedLabel->setFontPointSize(size + 1);
+        QVERIFY(!showsWhole(speedLabel));
+    }
+}
+
+void TestImitatorObjectWidget::speedFitsAgainWhenResized()
+{
+    ImitatorObjectWidget view(nullptr);
+    view.resize(kWideView, kViewHeight);
+    view.show();
+    view.showRadarState(2);
+    frame(view, { object(-102.4, kFrame) }, {});
+    StateLabel *speedLabel = label(view, "speedLabel");
+    QCOMPARE(speedLabel->font().pointSize(), int(ImitatorObjectWidget::kSpeedFontPt));
+    // Narrowed between frames: the font follows at once.
+    view.resize(500, kViewHeight);
+    QTRY_COMPARE(speedLabel->width(), 500 - 2 * 8);
+    QVERIFY(speedLabel->font().pointSize() < ImitatorObjectWidget::kSpeedFontPt);
+    QVERIFY(showsWhole(speedLabel));
+    // Widened again: back to the largest font.
+    view.resize(kWideView, kViewHeight);
+    QTRY_COMPARE(speedLabel->font().pointSize(), int(ImitatorObjectWidget::kSpeedFontPt));
+    // The no-data text fits as well.
+    view.resize(200, kViewHeight);
+    frame(view, {}, {});
+    QTRY_COMPARE(speedLabel->width(), 200 - 2 * 8);
+    QCOMPARE(speedLabel->text(), QStringLiteral("no data"));
+    QVERIFY(showsWhole(speedLabel));
+    QVERIFY(speedLabel->font().pointSize() < ImitatorObjectWidget::kNoDataFontPt);
 }
 
 QTEST_MAIN(TestImitatorObjectWidget)

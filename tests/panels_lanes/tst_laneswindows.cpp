@@ -91,6 +91,8 @@ private slots:
     void configSpontaneousShowKeepsControls();
     void configCloseAborts();
     void configClosingNote();
+    void configReopenedAfterRunStartsFresh_data();
+    void configReopenedAfterRunStartsFresh();
 };
 
 void TestLanesWindows::initTestCase()
@@ -384,6 +386,59 @@ void TestLanesWindows::configClosingNote()
     QVERIFY(child<QLabel>(&window, "autoDetectInfoLabel")->isHidden());
     QVERIFY(child<QLabel>(&window, "userConfigInfoLabel")->isHidden());
     setter->dataTimer()->setInterval(1);
+    QTRY_VERIFY(!window.isVisible());
+}
+
+void TestLanesWindows::configReopenedAfterRunStartsFresh_data()
+{
+    QTest::addColumn<bool>("reopened");
+    QTest::newRow("reopened within the closing time") << true;
+    QTest::newRow("left closed") << false;
+}
+
+// A run done, the window closed before it closes itself: the order to close of that run
+// reaches neither the closed window nor the one shown again.
+void TestLanesWindows::configReopenedAfterRunStartsFresh()
+{
+    QFETCH(bool, reopened);
+
+    LanesConfigWidget window(nullptr);
+    LanesConfigSetter *setter = window.setter();
+    setter->showRadarState(kWorking);
+    window.show();
+    QTest::mouseClick(child<QPushButton>(&window, "setAndBeginAutoDetectButton"), Qt::LeftButton);
+    setter->showCommandState(IVexor17Client::CmdSetLanesTotalCount, IVexor17Client::CommandDone, 0);
+    setter->showCommandState(
+            IVexor17Client::lanesCommandNumber(IVexor17Client::CmdRunLanesCommand, 9, 2),
+            IVexor17Client::CommandDone, 0);
+    auto *note = child<QLabel>(&window, "settingFinishedLabel");
+    QVERIFY(!note->isHidden());
+    QVERIFY(setter->dataTimer()->isActive());
+
+    window.close();
+    QSignalSpy finished(setter, SIGNAL(finished(bool, bool)));
+    QSignalSpy closing(&window, SIGNAL(aboutToClose()));
+    // The rest of the closing time, made short.
+    setter->dataTimer()->setInterval(1);
+    if (reopened)
+        window.show();
+    QTest::qWait(50);
+    QCOMPARE(finished.size(), 0);
+    QCOMPARE(closing.size(), 0);
+    QCOMPARE(window.isVisible(), reopened);
+    if (!reopened)
+        window.show();
+    // A fresh window: footnotes, no note, the controls enabled for a new run.
+    QVERIFY(note->isHidden());
+    QVERIFY(!child<QLabel>(&window, "autoDetectInfoLabel")->isHidden());
+    QVERIFY(child<QPushButton>(&window, "setAndBeginAutoDetectButton")->isEnabled());
+    // and a new run still closes the window when done.
+    QTest::mouseClick(child<QPushButton>(&window, "setAndBeginAutoDetectButton"), Qt::LeftButton);
+    setter->showCommandState(IVexor17Client::CmdSetLanesTotalCount, IVexor17Client::CommandDone, 0);
+    setter->showCommandState(
+            IVexor17Client::lanesCommandNumber(IVexor17Client::CmdRunLanesCommand, 9, 2),
+            IVexor17Client::CommandDone, 0);
+    QVERIFY(!note->isHidden());
     QTRY_VERIFY(!window.isVisible());
 }
 

@@ -4,7 +4,9 @@
 #include "windowlook.h"
 
 #include <QCloseEvent>
+#include <QEvent>
 #include <QFont>
+#include <QLayout>
 
 namespace {
 
@@ -45,6 +47,28 @@ void StandaloneWidget::showStandalone(bool isModal, QWidget *parent, const QStri
 
     raise();
     activateWindow();
+}
+
+void StandaloneWidget::keepWindowMargins(QLayout *layout)
+{
+    m_windowLayout = layout;
+    m_windowMargins = layout ? layout->contentsMargins() : QMargins();
+    updateWindowMargins();
+}
+
+bool StandaloneWidget::event(QEvent *event)
+{
+    // The widget may have become a window or stopped being one: setParent tells it at once,
+    // setWindowFlags on a widget already created only by the show that must follow.
+    if (event->type() == QEvent::ParentChange || event->type() == QEvent::Show)
+        updateWindowMargins();
+    return QWidget::event(event);
+}
+
+void StandaloneWidget::updateWindowMargins()
+{
+    if (m_windowLayout)
+        m_windowLayout->setContentsMargins(isWindow() ? m_windowMargins : QMargins());
 }
 
 void StandaloneWidget::closeEvent(QCloseEvent *event)

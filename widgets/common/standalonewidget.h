@@ -1,8 +1,12 @@
 #pragma once
 
+#include <QMargins>
+#include <QPointer>
 #include <QWidget>
 
 class QCloseEvent;
+class QEvent;
+class QLayout;
 
 // Base of every top-level tool window. Gives the window the application icon and font, shows
 // it either as a plain window or as a window-modal tool window centred on a parent, and
@@ -26,5 +30,17 @@ signals:
     void aboutToClose();
 
 protected:
+    // The window's top layout keeps its form's margins while the widget is a window of its
+    // own, and has none while it is embedded in another widget, whichever it becomes later;
+    // called once the form is set up.
+    void keepWindowMargins(QLayout *layout);
+
+    bool event(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+
+private:
+    void updateWindowMargins();
+
+    QPointer<QLayout> m_windowLayout;
+    QMargins m_windowMargins;
 };

@@ -1,7 +1,12 @@
 #include "statelabel.h"
 
 #include <QEvent>
+#include <QFontMetrics>
+#include <QHelpEvent>
+#include <QPainter>
 #include <QPalette>
+#include <QStyle>
+#include <QToolTip>
 
 namespace {
 
@@ -9,6 +14,7 @@ constexpr int kFull = 191;
 constexpr int kDarkBlue = 127;
 // More texts than a state label shows: the widths are measured afresh.
 constexpr int kMaxHintWidths = 64;
+const QChar kEllipsis(0x2026);
 
 constexpr QPalette::ColorGroup kColorGroups[] = { QPalette::Active, QPalette::Disabled,
                                                   QPalette::Inactive };
@@ -82,6 +88,89 @@ void StateLabel::adjustWidth()
     }
     if (minimumWidth() < hintWidth)
         setMinimumWidth(hintWidth);
+}
+
+void StateLabel::setElidesText(bool value)
+{
+    if (m_elidesText == value)
+        return;
+    m_elidesText = value;
+    updateGeometry();
+    update();
+}
+
+QString StateLabel::shownText() const
+{
+    const QString whole = text();
+    if (!mayElide() || whole.isEmpty())
+        return whole;
+    return fontMetrics().elidedText(whole, Qt::ElideMiddle, textRect().width());
+}
+
+QSize StateLabel::minimumSizeHint() const
+{
+    QSize size = QLabel::minimumSizeHint();
+    if (mayElide()) {
+        // An ellipsis in place of the text, within the label's margins.
+        const int around = width() - textRect().width();
+        size.setWidth(qMin(size.width(), around + fontMetrics().horizontalAdvance(kEllipsis)));
+    }
+    return size;
+}
+
+bool StateLabel::mayElide() const
+{
+    return m_elidesText && textFormat() == Qt::PlainText && !wordWrap();
+}
+
+bool StateLabel::event(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip && m_elidesText && toolTip().isEmpty()) {
+        const QString whole = text();
+        if (shownText() != whole) {
+            QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), whole, this);
+            return true;
+        }
+    }
+    return QLabel::event(event);
+}
+
+void StateLabel::paintEvent(QPaintEvent *event)
+{
+    const QString shown = shownText();
+    if (shown == text()) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    // As QLabel draws a plain text, with the elided one.
+    QPainter painter(this);
+    drawFrame(&painter);
+    style()->drawItemText(&painter, textRect(),
+                          int(QStyle::visualAlignment(layoutDirection(), alignment())), palette(),
+                          isEnabled(), shown, foregroundRole());
+}
+
+QRect StateLabel::textRect() const
+{
+    QRect rect = contentsRect();
+    const int m = margin();
+    rect.adjust(m, m, -m, -m);
+    // A negative indent is half an "x" with a frame, none without.
+    int indent = this->indent();
+    if (indent < 0 && frameWidth() > 0)
+        indent = fontMetrics().horizontalAdvance(QLatin1Char('x')) / 2 - m;
+    if (indent > 0) {
+        const Qt::Alignment align = QStyle::visualAlignment(layoutDirection(), alignment());
+        if (align & Qt::AlignLeft)
+            rect.setLeft(rect.left() + indent);
+        if (align & Qt::AlignRight)
+            rect.setRight(rect.right() - indent);
+        if (align & Qt::AlignTop)
+            rect.setTop(rect.top() + indent);
+        if (align & Qt::AlignBottom)
+            rect.setBottom(rect.bottom() - indent);
+    }
+    return rect;
 }
 
 void StateLabel::changeEvent(QEvent *event)

@@ -26,6 +26,15 @@ public:
     void setFontPointSize(int size);
     // Grows the minimum width to the size hint; never shrinks it.
     void adjustWidth();
+    // While on, a plain text wider than the label shows elided in its middle, and the tool
+    // tip of a label without one of its own shows the whole text; the label then asks for
+    // its whole text but makes do with an ellipsis. Off at construction.
+    void setElidesText(bool value);
+    bool elidesText() const { return m_elidesText; }
+    // The text as the label shows it: elided when it elides and the text is too wide.
+    QString shownText() const;
+
+    QSize minimumSizeHint() const override;
 
     // The colours of state and status texts.
     static QColor greenTextColor(); // done, working, connected
@@ -35,7 +44,9 @@ public:
     static QColor darkBlueTextColor(); // value changed
 
 protected:
+    bool event(QEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     // What a text's size hint depends on besides the text.
@@ -57,10 +68,15 @@ private:
         }
     };
     Look look() const;
+    // Where the text is drawn: the contents less the margin and the indent.
+    QRect textRect() const;
+    // Whether the text may show elided.
+    bool mayElide() const;
 
     // The size hint's width of each text adjustWidth met, in m_measuredLook:
     // a state label shows a few texts again and again, and laying one out
     // costs far more than the lookup.
     QHash<QString, int> m_hintWidths;
     Look m_measuredLook;
+    bool m_elidesText = false;
 };

@@ -36,8 +36,7 @@ WorkProfileWidget::WorkProfileWidget(QWidget *parent)
     ui->editProfileBox->setTitle(tr(" Edit work profile  "));
     ui->appendProfileButton->setText(QStringLiteral("+"));
     ui->deleteProfileButton->setText(QStringLiteral("\u2012"));
-    if (parent)
-        ui->workProfileWidgetLayout->setContentsMargins(0, 0, 0, 0);
+    keepWindowMargins(ui->workProfileWidgetLayout);
 
     connect(ui->profileNameEdit, SIGNAL(textEdited(QString)), this, SLOT(onProfileChanged()));
 }

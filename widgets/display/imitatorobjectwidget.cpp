@@ -3,8 +3,12 @@
 #include "statelabel.h"
 
 #include <QColor>
+#include <QEvent>
+#include <QFont>
 #include <QHBoxLayout>
+#include <QResizeEvent>
 #include <QSizePolicy>
+#include <QTextDocument>
 #include <QVBoxLayout>
 #include <QtMath>
 
@@ -32,11 +36,13 @@ ImitatorObjectWidget::ImitatorObjectWidget(QWidget *parent)
     m_speedLabel = new StateLabel(this);
     m_speedLabel->setObjectName(QStringLiteral("speedLabel"));
     // The speed is shown in 96 to 144 points: its width must never force the
-    // main window wider than the screen, so the label takes what it is given.
+    // main window wider than the screen, so the label takes what it is given,
+    // and its font shrinks to fit that.
     m_speedLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
     m_speedLabel->setTextFormat(Qt::RichText);
     m_speedLabel->setAlignment(Qt::AlignCenter);
     m_layout->addWidget(m_speedLabel);
+    m_speedLabel->installEventFilter(this);
 
     m_rangeAngleLayout = new QHBoxLayout();
     m_rangeAngleLayout->setObjectName(QStringLiteral("rangeAngleLayout"));
@@ -125,13 +131,13 @@ void ImitatorObjectWidget::finishFilling()
         return;
     if (m_objectShown) {
         m_speedLabel->setTextColor(QColor(0, 0, 0));
-        m_speedLabel->setFontPointSize(kSpeedFontPt);
+        fitSpeedFont(kSpeedFontPt);
     } else {
         m_rangeLabel->clear();
         m_angleLabel->clear();
         m_speedLabel->setText(m_drawVertical ? tr("no<br>data") : tr("no data"));
         m_speedLabel->setTextColor(StateLabel::redTextColor());
-        m_speedLabel->setFontPointSize(kNoDataFontPt);
+        fitSpeedFont(kNoDataFontPt);
     }
     setUpdatesEnabled(true);
 }
@@ -141,5 +147,43 @@ void ImitatorObjectWidget::clear()
     m_rangeLabel->clear();
     m_angleLabel->clear();
     m_speedLabel->clear();
-    m_speedLabel->setFontPointSize(kNoDataFontPt);
+    fitSpeedFont(kNoDataFontPt);
+}
+
+bool ImitatorObjectWidget::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_speedLabel && event->type() == QEvent::Resize) {
+        const auto *resize = static_cast<QResizeEvent *>(event);
+        if (resize->size().width() != resize->oldSize().width())
+            fitSpeedFont(m_speedFontPt);
+    }
+    return GroupedWidget::eventFilter(watched, event);
+}
+
+void ImitatorObjectWidget::fitSpeedFont(int largestPt)
+{
+    m_speedFontPt = largestPt;
+    int size = largestPt;
+    if (!m_speedLabel->text().isEmpty()) {
+        const qreal room = m_speedLabel->contentsRect().width() - 2 * m_speedLabel->margin();
+        const qreal width = speedTextWidth(size);
+        // The text's width grows about as its size: that guess, then down to what fits.
+        if (width > room && width > 0)
+            size = qBound(kSmallestSpeedFontPt, qFloor(size * room / width), size - 1);
+        while (size > kSmallestSpeedFontPt && speedTextWidth(size) > room)
+            --size;
+    }
+    m_speedLabel->setFontPointSize(size);
+}
+
+qreal ImitatorObjectWidget::speedTextWidth(int pointSize) const
+{
+    // Laid out as the label lays out its rich text: a document without margin.
+    QFont font = m_speedLabel->font();
+    font.setPointSize(pointSize);
+    QTextDocument document;
+    document.setDocumentMargin(0);
+    document.setDefaultFont(font);
+    document.setHtml(m_speedLabel->text());
+    return document.idealWidth();
 }

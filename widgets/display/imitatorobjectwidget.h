@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 
+class QEvent;
 class QHBoxLayout;
 class QVBoxLayout;
 class StateLabel;
@@ -25,6 +26,8 @@ public:
     static constexpr int kRangeAngleFontPt = 32;
     static constexpr int kNoDataFontPt = 96;
     static constexpr int kSpeedFontPt = 144;
+    // The speed label's font shrinks to fit its width, down to this.
+    static constexpr int kSmallestSpeedFontPt = 8;
 
     explicit ImitatorObjectWidget(QWidget *parent = nullptr);
     ~ImitatorObjectWidget() override;
@@ -44,7 +47,16 @@ public slots:
     // Empties the three labels; the speed label takes the no-data size.
     void clear();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    // Gives the speed label the largest font, up to largestPt points, at which its text
+    // shows whole in the label's width.
+    void fitSpeedFont(int largestPt);
+    // The width of the speed label's text at the label's font of the given size.
+    qreal speedTextWidth(int pointSize) const;
+
     bool m_drawVertical = false;
     QDateTime m_frameDateTimeUtc;
     bool m_objectShown = false;
@@ -52,6 +64,8 @@ private:
     // The frame's first object has been looked at, fresh or not: only the
     // first object of a frame is ever shown.
     bool m_objectTaken = false;
+    // The size the speed label's text is shown in when it fits.
+    int m_speedFontPt = kNoDataFontPt;
     QVBoxLayout *m_layout = nullptr;
     StateLabel *m_speedLabel = nullptr;
     QHBoxLayout *m_rangeAngleLayout = nullptr;

@@ -310,9 +310,10 @@ void ObjectsTableWidget::prepareRow(QTableWidget *table, QVector<ShownRow> *show
 
 void ObjectsTableWidget::forgetRemovedRows(QVector<ShownRow> *shown, int rows)
 {
-    // Their items went with them.
-    for (int row = rows; row < shown->size(); ++row)
-        (*shown)[row].hasItems = false;
+    // Their items went with them, and nothing of them may be filled any more: a row appended
+    // again starts without items, as a new one.
+    if (shown->size() > rows)
+        shown->resize(rows);
 }
 
 static_assert(ObjectsTableWidget::kRawColumns <= ObjectsTableWidget::kObjectColumns,
@@ -558,8 +559,9 @@ void ObjectsTableWidget::fillStaleObjects()
     if (!m_objectsStale)
         return;
     m_objectsStale = false;
-    const int rows = std::min(int(m_objects.size()), m_objectsTable->rowCount());
-    for (int row = 0; row < rows; ++row)
+    // Shown within a frame, the table also gets the rows of this frame's objects beyond the
+    // last frame's.
+    for (int row = 0; row < m_objects.size(); ++row)
         fillObjectRow(row, m_objects.at(row));
     reportChanges(m_objectsTable, &m_changedObjectRows);
 }
@@ -569,8 +571,7 @@ void ObjectsTableWidget::fillStaleRawObjects()
     if (!m_rawObjectsStale)
         return;
     m_rawObjectsStale = false;
-    const int rows = std::min(int(m_rawObjects.size()), m_rawObjectsTable->rowCount());
-    for (int row = 0; row < rows; ++row)
+    for (int row = 0; row < m_rawObjects.size(); ++row)
         fillRawRow(row, m_rawObjects.at(row));
     reportChanges(m_rawObjectsTable, &m_changedRawRows);
 }

@@ -105,7 +105,8 @@ private:
     // Appends rows until the table has `rows` rows and creates the missing
     // items of row `row`, which then shows nothing known.
     void prepareRow(QTableWidget *table, QVector<ShownRow> *shown, int rows, int row);
-    // Notes that the rows from `rows` on were removed with their items.
+    // Notes that the rows from `rows` on were removed with their items: a shown row is kept
+    // only for a row of the table.
     static void forgetRemovedRows(QVector<ShownRow> *shown, int rows);
     // The rows of a table whose id cell changed since the view last heard
     // of it.

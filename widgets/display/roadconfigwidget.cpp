@@ -65,8 +65,7 @@ RoadConfigWidget::RoadConfigWidget(QWidget *parent)
       m_ui(new Ui::RoadConfigWidget)
 {
     m_ui->setupUi(this);
-    if (parent)
-        m_ui->roadConfigWidgetLayout->setContentsMargins(0, 0, 0, 0);
+    keepWindowMargins(m_ui->roadConfigWidgetLayout);
 
     createPartRows();
     createSectionRows();

@@ -18,8 +18,7 @@ XoltConfigWidget::XoltConfigWidget(QWidget *parent)
       m_ui(new Ui::XoltConfigWidget)
 {
     m_ui->setupUi(this);
-    if (parent)
-        m_ui->xoltConfigWidgetLayout->setContentsMargins(0, 0, 0, 0);
+    keepWindowMargins(m_ui->xoltConfigWidgetLayout);
 
     const QDoubleSpinBox *spins[] = { m_ui->cameraXoffsetSpin,  m_ui->cameraYoffsetSpin,
                                       m_ui->cameraZoffsetSpin,  m_ui->cameraAzimuthSpin,

@@ -19,8 +19,7 @@ LanesBoundsWidget::LanesBoundsWidget(QWidget *parent)
       m_ui(new Ui::LanesBoundsWidget)
 {
     m_ui->setupUi(this);
-    if (parent)
-        m_ui->lanesBoundsWidgetLayout->setContentsMargins(0, 0, 0, 0);
+    keepWindowMargins(m_ui->lanesBoundsWidgetLayout);
     QFont boldFont = font();
     boldFont.setWeight(kBoldWeight);
     m_ui->gettingFinishedLabel->setFont(boldFont);

@@ -21,8 +21,7 @@ LanesConfigWidget::LanesConfigWidget(QWidget *parent)
       m_ui(new Ui::LanesConfigWidget)
 {
     m_ui->setupUi(this);
-    if (parent)
-        m_ui->lanesConfigWidgetLayout->setContentsMargins(0, 0, 0, 0);
+    keepWindowMargins(m_ui->lanesConfigWidgetLayout);
     QFont boldFont = font();
     boldFont.setWeight(kBoldWeight);
     m_ui->settingFinishedLabel->setFont(boldFont);
