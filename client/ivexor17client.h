@@ -114,6 +114,10 @@ public:
     enum : int { ErrorInvalidUrl = -1, ErrorAlreadyConnected = -2, ErrorMalformedMessage = -11 };
 
     static constexpr int kDefaultAttempts = 5;
+    // The largest radar frame is a few kilobytes: a longer message or frame
+    // comes from a broken server or another service, and closes the
+    // connection (close code 1009) instead of filling the memory.
+    static constexpr qint64 kMaxIncomingMessageSize = 1024 * 1024;
     // The mandatory get commands left unanswered are queued again 2000 ms
     // after the queue ran empty, and each time that goes on failing twice as
     // late, up to a minute.
