@@ -2,10 +2,12 @@
 #include "clienttestkit.h"
 #include "fakeradarserver.h"
 #include "signalrecorder.h"
+#include "testcertificate.h"
 #include "testradarclient.h"
 #include "tinywebsocketserver.h"
 
 #include <QJsonDocument>
+#include <QScopeGuard>
 #include <QWebSocket>
 #include <QtTest>
 
@@ -68,6 +70,8 @@ private slots:
     void oversizedMessageBreaksTheConnection_data();
     void oversizedMessageBreaksTheConnection();
     void announcedHugeFrameClosesAtOnce();
+    void secureAddress_data();
+    void secureAddress();
 
 private:
     TestRadarClient *m_client = nullptr;
@@ -659,6 +663,43 @@ void TestClientConnection::announcedHugeFrameClosesAtOnce()
     QCOMPARE(server.closeCodes(), QList<int>{ 1009 });
     QVERIFY(m_client->payloads().isEmpty());
     QTRY_COMPARE(server.connectionCount(), 2);
+}
+
+void TestClientConnection::secureAddress_data()
+{
+    QTest::addColumn<bool>("trusted");
+    QTest::newRow("certificate the system trusts") << true;
+    QTest::newRow("certificate it does not trust") << false;
+}
+
+void TestClientConnection::secureAddress()
+{
+    QFETCH(bool, trusted);
+    FakeRadarServer server(FakeRadarServer::Security::Tls);
+    QVERIFY(server.listen());
+    QCOMPARE(server.url().scheme(), QStringLiteral("wss"));
+    const QSslConfiguration systemDefault = QSslConfiguration::defaultConfiguration();
+    const auto restore =
+            qScopeGuard([&systemDefault] { QSslConfiguration::setDefaultConfiguration(systemDefault); });
+    if (trusted)
+        TestCertificate::trust();
+    SignalRecorder recorder;
+    QVERIFY(recorder.attach(m_client));
+    QSignalSpy accepted(&server, SIGNAL(clientConnected()));
+    int error = 0;
+    QVERIFY(m_client->connectToServer(server.url(), kShortReconnectMs, &error));
+
+    if (trusted) {
+        QTRY_COMPARE(recorder.count("connected()"), 1);
+        QTRY_COMPARE(accepted.count(), 1);
+        server.sendJson({ { "command", 2 }, { "result", 0 }, { "radar_protocol", 1 } });
+        QTRY_COMPARE(recorder.count("usedProtocolChanged(1)"), 1);
+        return;
+    }
+    // Refused like an unreachable server: no connection, tried again and again.
+    QTRY_VERIFY(recorder.count("notconnected()") >= 3);
+    QCOMPARE(recorder.count("connected()"), 0);
+    QCOMPARE(accepted.count(), 0);
 }
 
 void TestClientConnection::initTestCase()
