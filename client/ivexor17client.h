@@ -211,8 +211,10 @@ signals:
     void dataRecordingChanged(bool isRecording);
 
 public slots:
-    // Opens the socket; false with -1 (invalid address) or -2 (a socket
-    // exists already) in *error.
+    // Opens the socket; false with -1 (invalid address, or not ws:// or
+    // wss://) or -2 (a socket exists already) in *error. A wss:// server
+    // must show a certificate the system trusts; any other fails to
+    // connect and is tried again like an unreachable one.
     bool connectToServer(const QUrl &url, int reconnectTimeoutMs = 1000, int *error = nullptr);
     void disconnectFromServer();
     void forceServerToChangeProtocol(int protocol);
