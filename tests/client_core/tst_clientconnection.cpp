@@ -679,8 +679,8 @@ void TestClientConnection::secureAddress()
     QVERIFY(server.listen());
     QCOMPARE(server.url().scheme(), QStringLiteral("wss"));
     const QSslConfiguration systemDefault = QSslConfiguration::defaultConfiguration();
-    const auto restore =
-            qScopeGuard([&systemDefault] { QSslConfiguration::setDefaultConfiguration(systemDefault); });
+    const auto restore = qScopeGuard(
+            [&systemDefault] { QSslConfiguration::setDefaultConfiguration(systemDefault); });
     if (trusted)
         TestCertificate::trust();
     SignalRecorder recorder;

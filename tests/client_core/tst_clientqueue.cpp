@@ -696,7 +696,8 @@ void TestClientQueue::rejectedMandatoryGetsRetryLessOften()
     }
     // Every attempt reached the radar: five for each get of each round.
     QVERIFY(runUntilQueueEmpty());
-    QCOMPARE(m_server->receivedBinaries().size(), 8 * kMandatoryGetCommands * IVexor17Client::kDefaultAttempts);
+    QCOMPARE(m_server->receivedBinaries().size(),
+             8 * kMandatoryGetCommands * IVexor17Client::kDefaultAttempts);
 }
 
 void TestClientQueue::mandatoryRetryIntervalComesBack_data()
@@ -750,7 +751,8 @@ void TestClientQueue::requestedCommandsGoAheadOfMandatoryGets()
     QFETCH(bool, inFlight);
     connectClient();
     makeWorking();
-    const QByteArray hardwareInfo = TestRadarClient::commandBytes(IVexor17Client::CmdGetHardwareInfo);
+    const QByteArray hardwareInfo =
+            TestRadarClient::commandBytes(IVexor17Client::CmdGetHardwareInfo);
     QTRY_COMPARE(m_server->receivedBinaries(), QList<QByteArray>{ hardwareInfo });
     if (!inFlight) {
         sendAcks({ kRejected });

@@ -568,8 +568,8 @@ void TestSendCommandsWidget::infoStatesFollowOwnRequestsOnly_data()
     const int failed = IVexor17Client::CommandFailed;
     const int cancelled = IVexor17Client::CommandCancelled;
     QTest::newRow("the client's own requests")
-            << QList<int>{}
-            << QList<int>{ 1, queued, 2, queued, 1, inProgress, 1, failed, 2, inProgress, 2, failed }
+            << QList<int>{} << QList<int>{ 1, queued, 2, queued,     1, inProgress,
+                                           1, failed, 2, inProgress, 2, failed }
             << QString() << true;
     QTest::newRow("own request under way")
             << QList<int>{ 1 } << QList<int>{ 1, queued, 1, inProgress } << "in progress" << false;

@@ -507,9 +507,8 @@ void TestSetPositionWidget::getStatesFollowOwnGetsOnly_data()
     QTest::newRow("the client's own read")
             << false << 0 << false << QList<int>{ queued, inProgress, inProgress, failed }
             << int(ParLabelState::Empty) << true;
-    QTest::newRow("own get under way")
-            << false << 1 << false << QList<int>{ queued, inProgress }
-            << int(ParLabelState::InProgress) << false;
+    QTest::newRow("own get under way") << false << 1 << false << QList<int>{ queued, inProgress }
+                                       << int(ParLabelState::InProgress) << false;
     QTest::newRow("own get failed")
             << false << 1 << false << QList<int>{ queued, inProgress, failed }
             << int(ParLabelState::ErrorOccurred) << true;
@@ -523,9 +522,9 @@ void TestSetPositionWidget::getStatesFollowOwnGetsOnly_data()
     QTest::newRow("the client's read cancelled after the own get")
             << false << 1 << false << QList<int>{ queued, failed, queued, cancelled }
             << int(ParLabelState::ErrorOccurred) << true;
-    QTest::newRow("two own gets")
-            << false << 2 << false << QList<int>{ queued, queued, inProgress, failed, inProgress }
-            << int(ParLabelState::InProgress) << false;
+    QTest::newRow("two own gets") << false << 2 << false
+                                  << QList<int>{ queued, queued, inProgress, failed, inProgress }
+                                  << int(ParLabelState::InProgress) << false;
     QTest::newRow("sets, asked for or not")
             << true << 0 << false << QList<int>{ queued, inProgress }
             << int(ParLabelState::InProgress) << false;

@@ -811,7 +811,9 @@ void TestDemoRadarServer::refusesCommandsWhenTold()
     QList<QList<int>> reports;
     QObject context;
     connect(m_client.get(), &IVexor17Client::radarCommandStateChanged, &context,
-            [&reports](int command, int state, int code) { reports.append({ command, state, code }); });
+            [&reports](int command, int state, int code) {
+                reports.append({ command, state, code });
+            });
     m_client->sendCmdSetRadarSensitivity(35);
     const QList<int> firstFailure{ IVexor17Client::CmdSetRadarSensitivity,
                                    IVexor17Client::CommandInProgress, error };
@@ -820,8 +822,8 @@ void TestDemoRadarServer::refusesCommandsWhenTold()
         return;
 
     // Rejected five times, and not acted on: the radar keeps its sensitivity.
-    const QList<int> failure{ IVexor17Client::CmdSetRadarSensitivity,
-                              IVexor17Client::CommandFailed, error };
+    const QList<int> failure{ IVexor17Client::CmdSetRadarSensitivity, IVexor17Client::CommandFailed,
+                              error };
     QTRY_VERIFY_WITH_TIMEOUT(reports.contains(failure), kWaitMs);
     m_server->setCommandAnswer(DemoRadarServer::CommandAnswer::Done);
     QSignalSpy sensitivities(m_client.get(), &IVexor17Client::radarSensitivity);

@@ -86,7 +86,7 @@ int main(int argc, char *argv[])
     }
     out << "Demo radar server at ws://127.0.0.1:" << server.port() << "/"
         << (server.isFullLoad() ? " at full load" : "") << ", firmware " << firmware
-        << (parser.isSet(rejectOption)       ? ", rejecting every command"
+        << (parser.isSet(rejectOption)           ? ", rejecting every command"
                     : parser.isSet(ignoreOption) ? ", answering no command"
                                                  : "")
         << " (Ctrl+C stops it)\n";
