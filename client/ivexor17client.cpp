@@ -13,7 +13,6 @@ constexpr int kPingIntervalMs = 2000;
 constexpr int kOfflineTimeoutMs = 2000;
 constexpr int kSendGapMs = 100;
 constexpr int kCommandTimeoutMs = 900;
-constexpr int kMandatoryRetryMs = 2000;
 constexpr int kDefaultReconnectMs = 1000;
 
 constexpr double kFixedScale = 1e6;
@@ -48,7 +47,7 @@ IVexor17Client::IVexor17Client(QObject *parent)
       m_offlineTimer(makeTimer(this, kOfflineTimeoutMs, true)),
       m_sendTimer(makeTimer(this, kSendGapMs, true)),
       m_timeoutTimer(makeTimer(this, kCommandTimeoutMs, true)),
-      m_mandatoryTimer(makeTimer(this, kMandatoryRetryMs, true)),
+      m_mandatoryTimer(makeTimer(this, kMandatoryRetryFirstMs, true)),
       m_reconnectTimer(makeTimer(this, kDefaultReconnectMs, true))
 {
     connect(m_pingTimer, SIGNAL(timeout()), this, SLOT(doPingServer()));

@@ -114,6 +114,15 @@ public:
     enum : int { ErrorInvalidUrl = -1, ErrorAlreadyConnected = -2, ErrorMalformedMessage = -11 };
 
     static constexpr int kDefaultAttempts = 5;
+    // The largest radar frame is a few kilobytes: a longer message or frame
+    // comes from a broken server or another service, and closes the
+    // connection (close code 1009) instead of filling the memory.
+    static constexpr qint64 kMaxIncomingMessageSize = 1024 * 1024;
+    // The mandatory get commands left unanswered are queued again 2000 ms
+    // after the queue ran empty, and each time that goes on failing twice as
+    // late, up to a minute.
+    static constexpr int kMandatoryRetryFirstMs = 2000;
+    static constexpr int kMandatoryRetryLimitMs = 60000;
 
     explicit IVexor17Client(QObject *parent = nullptr);
     ~IVexor17Client() override;
@@ -202,8 +211,10 @@ signals:
     void dataRecordingChanged(bool isRecording);
 
 public slots:
-    // Opens the socket; false with -1 (invalid address) or -2 (a socket
-    // exists already) in *error.
+    // Opens the socket; false with -1 (invalid address, or not ws:// or
+    // wss://) or -2 (a socket exists already) in *error. A wss:// server
+    // must show a certificate the system trusts; any other fails to
+    // connect and is tried again like an unreachable one.
     bool connectToServer(const QUrl &url, int reconnectTimeoutMs = 1000, int *error = nullptr);
     void disconnectFromServer();
     void forceServerToChangeProtocol(int protocol);
@@ -286,6 +297,8 @@ protected:
     void acknowledgeRadarCommand(int state, int error);
     void sendHeadRadarCommand();
     void clearRadarCommandQueue();
+    // Removes every occurrence from the mandatory get commands; an answer
+    // that removes one brings their retry interval back to its first value.
     void removeMandatoryGetCommand(int command);
 
     // Caches filled by the decoder.
@@ -338,6 +351,10 @@ protected slots:
 private:
     // True while the head command is in flight or waiting for its next send.
     bool isHeadPending() const;
+    // Moves the commands queued for a request ahead of the mandatory get
+    // commands, keeping the order within each; the head stays in place while
+    // it is in flight.
+    void putRequestedCommandsFirst();
     // Sets player mode; on a change the mandatory get commands follow it.
     // Returns whether the mode changed.
     bool changePlayerMode(bool enabled);
@@ -347,6 +364,8 @@ private:
         int attemptsLeft = kDefaultAttempts;
         int command = 0;
         QByteArray bytes;
+        // Queued by doQueueMandatoryRadarGetCommands, not for a request.
+        bool mandatory = false;
     };
 
     // Connection
@@ -466,4 +485,6 @@ private:
     // Command queue
     QList<QueuedCommand> m_commandQueue;
     QList<int> m_mandatoryGets;
+    // Set while doQueueMandatoryRadarGetCommands queues its commands.
+    bool m_queueingMandatoryGets = false;
 };

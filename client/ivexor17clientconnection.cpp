@@ -40,6 +40,8 @@ bool IVexor17Client::connectToServer(const QUrl &url, int reconnectTimeoutMs, in
     m_isConnected = false;
 
     m_socket = new QWebSocket(QString(), QWebSocketProtocol::Version13, this);
+    m_socket->setMaxAllowedIncomingMessageSize(quint64(kMaxIncomingMessageSize));
+    m_socket->setMaxAllowedIncomingFrameSize(quint64(kMaxIncomingMessageSize));
     connect(m_socket, SIGNAL(stateChanged(QAbstractSocket::SocketState)), this,
             SLOT(onSocketStateChanged(QAbstractSocket::SocketState)));
     connect(m_socket, SIGNAL(pong(quint64, QByteArray)), this,

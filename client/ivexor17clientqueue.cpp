@@ -1,11 +1,16 @@
 #include "ivexor17client.h"
 
+#include <QScopedValueRollback>
 #include <QTimer>
 #include <QWebSocket>
 
+#include <algorithm>
+
 // The radar command queue: one command in flight, acknowledged or timed out,
 // retried up to its attempts, and the mandatory get commands queued while
-// the radar works.
+// the radar works. The client queues those on its own, so they never stand
+// before a command that was asked for: such a command goes ahead of every
+// mandatory get that is not in flight, and waits at most for one attempt.
 
 void IVexor17Client::onRadarCommandState(int command, int state, int error)
 {
@@ -19,6 +24,15 @@ bool IVexor17Client::isHeadPending() const
     return m_timeoutTimer->isActive() || m_sendTimer->isActive();
 }
 
+void IVexor17Client::putRequestedCommandsFirst()
+{
+    auto first = m_commandQueue.begin();
+    if (first != m_commandQueue.end() && m_timeoutTimer->isActive())
+        ++first;
+    std::stable_partition(first, m_commandQueue.end(),
+                          [](const QueuedCommand &entry) { return !entry.mandatory; });
+}
+
 void IVexor17Client::enqueueRadarCommand(int command, const QByteArray &bytes, int attempts)
 {
     const bool wasEmpty = m_commandQueue.isEmpty();
@@ -26,7 +40,12 @@ void IVexor17Client::enqueueRadarCommand(int command, const QByteArray &bytes, i
     entry.attemptsLeft = attempts;
     entry.command = command;
     entry.bytes = bytes;
+    entry.mandatory = m_queueingMandatoryGets;
     m_commandQueue.append(entry);
+    if (!entry.mandatory)
+        putRequestedCommandsFirst();
+    // What receivers of the reports queue is asked for, whoever queues this.
+    const QScopedValueRollback<bool> requested(m_queueingMandatoryGets, false);
     onRadarCommandState(command, CommandQueued, ErrorNone);
     // The report may have sent, queued or cancelled commands: send only a
     // head that nothing has scheduled yet.
@@ -82,6 +101,9 @@ void IVexor17Client::finishRadarCommand(int state, int error)
         m_sendTimer->stop();
         m_mandatoryTimer->start();
     } else if (!m_timeoutTimer->isActive()) {
+        // A mandatory get kept for its next attempt lets the commands asked
+        // for meanwhile go first.
+        putRequestedCommandsFirst();
         m_sendTimer->start();
     }
 }
@@ -121,6 +143,9 @@ void IVexor17Client::clearRadarCommandQueue()
 void IVexor17Client::doQueueMandatoryRadarGetCommands(bool reset)
 {
     if (reset) {
+        // All are queued anew: a retry still to come would queue them twice.
+        m_mandatoryTimer->stop();
+        m_mandatoryTimer->setInterval(kMandatoryRetryFirstMs);
         m_mandatoryGets.clear();
         if (m_playerMode)
             return;
@@ -128,7 +153,12 @@ void IVexor17Client::doQueueMandatoryRadarGetCommands(bool reset)
                             CmdGetImitatorMode, CmdGetObjectsMode,  CmdGetFakeObjectsMode,
                             CmdGetHeight,       CmdGetXOffset,      CmdGetYOffset,
                             CmdGetAzimuth,      CmdGetAltitude,     CmdGetRoll };
+    } else if (!m_mandatoryGets.isEmpty()) {
+        // They went unanswered again: the next round comes later.
+        m_mandatoryTimer->setInterval(
+                qMin(m_mandatoryTimer->interval() * 2, int(kMandatoryRetryLimitMs)));
     }
+    const QScopedValueRollback<bool> mandatory(m_queueingMandatoryGets, true);
     bool positionQueued = false;
     const QList<int> gets = m_mandatoryGets;
     for (int command : gets) {
@@ -145,7 +175,10 @@ void IVexor17Client::doQueueMandatoryRadarGetCommands(bool reset)
 
 void IVexor17Client::removeMandatoryGetCommand(int command)
 {
-    m_mandatoryGets.removeAll(command);
+    // The radar answers again: the rest need not wait long.
+    if (m_mandatoryGets.removeAll(command) > 0
+        && m_mandatoryTimer->interval() != kMandatoryRetryFirstMs)
+        m_mandatoryTimer->setInterval(kMandatoryRetryFirstMs);
 }
 
 void IVexor17Client::sendAnyCmdWithNoArgs(int command)

@@ -1,4 +1,5 @@
 #include "canmessage.h"
+#include "cmdstatelabel.h"
 #include "collapsiblegroupbox.h"
 #include "connectwarnings.h"
 #include "fakeradarserver.h"
@@ -9,6 +10,7 @@
 #include "objectshelper.h"
 #include "parstatelabel.h"
 #include "radarframes.h"
+#include "sendcommandswidget.h"
 #include "setpositionwidget.h"
 #include "workprofilehandler.h"
 
@@ -19,9 +21,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -140,6 +144,7 @@ private slots:
     void addedPresetSurvivesRestart();
     void setAndGetThroughTheClient();
     void playerModeShowsPositionLocally();
+    void rejectingRadarLeavesThePanelsOpen();
 
 private:
     // Connects a window to the stand-in server and lets the radar work.
@@ -169,6 +174,7 @@ void TestMainWindowPosition::init()
     QVERIFY(QDir::setCurrent(m_dir->path()));
     m_server.dropClients();
     m_server.clearReceived();
+    m_server.setReplier({});
     m_acknowledged = 0;
 }
 
@@ -392,6 +398,92 @@ void TestMainWindowPosition::playerModeShowsPositionLocally()
     QSignalSpy binaries(&m_server, SIGNAL(binaryReceived(QByteArray)));
     QVERIFY(!binaries.wait(200));
     QCOMPARE(m_server.receivedBinaries().size(), 0);
+}
+
+void TestMainWindowPosition::rejectingRadarLeavesThePanelsOpen()
+{
+    QVERIFY(writeProfileFile(m_server.url().toString(), QJsonValue::Undefined));
+    MainWindow window(nullptr);
+    SetPositionWidget *panel = panelOf(window);
+    auto *device = window.findChild<SendCommandsWidget *>(QStringLiteral("sendCommandsWidget"));
+    QVERIFY(device);
+    auto *infoLabel = device->findChild<QPushButton *>(QStringLiteral("getDeviceInfoButton"))
+                              ->findChild<CmdStateLabel *>();
+    QVERIFY(infoLabel);
+    // The radar rejects every command, in a frame that keeps it working.
+    constexpr quint8 kRejected = 7;
+    m_server.setReplier([this](const QByteArray &) {
+        return RadarFrames::ackRecord(kRejected) + RadarFrames::cycleRecord(++m_cycle);
+    });
+
+    // Every report of the queue once the radar works, and the panels as they took it.
+    struct Seen
+    {
+        int command;
+        int state;
+        bool positionOpen;
+        bool deviceOpen;
+    };
+    QList<Seen> seen;
+    bool working = false;
+    IVexor17Client *client = window.client();
+    connect(client, &IVexor17Client::radarStateChanged, &window,
+            [&working](int state) { working = IVexor17Client::isWorking(state); });
+    connect(client, &IVexor17Client::radarCommandStateChanged, &window,
+            [&](int command, int state, int) {
+                if (working)
+                    seen.append({ command, state, panel->isEnabled(), device->isEnabled() });
+            });
+    const auto failed = [&seen](int command) {
+        return std::any_of(seen.cbegin(), seen.cend(), [command](const Seen &report) {
+            return report.command == command && report.state == IVexor17Client::CommandFailed;
+        });
+    };
+    const auto openSince = [&seen](int first) {
+        for (int i = first; i < seen.size(); ++i) {
+            if (!seen.at(i).positionOpen || !seen.at(i).deviceOpen)
+                return false;
+        }
+        return true;
+    };
+    QVERIFY(makeRadarWork(window));
+
+    // The client's reads of the device info fail: neither panel is locked or marked.
+    QTRY_VERIFY(failed(IVexor17Client::CmdGetFirmwareInfo));
+    QVERIFY(openSince(0));
+    QCOMPARE(labelStates(*panel), (QList<int>{ 0, 0, 0, 0, 0, 0 }));
+    QVERIFY(infoLabel->isHidden());
+
+    // The operator's set goes out next, before the client's further reads.
+    const int sentBefore = m_server.receivedBinaries().size();
+    panel->on_setPositionButton_clicked();
+    QVERIFY(!panel->isEnabled());
+    QTRY_VERIFY(failed(IVexor17Client::CmdSetRoll));
+    const QList<QByteArray> sent = m_server.receivedBinaries();
+    const auto isPositionRecord = [](const QByteArray &message) {
+        const auto record = CanMessage::parse(reinterpret_cast<const uchar *>(message.constData()),
+                                              message.size());
+        return record && record->id == kPositionCommandId;
+    };
+    int first = sentBefore;
+    while (first < sent.size() && !isPositionRecord(sent.at(first)))
+        ++first;
+    // At most the attempt in flight at the click came before it.
+    QVERIFY2(first <= sentBefore + 1, qPrintable(QString::number(first - sentBefore)));
+    constexpr int kSetAttempts = 3 * IVexor17Client::kDefaultAttempts;
+    QVERIFY(sent.size() >= first + kSetAttempts);
+    for (int i = first; i < first + kSetAttempts; ++i)
+        QVERIFY(isPositionRecord(sent.at(i)));
+    QCOMPARE(labelStates(*panel), (QList<int>{ 7, 7, 7, 7, 7, 7 }));
+    QVERIFY(panel->isEnabled());
+
+    // The client's own read of the position fails later; the panel shows its own set still.
+    const int afterSet = seen.size();
+    QTRY_VERIFY_WITH_TIMEOUT(failed(IVexor17Client::CmdGetRoll), 10000);
+    QVERIFY(openSince(afterSet));
+    QCOMPARE(labelStates(*panel), (QList<int>{ 7, 7, 7, 7, 7, 7 }));
+    QVERIFY(infoLabel->isHidden());
+    QCOMPARE(window.failedConnections(), 0);
 }
 
 QTEST_MAIN(TestMainWindowPosition)

@@ -54,6 +54,20 @@ void TinyWebSocketServer::sendText(const QByteArray &utf8)
     sendFrame(kOpcodeText, utf8);
 }
 
+void TinyWebSocketServer::sendFrameStart(quint64 length, const QByteArray &firstBytes)
+{
+    if (!m_client || !m_handshakeDone)
+        return;
+    constexpr quint8 kOpcodeBinary = 0x2;
+    constexpr char kEightByteLength = 127;
+    QByteArray head;
+    head.append(static_cast<char>(kFinalFrame | kOpcodeBinary));
+    head.append(kEightByteLength);
+    for (int shift = 56; shift >= 0; shift -= 8)
+        head.append(static_cast<char>((length >> shift) & 0xFF));
+    m_client->write(head + firstBytes);
+}
+
 void TinyWebSocketServer::dropClient()
 {
     if (!m_client)

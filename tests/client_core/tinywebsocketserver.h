@@ -29,6 +29,10 @@ public:
     void sendPong(const QByteArray &payload);
     // Sends a short (at most 125 bytes) text message to the client.
     void sendText(const QByteArray &utf8);
+    // Sends the head of a binary frame that announces `length` bytes, and
+    // the given first bytes of it, never the rest: a server that would go
+    // on streaming one huge message.
+    void sendFrameStart(quint64 length, const QByteArray &firstBytes);
     // Drops the client's TCP connection without a closing handshake.
     void dropClient();
     bool hasClient() const { return m_client != nullptr; }

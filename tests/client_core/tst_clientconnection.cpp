@@ -2,10 +2,12 @@
 #include "clienttestkit.h"
 #include "fakeradarserver.h"
 #include "signalrecorder.h"
+#include "testcertificate.h"
 #include "testradarclient.h"
 #include "tinywebsocketserver.h"
 
 #include <QJsonDocument>
+#include <QScopeGuard>
 #include <QWebSocket>
 #include <QtTest>
 
@@ -65,6 +67,11 @@ private slots:
     void oldReconnectionNeverFiresOnNewConnection();
     void disconnectFromInsideASignal();
     void serverDropGivesDisconnectedAndReconnects();
+    void oversizedMessageBreaksTheConnection_data();
+    void oversizedMessageBreaksTheConnection();
+    void announcedHugeFrameClosesAtOnce();
+    void secureAddress_data();
+    void secureAddress();
 
 private:
     TestRadarClient *m_client = nullptr;
@@ -596,6 +603,103 @@ void TestClientConnection::serverDropGivesDisconnectedAndReconnects()
     server.close();
     QTRY_COMPARE_WITH_TIMEOUT(recorder.count("notconnected()"), 3, 5000);
     QCOMPARE(recorder.count("connected()"), 0);
+}
+
+void TestClientConnection::oversizedMessageBreaksTheConnection_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<quint64>("frameSize"); // largest frame the server sends; 0 Qt's own
+    QTest::addColumn<bool>("breaks");
+    constexpr qint64 kCap = IVexor17Client::kMaxIncomingMessageSize;
+    QTest::newRow("largest message, in frames") << kCap << quint64(0) << false;
+    QTest::newRow("largest message, one frame") << kCap << quint64(kCap) << false;
+    QTest::newRow("one byte more, in frames") << kCap + 1 << quint64(0) << true;
+    QTest::newRow("one byte more, one frame") << kCap + 1 << quint64(2 * kCap) << true;
+}
+
+void TestClientConnection::oversizedMessageBreaksTheConnection()
+{
+    QFETCH(qint64, size);
+    QFETCH(quint64, frameSize);
+    QFETCH(bool, breaks);
+    FakeRadarServer server;
+    QVERIFY(connectToStandIn(m_client, &server, kShortReconnectMs));
+    if (frameSize > 0)
+        server.setOutgoingFrameSize(frameSize);
+    SignalRecorder recorder;
+    QVERIFY(recorder.attach(m_client));
+    QSignalSpy accepted(&server, SIGNAL(clientConnected()));
+
+    server.sendBinary(QByteArray(int(size), 'x'));
+    if (!breaks) {
+        QTRY_COMPARE(m_client->payloads().size(), 1);
+        QCOMPARE(m_client->payloads().first().size(), int(size));
+        QVERIFY(!accepted.wait(kQuietWaitMs));
+        QCOMPARE(recorder.log, QStringList());
+        return;
+    }
+    // The message never reaches the client; the connection goes as a broken
+    // one does, and comes back.
+    QTRY_COMPARE(recorder.count("connected()"), 1);
+    QCOMPARE(recorder.log,
+             QStringList({ "notconnected()", "connecting()", "connected()",
+                           "playerModeChanged(false)" }));
+    QVERIFY(m_client->payloads().isEmpty());
+    QTRY_COMPARE(accepted.count(), 1);
+    server.sendBinary(QByteArray("next"));
+    QTRY_COMPARE(m_client->payloads(), QList<QByteArray>{ QByteArray("next") });
+}
+
+void TestClientConnection::announcedHugeFrameClosesAtOnce()
+{
+    TinyWebSocketServer server;
+    QVERIFY(server.listen());
+    QVERIFY(connectAndWait(m_client, server.url(), kShortReconnectMs));
+    QSignalSpy closes(&server, SIGNAL(closeReceived(int)));
+    // A frame of 256 MiB, which Qt on its own would take: the client closes
+    // on its head, without waiting for the rest.
+    server.sendFrameStart(quint64(256) << 20, QByteArray(1000, 'x'));
+    QVERIFY(closes.wait());
+    QCOMPARE(server.closeCodes(), QList<int>{ 1009 });
+    QVERIFY(m_client->payloads().isEmpty());
+    QTRY_COMPARE(server.connectionCount(), 2);
+}
+
+void TestClientConnection::secureAddress_data()
+{
+    QTest::addColumn<bool>("trusted");
+    QTest::newRow("certificate the system trusts") << true;
+    QTest::newRow("certificate it does not trust") << false;
+}
+
+void TestClientConnection::secureAddress()
+{
+    QFETCH(bool, trusted);
+    FakeRadarServer server(FakeRadarServer::Security::Tls);
+    QVERIFY(server.listen());
+    QCOMPARE(server.url().scheme(), QStringLiteral("wss"));
+    const QSslConfiguration systemDefault = QSslConfiguration::defaultConfiguration();
+    const auto restore = qScopeGuard(
+            [&systemDefault] { QSslConfiguration::setDefaultConfiguration(systemDefault); });
+    if (trusted)
+        TestCertificate::trust();
+    SignalRecorder recorder;
+    QVERIFY(recorder.attach(m_client));
+    QSignalSpy accepted(&server, SIGNAL(clientConnected()));
+    int error = 0;
+    QVERIFY(m_client->connectToServer(server.url(), kShortReconnectMs, &error));
+
+    if (trusted) {
+        QTRY_COMPARE(recorder.count("connected()"), 1);
+        QTRY_COMPARE(accepted.count(), 1);
+        server.sendJson({ { "command", 2 }, { "result", 0 }, { "radar_protocol", 1 } });
+        QTRY_COMPARE(recorder.count("usedProtocolChanged(1)"), 1);
+        return;
+    }
+    // Refused like an unreachable server: no connection, tried again and again.
+    QTRY_VERIFY(recorder.count("notconnected()") >= 3);
+    QCOMPARE(recorder.count("connected()"), 0);
+    QCOMPARE(accepted.count(), 0);
 }
 
 void TestClientConnection::initTestCase()

@@ -15,6 +15,8 @@ constexpr int kCommandA = 12;
 constexpr int kCommandB = 13;
 constexpr int kCommandC = 27;
 constexpr int kBusy = 255;
+constexpr int kRejected = 7;
+constexpr int kMandatoryGetCommands = 7;
 
 Report report(int command, int state, int error)
 {
@@ -72,6 +74,11 @@ private slots:
     void mandatoryGetsInPlayerMode();
     void mandatoryGetsFollowPlayerMode_data();
     void mandatoryGetsFollowPlayerMode();
+    void rejectedMandatoryGetsRetryLessOften();
+    void mandatoryRetryIntervalComesBack_data();
+    void mandatoryRetryIntervalComesBack();
+    void requestedCommandsGoAheadOfMandatoryGets_data();
+    void requestedCommandsGoAheadOfMandatoryGets();
     void sendAnyCmdWithNoArgs_data();
     void sendAnyCmdWithNoArgs();
     void sendAnySwitchCmd_data();
@@ -82,6 +89,9 @@ private:
     void sendServerState(const QString &url);
     void sendAcks(const QList<int> &codes);
     void makeWorking();
+    // Lets the queue run until it is empty, every next attempt sent at once.
+    bool runUntilQueueEmpty();
+    void rejectEveryCommand();
 
     FakeRadarServer *m_server = nullptr;
     TestRadarClient *m_client = nullptr;
@@ -135,6 +145,29 @@ void TestClientQueue::makeWorking()
     for (int i = 0; i < 3; ++i)
         m_client->onServerDataReceived(QByteArray("x"));
     QCOMPARE(m_client->debouncedRadarState(), int(IVexor17Client::RadarWorking));
+}
+
+bool TestClientQueue::runUntilQueueEmpty()
+{
+    constexpr int kLimitMs = 10000;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (!m_client->mandatoryTimer()->isActive()) {
+        if (elapsed.hasExpired(kLimitMs))
+            return false;
+        fireTimer(m_client->sendTimer());
+        // Returns as soon as the answer comes; the client's own timers end
+        // the wait if none does.
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+}
+
+// The stand-in radar rejects every command it receives with code 7.
+void TestClientQueue::rejectEveryCommand()
+{
+    m_server->setReplier(
+            [](const QByteArray &) { return TestRadarClient::ackPayload({ kRejected }); });
 }
 
 void TestClientQueue::doneOnCodeZero()
@@ -646,6 +679,110 @@ void TestClientQueue::mandatoryGetsFollowPlayerMode()
     QVERIFY(!m_client->isPlayerMode());
     QCOMPARE(player.count(), 1);
     QCOMPARE(m_client->calls(), working ? allGets : QStringList());
+}
+
+void TestClientQueue::rejectedMandatoryGetsRetryLessOften()
+{
+    connectClient();
+    rejectEveryCommand();
+    makeWorking();
+    // Each round is rejected whole; the next one comes twice as late, up to a minute.
+    for (int interval : { 2000, 4000, 8000, 16000, 32000, 60000, 60000 }) {
+        QVERIFY(runUntilQueueEmpty());
+        QCOMPARE(m_client->mandatoryTimer()->interval(), interval);
+        m_client->clearCalls();
+        QVERIFY(fireTimer(m_client->mandatoryTimer()));
+        QCOMPARE(m_client->calls().size(), kMandatoryGetCommands);
+    }
+    // Every attempt reached the radar: five for each get of each round.
+    QVERIFY(runUntilQueueEmpty());
+    QCOMPARE(m_server->receivedBinaries().size(),
+             8 * kMandatoryGetCommands * IVexor17Client::kDefaultAttempts);
+}
+
+void TestClientQueue::mandatoryRetryIntervalComesBack_data()
+{
+    QTest::addColumn<bool>("byAnswer"); // else by the radar starting to work anew
+    QTest::newRow("an answer") << true;
+    QTest::newRow("the radar working anew") << false;
+}
+
+void TestClientQueue::mandatoryRetryIntervalComesBack()
+{
+    QFETCH(bool, byAnswer);
+    connectClient();
+    rejectEveryCommand();
+    makeWorking();
+    for (int round = 0; round < 3; ++round) {
+        QVERIFY(runUntilQueueEmpty());
+        QVERIFY(fireTimer(m_client->mandatoryTimer()));
+    }
+    QVERIFY(runUntilQueueEmpty());
+    QCOMPARE(m_client->mandatoryTimer()->interval(), 16000);
+
+    if (byAnswer) {
+        // An answer that is not among them changes nothing.
+        m_client->removeMandatoryGetCommand(IVexor17Client::CmdGetFrequencyIndex);
+        QCOMPARE(m_client->mandatoryTimer()->interval(), 16000);
+        m_client->removeMandatoryGetCommand(IVexor17Client::CmdGetFirmwareInfo);
+    } else {
+        m_client->setFrameState(IVexor17Client::RadarBusy);
+        for (int i = 0; i < 3; ++i)
+            m_client->onServerDataReceived(QByteArray("x"));
+        makeWorking();
+    }
+    QCOMPARE(m_client->mandatoryTimer()->interval(), 2000);
+    QVERIFY(runUntilQueueEmpty());
+    QCOMPARE(m_client->mandatoryTimer()->interval(), 2000);
+    QVERIFY(fireTimer(m_client->mandatoryTimer()));
+    QVERIFY(runUntilQueueEmpty());
+    QCOMPARE(m_client->mandatoryTimer()->interval(), 4000);
+}
+
+void TestClientQueue::requestedCommandsGoAheadOfMandatoryGets_data()
+{
+    QTest::addColumn<bool>("inFlight"); // else the get waits for its next attempt
+    QTest::newRow("mandatory get in flight") << true;
+    QTest::newRow("mandatory get waiting for its next attempt") << false;
+}
+
+void TestClientQueue::requestedCommandsGoAheadOfMandatoryGets()
+{
+    QFETCH(bool, inFlight);
+    connectClient();
+    makeWorking();
+    const QByteArray hardwareInfo =
+            TestRadarClient::commandBytes(IVexor17Client::CmdGetHardwareInfo);
+    QTRY_COMPARE(m_server->receivedBinaries(), QList<QByteArray>{ hardwareInfo });
+    if (!inFlight) {
+        sendAcks({ kRejected });
+        QVERIFY(m_client->sendTimer()->isActive());
+    }
+
+    m_client->clearReports();
+    m_client->enqueueRadarCommand(kCommandA, TestRadarClient::commandBytes(kCommandA));
+    m_client->enqueueRadarCommand(kCommandB, TestRadarClient::commandBytes(kCommandB));
+    // Still one command in flight at a time.
+    QCOMPARE(m_client->timeoutTimer()->isActive(), inFlight);
+    if (inFlight)
+        sendAcks({ kRejected });
+    QVERIFY(fireTimer(m_client->sendTimer()));
+    sendAcks({ 0 });
+    QVERIFY(fireTimer(m_client->sendTimer()));
+    sendAcks({ 0 });
+    QVERIFY(fireTimer(m_client->sendTimer()));
+
+    // A and B went out next, in their order; the get goes on with its attempts after them.
+    QTRY_COMPARE(m_server->receivedBinaries().size(), 4);
+    QCOMPARE(m_server->receivedBinaries(),
+             QList<QByteArray>({ hardwareInfo, TestRadarClient::commandBytes(kCommandA),
+                                 TestRadarClient::commandBytes(kCommandB), hardwareInfo }));
+    QList<Report> expected{ report(kCommandA, 1, 0), report(kCommandB, 1, 0) };
+    if (inFlight)
+        expected << report(IVexor17Client::CmdGetHardwareInfo, 2, kRejected);
+    expected << report(kCommandA, 2, 0) << report(kCommandA, 3, 0) << report(kCommandB, 2, 0)
+             << report(kCommandB, 3, 0) << report(IVexor17Client::CmdGetHardwareInfo, 2, 0);
+    COMPARE_REPORTS(m_client->reports(), expected);
 }
 
 void TestClientQueue::sendAnyCmdWithNoArgs_data()

@@ -145,6 +145,9 @@ private slots:
     void failedSwitchReturns();
     void failedObjectsModeWithoutReport();
     void commandStatesShowTheirTab();
+    void infoStatesFollowOwnRequestsOnly_data();
+    void infoStatesFollowOwnRequestsOnly();
+    void ownInfoRequestsForgottenWhenRadarStopsWorking();
     void commandsOfOtherPanelsChangeNothing();
     void enabledOnlyWhileWorkingAndIdle();
     void radarLossResetsModes();
@@ -536,6 +539,9 @@ void TestSendCommandsWidget::commandStatesShowTheirTab()
     panel.showRadarState(IVexor17Client::RadarWorking);
     auto *tabs = panel.findChild<QTabWidget *>(QStringLiteral("sendCommandsTabWidget"));
     QCOMPARE(tabs->currentIndex(), 0);
+    // The panel follows hardware and firmware info only once it asked for them.
+    menuActions(panel.deviceInfoMenu()).at(0)->trigger();
+    menuActions(panel.deviceInfoMenu()).at(1)->trigger();
     panel.showCommandState(8, IVexor17Client::CommandInProgress, 0);
     QCOMPARE(tabs->currentIndex(), 1);
     panel.showCommandState(2, IVexor17Client::CommandDone, 0);
@@ -547,6 +553,76 @@ void TestSendCommandsWidget::commandStatesShowTheirTab()
     QCOMPARE(labelOf(info)->text(), QStringLiteral("queued"));
     panel.showCommandState(10, IVexor17Client::CommandQueued, 0);
     QCOMPARE(tabs->currentIndex(), 1);
+}
+
+void TestSendCommandsWidget::infoStatesFollowOwnRequestsOnly_data()
+{
+    QTest::addColumn<QList<int>>("asked"); // menu actions chosen: 1 hardware, 2 firmware
+    QTest::addColumn<QList<int>>("reports"); // command, state, command, state, ...
+    QTest::addColumn<QString>("label"); // empty: hidden
+    QTest::addColumn<bool>("enabled");
+
+    const int queued = IVexor17Client::CommandQueued;
+    const int inProgress = IVexor17Client::CommandInProgress;
+    const int done = IVexor17Client::CommandDone;
+    const int failed = IVexor17Client::CommandFailed;
+    const int cancelled = IVexor17Client::CommandCancelled;
+    QTest::newRow("the client's own requests")
+            << QList<int>{} << QList<int>{ 1, queued, 2, queued,     1, inProgress,
+                                           1, failed, 2, inProgress, 2, failed }
+            << QString() << true;
+    QTest::newRow("own request under way")
+            << QList<int>{ 1 } << QList<int>{ 1, queued, 1, inProgress } << "in progress" << false;
+    QTest::newRow("own request failed")
+            << QList<int>{ 1 } << QList<int>{ 1, queued, 1, inProgress, 1, failed }
+            << "error occurred" << true;
+    QTest::newRow("the client's request after the own one")
+            << QList<int>{ 2 }
+            << QList<int>{ 2, queued, 2, inProgress, 2, done, 2, queued, 2, inProgress, 2, failed }
+            << "command received" << true;
+    QTest::newRow("own firmware, the client's hardware")
+            << QList<int>{ 2 } << QList<int>{ 1, queued, 2, queued, 1, inProgress, 1, failed }
+            << "queued" << false;
+    QTest::newRow("cancelled ends the own request")
+            << QList<int>{ 1 } << QList<int>{ 1, queued, 1, cancelled, 1, queued, 1, inProgress }
+            << QString() << true;
+}
+
+void TestSendCommandsWidget::infoStatesFollowOwnRequestsOnly()
+{
+    QFETCH(QList<int>, asked);
+    QFETCH(QList<int>, reports);
+    QFETCH(QString, label);
+    QFETCH(bool, enabled);
+
+    SendCommandsWidget panel(nullptr);
+    panel.showRadarState(IVexor17Client::RadarWorking);
+    auto *tabs = panel.findChild<QTabWidget *>(QStringLiteral("sendCommandsTabWidget"));
+    for (int command : asked)
+        menuActions(panel.deviceInfoMenu()).at(command - 1)->trigger();
+    tabs->setCurrentIndex(1);
+    for (int i = 0; i + 1 < reports.size(); i += 2)
+        panel.showCommandState(reports.at(i), reports.at(i + 1), 0);
+
+    QLabel *infoLabel = labelOf(button(panel, "getDeviceInfoButton"));
+    QCOMPARE(infoLabel->isHidden(), label.isEmpty());
+    if (!label.isEmpty())
+        QCOMPARE(infoLabel->text(), label);
+    QCOMPARE(panel.isEnabled(), enabled);
+    // Only what the panel asked for brings its tab to the front.
+    QCOMPARE(tabs->currentIndex(), asked.isEmpty() ? 1 : 0);
+}
+
+void TestSendCommandsWidget::ownInfoRequestsForgottenWhenRadarStopsWorking()
+{
+    SendCommandsWidget panel(nullptr);
+    panel.showRadarState(IVexor17Client::RadarWorking);
+    menuActions(panel.deviceInfoMenu()).at(0)->trigger();
+    panel.showRadarState(IVexor17Client::RadarBusy);
+    panel.showRadarState(IVexor17Client::RadarWorking);
+    panel.showCommandState(1, IVexor17Client::CommandQueued, 0);
+    QVERIFY(labelOf(button(panel, "getDeviceInfoButton"))->isHidden());
+    QVERIFY(panel.isEnabled());
 }
 
 void TestSendCommandsWidget::commandsOfOtherPanelsChangeNothing()

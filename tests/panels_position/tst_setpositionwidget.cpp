@@ -152,6 +152,9 @@ private slots:
     void perFieldLabelsWhenOneFieldFails();
     void setDoneIsReadBackOnce();
     void pendingLabelsClearWhenRadarStopsWorking();
+    void getStatesFollowOwnGetsOnly_data();
+    void getStatesFollowOwnGetsOnly();
+    void ownGetsForgottenWhenRadarStopsWorking();
     void presetHooks();
     void applyingPresetMarksChangedRowsOnly();
     void presetsThroughTheStore();
@@ -534,6 +537,85 @@ void TestSetPositionWidget::pendingLabelsClearWhenRadarStopsWorking()
 
     // Nothing is left pending, so the panel opens as soon as the radar works again.
     panel.showRadarState(IVexor17Client::RadarWorking);
+    QVERIFY(panel.isEnabled());
+}
+
+void TestSetPositionWidget::getStatesFollowOwnGetsOnly_data()
+{
+    QTest::addColumn<bool>("sets"); // the set commands' states, else the gets'
+    QTest::addColumn<int>("ownGets"); // gets the panel asked for, by its button
+    QTest::addColumn<bool>("autoGet"); // one more, asked when the radar starts working
+    QTest::addColumn<QList<int>>("states"); // reported for each of the six fields
+    QTest::addColumn<int>("label");
+    QTest::addColumn<bool>("enabled");
+
+    const int queued = IVexor17Client::CommandQueued;
+    const int inProgress = IVexor17Client::CommandInProgress;
+    const int done = IVexor17Client::CommandDone;
+    const int failed = IVexor17Client::CommandFailed;
+    const int cancelled = IVexor17Client::CommandCancelled;
+    QTest::newRow("the client's own read")
+            << false << 0 << false << QList<int>{ queued, inProgress, inProgress, failed }
+            << int(ParLabelState::Empty) << true;
+    QTest::newRow("own get under way") << false << 1 << false << QList<int>{ queued, inProgress }
+                                       << int(ParLabelState::InProgress) << false;
+    QTest::newRow("own get failed")
+            << false << 1 << false << QList<int>{ queued, inProgress, failed }
+            << int(ParLabelState::ErrorOccurred) << true;
+    QTest::newRow("automatic get when working")
+            << false << 0 << true << QList<int>{ queued, inProgress, failed }
+            << int(ParLabelState::ErrorOccurred) << true;
+    QTest::newRow("the client's read after the own get")
+            << false << 1 << false
+            << QList<int>{ queued, inProgress, done, queued, inProgress, failed }
+            << int(ParLabelState::WaitingForData) << false;
+    QTest::newRow("the client's read cancelled after the own get")
+            << false << 1 << false << QList<int>{ queued, failed, queued, cancelled }
+            << int(ParLabelState::ErrorOccurred) << true;
+    QTest::newRow("two own gets") << false << 2 << false
+                                  << QList<int>{ queued, queued, inProgress, failed, inProgress }
+                                  << int(ParLabelState::InProgress) << false;
+    QTest::newRow("sets, asked for or not")
+            << true << 0 << false << QList<int>{ queued, inProgress }
+            << int(ParLabelState::InProgress) << false;
+}
+
+void TestSetPositionWidget::getStatesFollowOwnGetsOnly()
+{
+    QFETCH(bool, sets);
+    QFETCH(int, ownGets);
+    QFETCH(bool, autoGet);
+    QFETCH(QList<int>, states);
+    QFETCH(int, label);
+    QFETCH(bool, enabled);
+
+    SetPositionWidget panel;
+    panel.setAutoGetData(autoGet);
+    panel.showRadarState(IVexor17Client::RadarWorking);
+    for (int i = 0; i < ownGets; ++i)
+        panel.on_getPositionButton_clicked();
+    // The client reports a position command under the six field numbers.
+    const int first = sets ? IVexor17Client::CmdSetHeight : IVexor17Client::CmdGetHeight;
+    for (int state : states) {
+        for (int command = first; command <= first + 10; command += 2)
+            panel.showCommandState(command, state, state == IVexor17Client::CommandFailed ? 7 : 0);
+    }
+    QCOMPARE(labelStates(panel), all(label));
+    QCOMPARE(panel.isEnabled(), enabled);
+}
+
+void TestSetPositionWidget::ownGetsForgottenWhenRadarStopsWorking()
+{
+    SetPositionWidget panel;
+    panel.showRadarState(IVexor17Client::RadarWorking);
+    panel.on_getPositionButton_clicked();
+    // The radar is busy meanwhile: the panel hears nothing of its get.
+    panel.showRadarState(IVexor17Client::RadarBusy);
+    panel.showRadarState(IVexor17Client::RadarWorking);
+    for (int command = IVexor17Client::CmdGetHeight; command <= IVexor17Client::CmdGetRoll;
+         command += 2)
+        panel.showCommandState(command, IVexor17Client::CommandQueued, 0);
+    QCOMPARE(labelStates(panel), all(ParLabelState::Empty));
     QVERIFY(panel.isEnabled());
 }
 

@@ -1,15 +1,31 @@
 #include "fakeradarserver.h"
 
+#include "testcertificate.h"
+
 #include <QHostAddress>
 #include <QJsonDocument>
+#include <QSslConfiguration>
 #include <QWebSocket>
 #include <QWebSocketServer>
 
 FakeRadarServer::FakeRadarServer(QObject *parent)
+    : FakeRadarServer(Security::Plain, parent)
+{ }
+
+FakeRadarServer::FakeRadarServer(Security security, QObject *parent)
     : QObject(parent),
       m_server(new QWebSocketServer(QStringLiteral("fake radar server"),
-                                    QWebSocketServer::NonSecureMode, this))
+                                    security == Security::Tls ? QWebSocketServer::SecureMode
+                                                              : QWebSocketServer::NonSecureMode,
+                                    this)),
+      m_security(security)
 {
+    if (security == Security::Tls) {
+        QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+        configuration.setLocalCertificate(TestCertificate::certificate());
+        configuration.setPrivateKey(TestCertificate::privateKey());
+        m_server->setSslConfiguration(configuration);
+    }
     connect(m_server, &QWebSocketServer::newConnection, this, &FakeRadarServer::onNewConnection);
 }
 
@@ -41,7 +57,9 @@ quint16 FakeRadarServer::port() const
 
 QUrl FakeRadarServer::url() const
 {
-    return QUrl(QStringLiteral("ws://127.0.0.1:%1/").arg(port()));
+    const QString scheme =
+            m_security == Security::Tls ? QStringLiteral("wss") : QStringLiteral("ws");
+    return QUrl(QStringLiteral("%1://127.0.0.1:%2/").arg(scheme).arg(port()));
 }
 
 int FakeRadarServer::clientCount() const
@@ -77,6 +95,13 @@ void FakeRadarServer::sendBinary(const QByteArray &data)
         client->sendBinaryMessage(data);
 }
 
+void FakeRadarServer::setOutgoingFrameSize(quint64 size)
+{
+    m_outgoingFrameSize = size;
+    for (QWebSocket *client : qAsConst(m_clients))
+        client->setOutgoingFrameSize(size);
+}
+
 QList<QJsonObject> FakeRadarServer::receivedJson() const
 {
     QList<QJsonObject> result;
@@ -95,14 +120,23 @@ void FakeRadarServer::onNewConnection()
 {
     while (QWebSocket *client = m_server->nextPendingConnection()) {
         m_clients.append(client);
+        if (m_outgoingFrameSize > 0)
+            client->setOutgoingFrameSize(m_outgoingFrameSize);
         connect(client, &QWebSocket::textMessageReceived, this, [this](const QString &text) {
             m_texts.append(text);
             emit textReceived(text);
         });
-        connect(client, &QWebSocket::binaryMessageReceived, this, [this](const QByteArray &data) {
-            m_binaries.append(data);
-            emit binaryReceived(data);
-        });
+        connect(client, &QWebSocket::binaryMessageReceived, this,
+                [this, client](const QByteArray &data) {
+                    m_binaries.append(data);
+                    emit binaryReceived(data);
+                    // A receiver may have dropped the client.
+                    if (m_replier && m_clients.contains(client)) {
+                        const QByteArray answer = m_replier(data);
+                        if (!answer.isEmpty())
+                            client->sendBinaryMessage(answer);
+                    }
+                });
         connect(client, &QWebSocket::disconnected, this, [this, client] {
             if (m_clients.removeOne(client)) {
                 client->deleteLater();

@@ -73,6 +73,8 @@ private slots:
     void lanesFollowTheAppliedConfiguration();
     void lanesAutoDetectionAndClear();
     void fullLoadFrames();
+    void refusesCommandsWhenTold_data();
+    void refusesCommandsWhenTold();
 
 private:
     // Working state reached by `client`.
@@ -788,6 +790,46 @@ void TestDemoRadarServer::fullLoadFrames()
             lastX.insert(k, object.rangeX);
         }
     }
+}
+
+void TestDemoRadarServer::refusesCommandsWhenTold_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<int>("error"); // of the first failed attempt
+    QTest::newRow("rejected") << int(DemoRadarServer::CommandAnswer::Rejected)
+                              << int(DemoRadarServer::kRejectionCode);
+    QTest::newRow("ignored") << int(DemoRadarServer::CommandAnswer::Ignored)
+                             << int(IVexor17Client::ErrorTimedOut);
+}
+
+void TestDemoRadarServer::refusesCommandsWhenTold()
+{
+    QFETCH(int, answer);
+    QFETCH(int, error);
+    QVERIFY(waitSettled());
+    m_server->setCommandAnswer(DemoRadarServer::CommandAnswer(answer));
+    QList<QList<int>> reports;
+    QObject context;
+    connect(m_client.get(), &IVexor17Client::radarCommandStateChanged, &context,
+            [&reports](int command, int state, int code) {
+                reports.append({ command, state, code });
+            });
+    m_client->sendCmdSetRadarSensitivity(35);
+    const QList<int> firstFailure{ IVexor17Client::CmdSetRadarSensitivity,
+                                   IVexor17Client::CommandInProgress, error };
+    QTRY_VERIFY_WITH_TIMEOUT(reports.contains(firstFailure), kWaitMs);
+    if (error == IVexor17Client::ErrorTimedOut)
+        return;
+
+    // Rejected five times, and not acted on: the radar keeps its sensitivity.
+    const QList<int> failure{ IVexor17Client::CmdSetRadarSensitivity, IVexor17Client::CommandFailed,
+                              error };
+    QTRY_VERIFY_WITH_TIMEOUT(reports.contains(failure), kWaitMs);
+    m_server->setCommandAnswer(DemoRadarServer::CommandAnswer::Done);
+    QSignalSpy sensitivities(m_client.get(), &IVexor17Client::radarSensitivity);
+    m_client->sendCmdGetRadarSensitivity();
+    QTRY_COMPARE_WITH_TIMEOUT(sensitivities.size(), 1, kWaitMs);
+    QCOMPARE(sensitivities.at(0).at(0).toInt(), 20);
 }
 
 QTEST_GUILESS_MAIN(TestDemoRadarServer)

@@ -402,8 +402,15 @@ void DemoRadarServer::onTextMessage(QWebSocket *socket, const QString &text)
 void DemoRadarServer::onBinaryMessage(QWebSocket *socket, const QByteArray &data)
 {
     const auto peer = m_peers.find(socket);
-    if (peer == m_peers.end())
+    if (peer == m_peers.end() || m_commandAnswer == CommandAnswer::Ignored)
         return;
+    const ushort ackId = id(DemoTraffic::kAckId);
+    if (m_commandAnswer == CommandAnswer::Rejected) {
+        const char ack[DemoTraffic::kAckRecordSize] = { char(ackId >> 8), char(ackId & 0xFF), 0,
+                                                        char(kRejectionCode) };
+        peer->acks.append(ack, DemoTraffic::kAckRecordSize);
+        return;
+    }
     const auto *bytes = reinterpret_cast<const uchar *>(data.constData());
     int offset = 0;
     while (offset + 3 <= data.size()) {
@@ -421,7 +428,6 @@ void DemoRadarServer::onBinaryMessage(QWebSocket *socket, const QByteArray &data
         offset += 3 + length;
     }
     // Every command message is done; the radar would refuse some, this one does not.
-    const ushort ackId = id(DemoTraffic::kAckId);
     const char ack[DemoTraffic::kAckRecordSize] = { char(ackId >> 8), char(ackId & 0xFF), 0, 0 };
     peer->acks.append(ack, DemoTraffic::kAckRecordSize);
 }

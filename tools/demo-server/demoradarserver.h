@@ -21,7 +21,8 @@ class QWebSocketServer;
 // sends each client a radar frame of the DemoTraffic scene with uptime and
 // an advancing cycle number.
 //
-// Every radar command is acknowledged as done in the next frame. Parameter
+// Every radar command is acknowledged as done in the next frame, unless the
+// server is told to reject every command or to answer none. Parameter
 // sets go into a parameter table by action and parameter number, gets are
 // answered from it (0 for a parameter never set), and the commands of the
 // radar act as the radar's would: the radar position, the information texts,
@@ -41,8 +42,14 @@ public:
     static constexpr int kDefaultDetectionMs = 5000;
     static const char kDefaultFirmwareVersion[];
 
+    // The acknowledgement code of a rejected command.
+    static constexpr uchar kRejectionCode = 1;
+
     // LanesState values the server reports.
     enum : int { LanesUndefined = 0, LanesDetecting = 1, LanesDetected = 3, LanesConfigured = 4 };
+    // How the radar answers the commands it receives: done (and acted on), rejected with
+    // kRejectionCode, or not at all; neither of the last two acts on the command.
+    enum class CommandAnswer { Done, Rejected, Ignored };
 
     explicit DemoRadarServer(QObject *parent = nullptr);
     // `isFullLoad`: the full-load scene (64 objects, 128 raw points, 16 polygons).
@@ -63,6 +70,8 @@ public:
     // of the lanes runs.
     void setRestartDuration(int ms);
     void setDetectionDuration(int ms);
+    // Done by default.
+    void setCommandAnswer(CommandAnswer answer) { m_commandAnswer = answer; }
     bool isFullLoad() const { return m_traffic.isFullLoad(); }
 
 private:
@@ -151,5 +160,6 @@ private:
     quint32 m_cycleNumber = 0;
     ushort m_idShift = 0;
     bool m_timeHeaderEnabled = true;
+    CommandAnswer m_commandAnswer = CommandAnswer::Done;
     bool m_restarting = false;
 };

@@ -6,7 +6,8 @@
 #include <QRegularExpression>
 #include <QTextStream>
 
-// vexor17-demo-server [--firmware VERSION] [--full-load] [port]: a stand-in
+// vexor17-demo-server [--firmware VERSION] [--full-load]
+// [--reject-commands | --ignore-commands] [port]: a stand-in
 // radar server on 127.0.0.1 that sends made-up traffic and answers the radar
 // commands, for watching and trying the program without a radar.
 int main(int argc, char *argv[])
@@ -32,14 +33,24 @@ int main(int argc, char *argv[])
     const QCommandLineOption fullLoadOption(
             QStringLiteral("full-load"),
             QStringLiteral("Full load: 64 objects with long tracks, 128 raw points, 16 polygons."));
+    const QCommandLineOption rejectOption(
+            QStringLiteral("reject-commands"),
+            QStringLiteral("The radar rejects every command (acknowledgement code %1) and acts "
+                           "on none.")
+                    .arg(DemoRadarServer::kRejectionCode));
+    const QCommandLineOption ignoreOption(QStringLiteral("ignore-commands"),
+                                          QStringLiteral("The radar answers no command."));
     parser.addOption(firmwareOption);
     parser.addOption(fullLoadOption);
+    parser.addOption(rejectOption);
+    parser.addOption(ignoreOption);
     parser.process(app);
 
     quint16 port = DemoRadarServer::kDefaultPort;
     const QStringList positional = parser.positionalArguments();
-    if (positional.size() > 1) {
-        err << "Usage: vexor17-demo-server [--firmware VERSION] [--full-load] [port]\n";
+    if (positional.size() > 1 || (parser.isSet(rejectOption) && parser.isSet(ignoreOption))) {
+        err << "Usage: vexor17-demo-server [--firmware VERSION] [--full-load] "
+               "[--reject-commands | --ignore-commands] [port]\n";
         return 2;
     }
     if (positional.size() == 1) {
@@ -65,12 +76,19 @@ int main(int argc, char *argv[])
 
     DemoRadarServer server(parser.isSet(fullLoadOption));
     server.setFirmwareVersion(firmware);
+    if (parser.isSet(rejectOption))
+        server.setCommandAnswer(DemoRadarServer::CommandAnswer::Rejected);
+    else if (parser.isSet(ignoreOption))
+        server.setCommandAnswer(DemoRadarServer::CommandAnswer::Ignored);
     if (!server.listen(port)) {
         err << "Cannot listen on 127.0.0.1:" << port << ": " << server.errorString() << "\n";
         return 1;
     }
     out << "Demo radar server at ws://127.0.0.1:" << server.port() << "/"
         << (server.isFullLoad() ? " at full load" : "") << ", firmware " << firmware
+        << (parser.isSet(rejectOption)           ? ", rejecting every command"
+                    : parser.isSet(ignoreOption) ? ", answering no command"
+                                                 : "")
         << " (Ctrl+C stops it)\n";
     out.flush();
     return app.exec();

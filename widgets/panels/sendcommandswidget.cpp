@@ -105,6 +105,8 @@ SendCommandsWidget::SendCommandsWidget(QWidget *parent)
     m_cmdHandler.addLabel(IVexor17Client::CmdSetFakeObjectsMode,
                           m_cmdHandler.createLabel(ui->fakeObjectsModeButton), kObjectsTab);
     connect(&m_cmdHandler, SIGNAL(updated()), this, SLOT(doUpdateEnabled()));
+    m_ownInfoRequests.insert(IVexor17Client::CmdGetHardwareInfo, 0);
+    m_ownInfoRequests.insert(IVexor17Client::CmdGetFirmwareInfo, 0);
 
     showRadarState(IVexor17Client::RadarNoMessages);
 }
@@ -123,6 +125,11 @@ void SendCommandsWidget::showRadarState(int state)
 {
     m_working = IVexor17Client::isWorking(state);
     m_cmdHandler.showRadarState(state);
+    if (!m_working) {
+        // Their states are not followed any more.
+        for (int &requests : m_ownInfoRequests)
+            requests = 0;
+    }
     if (IVexor17Client::isReady(state)) {
         doUpdateEnabled();
         return;
@@ -148,7 +155,7 @@ void SendCommandsWidget::showRadarState(int state)
 
 void SendCommandsWidget::showCommandState(int command, int state, int error)
 {
-    if (!m_working)
+    if (!m_working || !takeOwnCommandState(command, state))
         return;
     int value = -1;
     if (!m_cmdHandler.showCommandState(command, state, error, &value))
@@ -343,7 +350,25 @@ void SendCommandsWidget::markObjectsModeAction(QAction *action)
 void SendCommandsWidget::sendCommand(int command)
 {
     m_cmdHandler.hideStates();
+    // Counted before the emission: the client reports the command queued from inside it.
+    const auto own = m_ownInfoRequests.find(command);
+    if (own != m_ownInfoRequests.end())
+        ++own.value();
     emit commandWithNoArgs(command);
+}
+
+bool SendCommandsWidget::takeOwnCommandState(int command, int state)
+{
+    const auto own = m_ownInfoRequests.find(command);
+    // The panel's other commands come from the panel only.
+    if (own == m_ownInfoRequests.end())
+        return true;
+    if (own.value() == 0)
+        return false;
+    if (state == IVexor17Client::CommandDone || state == IVexor17Client::CommandFailed
+        || state == IVexor17Client::CommandCancelled)
+        --own.value();
+    return true;
 }
 
 void SendCommandsWidget::sendSwitch(int command, uchar mode)

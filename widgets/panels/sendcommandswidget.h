@@ -3,6 +3,7 @@
 #include "cmdhandler.h"
 #include "groupedwidget.h"
 
+#include <QMap>
 #include <QMenu>
 
 class QAction;
@@ -86,10 +87,16 @@ private:
     void checkObjectsModeAction(uchar mode);
     void markObjectsModeAction(QAction *action);
     void sendCommand(int command);
+    // Whether a command state concerns the panel: the client asks for the hardware and
+    // firmware info on its own too, under the same commands, and those requests must neither
+    // lock the panel nor show on its label. Counts down the panel's own requests as they end.
+    bool takeOwnCommandState(int command, int state);
     void sendSwitch(int command, uchar mode);
     QAction *senderAction() const;
 
     CmdHandler m_cmdHandler;
+    // The panel's own requests of hardware (1) and firmware (2) info that have not ended yet.
+    QMap<int, int> m_ownInfoRequests;
     QMenu m_deviceInfoMenu;
     QMenu m_objectsModeMenu;
     QMenu m_imitatorModeMenu;

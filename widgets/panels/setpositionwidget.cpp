@@ -90,6 +90,9 @@ SetPositionWidget::SetPositionWidget(QWidget *parent)
     m_parHandler.addGetCommand(IVexor17Client::CmdGetAzimuth, ParamAzimuth);
     m_parHandler.addGetCommand(IVexor17Client::CmdGetAltitude, ParamAltitude);
     m_parHandler.addGetCommand(IVexor17Client::CmdGetRoll, ParamRoll);
+    for (int command = IVexor17Client::CmdGetHeight; command <= IVexor17Client::CmdGetRoll;
+         command += 2)
+        m_ownGets.insert(command, 0);
     m_parHandler.addLabel(ParamXOffset, ui->xOffsetResultLabel, kNoUserValue);
     m_parHandler.addLabel(ParamYOffset, ui->yOffsetResultLabel, kNoUserValue);
     m_parHandler.addLabel(ParamHeight, ui->heightResultLabel, kNoUserValue);
@@ -157,19 +160,24 @@ void SetPositionWidget::showRadarState(int state)
     // Command states reach the handler only while the radar works: it empties the labels
     // left pending when the radar stops working.
     m_parHandler.showRadarState(state);
+    if (!m_working) {
+        // Their states are not followed any more.
+        for (int &gets : m_ownGets)
+            gets = 0;
+    }
     if (ready)
         doUpdateEnabled();
     else
         m_parHandler.hideStates(false);
     if (!m_playerMode && m_working && m_autoGetData) {
         m_parHandler.hideStates(false);
-        emit getPosition();
+        requestPosition();
     }
 }
 
 void SetPositionWidget::showCommandState(int command, int state, int error)
 {
-    if (!m_working)
+    if (!m_working || !takeOwnCommandState(command, state))
         return;
     m_parHandler.showCommandState(command, state, error, nullptr);
     readBackWhenSetDone();
@@ -185,7 +193,7 @@ void SetPositionWidget::readBackWhenSetDone()
     if (m_parHandler.hasState(ParLabelState::ErrorOccurred))
         return;
     m_parHandler.hideStates(false);
-    emit getPosition();
+    requestPosition();
 }
 
 void SetPositionWidget::doUpdateEnabled()
@@ -220,7 +228,7 @@ void SetPositionWidget::on_getPositionButton_clicked()
 {
     m_readBackPending = false;
     m_parHandler.hideStates(false);
-    emit getPosition();
+    requestPosition();
 }
 
 void SetPositionWidget::on_setPositionButton_clicked()
@@ -282,4 +290,26 @@ void SetPositionWidget::resizeEvent(QResizeEvent *event)
 void SetPositionWidget::markChanged(int paramId)
 {
     m_parHandler.setState(paramId, ParLabelState::ValueChanged, true, nullptr);
+}
+
+void SetPositionWidget::requestPosition()
+{
+    // Counted before the emission: the client reports the get queued from inside it.
+    for (int &gets : m_ownGets)
+        ++gets;
+    emit getPosition();
+}
+
+bool SetPositionWidget::takeOwnCommandState(int command, int state)
+{
+    const auto own = m_ownGets.find(command);
+    // Only the panel sets the position.
+    if (own == m_ownGets.end())
+        return true;
+    if (own.value() == 0)
+        return false;
+    if (state == IVexor17Client::CommandDone || state == IVexor17Client::CommandFailed
+        || state == IVexor17Client::CommandCancelled)
+        --own.value();
+    return true;
 }

@@ -5,6 +5,7 @@
 #include "radarposition.h"
 
 #include <QJsonObject>
+#include <QMap>
 
 class QDoubleSpinBox;
 class QResizeEvent;
@@ -81,8 +82,16 @@ private:
     // After "Set to radar": once no field is pending and none has failed, the position is read
     // back, so that the panel and the displays show what the radar now holds.
     void readBackWhenSetDone();
+    // Emits getPosition, counted as the panel's own get.
+    void requestPosition();
+    // Whether a command state concerns the panel: the client reads the position on its own
+    // too, under the same get commands, and those reads must neither lock the panel nor mark
+    // its labels. Counts down the panel's own gets as they end.
+    bool takeOwnCommandState(int command, int state);
 
     ParHandler m_parHandler;
+    // The panel's own gets that have not ended yet, by get command (15 to 25).
+    QMap<int, int> m_ownGets;
     bool m_autoGetData = false;
     bool m_playerMode = false;
     bool m_working = false;
