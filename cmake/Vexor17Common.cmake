@@ -35,13 +35,17 @@ function(vexor17_existing_targets out)
 endfunction()
 
 # A library folder: every .cpp, .h, .ui and .qrc of the folder (not of its
-# subfolders) is a source of one static library.
+# subfolders) is a source of one static library. The folder is the current
+# one, or FOLDER (relative to it) for a library in a subfolder, so that a
+# folder split by subject costs a line per subfolder:
+#   vexor17_add_folder_library(widgets_display_scheme FOLDER scheme LIBS ...)
 function(vexor17_add_folder_library target)
-    cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
-    file(GLOB sources CONFIGURE_DEPENDS
-        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp
-        ${CMAKE_CURRENT_SOURCE_DIR}/*.h
-        ${CMAKE_CURRENT_SOURCE_DIR}/*.ui)
+    cmake_parse_arguments(ARG "" "FOLDER" "LIBS" ${ARGN})
+    set(dir ${CMAKE_CURRENT_SOURCE_DIR})
+    if(ARG_FOLDER)
+        set(dir ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_FOLDER})
+    endif()
+    file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h ${dir}/*.ui)
     list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
     list(FILTER sources EXCLUDE REGEX "_init\\.cpp$")
     # A folder's target appears with its first code.
@@ -50,13 +54,11 @@ function(vexor17_add_folder_library target)
     endif()
     vexor17_existing_targets(libs ${ARG_LIBS})
     add_library(${target} STATIC ${sources})
-    target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_BINARY_DIR})
+    target_include_directories(${target} PUBLIC ${dir} ${CMAKE_CURRENT_BINARY_DIR})
     target_link_libraries(${target} PUBLIC vexor17_common_config ${libs})
     # Static initialisers of the folder: files ending in _init.cpp, and the
     # compiled-in resources (.qrc), whose registration is a static initialiser.
-    file(GLOB inits CONFIGURE_DEPENDS
-        ${CMAKE_CURRENT_SOURCE_DIR}/*_init.cpp
-        ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
+    file(GLOB inits CONFIGURE_DEPENDS ${dir}/*_init.cpp ${dir}/*.qrc)
     # They travel with the library: every program that links it, directly or
     # through another library, gets these objects among its own sources, so
     # no static archive can drop them. Only programs take them (a static
@@ -67,6 +69,15 @@ function(vexor17_add_folder_library target)
         set(is_program "$<IN_LIST:$<TARGET_PROPERTY:TYPE>,EXECUTABLE;SHARED_LIBRARY;MODULE_LIBRARY>")
         target_sources(${target} INTERFACE "$<${is_program}:$<TARGET_OBJECTS:${target}_init>>")
     endif()
+endfunction()
+
+# One target that stands for the libraries of a folder's subfolders: whoever
+# links it links them all, with their initialisers.
+#   vexor17_add_library_group(widgets_display widgets_display_objects ...)
+function(vexor17_add_library_group target)
+    vexor17_existing_targets(libs ${ARGN})
+    add_library(${target} INTERFACE)
+    target_link_libraries(${target} INTERFACE ${libs})
 endfunction()
 
 # A Qt Test executable registered with CTest, run offscreen.
