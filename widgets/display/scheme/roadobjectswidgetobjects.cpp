@@ -1,0 +1,409 @@
+// Painting of the traffic scheme: the frame's objects with their speed
+// labels, the raw points, the radar marker and the polygon statistics.
+
+#include "roadobjectswidget.h"
+
+#include "schemedrawing.h"
+#include "objectpalettes.h"
+#include "spritecanvas.h"
+#include "trackpainter.h"
+
+#include <QFontMetrics>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QRegion>
+#include <QTransform>
+#include <QtMath>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace SchemeDrawing;
+
+
+QRect RoadObjectsWidget::speedLabelBounds(QPainter &painter, const QRect &textBox, int alignment,
+                                          const QString &text) const
+{
+    // The bounds depend on the text, the font and the box only; the texts
+    // of the speeds repeat from frame to frame.
+    const int key = m_layout.drawVertical() ? 1 : 0;
+    auto found = m_labelBounds.constFind(text);
+    if (found != m_labelBounds.cend() && found.value().first == key)
+        return found.value().second;
+    if (m_labelBounds.size() >= kMaxCachedLabels)
+        m_labelBounds.clear();
+    const QRect bounds = painter.boundingRect(textBox, alignment, text);
+    m_labelBounds.insert(text, qMakePair(key, bounds));
+    return bounds;
+}
+
+void RoadObjectsWidget::prepareObjects(const QPainter &painter)
+{
+    if (!(painter.font() == m_labelFont)) {
+        m_labelBounds.clear();
+        m_labelFont = painter.font();
+    }
+    // The looks worked out for the frame's repaint, unless something they
+    // depend on changed since.
+    if (m_frameObjectsSerial != m_looksSerial || !(m_frameObjectsFont == painter.font()))
+        workOutFrameObjects(painter.font(), painter.fontMetrics());
+}
+
+void RoadObjectsWidget::drawObjects(QPainter &painter, SpriteCanvas &canvas, const QRegion &region,
+                                    const QRect &band)
+{
+    // Pictures outside the repainted region are left as they are on the
+    // screen.
+    const auto reached = [&](const QRect &area) {
+        return inRows(area, band) && region.intersects(area);
+    };
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    for (ShownObject &object : m_frameObjects) {
+        const bool box = reached(object.boxArea);
+        const bool label = reached(object.labelArea);
+        if (box || label)
+            drawObject(painter, canvas, object, box, label);
+    }
+    painter.restore();
+}
+
+bool RoadObjectsWidget::objectLook(quint8 id, ObjectLook *look) const
+{
+    const auto found = m_currentObjects.constFind(id);
+    if (found == m_currentObjects.cend())
+        return false;
+    const RoadObject &object = found.value();
+    look->paletteEntry = paletteIndex(id) % kObjectPaletteSize;
+
+    const SchemeMapping &mapping = m_layout.mapping();
+    const bool vertical = m_layout.drawVertical();
+    const QSize size = objectBoxSize(object.length, m_layout.keepAspectRatio(), mapping.scaleX(),
+                                     mapping.scaleY());
+    const int lpx = size.width();
+    const int w = size.height();
+    const int h = w / 2;
+    look->box = vertical ? QRect(QPoint(-h, -lpx), QPoint(w - h - 2, -2))
+                         : QRect(QPoint(0, -h), QPoint(lpx - 2, w - h - 2));
+
+    double a = object.heading();
+    if (object.speedX < 0)
+        a += M_PI;
+    if (!m_layout.keepAspectRatio())
+        a = SchemeLayout::stretchedAngle(a, m_layout.scaleRatio());
+    // Speeds that are not numbers give no direction: the box lies along the road.
+    if (!std::isfinite(a))
+        a = 0.0;
+
+    look->point = objectPoint(mapping, object.rangeX, object.rangeY);
+    look->degrees = -qRadiansToDegrees(a);
+    look->idInBox = w > kObjectIdMinSize && lpx > kObjectIdMinSize;
+    look->idText = look->idInBox ? QString::number(id) : QString();
+    look->boxKey = ObjectSprites::Key{
+        kBoxSprite,  lpx, w, (vertical ? 1 : 0) + 2 * look->paletteEntry, doubleBits(look->degrees),
+        look->idText
+    };
+
+    const double c = std::cos(a);
+    const double s = std::sin(-a);
+    const int wh = SchemeMapping::roundToInt(w * c * 0.5);
+    const int lh = SchemeMapping::roundToInt(lpx * c * 0.5);
+    const int e = s * lpx > 0.0 ? SchemeMapping::roundToInt(s * lpx) : 0;
+    const QPoint &m = look->point;
+    look->anchor = vertical ? QPoint(m.x() + wh + e + 2, m.y() - lh)
+                            : QPoint(m.x() + lh, m.y() + wh + e + 2);
+    // Speeds mostly stay from frame to frame: the label is formatted anew
+    // only when the speed or the room for the id in the box changes.
+    SpeedText &speedText = m_speedTexts[id];
+    if (speedText.text.isNull() || speedText.idInBox != look->idInBox
+        || !(speedText.speedX == object.speedX)) {
+        speedText.speedX = object.speedX;
+        speedText.idInBox = look->idInBox;
+        speedText.text = speedLabelText(id, object.speedX, size);
+    }
+    look->text = speedText.text;
+    look->labelBox = vertical ? QRect(0, -LabelAnchor::kBoxHeight / 2, LabelAnchor::kBoxWidth,
+                                      LabelAnchor::kBoxHeight)
+                              : QRect(-LabelAnchor::kBoxWidth / 2, 0, LabelAnchor::kBoxWidth,
+                                      LabelAnchor::kBoxHeight);
+    look->alignment = vertical ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignHCenter | Qt::AlignTop;
+    look->labelKey = ObjectSprites::Key{ kLabelSprite, vertical ? 1 : 0, look->paletteEntry, 0, 0,
+                                         look->text };
+    return true;
+}
+
+QRect RoadObjectsWidget::objectBoxBounds(const ObjectLook &look, const QFontMetrics &metrics)
+{
+    QRect drawn = look.box;
+    if (look.idInBox)
+        drawn |= metrics.boundingRect(look.box.adjusted(0, 0, 1, 1),
+                                      Qt::AlignHCenter | Qt::AlignVCenter, look.idText);
+    QTransform turn;
+    turn.rotate(look.degrees);
+    return spriteBounds(turn.mapRect(QRectF(drawn)));
+}
+
+QRect RoadObjectsWidget::labelFrame(const QRect &textBounds)
+{
+    return QRect(QPoint(textBounds.left() - 2, textBounds.top() - 1),
+                 QPoint(textBounds.right() + 2, textBounds.bottom() + 1));
+}
+
+void RoadObjectsWidget::drawObject(QPainter &painter, SpriteCanvas &canvas, ShownObject &object,
+                                   bool box, bool label)
+{
+    const ObjectLook &look = object.look;
+    const QColor &fillColor = objectColor(look.paletteEntry);
+    const QColor &textColor = objectTextColor(look.paletteEntry);
+
+    // The box, turned by the direction, with the id inside when it fits.
+    QRect drawn;
+    if (box
+        && !m_objectSprites.drawKept(painter, look.point, look.boxKey, &drawn, object.boxPicture,
+                                     &canvas)) {
+        drawn = m_objectSprites.draw(
+                painter, look.point, look.boxKey, objectBoxBounds(look, painter.fontMetrics()),
+                [&](QPainter &p) {
+                    p.rotate(look.degrees);
+                    p.setBrush(fillColor);
+                    p.setPen(schemePen(fillColor, 1));
+                    p.drawRect(look.box);
+                    if (look.idInBox) {
+                        p.setPen(schemePen(textColor, 1));
+                        p.drawText(look.box.adjusted(0, 0, 1, 1),
+                                   Qt::AlignHCenter | Qt::AlignVCenter, look.idText);
+                    }
+                });
+    }
+    if (!drawn.isNull())
+        object.boxArea |= onTopArea(drawn);
+
+    // The speed label: its text over a box. The text's first drawing, in
+    // the box colour, would be covered by the box: the box's bounds come
+    // from the text's layout alone. They are measured with a pen, as drawn:
+    // a painter without one measures nothing.
+    drawn = QRect();
+    if (label
+        && !m_objectSprites.drawKept(painter, look.anchor, look.labelKey, &drawn,
+                                     object.labelPicture, &canvas)) {
+        painter.setPen(schemePen(kLabelBoxColor, 1));
+        const QRect bounds = speedLabelBounds(painter, look.labelBox, look.alignment, look.text);
+        const QRect frame = labelFrame(bounds);
+        drawn = m_objectSprites.draw(painter, look.anchor, look.labelKey,
+                                     spriteBounds(QRectF(frame | bounds)), [&](QPainter &p) {
+                                         p.setPen(schemePen(kLabelBoxColor, 1));
+                                         p.setBrush(kLabelBoxColor);
+                                         p.drawRect(frame);
+                                         p.setPen(schemePen(fillColor, 1));
+                                         p.drawText(bounds, look.alignment, look.text);
+                                     });
+    }
+    if (!drawn.isNull())
+        object.labelArea |= onTopArea(drawn);
+}
+
+QString RoadObjectsWidget::speedLabelText(quint8 id, double speedX, const QSize &boxSize)
+{
+    const bool idInBox = boxSize.width() > kObjectIdMinSize && boxSize.height() > kObjectIdMinSize;
+    const QString prefix = idInBox ? QString() : QStringLiteral("[%1] ").arg(id);
+    return prefix + tr("%1 km/h").arg(speedX * kMpsToKmh, 0, 'f', 1);
+}
+
+void RoadObjectsWidget::prepareRawObjects()
+{
+    // The sprites are let go before the repaint takes any, never during it.
+    if (m_rawSpriteBytes > kMaxSpriteBytes) {
+        m_rawSprites.clear();
+        m_rawSpriteBytes = 0;
+    }
+    m_rawShown.clear();
+    m_rawShown.reserve(m_rawObjects.size());
+    m_onTop.reserve(m_rawObjects.size());
+    for (const RawRoadObject &object : qAsConst(m_rawObjects)) {
+        RawShown shown;
+        shown.centre = objectPoint(m_layout.mapping(), object.rangeX, object.rangeY);
+        shown.radius = rawPointRadius(m_rawObjectsGrowth, object.amplitude);
+        shown.area = rawPointArea(shown.centre, shown.radius);
+        shown.paletteIndex = paletteIndex(object.id);
+        if (m_paintCacheEnabled && shown.radius > 0 && shown.radius <= kMaxSpriteRadius)
+            shown.sprite = &rawPointSprite(shown.radius, shown.paletteIndex);
+        m_onTop.append(shown.area);
+        m_rawShown.append(shown);
+    }
+}
+
+void RoadObjectsWidget::drawRawObjects(QPainter &painter, SpriteCanvas &canvas,
+                                       const QRegion &region, const QRect &band)
+{
+    for (const RawShown &shown : qAsConst(m_rawShown)) {
+        // Points outside the repainted region are left as they are on the
+        // screen.
+        if (!inRows(shown.area, band) || !region.intersects(shown.area))
+            continue;
+        if (shown.sprite) {
+            canvas.drawPicture(shown.centre + shown.sprite->offset, shown.sprite->image,
+                               shown.sprite->picture);
+            continue;
+        }
+        const QPoint &c = shown.centre;
+        const int r = shown.radius;
+        drawRawPoint(painter, QRect(c.x() - r, c.y() - r, 2 * r, 2 * r), shown.paletteIndex);
+    }
+}
+
+void RoadObjectsWidget::drawRawPoint(QPainter &painter, const QRect &square, int index)
+{
+    painter.setBrush(objectColor(index));
+    painter.setPen(schemePen(objectTextColor(index), 1));
+    painter.drawEllipse(square);
+}
+
+const RoadObjectsWidget::RawSprite &RoadObjectsWidget::rawPointSprite(int radius, int index)
+{
+    // The circle has opaque pixels only, so the sprite is opaque where it
+    // is drawn and transparent elsewhere: copied over anything, it gives the
+    // pixels of drawing the circle there. It keeps the rectangle of its
+    // opaque pixels only.
+    const int paletteEntry = index % kObjectPaletteSize;
+    const int key = radius * kObjectPaletteSize + paletteEntry;
+    auto found = m_rawSprites.find(key);
+    if (found != m_rawSprites.end())
+        return found.value();
+    const int side = 2 * radius + 2 * kSpriteMargin;
+    QImage sprite(side, side, QImage::Format_ARGB32_Premultiplied);
+    sprite.fill(Qt::transparent);
+    {
+        QPainter painter(&sprite);
+        drawRawPoint(painter, QRect(kSpriteMargin, kSpriteMargin, 2 * radius, 2 * radius),
+                     paletteEntry);
+    }
+    const QRect shown = ObjectSprites::shownBounds(sprite, sprite.rect());
+    const QImage image = shown.isEmpty() ? QImage() : sprite.copy(shown);
+    const RawSprite kept{ image,
+                          shown.topLeft() - QPoint(radius + kSpriteMargin, radius + kSpriteMargin),
+                          SpriteCanvas::picture(image) };
+    m_rawSpriteBytes += kept.image.sizeInBytes();
+    return m_rawSprites.insert(key, kept).value();
+}
+
+void RoadObjectsWidget::drawRadar(QPainter &painter)
+{
+    // The marker turned by the radar's angle, copied from its picture like
+    // the objects, which it is drawn with.
+    m_radarOnScreen = radarArea();
+    const bool vertical = m_layout.drawVertical();
+    const double angle = m_layout.radarAngle();
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    const ObjectSprites::Key key{ kRadarSprite, vertical ? 1 : 0, 0, 0, doubleBits(angle),
+                                  QString() };
+    QRect drawn;
+    if (!m_objectSprites.drawKept(painter, m_layout.radarPoint(), key, &drawn)) {
+        QTransform turn;
+        turnRadarMarker(turn, angle, vertical);
+        m_objectSprites.draw(painter, m_layout.radarPoint(), key,
+                             spriteBounds(turn.mapRect(QRectF(kRadarMarker))), [&](QPainter &p) {
+                                 turnRadarMarker(p, angle, vertical);
+                                 p.setBrush(kRadarColor);
+                                 p.setPen(schemePen(kRadarColor, 1));
+                                 p.drawRect(kRadarMarker);
+                             });
+    }
+    m_objectSprites.finish();
+    painter.restore();
+}
+
+RoadObjectsWidget::StatsOnTop RoadObjectsWidget::statsOnTop(const QFontMetrics &metrics) const
+{
+    StatsOnTop stats;
+    if (!isPolygonUsed(m_activePolygonId))
+        return stats;
+    const QMap<quint8, QRect> &rects = m_layout.polygonRects();
+    const auto rect = rects.constFind(m_activePolygonId);
+    if (rect == rects.cend() || rect.value().width() == 0 || rect.value().height() == 0)
+        return stats;
+    const auto found = m_polygonStats.constFind(m_activePolygonId);
+    if (found == m_polygonStats.cend())
+        return stats;
+    const SchemeLayout::PolygonAnchors anchors = m_layout.polygonAnchors().value(m_activePolygonId);
+    const bool vertical = m_layout.drawVertical();
+    stats.texts << outgoingStatsText(found.value().outgoing, vertical)
+                << oncomingStatsText(found.value().oncoming, vertical);
+    stats.areas << onTopArea(labelRect(anchors.outgoing, stats.texts.at(0), metrics))
+                << onTopArea(labelRect(anchors.oncoming, stats.texts.at(1), metrics));
+    return stats;
+}
+
+void RoadObjectsWidget::drawPolygonStats(QPainter &painter, const QRegion &region) const
+{
+    m_statsOnTop = statsOnTop(painter.fontMetrics());
+    if (m_statsOnTop.texts.isEmpty())
+        return;
+    const SchemeLayout::PolygonAnchors anchors = m_layout.polygonAnchors().value(m_activePolygonId);
+    const QPen boxPen = schemePen(kLabelBoxColor, 1);
+    const QPen textPen = schemePen(kPolygonTextColor, 1);
+    painter.setBrush(kLabelBoxColor);
+    if (region.intersects(m_statsOnTop.areas.at(0)))
+        drawLabel(painter, anchors.outgoing, m_statsOnTop.texts.at(0), boxPen, textPen);
+    if (region.intersects(m_statsOnTop.areas.at(1)))
+        drawLabel(painter, anchors.oncoming, m_statsOnTop.texts.at(1), boxPen, textPen);
+}
+
+bool RoadObjectsWidget::ShownObject::looksLike(const ShownObject &other) const
+{
+    return id == other.id && look.point == other.look.point && look.boxKey == other.look.boxKey
+            && look.anchor == other.look.anchor && look.labelKey == other.look.labelKey;
+}
+
+QVector<RoadObjectsWidget::ShownObject>
+RoadObjectsWidget::shownObjects(const QFontMetrics &metrics) const
+{
+    // The bounds as drawObject measures them, or as the pictures kept have
+    // them.
+    QVector<ShownObject> shown;
+    if (!m_showObjects)
+        return shown;
+    shown.reserve(m_drawOrder.size());
+    const int vertical = m_layout.drawVertical() ? 1 : 0;
+    // Most objects keep their pictures from the last frame, found then.
+    std::array<int, 256> earlierIndex;
+    earlierIndex.fill(-1);
+    for (int i = 0; i < m_frameObjects.size(); ++i)
+        earlierIndex[m_frameObjects.at(i).id] = i;
+    static const ShownObject kNoObject;
+    for (quint8 id : m_drawOrder) {
+        ShownObject object;
+        object.id = id;
+        ObjectLook &look = object.look;
+        if (!objectLook(id, &look))
+            continue;
+        const ShownObject &earlier =
+                earlierIndex[id] < 0 ? kNoObject : m_frameObjects.at(earlierIndex[id]);
+        object.boxPicture =
+                m_objectSprites.find(look.boxKey, earlier.look.boxKey, earlier.boxPicture);
+        const QRect box = object.boxPicture.isNull() ? objectBoxBounds(look, metrics)
+                                                     : object.boxPicture.bounds();
+        object.boxArea = onTopArea(box.translated(look.point));
+        object.labelPicture =
+                m_objectSprites.find(look.labelKey, earlier.look.labelKey, earlier.labelPicture);
+        QRect label = object.labelPicture.bounds();
+        if (object.labelPicture.isNull()) {
+            const auto measured = m_labelBounds.constFind(look.text);
+            const QRect bounds =
+                    measured != m_labelBounds.cend() && measured.value().first == vertical
+                    ? measured.value().second
+                    : metrics.boundingRect(look.labelBox, look.alignment, look.text);
+            label = spriteBounds(QRectF(labelFrame(bounds) | bounds));
+        }
+        object.labelArea = onTopArea(label.translated(look.anchor));
+        shown.append(std::move(object));
+    }
+    return shown;
+}
+
+void RoadObjectsWidget::workOutFrameObjects(const QFont &font, const QFontMetrics &metrics)
+{
+    m_frameObjects = shownObjects(metrics);
+    m_frameObjectsSerial = m_looksSerial;
+    m_frameObjectsFont = font;
+}
