@@ -3,6 +3,7 @@
 #include "multienabledproxybox.h"
 
 #include <QGroupBox>
+#include <QLayout>
 
 GroupedWidget::GroupedWidget(QWidget *parent)
     : QWidget(parent),
@@ -40,4 +41,14 @@ void GroupedWidget::setEnabled(bool value)
     else if (m_groupBox)
         m_groupBox->QWidget::setEnabled(value);
     QWidget::setEnabled(value);
+}
+
+void GroupedWidget::setUpPanel(const QString &name, QLayout *layout, const QString &layoutName)
+{
+    if (objectName().isEmpty())
+        setObjectName(name);
+    layout->setObjectName(layoutName);
+    layout->setSpacing(kPanelSpacing);
+    const int margin = parentWidget() ? 0 : kPanelMargin;
+    layout->setContentsMargins(margin, margin, margin, margin);
 }

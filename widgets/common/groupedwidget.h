@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class QGroupBox;
+class QLayout;
 class MultiEnabledProxyBox;
 
 // Base of every panel that sits in a group box of the main window. Enabling or disabling the
@@ -14,6 +15,10 @@ class GroupedWidget : public QWidget
     Q_DISABLE_COPY(GroupedWidget)
 
 public:
+    // Spacing and margins of a panel's layout, px.
+    static constexpr int kPanelSpacing = 8;
+    static constexpr int kPanelMargin = 8;
+
     // The enclosing group box is the parent, or else the parent's parent, if it is a QGroupBox.
     explicit GroupedWidget(QWidget *parent = nullptr);
     ~GroupedWidget() override;
@@ -30,6 +35,12 @@ public slots:
     // Hides QWidget::setEnabled: votes in the proxy box, or switches the group box, then
     // switches the panel itself.
     void setEnabled(bool value);
+
+protected:
+    // What every panel's constructor does first: names the panel unless it has a name, and
+    // names its layout, with spacing kPanelSpacing and margins kPanelMargin, or none when the
+    // panel is built into another widget.
+    void setUpPanel(const QString &name, QLayout *layout, const QString &layoutName);
 
 private:
     QGroupBox *m_groupBox = nullptr;

@@ -4,6 +4,7 @@
 #include "projectiondrawer.h"
 
 #include "objectpalettes.h"
+#include "speedunits.h"
 #include "trackpainter.h"
 
 #include <QPaintDevice>
@@ -39,7 +40,6 @@ constexpr int kBodyAlpha = 95;
 constexpr int kRawHalf = 6;
 // Room around a sprite for the outline of its ellipse.
 constexpr int kSpriteMargin = 1;
-constexpr double kMpsToKmh = 3.6;
 
 const QColor kLaneLinesColor(0, 255, 0, kLaneLinesAlpha);
 const QColor kDistanceLinesColor(0, 255, 0);

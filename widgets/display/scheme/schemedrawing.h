@@ -6,6 +6,7 @@
 
 #include "polygondirectionstats.h"
 #include "schememapping.h"
+#include "speedunits.h"
 
 #include <QColor>
 #include <QImage>
@@ -48,7 +49,6 @@ constexpr int kAveragePenWidth = 2;
 constexpr int kNormalWeight = 50;
 constexpr double kMinLabelTurn = 1.0; // degrees
 constexpr int kObjectIdMinSize = 15; // px: smaller boxes carry the id in the label
-constexpr double kMpsToKmh = 3.6;
 constexpr int kRawRadiusBase = 4;
 constexpr int kRawAmplitudeDivisor = 10000;
 constexpr int kMaxRawRadius = 1 << 12;

@@ -3,6 +3,7 @@
 #include "commitwholefile.h"
 #include "displaytable.h"
 #include "objectpalettes.h"
+#include "speedunits.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -27,7 +28,6 @@ constexpr int kMinWidth = 720;
 constexpr int kMinHeight = 400;
 constexpr int kSpacing = 8;
 constexpr int kMargin = 8;
-constexpr double kMpsToKmh = 3.6;
 constexpr int kIdFieldWidth = 2;
 constexpr int kFieldWidth = 14;
 constexpr int kFirstDuplicateSuffix = 2;

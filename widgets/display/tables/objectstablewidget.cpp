@@ -3,6 +3,7 @@
 #include "displaytabledelegate.h"
 #include "ivexor17client.h"
 #include "objectpalettes.h"
+#include "speedunits.h"
 
 #include <QAbstractItemModel>
 #include <QAbstractItemView>
@@ -25,7 +26,6 @@
 
 namespace {
 
-constexpr double kMsToKmh = 3.6;
 constexpr double kRadToDeg = 180.0 / M_PI;
 constexpr int kIdColumn = 0;
 constexpr int kSpeedDecimals = 1;
@@ -93,8 +93,8 @@ QString cellText(const RoadObject &object, int column, const QString &timeText)
 {
     switch (column) {
     case ObjectId: return QString::number(object.id);
-    case SpeedX: return fixed(object.speedX * kMsToKmh, kSpeedDecimals);
-    case SpeedY: return fixed(object.speedY * kMsToKmh, kSpeedDecimals);
+    case SpeedX: return fixed(object.speedX * kMpsToKmh, kSpeedDecimals);
+    case SpeedY: return fixed(object.speedY * kMpsToKmh, kSpeedDecimals);
     case RangeX: return fixed(object.rangeX, kRangeDecimals);
     case RangeY: return fixed(object.rangeY, kRangeDecimals);
     case Length: return fixed(object.length, kLengthDecimals);
@@ -107,7 +107,7 @@ QString cellText(const RawRoadObject &object, int column, const QString &timeTex
 {
     switch (column) {
     case RawId: return QString::number(object.id);
-    case RadialSpeed: return fixed(object.radialSpeed * kMsToKmh, kRadialSpeedDecimals);
+    case RadialSpeed: return fixed(object.radialSpeed * kMpsToKmh, kRadialSpeedDecimals);
     case Range: return fixed(object.range, kRangeDecimals);
     case Azimuth: return fixed(object.azimuth * kRadToDeg, kAzimuthDecimals);
     case Amplitude: return QString::number(object.amplitude);
@@ -174,13 +174,9 @@ protected:
 ObjectsTableWidget::ObjectsTableWidget(QWidget *parent)
     : GroupedWidget(parent)
 {
-    if (objectName().isEmpty())
-        setObjectName(QStringLiteral("ObjectsTableWidget"));
-
     m_layout = new QVBoxLayout(this);
-    m_layout->setObjectName(QStringLiteral("objectsTableWidgetLayout"));
-    m_layout->setSpacing(kLayoutSpacing);
-    m_layout->setContentsMargins(kLayoutMargin, kLayoutMargin, kLayoutMargin, kLayoutMargin);
+    setUpPanel(QStringLiteral("ObjectsTableWidget"), m_layout,
+               QStringLiteral("objectsTableWidgetLayout"));
 
     m_objectsTable = new Table(this);
     m_objectsTable->setObjectName(QStringLiteral("objectsTableWidget"));
@@ -195,9 +191,6 @@ ObjectsTableWidget::ObjectsTableWidget(QWidget *parent)
     m_rawObjectsTable->installEventFilter(this);
     m_objectsTable->viewport()->installEventFilter(this);
     m_rawObjectsTable->viewport()->installEventFilter(this);
-
-    if (parent)
-        m_layout->setContentsMargins(0, 0, 0, 0);
 
     setUpTable(m_objectsTable,
                { tr("id"), tr("X speed, km/h"), tr("Y speed, km/h"), tr("X range, m"),

@@ -35,8 +35,6 @@ class ObjectsTableWidget : public GroupedWidget
 public:
     static constexpr int kObjectColumns = 8;
     static constexpr int kRawColumns = 6;
-    static constexpr int kLayoutSpacing = 8;
-    static constexpr int kLayoutMargin = 8;
 
     explicit ObjectsTableWidget(QWidget *parent = nullptr);
     ~ObjectsTableWidget() override;

@@ -1,6 +1,8 @@
 #include "polygonstatswidget.h"
 
 #include "displaytable.h"
+#include "ivexor17client.h"
+#include "speedunits.h"
 
 #include <QMetaObject>
 #include <QStringList>
@@ -14,8 +16,6 @@ constexpr int kMinWidth = 720;
 constexpr int kMinHeight = 160;
 constexpr int kSpacing = 8;
 constexpr int kMargin = 8;
-constexpr int kRadarWorking = 2;
-constexpr double kMpsToKmh = 3.6;
 
 } // namespace
 
@@ -75,11 +75,11 @@ void PolygonStatsWidget::applyFrame()
 
 void PolygonStatsWidget::showRadarState(int state)
 {
-    if (state != kRadarWorking && isVisible()) {
+    if (!IVexor17Client::isWorking(state) && isVisible()) {
         beginFrame();
         applyFrame();
     }
-    setEnabled(state == kRadarWorking);
+    setEnabled(IVexor17Client::isWorking(state));
 }
 
 void PolygonStatsWidget::startFilling()

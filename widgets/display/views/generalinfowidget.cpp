@@ -1,6 +1,7 @@
 #include "generalinfowidget.h"
 
 #include "backdroplabel.h"
+#include "ivexor17client.h"
 #include "steadygridlayout.h"
 
 #include <QEvent>
@@ -10,10 +11,6 @@
 
 namespace {
 
-constexpr int kSpacing = 8;
-constexpr int kMargin = 8;
-constexpr int kRadarBusy = 1;
-constexpr int kRadarWorking = 2;
 constexpr double kMsPerSecond = 1000.0;
 // The digits of the largest cycle number.
 constexpr int kMaxDigits = 20;
@@ -73,14 +70,9 @@ void putClock(QChar *out, int hours, int minutes, int seconds, int milliseconds)
 GeneralInfoWidget::GeneralInfoWidget(QWidget *parent)
     : GroupedWidget(parent)
 {
-    if (objectName().isEmpty())
-        setObjectName(QStringLiteral("GeneralInfoWidget"));
-
     m_layout = new SteadyGridLayout(this);
-    m_layout->setObjectName(QStringLiteral("commonInfoWidgetLayout"));
-    m_layout->setSpacing(kSpacing);
-    const int margin = parent ? 0 : kMargin;
-    m_layout->setContentsMargins(margin, margin, margin, margin);
+    setUpPanel(QStringLiteral("GeneralInfoWidget"), m_layout,
+               QStringLiteral("commonInfoWidgetLayout"));
 
     m_cycleNoTextLabel = newLabel(this, "cycleNoTextLabel", tr("Measure cycle number"));
     m_cycleNoValueLabel = newLabel(this, "cycleNoValueLabel", QString(), true);
@@ -101,7 +93,7 @@ GeneralInfoWidget::~GeneralInfoWidget() = default;
 
 void GeneralInfoWidget::showRadarState(int state)
 {
-    m_ready = state == kRadarBusy || state == kRadarWorking;
+    m_ready = IVexor17Client::isReady(state);
     if (!m_ready) {
         m_rateDateTimeUtc = QDateTime();
         m_rateCycleNumber = 0;

@@ -1,5 +1,7 @@
 #include "imitatorobjectwidget.h"
 
+#include "ivexor17client.h"
+#include "speedunits.h"
 #include "statelabel.h"
 
 #include <QColor>
@@ -12,26 +14,13 @@
 #include <QVBoxLayout>
 #include <QtMath>
 
-namespace {
-
-constexpr int kSpacing = 8;
-constexpr int kMargin = 8;
-constexpr int kRadarWorking = 2;
-constexpr double kMpsToKmh = 3.6;
-
-} // namespace
 
 ImitatorObjectWidget::ImitatorObjectWidget(QWidget *parent)
     : GroupedWidget(parent)
 {
-    if (objectName().isEmpty())
-        setObjectName(QStringLiteral("ImitatorObjectWidget"));
-
     m_layout = new QVBoxLayout(this);
-    m_layout->setObjectName(QStringLiteral("imitatorObjectWidgetLayout"));
-    m_layout->setSpacing(kSpacing);
-    const int margin = parent ? 0 : kMargin;
-    m_layout->setContentsMargins(margin, margin, margin, margin);
+    setUpPanel(QStringLiteral("ImitatorObjectWidget"), m_layout,
+               QStringLiteral("imitatorObjectWidgetLayout"));
 
     m_speedLabel = new StateLabel(this);
     m_speedLabel->setObjectName(QStringLiteral("speedLabel"));
@@ -46,7 +35,7 @@ ImitatorObjectWidget::ImitatorObjectWidget(QWidget *parent)
 
     m_rangeAngleLayout = new QHBoxLayout();
     m_rangeAngleLayout->setObjectName(QStringLiteral("rangeAngleLayout"));
-    m_rangeAngleLayout->setSpacing(kSpacing);
+    m_rangeAngleLayout->setSpacing(kPanelSpacing);
     m_rangeLabel = new StateLabel(this);
     m_rangeLabel->setObjectName(QStringLiteral("rangeLabel"));
     m_rangeLabel->setTextFormat(Qt::PlainText);
@@ -79,11 +68,11 @@ void ImitatorObjectWidget::setDrawVertical(bool value)
 
 void ImitatorObjectWidget::showRadarState(int state)
 {
-    if (state != kRadarWorking) {
+    if (!IVexor17Client::isWorking(state)) {
         startFilling();
         finishFilling();
     }
-    setEnabled(state == kRadarWorking);
+    setEnabled(IVexor17Client::isWorking(state));
 }
 
 void ImitatorObjectWidget::startFilling()
