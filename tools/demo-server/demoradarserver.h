@@ -45,8 +45,10 @@ public:
     enum : int { LanesUndefined = 0, LanesDetecting = 1, LanesDetected = 3, LanesConfigured = 4 };
 
     explicit DemoRadarServer(QObject *parent = nullptr);
-    // `isFullLoad`: the full-load scene (64 objects, 128 raw points, 16 polygons).
+    // `isFullLoad`: the straight scene (64 objects, 128 raw points, 16
+    // polygons), else the normal one.
     explicit DemoRadarServer(bool isFullLoad, QObject *parent = nullptr);
+    explicit DemoRadarServer(RoadScene::Kind scene, QObject *parent = nullptr);
     ~DemoRadarServer() override;
 
     // Listens on 127.0.0.1; port 0 picks a free port. Starts the frames.
@@ -63,7 +65,9 @@ public:
     // of the lanes runs.
     void setRestartDuration(int ms);
     void setDetectionDuration(int ms);
+    // A load scene: 128 raw points and 16 polygons in every frame.
     bool isFullLoad() const { return m_traffic.isFullLoad(); }
+    RoadScene::Kind scene() const { return m_traffic.scene(); }
 
 private:
     // What one client is still owed: acknowledgements and replies of the
