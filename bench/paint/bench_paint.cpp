@@ -176,10 +176,13 @@ public:
         : m_feed(kind)
     { }
 
-    // Moves the scene on by a frame and feeds it into widget.
+    // Moves the scene on by a frame: the scene's own work, no part of the
+    // program's.
+    void next() { m_feed.next(); }
+
+    // Feeds the frame into widget.
     void sendFrame(RoadObjectsWidget &widget)
     {
-        m_feed.next();
         widget.startFilling();
         widget.setFrameDateTimeUtc(m_feed.time());
         for (const RoadObject &object : m_feed.objects())
@@ -273,13 +276,15 @@ struct FullLoadScheme
         }
         // The frames come faster than the repaints: the tracks pile up and
         // are drawn whole once.
-        for (int frame = 0; frame < kTrackPoints + 100; ++frame)
-            nextFrame();
+        for (int frame = 0; frame < kTrackPoints + 100; ++frame) {
+            traffic.next();
+            sendFrame();
+        }
         QApplication::processEvents();
         widget.installEventFilter(&spy);
     }
 
-    void nextFrame() { traffic.sendFrame(widget); }
+    void sendFrame() { traffic.sendFrame(widget); }
 };
 
 // One frame of the scene, taken in and repainted where it changed
@@ -289,9 +294,10 @@ struct FullLoadScheme
 Q_NEVER_INLINE void oneFullLoadFrame(FullLoadScheme &scheme, std::vector<double> *both,
                                      std::vector<double> *repaints, qint64 *rects, qint64 *pixels)
 {
+    scheme.traffic.next();
     QElapsedTimer timer;
     timer.start();
-    scheme.nextFrame();
+    scheme.sendFrame();
     const double frameMs = timer.nsecsElapsed() / 1e6;
     QApplication::processEvents();
     const double ms = timer.nsecsElapsed() / 1e6;

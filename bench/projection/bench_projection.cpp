@@ -94,10 +94,9 @@ void sendFrame(ProjectionDrawer &drawer, const QDateTime &time, int step)
     drawer.finishFilling(order);
 }
 
-// The next frame of a road scene.
-void sendSceneFrame(ProjectionDrawer &drawer, SceneFeed &feed)
+// The scene's frame.
+void sendSceneFrame(ProjectionDrawer &drawer, const SceneFeed &feed)
 {
-    feed.next();
     drawer.startFilling();
     drawer.setFrameDateTimeUtc(feed.time());
     for (const RoadObject &object : feed.objects())
@@ -149,9 +148,11 @@ void run(QTextStream &out, SceneFeed *feed)
     QDateTime time = QDateTime::currentDateTimeUtc().addSecs(-3600);
     int step = 0;
     int objects = kObjects;
-    // The frame's time moves on before its work.
+    // The frame's time, or the scene, moves on before its work.
     const auto nextTime = [&] {
-        if (!feed)
+        if (feed)
+            feed->next();
+        else
             time = time.addMSecs(kFrameMs);
     };
     const auto nextFrame = [&] {
