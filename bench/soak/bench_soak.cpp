@@ -138,6 +138,9 @@ int run(QApplication &application, int seconds, int interval, RoadScene *scene)
     QEventLoop loop;
     QTimer report;
     report.setInterval(interval * 1000);
+    // A coarse timer may come early, and then the run takes one interval
+    // more than asked, its seconds printed one short.
+    report.setTimerType(Qt::PreciseTimer);
     QObject::connect(&report, &QTimer::timeout, &application, [&] {
         const qint64 elapsed = clock.elapsed() / 1000;
         std::printf("%8lld %12ld %10ld %10u %10d %10d\n", elapsed, residentKiB(), heapInUseKiB(),
