@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Full-load benchmark of the whole program: starts the demo radar server with
-# --full-load on a free port and the program in a temporary working directory
+# --full-load (or the road scene given) on a free port and the program in a
+# temporary working directory
 # whose work profile points at that server and shows the traffic scheme, the
 # objects table and the general information (the status bar is always shown),
 # under Xvfb when it is installed (else on the offscreen platform). After a
@@ -11,6 +12,8 @@
 # demo server.
 #
 #   bench/fullload/run.sh [options] BUILD_DIR
+#     --scene NAME     the demo server's scene: straight (its --full-load, the
+#                      default), flowing, jam, capacity, or all of them in turn
 #     --seconds N      measured wall seconds (default 20)
 #     --warmup N       seconds before the measurement starts (default 40: the
 #                      program first reads every parameter of the radar, one
@@ -35,14 +38,19 @@ keep=0
 controls_visible="0,1,2,9"
 perf_file=""
 build=""
+scene=""
+# The load scenes of the demo server, for --scene all.
+all_scenes="straight flowing jam capacity"
 
 usage()
 {
     sed -n '/^#   bench/,/^#                      (perf/p' "$0" | sed 's/^# \{0,1\}//'
 }
 
+arguments=("$@")
 while [ $# -gt 0 ]; do
     case "$1" in
+        --scene) scene="$2"; shift 2 ;;
         --seconds) seconds="$2"; shift 2 ;;
         --warmup) warmup="$2"; shift 2 ;;
         --offscreen) offscreen=1; shift ;;
@@ -60,6 +68,24 @@ done
 if [ -z "$build" ]; then
     usage >&2
     exit 2
+fi
+# Each scene in turn, by the same options.
+if [ "$scene" = all ]; then
+    for each in $all_scenes; do
+        rest=()
+        skip=0
+        for argument in "${arguments[@]}"; do
+            if [ "$skip" = 1 ]; then
+                skip=0
+            elif [ "$argument" = --scene ]; then
+                skip=1
+            else
+                rest+=("$argument")
+            fi
+        done
+        "$0" --scene "$each" "${rest[@]}"
+    done
+    exit 0
 fi
 for n in "$seconds" "$warmup"; do
     case "$n" in
@@ -214,7 +240,14 @@ else
     platform="offscreen"
 fi
 
-"$server" --full-load "$port" >"$workdir/server.log" 2>&1 &
+if [ -n "$scene" ]; then
+    server_scene=(--scene "$scene")
+    title="$scene scene"
+else
+    server_scene=(--full-load)
+    title="full load"
+fi
+"$server" "${server_scene[@]}" "$port" >"$workdir/server.log" 2>&1 &
 server_pid=$!
 
 (cd "$workdir" && exec env "${platform_env[@]}" "$program") >"$workdir/program.log" 2>&1 &
@@ -252,6 +285,9 @@ alive()
     fi
 }
 
+# A server that refuses its options (a scene it does not know) stops at once.
+sleep 0.5
+alive "$server_pid" "the demo server" "$workdir/server.log"
 sleep "$warmup"
 alive "$server_pid" "the demo server" "$workdir/server.log"
 alive "$program_pid" "the program" "$workdir/program.log"
@@ -280,12 +316,13 @@ fi
 
 awk -v t0="$start_ns" -v t1="$end_ns" -v c0="$start_ticks" -v c1="$end_ticks" \
     -v s0="$start_server_ticks" -v s1="$end_server_ticks" -v hz="$ticks" \
-    -v r0="$start_rss" -v r1="$end_rss" -v platform="$platform" -v warmup="$warmup" '
+    -v r0="$start_rss" -v r1="$end_rss" -v platform="$platform" -v warmup="$warmup" \
+    -v title="$title" '
 BEGIN {
     wall = (t1 - t0) / 1e9
     cpu = (c1 - c0) / hz
     scpu = (s1 - s0) / hz
-    printf "full load on %s, %d s warm-up, %.1f s measured\n", platform, warmup, wall
+    printf "%s on %s, %d s warm-up, %.1f s measured\n", title, platform, warmup, wall
     printf "program: %.2f CPU s over %.2f wall s = %.1f %% of one core\n", cpu, wall, 100 * cpu / wall
     printf "program resident memory: %.1f MiB at start, %.1f MiB at end (%+.1f MiB)\n",
            r0 / 1024, r1 / 1024, (r1 - r0) / 1024

@@ -9,11 +9,18 @@
 // The measured frames' work and repaints run in feedFrame and paintFrame,
 // for valgrind --tool=callgrind --toggle-collect=...
 //
-//   bench_generalinfo [--frames N]
+// With --scene NAME the frames are those of a road scene (straight,
+// flowing, jam, capacity, or all of them in turn): their times, and the
+// uptime as the scene runs. The panel shows nothing of the traffic, so
+// every scene gives it the same work; the figures stand beside the other
+// displays' for the same scene.
+//
+//   bench_generalinfo [--frames N] [--scene NAME|all]
 
 #include "backdroplabel.h"
 #include "collapsiblegroupbox.h"
 #include "generalinfowidget.h"
+#include "scenefeed.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -23,6 +30,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -35,19 +43,45 @@ constexpr int kRadarWorking = 2;
 // The uptime of the first frame: an hour and a bit, so that every field shows.
 constexpr qint64 kFirstUptimeMs = 3 * 86400000LL + 3723456;
 
-void feed(GeneralInfoWidget &panel, const QDateTime &start, int index)
+// What a frame brings the panel: its time, its cycle number and the
+// radar's uptime.
+struct Frame
 {
-    const qint64 ms = kFirstUptimeMs + index * kFrameMs;
-    panel.setFrameDateTimeUtc(start.addMSecs(index * kFrameMs));
-    panel.showCycleNumber(qulonglong(index + 1));
+    QDateTime time;
+    qulonglong cycle = 0;
+    qint64 uptimeMs = 0;
+};
+
+// Frame `index` of the benchmark's own clock, or of a road scene's as it
+// is now.
+Frame frameAt(const QDateTime &start, int index, const SceneFeed *scene)
+{
+    Frame frame;
+    frame.cycle = qulonglong(index + 1);
+    if (scene) {
+        frame.time = scene->time();
+        frame.uptimeMs = kFirstUptimeMs + qint64(std::llround(scene->scene().time() * 1000.0));
+    } else {
+        frame.time = start.addMSecs(index * kFrameMs);
+        frame.uptimeMs = kFirstUptimeMs + index * kFrameMs;
+    }
+    return frame;
+}
+
+void feed(GeneralInfoWidget &panel, const Frame &frame)
+{
+    const qint64 ms = frame.uptimeMs;
+    panel.setFrameDateTimeUtc(frame.time);
+    panel.showCycleNumber(frame.cycle);
     panel.showUptimeInfo(int(ms / 86400000), int(ms / 3600000 % 24), int(ms / 60000 % 60),
                          int(ms / 1000 % 60), int(ms % 1000));
 }
 
 // The measured frames' work and repaint.
-Q_NEVER_INLINE void feedFrame(GeneralInfoWidget &panel, const QDateTime &start, int index)
+Q_NEVER_INLINE void feedFrame(GeneralInfoWidget &panel, const QDateTime &start, int index,
+                              const SceneFeed *scene)
 {
-    feed(panel, start, index);
+    feed(panel, frameAt(start, index, scene));
 }
 
 Q_NEVER_INLINE void paintFrame()
@@ -63,17 +97,12 @@ QString median(std::vector<double> values)
 
 } // namespace
 
-int main(int argc, char *argv[])
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const QStringList arguments = app.arguments();
-    int frames = kDefaultFrames;
-    const int framesAt = arguments.indexOf(QStringLiteral("--frames"));
-    if (framesAt > 0 && framesAt + 1 < arguments.size())
-        frames = std::max(1, arguments.at(framesAt + 1).toInt());
+namespace {
 
+// The panel fed `frames` measured frames after the warm-up; with a scene,
+// the scene's frames.
+void run(QTextStream &out, int frames, SceneFeed *scene)
+{
     QWidget window;
     auto *outer = new QVBoxLayout(&window);
     auto *box = new CollapsibleGroupBox(&window);
@@ -94,7 +123,9 @@ int main(int argc, char *argv[])
     const QDateTime start = QDateTime::currentDateTimeUtc();
     int index = 0;
     for (; index < kWarmUpFrames; ++index) {
-        feed(*panel, start, index);
+        if (scene)
+            scene->next();
+        feed(*panel, frameAt(start, index, scene));
         QCoreApplication::processEvents();
     }
 
@@ -117,21 +148,55 @@ int main(int argc, char *argv[])
     std::vector<double> paintUs;
     QElapsedTimer timer;
     for (int i = 0; i < frames; ++i, ++index) {
+        // The radar's work, not the panel's.
+        if (scene)
+            scene->next();
         timer.start();
-        feedFrame(*panel, start, index);
+        feedFrame(*panel, start, index, scene);
         const qint64 fed = timer.nsecsElapsed();
         paintFrame();
         frameUs.push_back(fed / 1e3);
         paintUs.push_back((timer.nsecsElapsed() - fed) / 1e3);
     }
 
-    QTextStream out(stdout);
-    out << "general information, " << frames << " frames at " << 1000 / kFrameMs
-        << " frames a second (medians):\n"
+    out << "general information, "
+        << (scene ? scene->scene().name() + QStringLiteral(" scene, ") : QString()) << frames
+        << " frames at " << 1000 / kFrameMs << " frames a second (medians):\n"
         << "  frame " << median(frameUs) << " us, repaint after it " << median(paintUs) << " us\n"
         << "  a frame: " << QString::number(double(glyphPaints() - paintsBefore) / frames, 'f', 2)
         << " texts drawn from glyphs, "
         << QString::number(double(drawnGlyphs() - glyphsBefore) / frames, 'f', 2)
         << " glyphs drawn\n";
+    out.flush();
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList arguments = app.arguments();
+    int frames = kDefaultFrames;
+    const int framesAt = arguments.indexOf(QStringLiteral("--frames"));
+    if (framesAt > 0 && framesAt + 1 < arguments.size())
+        frames = std::max(1, arguments.at(framesAt + 1).toInt());
+    QTextStream out(stdout);
+    const int sceneAt = arguments.indexOf(QStringLiteral("--scene"));
+    if (sceneAt < 0) {
+        run(out, frames, nullptr);
+        return 0;
+    }
+    QVector<RoadScene::Kind> scenes;
+    if (!SceneFeed::scenesNamed(arguments.value(sceneAt + 1), &scenes)) {
+        QTextStream(stderr) << "usage: bench_generalinfo [--frames N] [--scene "
+                            << SceneFeed::sceneChoices() << "]\n";
+        return 2;
+    }
+    for (const RoadScene::Kind kind : qAsConst(scenes)) {
+        SceneFeed scene(kind);
+        run(out, frames, &scene);
+    }
     return 0;
 }

@@ -11,12 +11,16 @@
 // full-load frame. With --fill-all the table fills the cells of every row
 // with every frame, not only of the rows in view. Under callgrind
 // (--collect-atstart=no) only the full-load frames and their repaints are
-// counted.
+// counted. With --scene NAME it times instead the frames of a road scene
+// (straight, flowing, jam, capacity, or all of them in turn) as the radar
+// client and the object helper deliver them, the same figures as for the
+// full-load frames.
 
 #include "objectstablewidget.h"
 
 #include "displaytabledelegate.h"
 #include "ivexor17client.h"
+#include "scenefeed.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -83,6 +87,86 @@ QString median(std::vector<double> values)
     return QString::number(values[values.size() / 2], 'f', 3);
 }
 
+// The scene's frame as the client and the object helper deliver it.
+void sceneFrame(ObjectsTableWidget &table, const SceneFeed &feed)
+{
+    table.startFilling();
+    for (const RoadObject &object : feed.objects())
+        table.addObject(object);
+    for (const RawRoadObject &raw : feed.rawPoints())
+        table.addRawObject(raw);
+    table.finishFilling();
+}
+
+qint64 paintedCells(ObjectsTableWidget &table)
+{
+    qint64 cells = 0;
+    for (QTableWidget *t : { table.objectsTable(), table.rawObjectsTable() })
+        cells += static_cast<DisplayTableDelegate *>(t->itemDelegate())->replayedCells();
+    return cells;
+}
+
+void showTable(ObjectsTableWidget &table, bool fillAll)
+{
+    // --fill-all: every row filled with every frame, as the rows in view are.
+    table.setFillsRowsOutOfView(fillAll);
+    table.resize(kWidth, kHeight);
+    table.setPaintObjects(true);
+    table.showRadarState(IVexor17Client::RadarWorking);
+    table.showObjectsMode(2);
+    table.show();
+    QCoreApplication::processEvents();
+}
+
+// The frames of a scene: their work, the repaint after each, the cells it
+// painted, and every fourth a repaint of both tables whole.
+void runScene(QTextStream &out, RoadScene::Kind kind, bool fillAll)
+{
+    ObjectsTableWidget table(nullptr);
+    showTable(table, fillAll);
+    SceneFeed feed(kind);
+    for (int i = 0; i < kWarmUpFrames; ++i) {
+        feed.next();
+        sceneFrame(table, feed);
+        QCoreApplication::processEvents();
+    }
+    std::vector<double> frameMs;
+    std::vector<double> paintMs;
+    std::vector<double> fullPaintMs;
+    qint64 cells = 0;
+    int mostObjects = 0;
+    QElapsedTimer timer;
+    for (int i = 0; i < kFrames; ++i) {
+        const qint64 cellsBefore = paintedCells(table);
+        // The scene's own work is no part of the frame's.
+        feed.next();
+        timer.start();
+        CALLGRIND_TOGGLE_COLLECT;
+        sceneFrame(table, feed);
+        const qint64 framed = timer.nsecsElapsed();
+        QCoreApplication::processEvents();
+        CALLGRIND_TOGGLE_COLLECT;
+        cells += paintedCells(table) - cellsBefore;
+        mostObjects = std::max(mostObjects, int(feed.objects().size()));
+        frameMs.push_back(framed / 1e6);
+        paintMs.push_back((timer.nsecsElapsed() - framed) / 1e6);
+        if (i % 4 == 0) {
+            timer.start();
+            table.objectsTable()->viewport()->repaint();
+            table.rawObjectsTable()->viewport()->repaint();
+            fullPaintMs.push_back(timer.nsecsElapsed() / 1e6);
+            QCoreApplication::processEvents();
+        }
+    }
+    out << "objects table, " << RoadScene::nameOf(kind) << " scene, up to " << mostObjects
+        << " objects and " << kRawPointsPerFrame << " raw points a frame, " << kWidth << " x "
+        << kHeight << " px (medians of " << kFrames << "):\n"
+        << "  frame " << median(frameMs) << " ms, repaint after it " << median(paintMs) << " ms, "
+        << QString::number(double(cells) / kFrames, 'f', 1) << " cells painted a frame\n"
+        << "  whole tables repainted after it: " << median(fullPaintMs) << " ms\n";
+    out.flush();
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -90,15 +174,23 @@ int main(int argc, char *argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    const QStringList arguments = app.arguments();
+    const bool fillAll = arguments.contains(QStringLiteral("--fill-all"));
+    const int sceneOption = arguments.indexOf(QStringLiteral("--scene"));
+    if (sceneOption > 0) {
+        QVector<RoadScene::Kind> scenes;
+        if (!SceneFeed::scenesNamed(arguments.value(sceneOption + 1), &scenes)) {
+            QTextStream(stderr) << "usage: bench_objectstable [--fill-all] [--scene "
+                                << SceneFeed::sceneChoices() << "]\n";
+            return 2;
+        }
+        QTextStream out(stdout);
+        for (const RoadScene::Kind kind : qAsConst(scenes))
+            runScene(out, kind, fillAll);
+        return 0;
+    }
     ObjectsTableWidget table(nullptr);
-    // --fill-all: every row filled with every frame, as the rows in view are.
-    table.setFillsRowsOutOfView(app.arguments().contains(QStringLiteral("--fill-all")));
-    table.resize(kWidth, kHeight);
-    table.setPaintObjects(true);
-    table.showRadarState(IVexor17Client::RadarWorking);
-    table.showObjectsMode(2);
-    table.show();
-    QCoreApplication::processEvents();
+    showTable(table, fillAll);
 
     const QDateTime start = QDateTime::currentDateTimeUtc();
     int index = 0;
@@ -111,12 +203,6 @@ int main(int argc, char *argv[])
     std::vector<double> frameMs[3];
     std::vector<double> paintMs[3];
     std::vector<double> fullPaintMs;
-    const auto paintedCells = [&table] {
-        qint64 cells = 0;
-        for (QTableWidget *t : { table.objectsTable(), table.rawObjectsTable() })
-            cells += static_cast<DisplayTableDelegate *>(t->itemDelegate())->replayedCells();
-        return cells;
-    };
     qint64 movingCells = 0;
     QElapsedTimer timer;
     for (int i = 0; i < kFrames; ++i) {
@@ -132,14 +218,14 @@ int main(int argc, char *argv[])
     }
     for (int i = 0; i < kFrames; ++i) {
         ++index;
-        const qint64 cellsBefore = paintedCells();
+        const qint64 cellsBefore = paintedCells(table);
         timer.start();
         CALLGRIND_TOGGLE_COLLECT;
         movingFrame(table, start.addMSecs(index * kFrameMs), index);
         const qint64 framed = timer.nsecsElapsed();
         QCoreApplication::processEvents();
         CALLGRIND_TOGGLE_COLLECT;
-        movingCells += paintedCells() - cellsBefore;
+        movingCells += paintedCells(table) - cellsBefore;
         frameMs[2].push_back(framed / 1e6);
         paintMs[2].push_back((timer.nsecsElapsed() - framed) / 1e6);
         if (i % 4 == 0) {

@@ -15,11 +15,13 @@
 // after a change of the layout); a paint without the cache; and a repaint of
 // an unchanged frame. In normal mode with raw points at their fixed size
 // (the default profile) and grown, and the repaints in the other tracks
-// modes. With --full-load [FRAMES] it runs only frames of the demo server's
-// full-load scene in a window of the full-load program's size instead, and
-// with --cold too, each after writing over more memory than the caches hold.
+// modes. With --scene NAME [FRAMES] it runs only frames of a road scene
+// (straight, flowing, jam, capacity, or all of them in turn) in a window of
+// the full-load program's size instead, and with --cold too, each after
+// writing over more memory than the caches hold; --full-load [FRAMES] is
+// the straight scene, the demo server's full load.
 
-#include "fullloadscene.h"
+#include "scenefeed.h"
 #include "roadbuilder.h"
 #include "roaddocuments.h"
 #include "roadobjectswidget.h"
@@ -30,7 +32,6 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPaintEvent>
-#include <QRandomGenerator>
 #include <QTextStream>
 
 #include <algorithm>
@@ -167,60 +168,34 @@ protected:
     }
 };
 
-// The demo server's full-load scene as the program gets it: its vehicles,
-// two raw points per vehicle with 0.3 m of jitter and standing clutter
-// beside the road, 128 in all; the values as coarse as the radar's fields.
-class FullLoadTraffic
+// A road scene's frames fed into the scheme as the program feeds them.
+class SceneFrames
 {
 public:
-    // Moves the scene on by a frame and feeds it into widget.
-    void sendFrame(RoadObjectsWidget &widget, const QDateTime &time)
+    explicit SceneFrames(RoadScene::Kind kind)
+        : m_feed(kind)
+    { }
+
+    // Moves the scene on by a frame: the scene's own work, no part of the
+    // program's.
+    void next() { m_feed.next(); }
+
+    // Feeds the frame into widget.
+    void sendFrame(RoadObjectsWidget &widget)
     {
-        m_scene.advance(kFrameMs / 1000.0);
         widget.startFilling();
-        widget.setFrameDateTimeUtc(time);
-        const std::vector<const FullLoadScene::Vehicle *> shown = m_scene.drawOrder();
-        for (const FullLoadScene::Vehicle &vehicle : m_scene.vehicles()) {
-            if (!FullLoadScene::isOnRoad(vehicle))
-                continue;
-            widget.addObject(RoadObject(vehicle.id, coarse(FullLoadScene::speedX(vehicle), 0.1),
-                                        coarse(m_scene.speedY(vehicle), 0.1),
-                                        coarse(vehicle.x, 0.064), coarse(m_scene.y(vehicle), 0.064),
-                                        coarse(vehicle.length, 0.2), time));
-        }
-        int rawId = 0;
-        const auto addRaw = [&](double x, double y) {
-            RawRoadObject raw(quint8(rawId++), 0.0, 10.0, 0.0,
-                              100 * int(m_random.bounded(15, 61)), time);
-            raw.rangeX = coarse(x, 0.064);
-            raw.rangeY = coarse(y, 0.064);
+        widget.setFrameDateTimeUtc(m_feed.time());
+        for (const RoadObject &object : m_feed.objects())
+            widget.addObject(object);
+        for (const RawRoadObject &raw : m_feed.rawPoints())
             widget.addRawObject(raw);
-        };
-        for (const FullLoadScene::Vehicle &vehicle : m_scene.vehicles()) {
-            if (!FullLoadScene::isOnRoad(vehicle))
-                continue;
-            const double across = m_scene.y(vehicle);
-            addRaw(vehicle.x + m_random.bounded(kJitter),
-                   across + m_random.bounded(2 * kJitter) - kJitter);
-            addRaw(vehicle.x + vehicle.length / 2 + m_random.bounded(kJitter),
-                   across + m_random.bounded(2 * kJitter) - kJitter);
-        }
-        static const double kClutterY[] = { -6.0, 6.5, -7.5, 8.0 };
-        for (int c = 0; rawId < 128; ++c)
-            addRaw(12.0 + 3.0 * (c % 30), kClutterY[(c / 30) % 4]);
-        QVector<quint8> order;
-        for (const FullLoadScene::Vehicle *vehicle : shown)
-            order.append(vehicle->id);
-        widget.finishFilling(order);
+        for (const PolygonStats &stats : m_feed.polygons())
+            widget.setPolygonStats(stats);
+        widget.finishFilling(m_feed.drawOrder());
     }
 
 private:
-    static constexpr double kJitter = 0.3;
-
-    static double coarse(double value, double step) { return std::round(value / step) * step; }
-
-    FullLoadScene m_scene;
-    QRandomGenerator m_random{ 17u };
+    SceneFeed m_feed;
 };
 
 struct Scheme
@@ -268,15 +243,15 @@ constexpr int kFullLoadHeight = 602;
 
 // The scheme of the full-load program (drawn vertically, with the current
 // tracks, the sight line and eight polygons in use) in a window, after
-// enough frames of the full-load scene for the tracks to reach their limit.
+// enough frames of a road scene for the tracks to reach their limit.
 struct FullLoadScheme
 {
     RoadObjectsWidget widget;
-    FullLoadTraffic traffic;
-    QDateTime time = QDateTime::fromMSecsSinceEpoch(1700000000000, Qt::UTC);
+    SceneFrames traffic;
     RegionSpy spy;
 
-    FullLoadScheme()
+    explicit FullLoadScheme(RoadScene::Kind kind)
+        : traffic(kind)
     {
         widget.resize(kFullLoadWidth, kFullLoadHeight);
         widget.show();
@@ -301,29 +276,28 @@ struct FullLoadScheme
         }
         // The frames come faster than the repaints: the tracks pile up and
         // are drawn whole once.
-        for (int frame = 0; frame < kTrackPoints + 100; ++frame)
-            nextFrame();
+        for (int frame = 0; frame < kTrackPoints + 100; ++frame) {
+            traffic.next();
+            sendFrame();
+        }
         QApplication::processEvents();
         widget.installEventFilter(&spy);
     }
 
-    void nextFrame()
-    {
-        time = time.addMSecs(kFrameMs);
-        traffic.sendFrame(widget, time);
-    }
+    void sendFrame() { traffic.sendFrame(widget); }
 };
 
-// One frame of the full-load scene, taken in and repainted where it changed
+// One frame of the scene, taken in and repainted where it changed
 // the scheme, as the program does at every frame; the frame's and the
 // repaint's milliseconds, the rectangles and the pixels repainted. Under
 // callgrind: --toggle-collect='*oneFullLoadFrame*'.
 Q_NEVER_INLINE void oneFullLoadFrame(FullLoadScheme &scheme, std::vector<double> *both,
                                      std::vector<double> *repaints, qint64 *rects, qint64 *pixels)
 {
+    scheme.traffic.next();
     QElapsedTimer timer;
     timer.start();
-    scheme.nextFrame();
+    scheme.sendFrame();
     const double frameMs = timer.nsecsElapsed() / 1e6;
     QApplication::processEvents();
     const double ms = timer.nsecsElapsed() / 1e6;
@@ -346,10 +320,11 @@ Q_NEVER_INLINE void evictCaches()
         memory[i] = value;
 }
 
-// With cold, the caches are emptied before each frame.
-void runFullLoad(QTextStream &out, int frames, bool cold)
+// With cold, the caches are emptied before each frame; `name` is what the
+// line calls the scene.
+void runFullLoad(QTextStream &out, RoadScene::Kind kind, const QString &name, int frames, bool cold)
 {
-    FullLoadScheme scheme;
+    FullLoadScheme scheme(kind);
     std::vector<double> both;
     std::vector<double> repaints;
     qint64 rects = 0;
@@ -361,16 +336,16 @@ void runFullLoad(QTextStream &out, int frames, bool cold)
     }
     std::sort(both.begin(), both.end());
     std::sort(repaints.begin(), repaints.end());
-    out << "full-load scene, " << kFullLoadWidth << " x " << kFullLoadHeight
+    out << name << " scene, " << kFullLoadWidth << " x " << kFullLoadHeight
         << " px, drawn vertically, in a window, median of " << frames
         << (cold ? " frames, each with the caches emptied before" : " frames")
         << ": a frame and its repaint " << QString::number(both.at(both.size() / 2), 'f', 3)
-        << " ms (the repaint alone "
-        << QString::number(repaints.at(repaints.size() / 2), 'f', 3) << " ms, "
-        << QString::number(double(rects) / frames, 'f', 1) << " rectangles, "
+        << " ms (the repaint alone " << QString::number(repaints.at(repaints.size() / 2), 'f', 3)
+        << " ms, " << QString::number(double(rects) / frames, 'f', 1) << " rectangles, "
         << QString::number(100.0 * pixels / (double(frames) * kFullLoadWidth * kFullLoadHeight),
                            'f', 1)
         << " % of the picture)\n";
+    out.flush();
 }
 
 } // namespace
@@ -383,13 +358,28 @@ int main(int argc, char *argv[])
     QTextStream out(stdout);
     const auto ms = [](double value) { return QString::number(value, 'f', 3) + " ms"; };
 
-    // --full-load [FRAMES] [--cold]: only the full-load scene.
+    // --full-load [FRAMES] [--cold]: only the full-load scene; --scene NAME
+    // [FRAMES] [--cold]: only that scene, or each in turn.
     const QStringList arguments = QCoreApplication::arguments();
+    const bool cold = arguments.contains(QStringLiteral("--cold"));
     const int fullLoadOption = arguments.indexOf(QStringLiteral("--full-load"));
     if (fullLoadOption > 0) {
         const int frames = arguments.value(fullLoadOption + 1).toInt();
-        runFullLoad(out, frames > 0 ? frames : kPaints,
-                    arguments.contains(QStringLiteral("--cold")));
+        runFullLoad(out, RoadScene::Kind::Straight, QStringLiteral("full-load"),
+                    frames > 0 ? frames : kPaints, cold);
+        return 0;
+    }
+    const int sceneOption = arguments.indexOf(QStringLiteral("--scene"));
+    if (sceneOption > 0) {
+        QVector<RoadScene::Kind> scenes;
+        if (!SceneFeed::scenesNamed(arguments.value(sceneOption + 1), &scenes)) {
+            QTextStream(stderr) << "usage: bench_paint [--full-load [FRAMES] | --scene "
+                                << SceneFeed::sceneChoices() << " [FRAMES]] [--cold]\n";
+            return 2;
+        }
+        const int frames = arguments.value(sceneOption + 2).toInt();
+        for (const RoadScene::Kind kind : qAsConst(scenes))
+            runFullLoad(out, kind, RoadScene::nameOf(kind), frames > 0 ? frames : kPaints, cold);
         return 0;
     }
     out << "traffic scheme " << kWidth << " x " << kHeight << " px, " << kObjects

@@ -3,10 +3,14 @@
 // 1000-point tracks and dimensions, average tracks, lane bounds of 20 marks
 // for 9 lanes, 128 raw points). Prints the median milliseconds of a paint
 // after each new frame, of the frame's work, and of a repaint without one.
+// With --scene NAME the frames are instead those of a road scene
+// (straight, flowing, jam, capacity, or all of them in turn) as the radar
+// client and the object helper deliver them, the same figures for each.
 
 #include "ivexor17client.h"
 #include "projectiondrawer.h"
 #include "roadbuilder.h"
+#include "scenefeed.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -90,15 +94,26 @@ void sendFrame(ProjectionDrawer &drawer, const QDateTime &time, int step)
     drawer.finishFilling(order);
 }
 
+// The scene's frame.
+void sendSceneFrame(ProjectionDrawer &drawer, const SceneFeed &feed)
+{
+    drawer.startFilling();
+    drawer.setFrameDateTimeUtc(feed.time());
+    for (const RoadObject &object : feed.objects())
+        drawer.addObject(object);
+    for (const RawRoadObject &raw : feed.rawPoints())
+        drawer.addRawObject(raw);
+    drawer.finishFilling(feed.drawOrder());
+}
+
 } // namespace
 
-int main(int argc, char *argv[])
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QTextStream out(stdout);
+namespace {
 
+// The drawer with every layer on, then the frames: the benchmark's own
+// (no feed) or those of a road scene.
+void run(QTextStream &out, SceneFeed *feed)
+{
     QImage picture(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
     ProjectionDrawer drawer(&picture);
     drawer.setEnabled(true);
@@ -131,9 +146,29 @@ int main(int argc, char *argv[])
     drawer.setAverageTracks(average);
 
     QDateTime time = QDateTime::currentDateTimeUtc().addSecs(-3600);
-    for (int step = 0; step < kTrackPoints; ++step) {
-        time = time.addMSecs(kFrameMs);
-        sendFrame(drawer, time, step);
+    int step = 0;
+    int objects = kObjects;
+    // The frame's time, or the scene, moves on before its work.
+    const auto nextTime = [&] {
+        if (feed)
+            feed->next();
+        else
+            time = time.addMSecs(kFrameMs);
+    };
+    const auto nextFrame = [&] {
+        if (feed) {
+            sendSceneFrame(drawer, *feed);
+            objects = std::max(objects, int(feed->objects().size()));
+        } else {
+            sendFrame(drawer, time, step);
+        }
+        ++step;
+    };
+    if (feed)
+        objects = 0;
+    while (step < kTrackPoints) {
+        nextTime();
+        nextFrame();
     }
     int longest = 0;
     for (const QPolygon &track : drawer.screenTracks())
@@ -153,13 +188,12 @@ int main(int argc, char *argv[])
     std::vector<double> repaints;
     std::vector<double> framePaints;
     std::vector<double> frames;
-    int step = kTrackPoints;
     for (int i = 0; i < kWarmUpPaints + kPaints; ++i) {
         const double repaint = paintMs();
-        time = time.addMSecs(kFrameMs);
+        nextTime();
         QElapsedTimer timer;
         timer.start();
-        sendFrame(drawer, time, step++);
+        nextFrame();
         const double frame = timer.nsecsElapsed() / 1e6;
         const double framePaint = paintMs();
         if (i >= kWarmUpPaints) {
@@ -172,12 +206,41 @@ int main(int argc, char *argv[])
         std::sort(values.begin(), values.end());
         return QString::number(values.at(values.size() / 2), 'f', 3);
     };
-    out << "camera projection " << kWidth << " x " << kHeight << " px, " << kObjects
+    out << "camera projection " << kWidth << " x " << kHeight << " px, "
+        << (feed ? feed->scene().name() + QStringLiteral(" scene, up to ") : QString()) << objects
         << " objects with tracks of up to " << longest << " points, " << kLaneMarks
         << " lane-bounds marks for " << kLanes << " lanes, " << kRawPoints
         << " raw points (medians of " << kPaints << "):\n"
         << "  paint after a new frame " << median(framePaints) << " ms (the frame's work before it "
         << median(frames) << " ms)\n"
         << "  repaint without a new frame " << median(repaints) << " ms\n";
+    out.flush();
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTextStream out(stdout);
+
+    const QStringList arguments = app.arguments();
+    const int sceneOption = arguments.indexOf(QStringLiteral("--scene"));
+    if (sceneOption < 0) {
+        run(out, nullptr);
+        return 0;
+    }
+    QVector<RoadScene::Kind> scenes;
+    if (!SceneFeed::scenesNamed(arguments.value(sceneOption + 1), &scenes)) {
+        QTextStream(stderr) << "usage: bench_projection [--scene " << SceneFeed::sceneChoices()
+                            << "]\n";
+        return 2;
+    }
+    for (const RoadScene::Kind kind : qAsConst(scenes)) {
+        SceneFeed feed(kind);
+        run(out, &feed);
+    }
     return 0;
 }

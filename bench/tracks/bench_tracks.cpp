@@ -1,17 +1,21 @@
-// Frame benchmark of the traffic scheme's current tracks under the full load
-// as the demo radar server's full-load scene gives them: 64 vehicles in
-// eight files of eight, four files each way along the default road, at 1.0
-// to 1.7 m/s, swaying slowly, their ranges in the radar's 0.064-m steps; a
-// vehicle past the road's end is out of sight for a second and comes back
-// under its id. The scheme is drawn vertically at 522 x 602 px, as in the
-// full-load benchmark of the whole program. Once the tracks have filled, every
-// frame runs the scheme's three track steps: the tracks take the frame's
-// objects (SchemeTracks::update), the layer takes the tracks
-// (SchemeTrackLayer::setTracks) and brings the frame picture up to date over
-// its underlay (SchemeTrackLayer::paint). Prints the median microseconds of
-// each step and what the paints drew again (the areas may overlap).
+// Frame benchmark of the traffic scheme's current tracks under the load of
+// a road scene (by default the straight one, the demo radar server's
+// --full-load: 64 vehicles in eight files of eight, four files each way
+// along the default road, at 1.0 to 1.7 m/s, swaying slowly; a vehicle past
+// the road's end is out of sight for a second and comes back under its
+// id), its objects as the radar client re-emits them, ranges in the
+// radar's 0.064-m steps. The scheme is drawn vertically at 522 x 602 px, as
+// in the full-load benchmark of the whole program. Once the tracks have
+// filled, every frame runs the scheme's three track steps: the tracks take
+// the frame's objects (SchemeTracks::update), the layer takes the tracks
+// (SchemeTrackLayer::setTracks) and brings the frame picture up to date
+// over its underlay (SchemeTrackLayer::paint). Prints the median
+// microseconds of each step and what the paints drew again (the areas may
+// overlap).
 //
-//   bench_tracks [--frames N] [--cold MB] [--changed-tiles]
+//   bench_tracks [--scene NAME|all] [--frames N] [--cold MB] [--changed-tiles]
+//     --scene NAME       the road scene: straight (the default), flowing, jam,
+//                        capacity, or all of them in turn
 //     --frames N         measured frames (default 400)
 //     --cold MB          between frames, writes a buffer of MB megabytes (default
 //                        8), so that every frame starts with the caches holding
@@ -22,7 +26,7 @@
 // Each step is a function of its own, for valgrind, e.g.
 //   valgrind --tool=callgrind --toggle-collect='*layerPaintStep*' bench_tracks --frames 100
 
-#include "fullloadscene.h"
+#include "scenefeed.h"
 #include "roadbuilder.h"
 #include "roaddocuments.h"
 #include "schemelayout.h"
@@ -48,36 +52,12 @@ namespace {
 
 constexpr int kWidth = 522;
 constexpr int kHeight = 602;
-constexpr qint64 kFrameMs = 50;
 constexpr int kDefaultFrames = 400;
 constexpr int kDefaultColdMegabytes = 8;
 // Frames before the measurement: the longest track has reached its limit.
 constexpr int kFillFrames = SchemeTracks::kMaxTrackPoints + 100;
 // Of those, the last ones also go through the layer.
 constexpr int kLayerWarmUpFrames = 20;
-
-constexpr double kRangeStep = 0.064; // m, the radar's range field
-
-double quantized(double range)
-{
-    return std::round(range / kRangeStep) * kRangeStep;
-}
-
-// The objects on the road as the radar reports them, and the object
-// helper's draw order.
-void sceneObjects(const FullLoadScene &scene, const QDateTime &time,
-                  QMap<quint8, RoadObject> *objects, QVector<quint8> *order)
-{
-    objects->clear();
-    order->clear();
-    for (const FullLoadScene::Vehicle *vehicle : scene.drawOrder()) {
-        objects->insert(vehicle->id,
-                        RoadObject(vehicle->id, FullLoadScene::speedX(*vehicle),
-                                   scene.speedY(*vehicle), quantized(vehicle->x),
-                                   quantized(scene.y(*vehicle)), vehicle->length, time));
-        order->append(vehicle->id);
-    }
-}
 
 // The scheme's mapping of the default road drawn vertically.
 SchemeMapping schemeMapping()
@@ -109,8 +89,12 @@ QImage underlayImage()
 
 struct Frame
 {
-    FullLoadScene scene;
-    QDateTime time = QDateTime::fromMSecsSinceEpoch(1700000000000, Qt::UTC);
+    explicit Frame(RoadScene::Kind kind)
+        : feed(kind)
+    { }
+
+    SceneFeed feed;
+    QDateTime time;
     QMap<quint8, RoadObject> previous;
     QMap<quint8, RoadObject> current;
     QVector<quint8> order;
@@ -118,10 +102,13 @@ struct Frame
 
     void next()
     {
-        scene.advance(kFrameMs / 1000.0);
-        time = time.addMSecs(kFrameMs);
+        feed.next();
+        time = feed.time();
         previous.swap(current);
-        sceneObjects(scene, time, &current, &order);
+        current.clear();
+        for (const RoadObject &object : feed.objects())
+            current.insert(object.id, object);
+        order = feed.drawOrder();
         colors.clear();
         for (quint8 id : qAsConst(order))
             colors.append(objectColor(id));
@@ -179,41 +166,25 @@ double median(std::vector<double> values)
     return values.empty() ? 0.0 : values.at(values.size() / 2);
 }
 
-} // namespace
-
-int main(int argc, char *argv[])
+struct Options
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QTextStream out(stdout);
-
     int frames = kDefaultFrames;
     int coldMegabytes = 0;
     bool checkTiles = false;
-    const QStringList arguments = app.arguments();
-    for (int i = 1; i < arguments.size(); ++i) {
-        if (arguments.at(i) == QLatin1String("--frames") && i + 1 < arguments.size()) {
-            frames = std::max(1, arguments.at(++i).toInt());
-        } else if (arguments.at(i) == QLatin1String("--changed-tiles")) {
-            checkTiles = true;
-        } else if (arguments.at(i) == QLatin1String("--cold")) {
-            coldMegabytes = kDefaultColdMegabytes;
-            if (i + 1 < arguments.size() && arguments.at(i + 1).toInt() > 0)
-                coldMegabytes = arguments.at(++i).toInt();
-        } else {
-            QTextStream(stderr) << "usage: bench_tracks [--frames N] [--cold MB] [--changed-tiles]\n";
-            return 2;
-        }
-    }
-    std::vector<quint64> coldBuffer(size_t(coldMegabytes) * 1024 * 1024 / sizeof(quint64));
+};
+
+// The measurement of one scene; `name` is what the first line calls it.
+void run(QTextStream &out, RoadScene::Kind kind, const QString &name, const Options &options)
+{
+    const int frames = options.frames;
+    std::vector<quint64> coldBuffer(size_t(options.coldMegabytes) * 1024 * 1024 / sizeof(quint64));
 
     const SchemeMapping mapping = schemeMapping();
     const QImage underlay = underlayImage();
     QImage picture(underlay.size(), underlay.format());
     SchemeTracks tracks;
     SchemeTrackLayer layer;
-    Frame frame;
+    Frame frame(kind);
     for (int i = 0; i < kFillFrames; ++i) {
         // Not through the steps, which time and count only measured frames.
         frame.next();
@@ -238,7 +209,7 @@ int main(int argc, char *argv[])
         if (!coldBuffer.empty())
             coolDown(coldBuffer);
         // A copy of its own, so that the paint does not copy the picture.
-        if (checkTiles)
+        if (options.checkTiles)
             before = picture.copy();
         timer.start();
         tracksStep(tracks, frame, mapping);
@@ -247,7 +218,7 @@ int main(int argc, char *argv[])
         const qint64 afterPieces = timer.nsecsElapsed();
         layerPaintStep(layer, picture, underlay);
         const qint64 afterPaint = timer.nsecsElapsed();
-        if (checkTiles)
+        if (options.checkTiles)
             changedTiles += tilesChanged(before, picture);
         tracksUs.push_back(afterTracks / 1e3);
         piecesUs.push_back((afterPieces - afterTracks) / 1e3);
@@ -267,19 +238,59 @@ int main(int argc, char *argv[])
         points += tracks.widgetTrackSize(id);
 
     const auto us = [](double value) { return QString::number(value, 'f', 1) + " us"; };
-    out << "tracks of the full-load scene, " << kWidth << " x " << kHeight << " px drawn "
+    out << "tracks of the " << name << " scene, " << kWidth << " x " << kHeight << " px drawn "
         << "vertically, " << frame.order.size() << " tracks of " << points << " points in all, "
-        << frames << " frames" << (coldMegabytes > 0 ? QStringLiteral(", cold caches") : QString())
-        << "\n";
+        << frames << " frames"
+        << (options.coldMegabytes > 0 ? QStringLiteral(", cold caches") : QString()) << "\n";
     out << "  tracks take the objects: " << us(median(tracksUs)) << "\n";
     out << "  layer takes the tracks: " << us(median(piecesUs)) << "\n";
     out << "  layer paints: " << us(median(paintUs)) << " (drawn again: "
         << QString::number(100.0 * pixels / (double(frames) * kWidth * kHeight), 'f', 1)
         << " % of the picture in " << QString::number(double(rects) / frames, 'f', 1)
         << " rectangles a frame, whole in " << whole << " frames)\n";
-    if (checkTiles) {
+    if (options.checkTiles) {
         out << "  tiles a frame drawn in: " << QString::number(double(drawnTiles) / frames, 'f', 1)
             << ", changed: " << QString::number(double(changedTiles) / frames, 'f', 1) << "\n";
     }
+    out.flush();
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTextStream out(stdout);
+
+    Options options;
+    QVector<RoadScene::Kind> scenes;
+    const QStringList arguments = app.arguments();
+    for (int i = 1; i < arguments.size(); ++i) {
+        if (arguments.at(i) == QLatin1String("--frames") && i + 1 < arguments.size()) {
+            options.frames = std::max(1, arguments.at(++i).toInt());
+        } else if (arguments.at(i) == QLatin1String("--changed-tiles")) {
+            options.checkTiles = true;
+        } else if (arguments.at(i) == QLatin1String("--cold")) {
+            options.coldMegabytes = kDefaultColdMegabytes;
+            if (i + 1 < arguments.size() && arguments.at(i + 1).toInt() > 0)
+                options.coldMegabytes = arguments.at(++i).toInt();
+        } else if (arguments.at(i) == QLatin1String("--scene") && i + 1 < arguments.size()
+                   && SceneFeed::scenesNamed(arguments.at(i + 1), &scenes)) {
+            ++i;
+        } else {
+            QTextStream(stderr) << "usage: bench_tracks [--scene " << SceneFeed::sceneChoices()
+                                << "] [--frames N] [--cold MB] [--changed-tiles]\n";
+            return 2;
+        }
+    }
+    // Without --scene, the demo server's full-load scene under its old name.
+    if (scenes.isEmpty()) {
+        run(out, RoadScene::Kind::Straight, QStringLiteral("full-load"), options);
+        return 0;
+    }
+    for (const RoadScene::Kind kind : qAsConst(scenes))
+        run(out, kind, RoadScene::nameOf(kind), options);
     return 0;
 }

@@ -75,6 +75,8 @@ private slots:
     void fullLoadFrames();
     void refusesCommandsWhenTold_data();
     void refusesCommandsWhenTold();
+    void servesTheNamedScene_data();
+    void servesTheNamedScene();
 
 private:
     // Working state reached by `client`.
@@ -830,6 +832,48 @@ void TestDemoRadarServer::refusesCommandsWhenTold()
     m_client->sendCmdGetRadarSensitivity();
     QTRY_COMPARE_WITH_TIMEOUT(sensitivities.size(), 1, kWaitMs);
     QCOMPARE(sensitivities.at(0).at(0).toInt(), 20);
+}
+
+void TestDemoRadarServer::servesTheNamedScene_data()
+{
+    QTest::addColumn<int>("scene");
+    QTest::addColumn<int>("fewestObjects");
+    QTest::newRow("flowing") << int(RoadScene::Kind::Flowing) << 0;
+    QTest::newRow("jam") << int(RoadScene::Kind::Jam) << 10;
+    QTest::newRow("capacity") << int(RoadScene::Kind::Capacity) << 64;
+}
+
+void TestDemoRadarServer::servesTheNamedScene()
+{
+    QFETCH(int, scene);
+    QFETCH(int, fewestObjects);
+    constexpr int kFramesChecked = 20;
+    m_server = std::make_unique<DemoRadarServer>(RoadScene::Kind(scene));
+    QVERIFY(m_server->listen(0));
+    QCOMPARE(int(m_server->scene()), scene);
+    QVERIFY(m_server->isFullLoad());
+
+    QList<FrameContents> frames;
+    recordFrames(m_client.get(), &frames);
+    QVERIFY(waitWorking(m_client.get()));
+    const int first = frames.size();
+    QTRY_VERIFY_WITH_TIMEOUT(frames.size() > first + kFramesChecked, kWaitMs);
+    for (int i = first; i < first + kFramesChecked; ++i) {
+        const FrameContents &frame = frames.at(i);
+        QVERIFY(frame.objects.size() >= fewestObjects);
+        QCOMPARE(frame.rawPoints.size(), 128);
+        QCOMPARE(frame.polygons.size(), 16);
+        QSet<int> ids;
+        for (const RoadObject &object : frame.objects) {
+            ids.insert(object.id);
+            // The lane it is in: the right one right of the axis (a vehicle
+            // crossing the axis may be a step of the record off).
+            if (qAbs(object.rangeY) > 0.1)
+                QCOMPARE(int(object.lane), object.rangeY < 0 ? 1 : 2);
+            QVERIFY(qAbs(object.rangeY) < 3.5);
+        }
+        QCOMPARE(ids.size(), frame.objects.size());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestDemoRadarServer)

@@ -201,13 +201,17 @@ DemoRadarServer::DemoRadarServer(QObject *parent)
 { }
 
 DemoRadarServer::DemoRadarServer(bool isFullLoad, QObject *parent)
+    : DemoRadarServer(isFullLoad ? RoadScene::Kind::Straight : RoadScene::Kind::Normal, parent)
+{ }
+
+DemoRadarServer::DemoRadarServer(RoadScene::Kind scene, QObject *parent)
     : QObject(parent),
       m_server(new QWebSocketServer(QStringLiteral("Vexor-17 demo radar server"),
                                     QWebSocketServer::NonSecureMode, this)),
       m_frameTimer(new QTimer(this)),
       m_restartTimer(new QTimer(this)),
       m_detectionTimer(new QTimer(this)),
-      m_traffic(isFullLoad)
+      m_traffic(scene)
 {
     setFirmwareVersion(QString::fromLatin1(kDefaultFirmwareVersion));
     seedParams();
@@ -634,7 +638,7 @@ void DemoRadarServer::applyModes()
 void DemoRadarServer::applyPolygonUsage()
 {
     const quint16 usage = quint16(param(kActionPolygonBasic, kNumberPolygonUsage) & 0xFF);
-    // The full-load scene always issues its polygons 8 to 15 as well.
+    // A load scene always issues its polygons 8 to 15 as well.
     m_traffic.setPolygonMask(m_traffic.isFullLoad() ? quint16(usage | kFullLoadExtraPolygons)
                                                     : usage);
 }

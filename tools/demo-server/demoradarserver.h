@@ -52,8 +52,10 @@ public:
     enum class CommandAnswer { Done, Rejected, Ignored };
 
     explicit DemoRadarServer(QObject *parent = nullptr);
-    // `isFullLoad`: the full-load scene (64 objects, 128 raw points, 16 polygons).
+    // `isFullLoad`: the straight scene (64 objects, 128 raw points, 16
+    // polygons), else the normal one.
     explicit DemoRadarServer(bool isFullLoad, QObject *parent = nullptr);
+    explicit DemoRadarServer(RoadScene::Kind scene, QObject *parent = nullptr);
     ~DemoRadarServer() override;
 
     // Listens on 127.0.0.1; port 0 picks a free port. Starts the frames.
@@ -72,7 +74,9 @@ public:
     void setDetectionDuration(int ms);
     // Done by default.
     void setCommandAnswer(CommandAnswer answer) { m_commandAnswer = answer; }
+    // A load scene: 128 raw points and 16 polygons in every frame.
     bool isFullLoad() const { return m_traffic.isFullLoad(); }
+    RoadScene::Kind scene() const { return m_traffic.scene(); }
 
 private:
     // What one client is still owed: acknowledgements and replies of the

@@ -6,10 +6,10 @@
 #include <QRegularExpression>
 #include <QTextStream>
 
-// vexor17-demo-server [--firmware VERSION] [--full-load]
-// [--reject-commands | --ignore-commands] [port]: a stand-in
-// radar server on 127.0.0.1 that sends made-up traffic and answers the radar
-// commands, for watching and trying the program without a radar.
+// vexor17-demo-server [--firmware VERSION] [--scene NAME | --full-load]
+// [--reject-commands | --ignore-commands] [port]: a stand-in radar server on
+// 127.0.0.1 that sends made-up traffic and answers the radar commands, for
+// watching and trying the program without a radar.
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
@@ -17,9 +17,17 @@ int main(int argc, char *argv[])
     QTextStream out(stdout);
     QTextStream err(stderr);
 
+    QString scenes;
+    for (const QString &name : RoadScene::names()) {
+        RoadScene::Kind kind = RoadScene::Kind::Normal;
+        RoadScene::kindOf(name, &kind);
+        scenes += QStringLiteral("\n  %1  %2").arg(name, -9).arg(RoadScene::descriptionOf(kind));
+    }
     QCommandLineParser parser;
     parser.setApplicationDescription(
-            QStringLiteral("Stand-in radar server on 127.0.0.1 with made-up traffic."));
+            QStringLiteral("Stand-in radar server on 127.0.0.1 with made-up traffic.\n"
+                           "Scenes (all but normal with 128 raw points and 16 polygons):")
+            + scenes);
     parser.addHelpOption();
     parser.addPositionalArgument(
             QStringLiteral("port"),
@@ -30,9 +38,14 @@ int main(int argc, char *argv[])
             QStringLiteral("Firmware version the radar reports, major.minor.patch (default %1).")
                     .arg(QLatin1String(DemoRadarServer::kDefaultFirmwareVersion)),
             QStringLiteral("version"));
+    const QCommandLineOption sceneOption(
+            QStringLiteral("scene"),
+            QStringLiteral("The traffic scene: %1 (default normal).")
+                    .arg(RoadScene::names().join(QStringLiteral(", "))),
+            QStringLiteral("name"));
     const QCommandLineOption fullLoadOption(
             QStringLiteral("full-load"),
-            QStringLiteral("Full load: 64 objects with long tracks, 128 raw points, 16 polygons."));
+            QStringLiteral("Full load: the straight scene (--scene straight)."));
     const QCommandLineOption rejectOption(
             QStringLiteral("reject-commands"),
             QStringLiteral("The radar rejects every command (acknowledgement code %1) and acts "
@@ -41,16 +54,35 @@ int main(int argc, char *argv[])
     const QCommandLineOption ignoreOption(QStringLiteral("ignore-commands"),
                                           QStringLiteral("The radar answers no command."));
     parser.addOption(firmwareOption);
+    parser.addOption(sceneOption);
     parser.addOption(fullLoadOption);
     parser.addOption(rejectOption);
     parser.addOption(ignoreOption);
     parser.process(app);
 
+    const char usage[] =
+            "Usage: vexor17-demo-server [--firmware VERSION] [--scene NAME | --full-load] "
+            "[--reject-commands | --ignore-commands] [port]\n";
+    RoadScene::Kind scene =
+            parser.isSet(fullLoadOption) ? RoadScene::Kind::Straight : RoadScene::Kind::Normal;
+    if (parser.isSet(sceneOption)) {
+        RoadScene::Kind named = RoadScene::Kind::Normal;
+        if (!RoadScene::kindOf(parser.value(sceneOption), &named)) {
+            err << "Not a scene: " << parser.value(sceneOption)
+                << " (the scenes: " << RoadScene::names().join(QStringLiteral(", ")) << ")\n";
+            return 2;
+        }
+        if (parser.isSet(fullLoadOption) && named != RoadScene::Kind::Straight) {
+            err << "--full-load is the straight scene, not " << parser.value(sceneOption) << "\n";
+            return 2;
+        }
+        scene = named;
+    }
+
     quint16 port = DemoRadarServer::kDefaultPort;
     const QStringList positional = parser.positionalArguments();
     if (positional.size() > 1 || (parser.isSet(rejectOption) && parser.isSet(ignoreOption))) {
-        err << "Usage: vexor17-demo-server [--firmware VERSION] [--full-load] "
-               "[--reject-commands | --ignore-commands] [port]\n";
+        err << usage;
         return 2;
     }
     if (positional.size() == 1) {
@@ -74,7 +106,7 @@ int main(int argc, char *argv[])
         }
     }
 
-    DemoRadarServer server(parser.isSet(fullLoadOption));
+    DemoRadarServer server(scene);
     server.setFirmwareVersion(firmware);
     if (parser.isSet(rejectOption))
         server.setCommandAnswer(DemoRadarServer::CommandAnswer::Rejected);
@@ -85,7 +117,7 @@ int main(int argc, char *argv[])
         return 1;
     }
     out << "Demo radar server at ws://127.0.0.1:" << server.port() << "/"
-        << (server.isFullLoad() ? " at full load" : "") << ", firmware " << firmware
+        << ", scene " << RoadScene::nameOf(server.scene()) << ", firmware " << firmware
         << (parser.isSet(rejectOption)           ? ", rejecting every command"
                     : parser.isSet(ignoreOption) ? ", answering no command"
                                                  : "")
