@@ -7,11 +7,11 @@
 // radar's 0.064-m steps. The scheme is drawn vertically at 522 x 602 px, as
 // in the full-load benchmark of the whole program. Once the tracks have
 // filled, every frame runs the scheme's three track steps: the tracks take
-// the frame's objects (SchemeTracks::update), the layer takes the tracks
-// (SchemeTrackLayer::setTracks) and brings the frame picture up to date
-// over its underlay (SchemeTrackLayer::paint). Prints the median
-// microseconds of each step and what the paints drew again (the areas may
-// overlap).
+// the frame's objects (SchemeTracks::update), the track layer takes the
+// tracks and the draw order (TrackLayer::setTrack, TrackLayer::update), and
+// the frame picture is brought up to date where the layer changed: the
+// underlay copied there and the layer's picture drawn over it. Prints the
+// median microseconds of each step and what the paints drew again.
 //
 //   bench_tracks [--scene NAME|all] [--frames N] [--cold MB] [--changed-tiles]
 //     --scene NAME       the road scene: straight (the default), flowing, jam,
@@ -20,8 +20,8 @@
 //     --cold MB          between frames, writes a buffer of MB megabytes (default
 //                        8), so that every frame starts with the caches holding
 //                        other work, as the live program's frames do
-//     --changed-tiles    also counts the tiles whose pixels a paint changed,
-//                        against those it drew in
+//     --changed-tiles    also counts the 16 x 16 squares whose pixels a paint
+//                        changed, against those it drew in
 //
 // Each step is a function of its own, for valgrind, e.g.
 //   valgrind --tool=callgrind --toggle-collect='*layerPaintStep*' bench_tracks --frames 100
@@ -30,9 +30,8 @@
 #include "roadbuilder.h"
 #include "roaddocuments.h"
 #include "schemelayout.h"
-#include "schemetracklayer.h"
 #include "schemetracks.h"
-#include "tilemask.h"
+#include "tracklayer.h"
 
 #include "objectpalettes.h"
 #include "roadobject.h"
@@ -98,7 +97,7 @@ struct Frame
     QMap<quint8, RoadObject> previous;
     QMap<quint8, RoadObject> current;
     QVector<quint8> order;
-    QVector<QColor> colors;
+    QVector<QRgb> colors;
 
     void next()
     {
@@ -111,7 +110,7 @@ struct Frame
         order = feed.drawOrder();
         colors.clear();
         for (quint8 id : qAsConst(order))
-            colors.append(objectColor(id));
+            colors.append(objectColor(id).rgba());
     }
 };
 
@@ -121,16 +120,29 @@ Q_NEVER_INLINE void tracksStep(SchemeTracks &tracks, const Frame &frame,
     tracks.update(frame.previous, frame.current, frame.time, &mapping);
 }
 
-Q_NEVER_INLINE void layerTracksStep(SchemeTrackLayer &layer, const SchemeTracks &tracks,
-                                     const Frame &frame)
+Q_NEVER_INLINE void layerTracksStep(TrackLayer &layer, const SchemeTracks &tracks,
+                                     const Frame &frame, QVector<QRect> *changed)
 {
-    layer.setTracks(frame.order, tracks, frame.colors);
+    for (quint8 id : frame.order) {
+        const SchemeTracks::WidgetTrack track = tracks.widgetTrackView(id);
+        if (track.size > 0)
+            layer.setTrack(id, TrackLayer::View{ track.points, track.size, track.first,
+                                                 track.identity });
+    }
+    changed->clear();
+    layer.update(frame.order, frame.colors, changed);
 }
 
-Q_NEVER_INLINE void layerPaintStep(SchemeTrackLayer &layer, QImage &picture,
-                                    const QImage &underlay)
+Q_NEVER_INLINE void layerPaintStep(const TrackLayer &layer, QImage &picture,
+                                    const QImage &underlay, const QVector<QRect> &changed)
 {
-    layer.paint(picture, underlay, false);
+    QPainter painter(&picture);
+    for (const QRect &area : changed) {
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(area.topLeft(), underlay, area);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        painter.drawImage(area.topLeft(), layer.picture(), area);
+    }
 }
 
 // Writes over a buffer larger than the caches that a frame uses.
@@ -143,7 +155,7 @@ Q_NEVER_INLINE void coolDown(std::vector<quint64> &buffer)
 // The tiles of the layer in which a pixel differs between the pictures.
 int tilesChanged(const QImage &before, const QImage &after)
 {
-    constexpr int tile = SchemeTrackLayer::kTileSize;
+    constexpr int tile = 16;
     int count = 0;
     for (int top = 0; top < after.height(); top += tile) {
         for (int left = 0; left < after.width(); left += tile) {
@@ -183,15 +195,16 @@ void run(QTextStream &out, RoadScene::Kind kind, const QString &name, const Opti
     const QImage underlay = underlayImage();
     QImage picture(underlay.size(), underlay.format());
     SchemeTracks tracks;
-    SchemeTrackLayer layer;
+    TrackLayer layer;
+    layer.setSize(picture.size());
+    QVector<QRect> changed;
     Frame frame(kind);
     for (int i = 0; i < kFillFrames; ++i) {
-        // Not through the steps, which time and count only measured frames.
         frame.next();
         tracks.update(frame.previous, frame.current, frame.time, &mapping);
         if (i >= kFillFrames - kLayerWarmUpFrames) {
-            layer.setTracks(frame.order, tracks, frame.colors);
-            layer.paint(picture, underlay, false);
+            layerTracksStep(layer, tracks, frame, &changed);
+            layerPaintStep(layer, picture, underlay, { picture.rect() });
         }
     }
 
@@ -214,25 +227,22 @@ void run(QTextStream &out, RoadScene::Kind kind, const QString &name, const Opti
         timer.start();
         tracksStep(tracks, frame, mapping);
         const qint64 afterTracks = timer.nsecsElapsed();
-        layerTracksStep(layer, tracks, frame);
+        layerTracksStep(layer, tracks, frame, &changed);
         const qint64 afterPieces = timer.nsecsElapsed();
-        layerPaintStep(layer, picture, underlay);
+        layerPaintStep(layer, picture, underlay, changed);
         const qint64 afterPaint = timer.nsecsElapsed();
         if (options.checkTiles)
             changedTiles += tilesChanged(before, picture);
         tracksUs.push_back(afterTracks / 1e3);
         piecesUs.push_back((afterPieces - afterTracks) / 1e3);
         paintUs.push_back((afterPaint - afterPieces) / 1e3);
-        const QVector<QRect> &areas = layer.lastPaintedAreas();
-        if (areas.size() == 1 && areas.first() == picture.rect())
+        if (changed.size() == 1 && changed.first() == picture.rect())
             ++whole;
-        rects += areas.size();
-        TileMask drawn(picture.size());
-        for (const QRect &area : areas) {
+        rects += changed.size();
+        for (const QRect &area : qAsConst(changed)) {
             pixels += qint64(area.width()) * area.height();
-            drawn.mark(area);
+            drawnTiles += qint64((area.width() + 15) / 16) * ((area.height() + 15) / 16);
         }
-        drawnTiles += drawn.count();
     }
     for (quint8 id : qAsConst(frame.order))
         points += tracks.widgetTrackSize(id);
@@ -243,13 +253,13 @@ void run(QTextStream &out, RoadScene::Kind kind, const QString &name, const Opti
         << frames << " frames"
         << (options.coldMegabytes > 0 ? QStringLiteral(", cold caches") : QString()) << "\n";
     out << "  tracks take the objects: " << us(median(tracksUs)) << "\n";
-    out << "  layer takes the tracks: " << us(median(piecesUs)) << "\n";
-    out << "  layer paints: " << us(median(paintUs)) << " (drawn again: "
+    out << "  layer takes the tracks and the order: " << us(median(piecesUs)) << "\n";
+    out << "  frame picture drawn where the layer changed: " << us(median(paintUs)) << " (drawn again: "
         << QString::number(100.0 * pixels / (double(frames) * kWidth * kHeight), 'f', 1)
         << " % of the picture in " << QString::number(double(rects) / frames, 'f', 1)
         << " rectangles a frame, whole in " << whole << " frames)\n";
     if (options.checkTiles) {
-        out << "  tiles a frame drawn in: " << QString::number(double(drawnTiles) / frames, 'f', 1)
+        out << "  squares a frame drawn in: " << QString::number(double(drawnTiles) / frames, 'f', 1)
             << ", changed: " << QString::number(double(changedTiles) / frames, 'f', 1) << "\n";
     }
     out.flush();

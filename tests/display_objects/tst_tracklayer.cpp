@@ -1,0 +1,378 @@
+#include "tracklayer.h"
+
+#include <QColor>
+#include <QImage>
+#include <QPainter>
+#include <QPolygon>
+#include <QRandomGenerator>
+#include <QRegion>
+#include <QtTest>
+
+#include <map>
+
+namespace {
+
+const QSize kSize(160, 120);
+
+// Tracks as an owner keeps them: points lost at the front, points added at the back, an
+// identity that changes when a track is made anew.
+struct OwnedTrack
+{
+    QVector<QPoint> points;
+    qint64 first = 0;
+    quint64 identity = 0;
+};
+
+TrackLayer::View viewOf(const OwnedTrack &track)
+{
+    return TrackLayer::View{ track.points.constData(), track.points.size(), track.first,
+                             track.identity };
+}
+
+QImage drawnAfresh(const QSize &size, const std::map<quint8, OwnedTrack> &tracks,
+                   const QVector<quint8> &order, const QVector<QRgb> &colors)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    for (int i = 0; i < order.size(); ++i) {
+        const auto found = tracks.find(order.at(i));
+        if (found == tracks.end())
+            continue;
+        TrackLayer::drawTrack(painter, QPolygon(found->second.points),
+                              QColor::fromRgba(colors.at(i)));
+    }
+    return image;
+}
+
+QString firstDifference(const QImage &actual, const QImage &expected)
+{
+    for (int y = 0; y < expected.height(); ++y) {
+        for (int x = 0; x < expected.width(); ++x) {
+            if (actual.pixel(x, y) != expected.pixel(x, y))
+                return QStringLiteral("pixel (%1, %2): %3, expected %4")
+                        .arg(x)
+                        .arg(y)
+                        .arg(actual.pixel(x, y), 8, 16, QLatin1Char('0'))
+                        .arg(expected.pixel(x, y), 8, 16, QLatin1Char('0'));
+        }
+    }
+    return QString();
+}
+
+// The next point of a track: a step of up to reach pixels in each direction from the last
+// one, sometimes the same point again, now and then a jump.
+QPoint nextPoint(QRandomGenerator &random, const QPoint &last, int reach, const QRect &area)
+{
+    if (random.bounded(10) == 0)
+        return last;
+    if (random.bounded(40) == 0)
+        return QPoint(area.left() + random.bounded(area.width()),
+                      area.top() + random.bounded(area.height()));
+    return last + QPoint(random.bounded(-reach, reach + 1), random.bounded(-reach, reach + 1));
+}
+
+QRgb colorOf(int id, int variant)
+{
+    return QColor::fromHsv((id * 37 + variant * 101) % 360, 200, 230).rgba();
+}
+
+} // namespace
+
+class tst_TrackLayer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void drawsAsThePainter_data();
+    void drawsAsThePainter();
+    void followsTracksFrameByFrame_data();
+    void followsTracksFrameByFrame();
+    void leavesWhatItCannotShow_data();
+    void leavesWhatItCannotShow();
+    void newSizeForgetsTheTracks();
+};
+
+void tst_TrackLayer::drawsAsThePainter_data()
+{
+    QTest::addColumn<QVector<QPoint>>("points");
+
+    QTest::newRow("one point") << QVector<QPoint>{ { 20, 20 } };
+    QTest::newRow("one point twice") << QVector<QPoint>{ { 20, 20 }, { 20, 20 } };
+    QTest::newRow("two points") << QVector<QPoint>{ { 20, 20 }, { 60, 35 } };
+    QTest::newRow("repeats") << QVector<QPoint>{ { 20, 20 }, { 20, 20 }, { 40, 20 },
+                                                 { 40, 20 }, { 40, 20 }, { 40, 50 } };
+    QTest::newRow("back and forth") << QVector<QPoint>{ { 20, 20 }, { 50, 30 }, { 20, 20 },
+                                                        { 50, 30 }, { 51, 30 }, { 50, 30 } };
+    QTest::newRow("sharp turns") << QVector<QPoint>{ { 10, 10 }, { 100, 12 }, { 12, 14 },
+                                                     { 100, 16 }, { 14, 60 } };
+    QTest::newRow("axis and diagonal steps")
+            << QVector<QPoint>{ { 10, 10 }, { 11, 10 }, { 12, 11 }, { 12, 12 }, { 13, 13 },
+                                { 13, 14 }, { 12, 14 } };
+    QTest::newRow("over the edges") << QVector<QPoint>{ { -5, 30 }, { 40, -1 }, { 165, 50 },
+                                                        { 159, 119 }, { 80, 125 } };
+    QTest::newRow("far outside") << QVector<QPoint>{ { -100000, 60 }, { 80, 60 },
+                                                     { 80, 500000 }, { 90, 70 },
+                                                     { 5000000, -5000000 } };
+    QTest::newRow("outside only") << QVector<QPoint>{ { -50, -50 }, { -10, -40 }, { 400, -10 } };
+
+    QRandomGenerator random(17);
+    for (int reach : { 1, 2, 4, 12, 40 }) {
+        for (int n = 0; n < 6; ++n) {
+            QVector<QPoint> points{ QPoint(random.bounded(kSize.width()),
+                                           random.bounded(kSize.height())) };
+            const int size = 2 + random.bounded(150);
+            while (points.size() < size)
+                points.append(nextPoint(random, points.last(), reach,
+                                        QRect(QPoint(-10, -10), kSize + QSize(20, 20))));
+            QTest::addRow("random walk of %d px, %d", reach, n) << points;
+        }
+    }
+}
+
+void tst_TrackLayer::drawsAsThePainter()
+{
+    QFETCH(QVector<QPoint>, points);
+
+    std::map<quint8, OwnedTrack> tracks;
+    tracks[5] = OwnedTrack{ points, 0, 1 };
+    const QVector<quint8> order{ 5 };
+    const QVector<QRgb> colors{ qRgb(250, 40, 10) };
+
+    TrackLayer layer;
+    layer.setSize(kSize);
+    layer.setTrack(5, viewOf(tracks[5]));
+    QVector<QRect> changed;
+    QVERIFY(layer.update(order, colors, &changed));
+    const QImage expected = drawnAfresh(kSize, tracks, order, colors);
+    QVERIFY2(layer.picture() == expected, qPrintable(firstDifference(layer.picture(), expected)));
+    // What changed from the transparent picture lies in the areas reported.
+    QRegion reported;
+    reported.setRects(changed.constData(), changed.size());
+    for (int y = 0; y < kSize.height(); ++y) {
+        for (int x = 0; x < kSize.width(); ++x) {
+            if (qAlpha(expected.pixel(x, y)))
+                QVERIFY2(reported.contains(QPoint(x, y)), qPrintable(QStringLiteral("(%1, %2)")
+                                                                            .arg(x)
+                                                                            .arg(y)));
+        }
+    }
+
+    // Grown point by point, it ends the same.
+    TrackLayer grown;
+    grown.setSize(kSize);
+    OwnedTrack growing{ {}, 0, 1 };
+    for (const QPoint &point : points) {
+        growing.points.append(point);
+        grown.setTrack(5, viewOf(growing));
+        QVERIFY(grown.update(order, colors, nullptr));
+    }
+    QVERIFY2(grown.picture() == expected, qPrintable(firstDifference(grown.picture(), expected)));
+
+    // Losing its points from the front one by one, it is at every step the rest drawn afresh.
+    OwnedTrack shrinking{ points, 0, 1 };
+    while (!shrinking.points.isEmpty()) {
+        shrinking.points.removeFirst();
+        ++shrinking.first;
+        grown.setTrack(5, viewOf(shrinking));
+        QVERIFY(grown.update(order, colors, nullptr));
+        std::map<quint8, OwnedTrack> rest{ { 5, shrinking } };
+        const QImage afresh = drawnAfresh(kSize, rest, order, colors);
+        QVERIFY2(grown.picture() == afresh,
+                 qPrintable(QStringLiteral("%1 points left: %2")
+                                    .arg(shrinking.points.size())
+                                    .arg(firstDifference(grown.picture(), afresh))));
+    }
+}
+
+void tst_TrackLayer::followsTracksFrameByFrame_data()
+{
+    QTest::addColumn<int>("seed");
+    QTest::addColumn<int>("tracks");
+    QTest::addColumn<int>("reach");
+    QTest::addColumn<int>("limit");
+
+    QTest::newRow("few slow tracks") << 1 << 4 << 2 << 60;
+    QTest::newRow("many crossing tracks") << 2 << 24 << 6 << 40;
+    QTest::newRow("every slot, short tracks") << 3 << 64 << 3 << 12;
+    QTest::newRow("fast tracks, long") << 4 << 16 << 25 << 200;
+}
+
+void tst_TrackLayer::followsTracksFrameByFrame()
+{
+    QFETCH(int, seed);
+    QFETCH(int, tracks);
+    QFETCH(int, reach);
+    QFETCH(int, limit);
+
+    QRandomGenerator random{ quint32(seed) };
+    const QRect area(QPoint(-8, -8), kSize + QSize(16, 16));
+    std::map<quint8, OwnedTrack> owned;
+    quint64 identities = 0;
+    QVector<quint8> order;
+    std::map<quint8, int> variants;
+    TrackLayer layer;
+    layer.setSize(kSize);
+    QImage before = layer.picture();
+
+    for (int frame = 0; frame < 120; ++frame) {
+        // Tracks come and go; the rest gain a point or several and lose their oldest beyond
+        // the limit; now and then one is made anew under the same id.
+        for (int t = 0; t < tracks; ++t) {
+            const quint8 id = quint8(t * 3);
+            auto found = owned.find(id);
+            if (found == owned.end()) {
+                if (random.bounded(4) == 0) {
+                    OwnedTrack track{ { QPoint(area.left() + random.bounded(area.width()),
+                                               area.top() + random.bounded(area.height())) },
+                                      qint64(random.bounded(1000)), ++identities };
+                    owned[id] = track;
+                }
+                continue;
+            }
+            if (random.bounded(60) == 0) {
+                owned.erase(found);
+                continue;
+            }
+            OwnedTrack &track = found->second;
+            if (random.bounded(50) == 0) {
+                track.identity = ++identities;
+                track.first = 0;
+                track.points = { track.points.last() };
+            }
+            const int steps = random.bounded(20) == 0 ? 1 + random.bounded(8) : 1;
+            for (int s = 0; s < steps; ++s)
+                track.points.append(nextPoint(random, track.points.last(), reach, area));
+            const int excess = track.points.size() - limit;
+            if (excess > 0) {
+                track.points.remove(0, excess);
+                track.first += excess;
+            }
+        }
+        // The draw order: every id with a track, shuffled a little each frame, with some ids
+        // that have none and an id twice now and then; colours change now and then.
+        QVector<quint8> ids;
+        for (const auto &entry : owned)
+            ids.append(entry.first);
+        QVector<quint8> next;
+        for (quint8 id : qAsConst(order)) {
+            if (owned.count(id) && !next.contains(id))
+                next.append(id);
+        }
+        for (quint8 id : qAsConst(ids)) {
+            if (!next.contains(id))
+                next.insert(random.bounded(next.size() + 1), id);
+        }
+        for (int swaps = random.bounded(3); swaps > 0 && next.size() > 1; --swaps) {
+            const int i = random.bounded(next.size() - 1);
+            std::swap(next[i], next[i + 1]);
+        }
+        if (random.bounded(10) == 0 && !next.isEmpty())
+            next.move(random.bounded(next.size()), random.bounded(next.size()));
+        order = next;
+        QVector<quint8> shown = order;
+        if (random.bounded(8) == 0)
+            shown.insert(random.bounded(shown.size() + 1), quint8(250));
+        if (random.bounded(8) == 0 && !order.isEmpty())
+            shown.insert(random.bounded(shown.size() + 1), order.at(random.bounded(order.size())));
+        if (random.bounded(15) == 0 && !order.isEmpty())
+            shown.removeAt(random.bounded(shown.size()));
+        if (random.bounded(20) == 0 && !order.isEmpty())
+            ++variants[order.at(random.bounded(order.size()))];
+        QVector<QRgb> colors;
+        for (quint8 id : qAsConst(shown))
+            colors.append(colorOf(id, variants[id]));
+
+        for (const auto &entry : owned)
+            layer.setTrack(entry.first, viewOf(entry.second));
+        QVector<QRect> changed;
+        QVERIFY(layer.update(shown, colors, &changed));
+        const QImage expected = drawnAfresh(kSize, owned, shown, colors);
+        QVERIFY2(layer.picture() == expected,
+                 qPrintable(QStringLiteral("frame %1: %2")
+                                    .arg(frame)
+                                    .arg(firstDifference(layer.picture(), expected))));
+        QRegion reported;
+    reported.setRects(changed.constData(), changed.size());
+        for (int y = 0; y < kSize.height(); ++y) {
+            for (int x = 0; x < kSize.width(); ++x) {
+                if (before.pixel(x, y) != expected.pixel(x, y))
+                    QVERIFY2(reported.contains(QPoint(x, y)),
+                             qPrintable(QStringLiteral("frame %1: (%2, %3) not reported")
+                                                .arg(frame)
+                                                .arg(x)
+                                                .arg(y)));
+            }
+        }
+        before = expected;
+    }
+}
+
+void tst_TrackLayer::leavesWhatItCannotShow_data()
+{
+    QTest::addColumn<int>("tracks");
+    QTest::addColumn<int>("alpha");
+
+    QTest::newRow("a colour not opaque") << 3 << 200;
+    QTest::newRow("more tracks than slots") << TrackLayer::kMaxTracks + 1 << 255;
+}
+
+void tst_TrackLayer::leavesWhatItCannotShow()
+{
+    QFETCH(int, tracks);
+    QFETCH(int, alpha);
+
+    std::map<quint8, OwnedTrack> owned;
+    QVector<quint8> order;
+    QVector<QRgb> colors;
+    for (int t = 0; t < tracks; ++t) {
+        const quint8 id = quint8(t);
+        owned[id] = OwnedTrack{ { QPoint(t * 2, 10), QPoint(t * 2 + 5, 90) }, 0, quint64(t + 1) };
+        order.append(id);
+        colors.append(qRgba(10, 200, 40, t == 1 ? alpha : 255));
+    }
+    TrackLayer layer;
+    layer.setSize(kSize);
+    for (const auto &entry : owned)
+        layer.setTrack(entry.first, viewOf(entry.second));
+    QVector<QRect> changed;
+    QVERIFY(!layer.update(order, colors, &changed));
+    QImage transparent(kSize, QImage::Format_ARGB32_Premultiplied);
+    transparent.fill(Qt::transparent);
+    QCOMPARE(layer.picture(), transparent);
+
+    // With what it can show it takes the tracks up again.
+    owned.erase(owned.begin(), std::next(owned.begin(), owned.size() - 3));
+    order = { owned.begin()->first, std::next(owned.begin())->first,
+              std::next(owned.begin(), 2)->first };
+    colors = { qRgb(200, 0, 0), qRgb(0, 200, 0), qRgb(0, 0, 200) };
+    for (const auto &entry : owned)
+        layer.setTrack(entry.first, viewOf(entry.second));
+    QVERIFY(layer.update(order, colors, &changed));
+    QCOMPARE(layer.picture(), drawnAfresh(kSize, owned, order, colors));
+}
+
+void tst_TrackLayer::newSizeForgetsTheTracks()
+{
+    std::map<quint8, OwnedTrack> owned;
+    owned[1] = OwnedTrack{ { QPoint(5, 5), QPoint(60, 70), QPoint(100, 20) }, 0, 1 };
+    const QVector<quint8> order{ 1 };
+    const QVector<QRgb> colors{ qRgb(0, 0, 255) };
+    TrackLayer layer;
+    layer.setSize(kSize);
+    layer.setTrack(1, viewOf(owned[1]));
+    QVERIFY(layer.update(order, colors, nullptr));
+
+    const QSize larger(200, 150);
+    layer.setSize(larger);
+    QImage transparent(larger, QImage::Format_ARGB32_Premultiplied);
+    transparent.fill(Qt::transparent);
+    QCOMPARE(layer.picture(), transparent);
+    // The same track under the same identity is taken up whole again.
+    layer.setTrack(1, viewOf(owned[1]));
+    QVERIFY(layer.update(order, colors, nullptr));
+    QCOMPARE(layer.picture(), drawnAfresh(larger, owned, order, colors));
+}
+
+QTEST_MAIN(tst_TrackLayer)
+#include "tst_tracklayer.moc"

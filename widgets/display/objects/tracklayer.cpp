@@ -1,0 +1,743 @@
+#include "tracklayer.h"
+
+#include <QColor>
+#include <QPainter>
+#include <QPen>
+#include <QPolygon>
+#include <QTransform>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+// Room around a piece's points that its pixels can reach: the pen's half width, the cap's
+// extension and a pixel for the rounding.
+constexpr int kPieceMargin = 3;
+// Beyond the picture, a piece is drawn clipped this far out: its pixels in the picture are
+// those of the whole piece.
+constexpr int kClipMargin = 2;
+constexpr int kScratchWidth = 1024;
+constexpr int kScratchHeight = 256;
+constexpr int kCellGap = 1;
+// Changes of more points than this in one call make the track anew.
+constexpr qint64 kMostStepsInPlace = 256;
+
+int floorToInt(qreal value)
+{
+    return int(std::floor(value));
+}
+
+int ceilToInt(qreal value)
+{
+    return int(std::ceil(value));
+}
+
+// The point one pixel (half the line's width) beyond from, away from towards: where the
+// line's square cap ends.
+QPointF beyond(const QPoint &from, const QPoint &towards)
+{
+    const qreal dx = towards.x() - from.x();
+    const qreal dy = towards.y() - from.y();
+    const qreal length = std::sqrt(dx * dx + dy * dy);
+    const qreal half = TrackLayer::kLineWidth / 2.0;
+    return QPointF(from.x() - dx / length * half, from.y() - dy / length * half);
+}
+
+} // namespace
+
+TrackLayer::TrackLayer()
+{
+    m_rank.fill(kNoSlot);
+    m_slotIds.fill(-1);
+}
+
+TrackLayer::~TrackLayer() = default;
+
+quint64 TrackLayer::pointKey(const QPoint &point)
+{
+    return (quint64(quint32(point.x())) << 32) | quint32(point.y());
+}
+
+QPoint TrackLayer::keyPoint(quint64 key)
+{
+    return QPoint(int(qint32(quint32(key >> 32))), int(qint32(quint32(key))));
+}
+
+QPen TrackLayer::linePen(const QColor &color)
+{
+    return QPen(QBrush(color), kLineWidth, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
+}
+
+void TrackLayer::drawTrack(QPainter &painter, const QPolygon &track, const QColor &color)
+{
+    if (track.size() < 2)
+        return;
+    painter.setBrush(color);
+    painter.setPen(linePen(color));
+    painter.drawPolyline(track);
+    // The 3 x 3 squares with their 1-px frames, as the filled blocks they cover; a point
+    // that comes again is covered once.
+    const QPoint last = track.last();
+    QVector<QRect> marks;
+    marks.reserve(track.size());
+    QPoint previous = last;
+    for (const QPoint &point : track) {
+        if (point == last || point == previous)
+            continue;
+        previous = point;
+        marks.append(QRect(point.x() - kMarkOffset, point.y() - kMarkOffset, kMarkSize,
+                           kMarkSize));
+    }
+    painter.setPen(Qt::NoPen);
+    painter.drawRects(marks);
+}
+
+void TrackLayer::setSize(const QSize &size)
+{
+    if (size == m_size && !m_picture.isNull())
+        return;
+    m_size = size.isValid() ? size : QSize();
+    const int pixels = m_size.width() * m_size.height();
+    m_tilesX = (m_size.width() + kTileSide - 1) / kTileSide;
+    m_tilesY = (m_size.height() + kTileSide - 1) / kTileSide;
+    m_cover.assign(size_t(pixels), 0);
+    m_shown.assign(size_t(pixels), qint8(kNoSlot));
+    m_tileSlots.assign(size_t(m_tilesX * m_tilesY), 0);
+    m_dirtyBits.assign(size_t((pixels + 63) / 64), 0);
+    m_changedTiles.assign(size_t(m_tilesX * m_tilesY), 0);
+    m_picture = m_size.isEmpty() ? QImage()
+                                 : QImage(m_size, QImage::Format_ARGB32_Premultiplied);
+    m_reach = QRect(QPoint(0, 0), m_size)
+                      .adjusted(-kClipMargin, -kClipMargin, kClipMargin, kClipMargin);
+    clear();
+}
+
+void TrackLayer::clear()
+{
+    for (auto &track : m_tracks)
+        track.reset();
+    m_slotIds.fill(-1);
+    m_freeSlots = ~quint64(0);
+    m_overflow = false;
+    m_rank.fill(kNoSlot);
+    std::fill(m_cover.begin(), m_cover.end(), 0);
+    std::fill(m_shown.begin(), m_shown.end(), qint8(kNoSlot));
+    std::fill(m_tileSlots.begin(), m_tileSlots.end(), 0);
+    std::fill(m_dirtyBits.begin(), m_dirtyBits.end(), 0);
+    std::fill(m_changedTiles.begin(), m_changedTiles.end(), 0);
+    m_dirty.clear();
+    m_requests.clear();
+    if (!m_picture.isNull())
+        m_picture.fill(Qt::transparent);
+}
+
+void TrackLayer::setTrack(quint8 id, const View &view)
+{
+    if (m_size.isEmpty())
+        return;
+    std::unique_ptr<Track> &entry = m_tracks[id];
+    if (!entry)
+        entry = std::make_unique<Track>();
+    Track &track = *entry;
+    track.seen = true;
+    if (m_overflow)
+        return;
+    if (track.slot == kNoSlot) {
+        if (m_freeSlots == 0) {
+            m_overflow = true;
+            return;
+        }
+        track.slot = qCountTrailingZeroBits(m_freeSlots);
+        m_freeSlots &= ~(quint64(1) << track.slot);
+        m_slotIds[size_t(track.slot)] = id;
+        track.tiles.resize(size_t(m_tilesX * m_tilesY));
+        track.identity = view.identity;
+        track.first = track.end = view.first;
+    }
+
+    const int size = std::max(view.size, 0);
+    const qint64 viewEnd = view.first + size;
+    const qint64 dropped = view.first - track.first;
+    const qint64 added = viewEnd - track.end;
+    const bool inPlace = track.identity == view.identity && dropped >= 0 && added >= 0
+            && view.first <= track.end && dropped + added <= kMostStepsInPlace;
+    if (!inPlace) {
+        // Made anew: every piece and square goes, and the track is taken up whole.
+        uncoverAll(track);
+        track.vertices.clear();
+        track.occurrences.clear();
+        track.tail = EndPiece();
+        track.head = EndPiece();
+        track.identity = view.identity;
+        track.first = track.end = view.first;
+        for (int i = 0; i < size; ++i)
+            append(track, view.points[i], nullptr);
+        track.end = viewEnd;
+        const QPoint last = track.vertices.empty() ? QPoint() : track.vertices.back().point;
+        const quint64 lastKey = pointKey(last);
+        for (const auto &[key, count] : track.occurrences) {
+            if (count > 0 && !(key == lastKey && !track.vertices.empty()))
+                addRect(track, QRect(keyPoint(key) - QPoint(kMarkOffset, kMarkOffset),
+                                     QSize(kMarkSize, kMarkSize)),
+                        1);
+        }
+        updateEnds(track);
+        return;
+    }
+    if (dropped == 0 && added == 0)
+        return;
+
+    TouchedList touched;
+    const bool hadLast = !track.vertices.empty();
+    const QPoint lastBefore = hadLast ? track.vertices.back().point : QPoint();
+    dropFront(track, dropped, &touched);
+    for (qint64 i = track.end; i < viewEnd; ++i)
+        append(track, view.points[i - view.first], &touched);
+    track.end = viewEnd;
+    updateMarks(track, touched, hadLast, lastBefore);
+    updateEnds(track);
+}
+
+void TrackLayer::count(Track &track, const QPoint &point, int delta, TouchedList *touched)
+{
+    const quint64 key = pointKey(point);
+    auto found = track.occurrences.find(key);
+    const int before = found == track.occurrences.end() ? 0 : found->second;
+    if (touched) {
+        const bool known = std::any_of(touched->cbegin(), touched->cend(),
+                                       [key](const Touched &t) { return t.key == key; });
+        if (!known)
+            touched->append(Touched{ key, before });
+    }
+    const int now = before + delta;
+    if (now <= 0) {
+        if (found != track.occurrences.end())
+            track.occurrences.erase(found);
+    } else if (found == track.occurrences.end()) {
+        track.occurrences.emplace(key, now);
+    } else {
+        found->second = now;
+    }
+}
+
+void TrackLayer::dropFront(Track &track, qint64 count, TouchedList *touched)
+{
+    while (count > 0 && !track.vertices.empty()) {
+        Vertex &front = track.vertices.front();
+        const int taken = int(std::min<qint64>(count, front.count));
+        this->count(track, front.point, -taken, touched);
+        front.count -= taken;
+        count -= taken;
+        track.first += taken;
+        if (front.count > 0)
+            break;
+        track.vertices.pop_front();
+        // The new first point is an end now: its piece goes (the tail's takes its place).
+        if (!track.vertices.empty()) {
+            Vertex &next = track.vertices.front();
+            if (next.pieced) {
+                addRuns(track, next.piece, -1);
+                next.piece.clear();
+                next.pieced = false;
+            }
+        }
+    }
+    track.first += count;
+}
+
+void TrackLayer::append(Track &track, const QPoint &point, TouchedList *touched)
+{
+    count(track, point, 1, touched);
+    if (!track.vertices.empty() && track.vertices.back().point == point) {
+        ++track.vertices.back().count;
+        return;
+    }
+    track.vertices.emplace_back();
+    track.vertices.back().point = point;
+}
+
+void TrackLayer::updateMarks(Track &track, const TouchedList &touched, bool hadLast,
+                             const QPoint &lastBefore)
+{
+    const bool hasLast = !track.vertices.empty();
+    const QPoint last = hasLast ? track.vertices.back().point : QPoint();
+    const quint64 lastKey = pointKey(last);
+    const quint64 lastBeforeKey = pointKey(lastBefore);
+    auto occurrences = [&track](quint64 key) {
+        const auto found = track.occurrences.find(key);
+        return found == track.occurrences.end() ? 0 : found->second;
+    };
+    // A point has a square while it occurs and is not the last point.
+    auto settle = [&](quint64 key, int before) {
+        const bool had = before > 0 && !(hadLast && key == lastBeforeKey);
+        const bool has = occurrences(key) > 0 && !(hasLast && key == lastKey);
+        if (had != has)
+            addRect(track, QRect(keyPoint(key) - QPoint(kMarkOffset, kMarkOffset),
+                                 QSize(kMarkSize, kMarkSize)),
+                    has ? 1 : -1);
+    };
+    for (const Touched &t : touched)
+        settle(t.key, t.before);
+    if (hadLast == hasLast && (!hasLast || last == lastBefore))
+        return;
+    // The last point moved: the old one may get its square, the new one loses it.
+    auto untouched = [&touched](quint64 key) {
+        return std::none_of(touched.cbegin(), touched.cend(),
+                            [key](const Touched &t) { return t.key == key; });
+    };
+    if (hadLast && untouched(lastBeforeKey))
+        settle(lastBeforeKey, occurrences(lastBeforeKey));
+    if (hasLast && lastKey != lastBeforeKey && untouched(lastKey))
+        settle(lastKey, occurrences(lastKey));
+}
+
+void TrackLayer::updateEnds(Track &track)
+{
+    const size_t vertices = track.vertices.size();
+    auto settle = [this, &track](EndPiece &piece, bool exists, const QPoint &end,
+                                 const QPoint &next) {
+        if (exists && piece.made && piece.end == end && piece.next == next)
+            return;
+        if (piece.made) {
+            addRuns(track, piece.piece, -1);
+            piece = EndPiece();
+        }
+        if (exists) {
+            piece.end = end;
+            piece.next = next;
+            piece.wanted = true;
+        } else {
+            piece.wanted = false;
+        }
+    };
+    const bool line = vertices >= 2;
+    settle(track.tail, line, line ? track.vertices.front().point : QPoint(),
+           line ? track.vertices[1].point : QPoint());
+    settle(track.head, line, line ? track.vertices.back().point : QPoint(),
+           line ? track.vertices[vertices - 2].point : QPoint());
+}
+
+void TrackLayer::request(Track &track, Kind kind, int index, const QPointF &a, const QPointF &b,
+                         const QPointF &c)
+{
+    const qreal left = std::min({ a.x(), b.x(), c.x() });
+    const qreal right = std::max({ a.x(), b.x(), c.x() });
+    const qreal top = std::min({ a.y(), b.y(), c.y() });
+    const qreal bottom = std::max({ a.y(), b.y(), c.y() });
+    Request r{ &track, kind, index, { a, b, c }, QRect(), QRect(), false };
+    // The points' bounds with the margin, as far as they can reach into the picture.
+    const qreal limit = 1 << 30;
+    const QRect reach(QPoint(floorToInt(std::max(left, -limit)) - kPieceMargin,
+                             floorToInt(std::max(top, -limit)) - kPieceMargin),
+                      QPoint(ceilToInt(std::min(right, limit)) + kPieceMargin,
+                             ceilToInt(std::min(bottom, limit)) + kPieceMargin));
+    r.bounds = reach & m_reach;
+    r.clipped = r.bounds != reach;
+    m_requests.push_back(r);
+}
+
+void TrackLayer::requestPieces()
+{
+    m_requests.clear();
+    for (const auto &entry : m_tracks) {
+        if (!entry || entry->slot == kNoSlot)
+            continue;
+        Track &track = *entry;
+        const int vertices = int(track.vertices.size());
+        if (vertices < 2)
+            continue;
+        // New points come at the back: the points without their piece are the last ones.
+        for (int k = vertices - 2; k >= 1 && !track.vertices[size_t(k)].pieced; --k) {
+            request(track, Kind::Interior, k, track.vertices[size_t(k - 1)].point,
+                    track.vertices[size_t(k)].point, track.vertices[size_t(k + 1)].point);
+        }
+        if (track.tail.wanted && !track.tail.made)
+            request(track, Kind::Tail, 0, beyond(track.tail.end, track.tail.next),
+                    track.tail.end, track.tail.next);
+        if (track.head.wanted && !track.head.made)
+            request(track, Kind::Head, 0, track.head.next, track.head.end,
+                    beyond(track.head.end, track.head.next));
+    }
+}
+
+void TrackLayer::drawRequests()
+{
+    const int scratchWidth = std::max(kScratchWidth, m_reach.width() + kCellGap);
+    size_t begin = 0;
+    while (begin < m_requests.size()) {
+        // As many pieces as fit, in shelves of cells.
+        int x = 0;
+        int y = 0;
+        int shelf = 0;
+        size_t end = begin;
+        for (; end < m_requests.size(); ++end) {
+            Request &r = m_requests[end];
+            if (r.bounds.isEmpty())
+                continue;
+            const int w = r.bounds.width();
+            const int h = r.bounds.height();
+            if (x + w > scratchWidth) {
+                y += shelf + kCellGap;
+                x = 0;
+                shelf = 0;
+            }
+            if (y + h > kScratchHeight && end > begin)
+                break;
+            r.cell = QRect(x, y, w, h);
+            x += w + kCellGap;
+            shelf = std::max(shelf, h);
+        }
+        const int height = std::max(kScratchHeight, y + shelf);
+        if (m_scratch.width() < scratchWidth || m_scratch.height() < height) {
+            m_scratch = QImage(scratchWidth, height, QImage::Format_Alpha8);
+            m_scratch.fill(0);
+        }
+
+        QPainter painter(&m_scratch);
+        painter.setPen(QPen(QBrush(Qt::black), kLineWidth, Qt::SolidLine, Qt::FlatCap,
+                            Qt::BevelJoin));
+        painter.setBrush(Qt::NoBrush);
+        bool clipping = false;
+        for (size_t i = begin; i < end; ++i) {
+            const Request &r = m_requests[i];
+            if (r.bounds.isEmpty())
+                continue;
+            painter.setTransform(QTransform::fromTranslate(r.cell.x() - r.bounds.x(),
+                                                           r.cell.y() - r.bounds.y()));
+            if (r.clipped) {
+                painter.setClipRect(r.bounds);
+                clipping = true;
+            } else if (clipping) {
+                painter.setClipping(false);
+                clipping = false;
+            }
+            painter.drawPolyline(r.points, 3);
+        }
+        painter.end();
+
+        const int right = m_size.width() - 1;
+        const int bottom = m_size.height() - 1;
+        for (size_t i = begin; i < end; ++i) {
+            const Request &r = m_requests[i];
+            Runs runs;
+            for (int row = 0; row < r.cell.height(); ++row) {
+                uchar *line = m_scratch.scanLine(r.cell.y() + row) + r.cell.x();
+                const int py = r.bounds.y() + row;
+                const int w = r.cell.width();
+                for (int cx = 0; cx < w;) {
+                    if (!line[cx]) {
+                        ++cx;
+                        continue;
+                    }
+                    const int start = cx;
+                    while (cx < w && line[cx])
+                        ++cx;
+                    const int x0 = std::max(r.bounds.x() + start, 0);
+                    const int x1 = std::min(r.bounds.x() + cx - 1, right);
+                    if (py >= 0 && py <= bottom && x0 <= x1)
+                        runs.append(Run{ py, x0, x1 });
+                }
+                std::memset(line, 0, size_t(w));
+            }
+            Track &track = *r.track;
+            switch (r.kind) {
+            case Kind::Interior: {
+                Vertex &vertex = track.vertices[size_t(r.index)];
+                vertex.piece = runs;
+                vertex.pieced = true;
+                break;
+            }
+            case Kind::Tail:
+                track.tail.piece = runs;
+                track.tail.made = true;
+                break;
+            case Kind::Head:
+                track.head.piece = runs;
+                track.head.made = true;
+                break;
+            }
+            addRuns(track, runs, 1);
+        }
+        begin = end;
+    }
+    m_requests.clear();
+}
+
+void TrackLayer::addRuns(Track &track, const Runs &runs, int delta)
+{
+    for (const Run &run : runs) {
+        for (int x = run.x0; x <= run.x1; ++x)
+            cover(track, x, run.y, delta);
+    }
+}
+
+void TrackLayer::addRect(Track &track, const QRect &rect, int delta)
+{
+    const QRect inside = rect & QRect(QPoint(0, 0), m_size);
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            cover(track, x, y, delta);
+    }
+}
+
+void TrackLayer::cover(Track &track, int x, int y, int delta)
+{
+    const size_t tileIndex = size_t((y / kTileSide) * m_tilesX + x / kTileSide);
+    std::unique_ptr<Tile> &tile = track.tiles[tileIndex];
+    if (!tile) {
+        tile = std::make_unique<Tile>();
+        ++track.tileCount;
+        m_tileSlots[tileIndex] |= quint64(1) << track.slot;
+    }
+    const int inTile = (y % kTileSide) * kTileSide + x % kTileSide;
+    quint32 &count = tile->counts[size_t(inTile)];
+    quint64 &covered = tile->covered[size_t(inTile / 64)];
+    const int pixel = y * m_size.width() + x;
+    const quint64 bit = quint64(1) << track.slot;
+    if (delta > 0) {
+        if (count++ == 0) {
+            covered |= quint64(1) << (inTile % 64);
+            m_cover[size_t(pixel)] |= bit;
+            markDirty(pixel);
+        }
+        return;
+    }
+    if (--count == 0) {
+        covered &= ~(quint64(1) << (inTile % 64));
+        m_cover[size_t(pixel)] &= ~bit;
+        markDirty(pixel);
+        if (std::all_of(tile->covered.cbegin(), tile->covered.cend(),
+                        [](quint64 word) { return word == 0; })) {
+            tile.reset();
+            --track.tileCount;
+            m_tileSlots[tileIndex] &= ~bit;
+        }
+    }
+}
+
+void TrackLayer::uncoverAll(Track &track)
+{
+    const quint64 bit = quint64(1) << track.slot;
+    forEachCovered(track, bit, [this, bit](int pixel) {
+        m_cover[size_t(pixel)] &= ~bit;
+        markDirty(pixel);
+    });
+    for (size_t t = 0; t < track.tiles.size(); ++t) {
+        if (track.tiles[t]) {
+            track.tiles[t].reset();
+            m_tileSlots[t] &= ~bit;
+        }
+    }
+    track.tileCount = 0;
+}
+
+void TrackLayer::markDirty(int pixel)
+{
+    quint64 &word = m_dirtyBits[size_t(pixel / 64)];
+    const quint64 bit = quint64(1) << (pixel % 64);
+    if (word & bit)
+        return;
+    word |= bit;
+    m_dirty.push_back(pixel);
+}
+
+template <typename Visit>
+void TrackLayer::forEachCovered(const Track &track, quint64 among, Visit visit) const
+{
+    if (!track.tileCount)
+        return;
+    const int width = m_size.width();
+    for (size_t t = 0; t < track.tiles.size(); ++t) {
+        const Tile *tile = track.tiles[t].get();
+        if (!tile || !(m_tileSlots[t] & among))
+            continue;
+        const int x0 = int(t % size_t(m_tilesX)) * kTileSide;
+        const int y0 = int(t / size_t(m_tilesX)) * kTileSide;
+        constexpr int words = kTilePixels / 64;
+        for (int w = 0; w < words; ++w) {
+            for (quint64 bits = tile->covered[size_t(w)]; bits; bits &= bits - 1) {
+                const int i = w * 64 + qCountTrailingZeroBits(bits);
+                const int pixel = (y0 + i / kTileSide) * width + x0 + i % kTileSide;
+                if (m_cover[size_t(pixel)] & among)
+                    visit(pixel);
+            }
+        }
+    }
+}
+
+void TrackLayer::reorder(const std::array<int, kMaxTracks> &rank,
+                         const std::array<QRgb, kMaxTracks> &color)
+{
+    // Tracks that came into sight, went out of it or changed colour are shown again where
+    // they lie. Of those shown before and now, the longest run that keeps its order stays;
+    // the others moved.
+    quint64 refresh = 0;
+    QVarLengthArray<int, kMaxTracks> kept;
+    for (int s = 0; s < kMaxTracks; ++s) {
+        const bool was = m_rank[size_t(s)] != kNoSlot;
+        const bool is = rank[size_t(s)] != kNoSlot;
+        if (was != is || (is && m_color[size_t(s)] != color[size_t(s)]))
+            refresh |= quint64(1) << s;
+        else if (is)
+            kept.append(s);
+    }
+    std::sort(kept.begin(), kept.end(),
+              [&rank](int a, int b) { return rank[size_t(a)] < rank[size_t(b)]; });
+    // The longest run of kept slots whose old ranks increase along the new order.
+    QVarLengthArray<int, kMaxTracks> tails; // index into kept of the run's last element
+    QVarLengthArray<int, kMaxTracks> previous(kept.size());
+    for (int i = 0; i < kept.size(); ++i) {
+        const int oldRank = m_rank[size_t(kept[i])];
+        const auto at = std::lower_bound(tails.begin(), tails.end(), oldRank,
+                                         [this, &kept](int index, int value) {
+                                             return m_rank[size_t(kept[index])] < value;
+                                         });
+        const int position = int(at - tails.begin());
+        previous[i] = position > 0 ? tails[position - 1] : -1;
+        if (at == tails.end())
+            tails.append(i);
+        else
+            *at = i;
+    }
+    quint64 moved = 0;
+    for (int i : kept)
+        moved |= quint64(1) << i;
+    for (int i = tails.isEmpty() ? -1 : tails.last(); i >= 0; i = previous[i])
+        moved &= ~(quint64(1) << kept[i]);
+
+    // Where a track that moved lies with one it changed places with, the one on top may
+    // change; every such pair holds a track that moved.
+    std::array<quint64, kMaxTracks> flipped{};
+    for (quint64 bits = moved; bits; bits &= bits - 1) {
+        const int t = qCountTrailingZeroBits(bits);
+        for (int s : kept) {
+            if ((m_rank[size_t(t)] < m_rank[size_t(s)]) != (rank[size_t(t)] < rank[size_t(s)]))
+                flipped[size_t(t)] |= quint64(1) << s;
+        }
+    }
+    m_rank = rank;
+    m_color = color;
+    for (int s = 0; s < kMaxTracks; ++s) {
+        const quint64 bit = quint64(1) << s;
+        if (m_slotIds[size_t(s)] < 0)
+            continue;
+        const Track &track = *m_tracks[size_t(m_slotIds[size_t(s)])];
+        if (refresh & bit) {
+            forEachCovered(track, bit, [this](int pixel) { markDirty(pixel); });
+            continue;
+        }
+        // There, the track was on top and may no longer be, or may be now.
+        const int own = m_rank[size_t(s)];
+        if (flipped[size_t(s)])
+            forEachCovered(track, flipped[size_t(s)], [this, s, own](int pixel) {
+                const int shown = m_shown[size_t(pixel)];
+                if (shown == kNoSlot || shown == s || own > m_rank[size_t(shown)])
+                    markDirty(pixel);
+            });
+    }
+}
+
+void TrackLayer::recomputeDirty(QVector<QRect> *changed)
+{
+    if (m_dirty.empty())
+        return;
+    const int width = m_size.width();
+    uchar *bits = m_picture.bits();
+    const qsizetype stride = m_picture.bytesPerLine();
+    for (int pixel : m_dirty) {
+        m_dirtyBits[size_t(pixel / 64)] = 0;
+        quint64 cover = m_cover[size_t(pixel)];
+        int best = kNoSlot;
+        int bestRank = kNoSlot;
+        while (cover) {
+            const int s = qCountTrailingZeroBits(cover);
+            cover &= cover - 1;
+            if (m_rank[size_t(s)] > bestRank) {
+                bestRank = m_rank[size_t(s)];
+                best = s;
+            }
+        }
+        m_shown[size_t(pixel)] = qint8(best);
+        const int x = pixel % width;
+        const int y = pixel / width;
+        QRgb &target = reinterpret_cast<QRgb *>(bits + y * stride)[x];
+        const QRgb value = best == kNoSlot ? 0 : m_color[size_t(best)];
+        if (target != value) {
+            target = value;
+            m_changedTiles[size_t((y / kTileSide) * m_tilesX + x / kTileSide)] = 1;
+        }
+    }
+    m_dirty.clear();
+    if (!changed)
+        return;
+    // Changed squares, a row of neighbours in one rectangle.
+    const QRect picture(QPoint(0, 0), m_size);
+    for (int ty = 0; ty < m_tilesY; ++ty) {
+        for (int tx = 0; tx < m_tilesX;) {
+            if (!m_changedTiles[size_t(ty * m_tilesX + tx)]) {
+                ++tx;
+                continue;
+            }
+            const int start = tx;
+            while (tx < m_tilesX && m_changedTiles[size_t(ty * m_tilesX + tx)])
+                m_changedTiles[size_t(ty * m_tilesX + tx++)] = 0;
+            changed->append(QRect(start * kTileSide, ty * kTileSide, (tx - start) * kTileSide,
+                                  kTileSide)
+                            & picture);
+        }
+    }
+}
+
+bool TrackLayer::update(const QVector<quint8> &order, const QVector<QRgb> &colors,
+                        QVector<QRect> *changed)
+{
+    if (m_size.isEmpty()) {
+        for (auto &track : m_tracks)
+            track.reset();
+        return true;
+    }
+    // Tracks not handed over since the last update go.
+    for (auto &entry : m_tracks) {
+        if (!entry)
+            continue;
+        if (entry->seen) {
+            entry->seen = false;
+            continue;
+        }
+        Track &track = *entry;
+        if (track.slot != kNoSlot) {
+            uncoverAll(track);
+            m_freeSlots |= quint64(1) << track.slot;
+            m_slotIds[size_t(track.slot)] = -1;
+        }
+        entry.reset();
+    }
+
+    std::array<int, kMaxTracks> rank;
+    rank.fill(kNoSlot);
+    std::array<QRgb, kMaxTracks> color{};
+    bool showable = !m_overflow;
+    for (int i = 0; showable && i < order.size(); ++i) {
+        const Track *track = m_tracks[order.at(i)].get();
+        if (!track || track->slot == kNoSlot)
+            continue;
+        const QRgb rgb = i < colors.size() ? colors.at(i) : 0;
+        showable = qAlpha(rgb) == 255;
+        rank[size_t(track->slot)] = i;
+        color[size_t(track->slot)] = rgb;
+    }
+    if (!showable) {
+        clear();
+        if (changed)
+            changed->append(QRect(QPoint(0, 0), m_size));
+        return false;
+    }
+
+    requestPieces();
+    drawRequests();
+    reorder(rank, color);
+    recomputeDirty(changed);
+    return true;
+}
