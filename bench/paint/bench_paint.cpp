@@ -404,7 +404,7 @@ int main(int argc, char *argv[])
             frameMs = frameOnly.nsecsElapsed() / 1e6;
             render(widget, image);
             paints.push_back(frameOnly.nsecsElapsed() / 1e6 - frameMs);
-            const QVector<QRect> &areas = widget.trackLayer().lastPaintedAreas();
+            const QVector<QRect> &areas = widget.tracksRepainted();
             if (areas.size() == 1 && areas.first() == widget.rect())
                 ++wholeFrames;
             for (const QRect &area : areas)

@@ -494,22 +494,22 @@ void tst_SchemePaintCache::layerRedrawsOnlyChanges()
     QVERIFY(difference(render(*m_plain), cached).isEmpty());
 
     // Only the squares about the two tracks' ends were drawn again.
-    const QVector<QRect> &painted = m_cached->trackLayer().lastPaintedAreas();
+    const QVector<QRect> painted = m_cached->tracksRepainted();
     QVERIFY(!painted.isEmpty());
     int area = 0;
     for (const QRect &rect : painted)
         area += rect.width() * rect.height();
-    QVERIFY2(area <= 8 * SchemeTrackLayer::kTileSize * SchemeTrackLayer::kTileSize,
-             qPrintable(QString::number(area)));
+    constexpr int tile = 16;
+    QVERIFY2(area <= 8 * tile * tile, qPrintable(QString::number(area)));
 
     // A repaint without a new frame draws nothing again.
     render(*m_cached);
-    QVERIFY(m_cached->trackLayer().lastPaintedAreas().isEmpty());
+    QVERIFY(m_cached->tracksRepainted().isEmpty());
 
     // A setting beneath the tracks draws the whole picture.
     both([](RoadObjectsWidget &w) { w.setShowSightLine(true); });
     const QImage withSight = render(*m_cached);
-    QCOMPARE(m_cached->trackLayer().lastPaintedAreas(), QVector<QRect>{ m_cached->rect() });
+    QCOMPARE(m_cached->tracksRepainted(), QVector<QRect>{ m_cached->rect() });
     QVERIFY(difference(render(*m_plain), withSight).isEmpty());
 }
 

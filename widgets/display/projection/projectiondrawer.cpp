@@ -2,7 +2,6 @@
 
 #include "ivexor17client.h"
 #include "objectpalettes.h"
-#include "trackpainter.h"
 #include "xoltconfigkeys.h"
 
 #include <QPaintDevice>
@@ -261,8 +260,9 @@ void ProjectionDrawer::clearScreenTracks()
         return;
     for (QPolygon &track : m_screenTracks)
         track.clear();
-    m_trackShapes.clear();
+    m_trackOrigins.clear();
     m_screenTracksEmpty = true;
+    tracksChanged();
 }
 
 void ProjectionDrawer::remapRoadLines()
@@ -359,8 +359,9 @@ void ProjectionDrawer::dropFrames()
 {
     m_roadTracks.clear();
     m_screenTracks.clear();
-    m_trackShapes.clear();
+    m_trackOrigins.clear();
     m_screenTracksEmpty = true;
+    tracksChanged();
     m_shownFrame = ProjectionFrame();
     m_previousObjects.clear();
     m_pendingFrames.clear();
@@ -389,6 +390,7 @@ void ProjectionDrawer::setShowObjectDimensions(bool value)
 void ProjectionDrawer::setShowCurrentTracks(bool value)
 {
     m_showCurrentTracks = value;
+    tracksChanged();
 }
 
 void ProjectionDrawer::setShowAverageTracks(bool value)
@@ -399,6 +401,7 @@ void ProjectionDrawer::setShowAverageTracks(bool value)
 void ProjectionDrawer::setPaintObjects(bool value)
 {
     m_paintObjects = value;
+    tracksChanged();
 }
 
 void ProjectionDrawer::setXoltConfig(const QJsonObject &config)
@@ -566,16 +569,19 @@ void ProjectionDrawer::updateTracks()
         if (m_previousObjects.contains(it.key())) {
             ++it;
         } else {
-            m_trackShapes.remove(it.key());
+            m_trackOrigins.remove(it.key());
             it = m_screenTracks.erase(it);
         }
     }
+    tracksChanged();
     const QMap<quint8, RoadObject> &objects = m_shownFrame.objects;
     for (auto it = objects.cbegin(); it != objects.cend(); ++it) {
         const RoadObject &object = it.value();
         QPolygonF &roadTrack = m_roadTracks[it.key()];
         QPolygon &screenTrack = m_screenTracks[it.key()];
-        TrackShape &shape = m_trackShapes[it.key()];
+        TrackOrigin &origin = m_trackOrigins[it.key()];
+        if (!origin.identity)
+            origin.identity = ++m_trackIdentities;
         const QPointF point(object.rangeX, object.rangeY);
         if (object.updated == m_shownFrame.time && mapToScreen(point, nullptr))
             roadTrack.append(point);
@@ -583,7 +589,6 @@ void ProjectionDrawer::updateTracks()
         for (int i = screenTrack.size(); i < roadTrack.size();) {
             if (mapToScreen(roadTrack.at(i), &screen)) {
                 screenTrack.append(screen);
-                shape.appended(screenTrack);
                 ++i;
             } else {
                 roadTrack.remove(i);
@@ -593,7 +598,7 @@ void ProjectionDrawer::updateTracks()
             roadTrack.remove(0, roadTrack.size() - kMaxTrackPoints);
         if (screenTrack.size() > kMaxTrackPoints) {
             const int excess = screenTrack.size() - kMaxTrackPoints;
-            shape.trimming(screenTrack, excess);
+            origin.first += excess;
             screenTrack.remove(0, excess);
         }
         if (!screenTrack.isEmpty())

@@ -4,6 +4,7 @@
 #include "radarposition.h"
 #include "rawroadobject.h"
 #include "roadobject.h"
+#include "tracklayer.h"
 
 #include <QDateTime>
 #include <QFont>
@@ -235,35 +236,13 @@ private:
     };
     class CandidateIndex;
 
-    // The drawn form of one current track, kept in step with its screen
-    // track as points are added and the oldest dropped: the polyline without
-    // the points that change nothing of its outline, and the marks of the
-    // track's points in chunks of consecutive points, each chunk's marks made
-    // again only when its points or the track's last point change.
-    struct TrackShape
+    // Where a screen track's first point stands among the points it has had (how many it
+    // has lost from its front), and what it is as a whole: a new identity whenever it is
+    // made anew.
+    struct TrackOrigin
     {
-        static constexpr int kChunkPoints = 64;
-        struct Chunk
-        {
-            QVector<QRect> marks;
-            // Holds every point of the chunk (and maybe more).
-            QRect bounds;
-            bool dirty = true;
-        };
-        QPolygon essential;
-        // Sequence numbers of the screen track's first point and of the
-        // first chunk; chunk c holds the points numbered c * kChunkPoints
-        // to (c + 1) * kChunkPoints - 1.
         qint64 first = 0;
-        qint64 firstChunk = 0;
-        QVector<Chunk> chunks;
-
-        // After `track` got its last point.
-        void appended(const QPolygon &track);
-        // Before the first `count` points of `track` are removed.
-        void trimming(const QPolygon &track, int count);
-        // Makes the marks of the dirty chunks.
-        void updateMarks(const QPolygon &track);
+        quint64 identity = 0;
     };
 
     void readXoltConfig(const QJsonObject &config);
@@ -284,13 +263,18 @@ private:
     void setStaticFlag(bool *flag, bool value);
     // The cross and the layers that the cache holds, without the underlay.
     void drawStaticLayers(QPainter &painter) const;
-    // Tracks, objects and raw points. Pre-drawn pictures of badges and raw
-    // points and filled label boxes are used when fast; shapes are drawn
-    // one by one otherwise. fastArea is where a label box may be filled.
-    void drawMovingLayers(QPainter &painter, bool fast, const QRect &fastArea) const;
+    // Tracks (unless the picture beneath shows them), objects and raw points. Pre-drawn
+    // pictures of badges and raw points and filled label boxes are used when fast; shapes
+    // are drawn one by one otherwise. fastArea is where a label box may be filled.
+    void drawMovingLayers(QPainter &painter, bool fast, const QRect &fastArea,
+                          bool withTracks) const;
     void drawObject(QPainter &painter, const RoadObject &object, bool fast,
                     const QRect &fastArea) const;
-    void drawTracks(QPainter &painter, bool fast) const;
+    void drawTracks(QPainter &painter) const;
+    // Brings the track layer and the frame picture up to date; false when the frame picture
+    // does not show the tracks (none shown, or tracks the layer cannot show).
+    bool updateFramePicture() const;
+    void tracksChanged();
     void drawRawObjects(QPainter &painter, bool fast) const;
     void drawBadge(QPainter &painter, const QRect &badge, quint8 id, const QColor &fill,
                    const QColor &text) const;
@@ -361,8 +345,16 @@ private:
     QMap<quint8, QPolygonF> m_roadTracks;
     QMap<quint8, QPolygon> m_screenTracks;
     bool m_screenTracksEmpty = true;
-    // Drawn forms of the screen tracks; their marks are made when painted.
-    mutable QMap<quint8, TrackShape> m_trackShapes;
+    QMap<quint8, TrackOrigin> m_trackOrigins;
+    quint64 m_trackIdentities = 0;
+    // The current tracks as one picture, and the static layers with the tracks over them,
+    // brought up to date at a paint where the tracks changed.
+    mutable TrackLayer m_trackLayer;
+    mutable QVector<QRect> m_trackChanges;
+    mutable QImage m_framePicture;
+    mutable bool m_tracksLaid = false;
+    mutable bool m_tracksLayered = false;
+    mutable bool m_framePictureWhole = true;
 
     bool m_enabled = false;
 

@@ -5,7 +5,6 @@
 
 #include "objectpalettes.h"
 #include "speedunits.h"
-#include "trackpainter.h"
 
 #include <QPaintDevice>
 #include <QPaintEngine>
@@ -35,7 +34,6 @@ constexpr int kLaneBoundsAlpha = 63;
 constexpr int kLaneLinesAlpha = 127;
 constexpr int kLaneLinesWidth = 4;
 constexpr int kAverageTrackWidth = 2;
-constexpr int kTrackWidth = 2;
 constexpr int kBodyAlpha = 95;
 constexpr int kRawHalf = 6;
 // Room around a sprite for the outline of its ellipse.
@@ -95,8 +93,14 @@ void ProjectionDrawer::paint(QPainter &painter) const
         drawStaticLayers(layers);
         layers.end();
         m_staticLayersDirty = false;
+        m_framePictureWhole = true;
     }
-    painter.drawImage(QPoint(0, 0), m_staticLayers);
+    const bool fast = painter.transform().isIdentity()
+            && !painter.testRenderHint(QPainter::Antialiasing) && ratio == 1.0;
+    // Drawn one over the other in the painter's own pixels, the static layers and the
+    // tracks are the frame picture.
+    const bool tracksBeneath = fast && m_camera.valid && updateFramePicture();
+    painter.drawImage(QPoint(0, 0), tracksBeneath ? m_framePicture : m_staticLayers);
     if (!m_camera.valid)
         return;
 
@@ -111,14 +115,12 @@ void ProjectionDrawer::paint(QPainter &painter) const
     }
     if (painter.hasClipping())
         fastArea &= painter.clipBoundingRect().toAlignedRect();
-    const bool fast = painter.transform().isIdentity()
-            && !painter.testRenderHint(QPainter::Antialiasing) && ratio == 1.0;
     painter.save();
     // Clipped to the picture, which changes no pixel, the raster engine
     // strokes 1-px outlines as runs instead of pixel by pixel.
     if (fast && !painter.hasClipping())
         painter.setClipRect(QRect(QPoint(0, 0), size));
-    drawMovingLayers(painter, fast, fastArea);
+    drawMovingLayers(painter, fast, fastArea, !tracksBeneath);
     painter.restore();
 }
 
@@ -132,8 +134,63 @@ void ProjectionDrawer::paintUncached(QPainter &painter) const
     if (!m_camera.valid)
         return;
     painter.save();
-    drawMovingLayers(painter, false, QRect());
+    drawMovingLayers(painter, false, QRect(), true);
     painter.restore();
+}
+
+void ProjectionDrawer::tracksChanged()
+{
+    m_tracksLaid = false;
+}
+
+bool ProjectionDrawer::updateFramePicture() const
+{
+    if (!m_showCurrentTracks)
+        return false;
+    const QSize size = m_staticLayers.size();
+    if (!m_tracksLaid || m_trackLayer.size() != size) {
+        m_trackLayer.setSize(size);
+        QVector<QRgb> colors;
+        colors.reserve(m_shownFrame.drawOrder.size());
+        for (quint8 id : m_shownFrame.drawOrder) {
+            const auto found = m_screenTracks.constFind(id);
+            if (found != m_screenTracks.cend() && !found.value().isEmpty()) {
+                const TrackOrigin origin = m_trackOrigins.value(id);
+                m_trackLayer.setTrack(id, TrackLayer::View{ found.value().constData(),
+                                                            found.value().size(), origin.first,
+                                                            origin.identity });
+            }
+            colors.append(fillColor(id).rgba());
+        }
+        const bool layered = m_trackLayer.update(m_shownFrame.drawOrder, colors, &m_trackChanges);
+        if (layered && !m_tracksLayered)
+            m_framePictureWhole = true;
+        m_tracksLayered = layered;
+        m_tracksLaid = true;
+    }
+    if (!m_tracksLayered)
+        return false;
+    if (m_framePicture.size() != size) {
+        m_framePicture = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        m_framePictureWhole = true;
+    }
+    QPainter painter(&m_framePicture);
+    if (m_framePictureWhole) {
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(0, 0, m_staticLayers);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        painter.drawImage(0, 0, m_trackLayer.picture());
+    } else {
+        for (const QRect &area : qAsConst(m_trackChanges)) {
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            painter.drawImage(area.topLeft(), m_staticLayers, area);
+            painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            painter.drawImage(area.topLeft(), m_trackLayer.picture(), area);
+        }
+    }
+    m_framePictureWhole = false;
+    m_trackChanges.clear();
+    return true;
 }
 
 void ProjectionDrawer::drawStaticLayers(QPainter &painter) const
@@ -189,10 +246,11 @@ void ProjectionDrawer::drawStaticLayers(QPainter &painter) const
     painter.restore();
 }
 
-void ProjectionDrawer::drawMovingLayers(QPainter &painter, bool fast, const QRect &fastArea) const
+void ProjectionDrawer::drawMovingLayers(QPainter &painter, bool fast, const QRect &fastArea,
+                                        bool withTracks) const
 {
-    if (m_showCurrentTracks)
-        drawTracks(painter, fast);
+    if (m_showCurrentTracks && withTracks)
+        drawTracks(painter);
 
     for (quint8 id : m_shownFrame.drawOrder) {
         const auto found = m_shownFrame.objects.constFind(id);
@@ -203,118 +261,14 @@ void ProjectionDrawer::drawMovingLayers(QPainter &painter, bool fast, const QRec
     drawRawObjects(painter, fast);
 }
 
-void ProjectionDrawer::drawTracks(QPainter &painter, bool fast) const
+void ProjectionDrawer::drawTracks(QPainter &painter) const
 {
     for (quint8 id : m_shownFrame.drawOrder) {
         const auto found = m_screenTracks.constFind(id);
-        if (found == m_screenTracks.cend() || found.value().size() < 2)
-            continue;
-        const QPolygon &track = found.value();
-        const QColor color = fillColor(id);
-        painter.setBrush(color);
-        const auto shape = m_trackShapes.find(id);
-        // Marks in chunks cover the same pixels as the marks of the whole
-        // track, where overlaps are painted over in the same opaque colour.
-        if (!fast || color.alpha() != 255 || shape == m_trackShapes.end()) {
-            TrackPainter::drawLine(painter, track, color, kTrackWidth);
-            painter.setPen(Qt::NoPen);
-            painter.drawRects(TrackPainter::marks(track));
-            continue;
-        }
-        // The outline of the essential points is the track's outline.
-        TrackPainter::drawLine(painter, shape->essential, color, kTrackWidth);
-        painter.setPen(Qt::NoPen);
-        shape->updateMarks(track);
-        for (const TrackShape::Chunk &chunk : qAsConst(shape->chunks))
-            painter.drawRects(chunk.marks);
+        if (found != m_screenTracks.cend())
+            TrackLayer::drawTrack(painter, found.value(), fillColor(id));
     }
     painter.setBrush(Qt::NoBrush);
-}
-
-void ProjectionDrawer::TrackShape::appended(const QPolygon &track)
-{
-    const QPoint point = track.last();
-    const int size = track.size();
-    // The streaming rule of TrackPainter::essentialPoints: a repeat adds
-    // nothing; a point straight on beyond the last two replaces the last.
-    if (essential.isEmpty() || essential.last() != point) {
-        bool onward = false;
-        if (essential.size() >= 2) {
-            const QPoint a = essential.at(essential.size() - 2);
-            const QPoint b = essential.last();
-            const qint64 abx = qint64(b.x()) - a.x();
-            const qint64 aby = qint64(b.y()) - a.y();
-            const qint64 bcx = qint64(point.x()) - b.x();
-            const qint64 bcy = qint64(point.y()) - b.y();
-            onward = abx * bcy == aby * bcx && abx * bcx + aby * bcy > 0;
-        }
-        if (onward)
-            essential.last() = point;
-        else
-            essential.append(point);
-    }
-
-    // Marks: the chunk of the new point changes; when the last point moved,
-    // so do the chunks with a point equal to the old or the new last point
-    // (a track's marks leave out the points equal to its last).
-    const qint64 number = first + size - 1;
-    const qint64 chunk = number / kChunkPoints;
-    if (chunks.isEmpty())
-        firstChunk = chunk;
-    while (firstChunk + chunks.size() <= chunk)
-        chunks.append(Chunk());
-    Chunk &last = chunks.last();
-    last.bounds =
-            last.bounds.isNull() ? QRect(point, point) : last.bounds.united(QRect(point, point));
-    last.dirty = true;
-    if (size >= 2 && track.at(size - 2) != point) {
-        const QPoint previous = track.at(size - 2);
-        for (Chunk &c : chunks) {
-            if (c.bounds.contains(previous) || c.bounds.contains(point))
-                c.dirty = true;
-        }
-    }
-}
-
-void ProjectionDrawer::TrackShape::trimming(const QPolygon &track, int count)
-{
-    for (int i = 0; i < count && i + 1 < track.size(); ++i) {
-        // The essential polyline of the points from i + 1 on: its second
-        // point lies on, or straight beyond, the first two essential points,
-        // so only its start changes.
-        const QPoint next = track.at(i + 1);
-        if (essential.isEmpty() || next == essential.first())
-            continue;
-        if (essential.size() >= 2 && next == essential.at(1))
-            essential.removeFirst();
-        else
-            essential.first() = next;
-    }
-    first += count;
-    const qint64 newFirstChunk = first / kChunkPoints;
-    const int dropped = int(std::min<qint64>(newFirstChunk - firstChunk, chunks.size()));
-    chunks.remove(0, dropped);
-    firstChunk += dropped;
-    if (!chunks.isEmpty())
-        chunks.first().dirty = true;
-}
-
-void ProjectionDrawer::TrackShape::updateMarks(const QPolygon &track)
-{
-    for (int c = 0; c < chunks.size(); ++c) {
-        Chunk &chunk = chunks[c];
-        if (!chunk.dirty)
-            continue;
-        const qint64 begin = std::max<qint64>(0, (firstChunk + c) * kChunkPoints - first);
-        const qint64 end =
-                std::min<qint64>(track.size(), (firstChunk + c + 1) * kChunkPoints - first);
-        // The chunk's points and the track's last, which leaves out the
-        // points equal to it as the whole track's marks do.
-        QPolygon points = track.mid(int(begin), int(end - begin));
-        points.append(track.last());
-        chunk.marks = TrackPainter::marks(points);
-        chunk.dirty = false;
-    }
 }
 
 void ProjectionDrawer::drawObject(QPainter &painter, const RoadObject &object, bool fast,

@@ -46,7 +46,7 @@ void RoadObjectsWidget::setPaintCacheEnabled(bool enabled)
 {
     m_paintCacheEnabled = enabled;
     m_objectSprites.setCachingEnabled(enabled);
-    m_trackLayer.invalidate();
+    m_trackLayer.clear();
     ++m_underlayGeneration;
     update();
 }
@@ -269,7 +269,7 @@ void RoadObjectsWidget::updateFrame()
         return;
     }
     QVector<QRect> areas = frameChangedAreas();
-    areas += m_trackLayer.plan(size(), false);
+    areas += m_trackChanges;
     update(tileRegion(areas, size(), radarArea(), m_radarOnScreen));
 }
 

@@ -4,9 +4,9 @@
 #include "labelanchor.h"
 #include "objectsprites.h"
 #include "schemelayout.h"
-#include "schemetracklayer.h"
 #include "schemetracks.h"
 #include "spritecanvas.h"
+#include "tracklayer.h"
 
 #include "lanebounds.h"
 #include "polygonstats.h"
@@ -80,7 +80,9 @@ public:
     // are the same. On at construction.
     void setPaintCacheEnabled(bool enabled);
     bool isPaintCacheEnabled() const { return m_paintCacheEnabled; }
-    const SchemeTrackLayer &trackLayer() const { return m_trackLayer; }
+    // Where the last repaint drew the frame picture's tracks again (the whole picture when
+    // it drew it whole), for tests and benchmarks.
+    const QVector<QRect> &tracksRepainted() const { return m_tracksRepainted; }
     // Off, the objects are drawn straight onto the widget instead of
     // copied from their pictures (see ObjectSprites); on at construction.
     void setObjectSpritesEnabled(bool enabled);
@@ -143,6 +145,8 @@ private:
     // Brings the underlay and the track layer's tracks up to date; true when
     // the frame picture is to be drawn whole.
     bool prepareFrameBase();
+    // Hands the current tracks and the draw order to the track layer.
+    void layTracks();
     void updateFrameBase();
     bool canRepaintPartly() const;
     // Asks for the repaint of a new frame: only where it changes the picture
@@ -322,7 +326,14 @@ private:
     };
     TracksKey m_tracksKey;
     // The colours of the tracks in draw order, as the layer last took them.
-    QVector<QColor> m_trackColors;
+    QVector<QRgb> m_trackColors;
+    // The current tracks as one picture, and where it changed since the frame picture was
+    // last brought up to date; off (tracks the layer cannot show), the tracks are drawn
+    // into the frame picture whole.
+    TrackLayer m_trackLayer;
+    QVector<QRect> m_trackChanges;
+    bool m_tracksLayered = false;
+    QVector<QRect> m_tracksRepainted;
     // Where the last repaint drew the raw points on top of the frame
     // picture, where the screen shows the radar (which a repaint that does
     // not reach it leaves as it is), the statistics it left on the screen,
@@ -341,7 +352,6 @@ private:
     quint64 m_looksSerial = 1;
     quint64 m_frameObjectsSerial = 0;
     QFont m_frameObjectsFont;
-    SchemeTrackLayer m_trackLayer;
     // Raw-point circles by radius and palette entry.
     QHash<int, RawSprite> m_rawSprites;
     // The raw points as a repaint draws them: a sprite of m_rawSprites

@@ -6,7 +6,7 @@
 #include "schemedrawing.h"
 #include "objectpalettes.h"
 #include "spritecanvas.h"
-#include "trackpainter.h"
+#include "tracklayer.h"
 
 #include <QFontMetrics>
 #include <QPaintEvent>
@@ -99,8 +99,8 @@ void RoadObjectsWidget::paintEvent(QPaintEvent *event)
         updateFrameBase();
         // A layer drawn again whole changed pixels outside a repaint of a
         // part: the whole scheme is repainted next.
-        const QVector<QRect> &tracksPainted = m_trackLayer.lastPaintedAreas();
-        const bool frameBaseWhole = tracksPainted.size() == 1 && tracksPainted.first() == rect();
+        const bool frameBaseWhole =
+                m_tracksRepainted.size() == 1 && m_tracksRepainted.first() == rect();
         if ((pictureChanged || frameBaseWhole)
             && !QRegion(rect()).subtracted(event->region()).isEmpty())
             update();
@@ -187,29 +187,62 @@ bool RoadObjectsWidget::prepareFrameBase()
         m_underlayKey = key;
         m_frameBaseWhole = true;
     }
-    // The tracks' pieces are worked out once a frame, however often it is
-    // painted.
+    // The tracks are taken up once a frame, however often it is painted.
     const TracksKey tracksKey{ m_tracksSerial, m_showLiveTracks, m_paintObjects };
     if (underlayStale || !(tracksKey == m_tracksKey)) {
-        // The colours' vector keeps its room from frame to frame.
-        QVector<QColor> &colors = m_trackColors;
-        colors.clear();
-        if (m_showLiveTracks) {
-            colors.reserve(m_drawOrder.size());
-            for (quint8 id : qAsConst(m_drawOrder))
-                colors.append(objectColor(paletteIndex(id)));
-        }
-        m_trackLayer.setTracks(m_showLiveTracks ? m_drawOrder : QVector<quint8>(), m_tracks,
-                               colors);
+        layTracks();
         m_tracksKey = tracksKey;
     }
     return m_frameBaseWhole;
 }
 
+void RoadObjectsWidget::layTracks()
+{
+    m_trackLayer.setSize(size());
+    // The colours' vector keeps its room from frame to frame.
+    m_trackColors.clear();
+    static const QVector<quint8> none;
+    const QVector<quint8> &order = m_showLiveTracks ? m_drawOrder : none;
+    for (quint8 id : order) {
+        const SchemeTracks::WidgetTrack track = m_tracks.widgetTrackView(id);
+        if (track.size > 0)
+            m_trackLayer.setTrack(id, TrackLayer::View{ track.points, track.size, track.first,
+                                                        track.identity });
+        m_trackColors.append(objectColor(paletteIndex(id)).rgba());
+    }
+    const bool layered = m_trackLayer.update(order, m_trackColors, &m_trackChanges);
+    // Tracks the layer cannot show are drawn whole with the frame picture.
+    if (!layered || !m_tracksLayered)
+        m_frameBaseWhole = true;
+    m_tracksLayered = layered;
+}
+
 void RoadObjectsWidget::updateFrameBase()
 {
     prepareFrameBase();
-    m_trackLayer.paint(m_frameBase, m_underlay, m_frameBaseWhole);
+    m_tracksRepainted.clear();
+    if (m_frameBaseWhole) {
+        QPainter painter(&m_frameBase);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(0, 0, m_underlay);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        if (m_tracksLayered)
+            painter.drawImage(0, 0, m_trackLayer.picture());
+        else if (m_showLiveTracks)
+            drawTracks(painter, false);
+        m_tracksRepainted.append(rect());
+    } else if (!m_trackChanges.isEmpty()) {
+        // Where the tracks changed: what lies beneath them, and the tracks over it.
+        QPainter painter(&m_frameBase);
+        for (const QRect &area : qAsConst(m_trackChanges)) {
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            painter.drawImage(area.topLeft(), m_underlay, area);
+            painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            painter.drawImage(area.topLeft(), m_trackLayer.picture(), area);
+        }
+        m_tracksRepainted = m_trackChanges;
+    }
+    m_trackChanges.clear();
     m_frameBaseWhole = false;
 }
 
@@ -266,13 +299,13 @@ void RoadObjectsWidget::drawTrack(QPainter &painter, quint8 id, bool finished) c
     const QPolygon track = m_tracks.widgetTrack(id);
     if (track.size() < 2)
         return;
-    const QColor color = finished ? kFinishedTrackColor : objectColor(paletteIndex(id));
-    painter.setBrush(color);
-    TrackPainter::drawLine(painter, track, color, kTrackPenWidth);
-    if (finished)
+    if (!finished) {
+        TrackLayer::drawTrack(painter, track, objectColor(paletteIndex(id)));
         return;
-    painter.setPen(Qt::NoPen);
-    painter.drawRects(TrackPainter::marks(track));
+    }
+    painter.setBrush(kFinishedTrackColor);
+    painter.setPen(TrackLayer::linePen(kFinishedTrackColor));
+    painter.drawPolyline(track);
 }
 
 QRect RoadObjectsWidget::onTopArea(const QRect &drawn)

@@ -6,7 +6,6 @@
 #include "schemedrawing.h"
 #include "objectpalettes.h"
 #include "spritecanvas.h"
-#include "trackpainter.h"
 
 #include <QFontMetrics>
 #include <QPaintEvent>

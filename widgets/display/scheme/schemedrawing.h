@@ -43,7 +43,6 @@ constexpr int kActiveFillAlpha = 95;
 constexpr int kUsedPolygonPenWidth = 1;
 constexpr int kUnusedPolygonPenWidth = 3;
 constexpr int kLaneBoundsAlpha = 63;
-constexpr int kTrackPenWidth = 2;
 constexpr int kSightPenWidth = 2;
 constexpr int kAveragePenWidth = 2;
 constexpr int kNormalWeight = 50;
