@@ -51,7 +51,7 @@ public:
     }
 
     // Ends a run without success. The timer stops in any case: after a finished run it
-    // counts down to an order to close for a window that is closing or shown afresh.
+    // counts down to an order to close for the window that is closing now.
     void abort()
     {
         m_dataTimer.stop();
