@@ -13,7 +13,8 @@
 #
 #   bench/fullload/run.sh [options] BUILD_DIR
 #     --scene NAME     the demo server's scene: straight (its --full-load, the
-#                      default), flowing, jam, capacity, or all of them in turn
+#                      default), flowing, jam, capacity, rush, or all of them
+#                      in turn
 #     --seconds N      measured wall seconds (default 20)
 #     --warmup N       seconds before the measurement starts (default 40: the
 #                      program first reads every parameter of the radar, one
@@ -40,7 +41,7 @@ perf_file=""
 build=""
 scene=""
 # The load scenes of the demo server, for --scene all.
-all_scenes="straight flowing jam capacity"
+all_scenes="straight flowing jam capacity rush"
 
 usage()
 {

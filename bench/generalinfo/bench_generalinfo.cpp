@@ -10,8 +10,8 @@
 // for valgrind --tool=callgrind --toggle-collect=...
 //
 // With --scene NAME the frames are those of a road scene (straight,
-// flowing, jam, capacity, or all of them in turn): their times, and the
-// uptime as the scene runs. The panel shows nothing of the traffic, so
+// flowing, jam, capacity, rush, or all of them in turn): their times, and
+// the uptime as the scene runs. The panel shows nothing of the traffic, so
 // every scene gives it the same work; the figures stand beside the other
 // displays' for the same scene.
 //

@@ -12,9 +12,9 @@
 // with every frame, not only of the rows in view. Under callgrind
 // (--collect-atstart=no) only the full-load frames and their repaints are
 // counted. With --scene NAME it times instead the frames of a road scene
-// (straight, flowing, jam, capacity, or all of them in turn) as the radar
-// client and the object helper deliver them, the same figures as for the
-// full-load frames.
+// (straight, flowing, jam, capacity, rush, or all of them in turn) as the
+// radar client and the object helper deliver them, the same figures as for
+// the full-load frames.
 
 #include "objectstablewidget.h"
 

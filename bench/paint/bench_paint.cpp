@@ -16,10 +16,10 @@
 // an unchanged frame. In normal mode with raw points at their fixed size
 // (the default profile) and grown, and the repaints in the other tracks
 // modes. With --scene NAME [FRAMES] it runs only frames of a road scene
-// (straight, flowing, jam, capacity, or all of them in turn) in a window of
-// the full-load program's size instead, and with --cold too, each after
-// writing over more memory than the caches hold; --full-load [FRAMES] is
-// the straight scene, the demo server's full load.
+// (straight, flowing, jam, capacity, rush, or all of them in turn) in a
+// window of the full-load program's size instead, and with --cold too, each
+// after writing over more memory than the caches hold; --full-load [FRAMES]
+// is the straight scene, the demo server's full load.
 
 #include "scenefeed.h"
 #include "roadbuilder.h"

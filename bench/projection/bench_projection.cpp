@@ -4,8 +4,9 @@
 // for 9 lanes, 128 raw points). Prints the median milliseconds of a paint
 // after each new frame, of the frame's work, and of a repaint without one.
 // With --scene NAME the frames are instead those of a road scene
-// (straight, flowing, jam, capacity, or all of them in turn) as the radar
-// client and the object helper deliver them, the same figures for each.
+// (straight, flowing, jam, capacity, rush, or all of them in turn) as the
+// radar client and the object helper deliver them, the same figures for
+// each.
 
 #include "ivexor17client.h"
 #include "projectiondrawer.h"

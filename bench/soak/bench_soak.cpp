@@ -9,9 +9,9 @@
 // Prints the resident memory and the heap in use (glibc's count of the bytes
 // handed out by malloc) at the start and at every interval; they should stay
 // flat once the tracks are full (after the first minute). With --scene the
-// frames are those of a road scene (straight, flowing, jam, capacity, or
-// all of them in turn, each for the seconds given), their CAN records made
-// as the demo radar server makes them.
+// frames are those of a road scene (straight, flowing, jam, capacity, rush,
+// or all of them in turn, each for the seconds given), their CAN records
+// made as the demo radar server makes them.
 
 #include "displaychain.h"
 #include "fakeradarserver.h"

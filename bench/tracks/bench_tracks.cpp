@@ -15,7 +15,7 @@
 //
 //   bench_tracks [--scene NAME|all] [--frames N] [--cold MB] [--changed-tiles]
 //     --scene NAME       the road scene: straight (the default), flowing, jam,
-//                        capacity, or all of them in turn
+//                        capacity, rush, or all of them in turn
 //     --frames N         measured frames (default 400)
 //     --cold MB          between frames, writes a buffer of MB megabytes (default
 //                        8), so that every frame starts with the caches holding

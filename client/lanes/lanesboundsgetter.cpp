@@ -1,13 +1,10 @@
 #include "lanesboundsgetter.h"
 
 #include "ivexor17client.h"
-#include "lanesprogress.h"
-#include "lanesqueue.h"
 #include "parstatelabel.h"
 #include "statelabel.h"
 
 #include <QPalette>
-#include <QProgressBar>
 #include <QWidget>
 
 #include <cmath>
@@ -25,8 +22,6 @@ LanesBoundsGetter::LanesBoundsGetter(QObject *parent)
     : QObject(parent),
       m_lanesBounds(kMarksCount)
 {
-    m_dataTimer.setSingleShot(true);
-    m_dataTimer.setInterval(kDataTimeoutMs);
     connect(&m_dataTimer, SIGNAL(timeout()), this, SLOT(onDataTimedOut()));
 }
 
@@ -113,52 +108,26 @@ int LanesBoundsGetter::commandKeyOf(int kind, uchar xBlock, uchar param)
 void LanesBoundsGetter::setItemLabels(int item, ParStateLabel *resultLabel, StateLabel *valueLabel)
 {
     m_parHandler.addGetCommand(commandKeyOf(item, 0, 0), item);
-    m_parHandler.addLabel(item, resultLabel, -1);
-    m_valueLabels.insert(item, valueLabel);
-}
-
-void LanesBoundsGetter::setProgressBars(QProgressBar *marks, QProgressBar *params)
-{
-    m_marksProgress = marks;
-    m_paramsProgress = params;
+    addItemLabels(item, resultLabel, valueLabel);
 }
 
 void LanesBoundsGetter::reset()
 {
+    LanesProcedure::reset();
     m_lanesBounds = LanesBoundsData(kMarksCount);
-    m_pendingRequests.clear();
-    m_inFlightRequests.clear();
-    m_paramsCount = 0;
     m_unreadAnswers = 0;
-    m_parHandler.hideStates(false);
     showValue(ItemTotalCount, QString());
     showValue(ItemFoundCount, QString());
-    if (StateLabel *label = m_valueLabels.value(ItemLanesState)) {
-        label->setText(lanesStateText(-1));
-        label->setTextColor(lanesStateColor(-1, label));
-    }
-    LanesProgress::reset(m_marksProgress);
-    LanesProgress::reset(m_paramsProgress);
+    showStateValue(-1);
 }
 
 void LanesBoundsGetter::start()
 {
-    if (m_running)
+    if (!beginRun())
         return;
-    m_running = true;
-    reset();
     queueRequest(ItemTotalCount);
     queueRequest(ItemFoundCount);
     queueRequest(ItemLanesState);
-}
-
-void LanesBoundsGetter::abort()
-{
-    if (!m_running)
-        return;
-    m_dataTimer.stop();
-    m_running = false;
-    emit finished(true, false);
 }
 
 void LanesBoundsGetter::queueRequest(int kind, uchar xBlock, uchar param)
@@ -168,62 +137,33 @@ void LanesBoundsGetter::queueRequest(int kind, uchar xBlock, uchar param)
     request.xBlock = xBlock;
     request.param = param;
     request.commandKey = commandKeyOf(kind, xBlock, param);
-    m_pendingRequests.append(request);
-    sendPendingRequests();
+    appendRequest(request);
 }
 
-void LanesBoundsGetter::sendPendingRequests()
+LanesBoundsGetter::Progress LanesBoundsGetter::progressOf(const LanesBoundsRequest &request) const
 {
-    LanesQueue::sendPending(m_running, kMaxInFlight, m_pendingRequests, m_inFlightRequests,
-                            [this](int index) { sendRequest(index); });
+    if (request.kind != KindBoundsParam)
+        return Progress::None;
+    return request.param == kMaskParam ? Progress::Marks : Progress::Params;
 }
 
-void LanesBoundsGetter::sendRequest(int index)
+void LanesBoundsGetter::emitRequest(const LanesBoundsRequest &request)
 {
-    m_dataTimer.start();
-    if (!m_working)
-        return;
-    LanesBoundsRequest &request = m_inFlightRequests[index];
-    // Counted before the emission: the queue reports synchronously.
-    ++request.inQueue;
-    const uchar xBlock = request.xBlock;
-    const uchar param = request.param;
     switch (request.kind) {
     case ItemTotalCount: emit getLanesTotalCount(); break;
     case ItemFoundCount: emit getLanesFoundCount(); break;
     case ItemLanesState: emit getLanesState(); break;
-    default: emit getLanesBoundsParam(xBlock, param); break;
+    default: emit getLanesBoundsParam(request.xBlock, request.param); break;
     }
 }
 
-int LanesBoundsGetter::findInFlight(int kind, uchar xBlock, uchar param) const
+void LanesBoundsGetter::emitFinished(bool isReadyToClose, bool isSucceeded)
 {
-    for (int i = 0; i < m_inFlightRequests.size(); ++i) {
-        const LanesBoundsRequest &request = m_inFlightRequests.at(i);
-        if (request.kind == kind && request.xBlock == xBlock && request.param == param)
-            return i;
-    }
-    return -1;
-}
-
-void LanesBoundsGetter::removeRequest(int kind, uchar xBlock, uchar param)
-{
-    for (int i = m_inFlightRequests.size() - 1; i >= 0; --i) {
-        const LanesBoundsRequest &request = m_inFlightRequests.at(i);
-        if (request.kind != kind || request.xBlock != xBlock || request.param != param)
-            continue;
-        if (kind == KindBoundsParam)
-            LanesProgress::step(param == kMaskParam ? m_marksProgress : m_paramsProgress);
-        m_inFlightRequests.removeAt(i);
-    }
+    emit finished(isReadyToClose, isSucceeded);
 }
 
 void LanesBoundsGetter::requestBoundsParam(uchar xBlock, uchar param)
 {
-    if (param != kMaskParam) {
-        ++m_paramsCount;
-        LanesProgress::setMaximum(m_paramsProgress, m_paramsCount);
-    }
     queueRequest(KindBoundsParam, xBlock, param);
 }
 
@@ -233,19 +173,32 @@ void LanesBoundsGetter::showValue(int item, const QString &text)
         label->setText(text);
 }
 
-void LanesBoundsGetter::showCount(int item, int value)
+void LanesBoundsGetter::showStateValue(int state)
 {
-    if (!m_working || !m_running || findInFlight(item, 0, 0) < 0)
-        return;
-    showValue(item, QString::number(value));
+    if (StateLabel *label = m_valueLabels.value(ItemLanesState)) {
+        label->setText(lanesStateText(state));
+        label->setTextColor(lanesStateColor(state, label));
+    }
+}
+
+void LanesBoundsGetter::takeAnswer(int item)
+{
     m_parHandler.setState(item, ParLabelState::ReceivedFromRadar, true, nullptr);
     m_parHandler.checkAllReceived();
     m_parHandler.restartHideTimer();
-    removeRequest(item, 0, 0);
+    removeInFlight(commandKeyOf(item, 0, 0));
     m_dataTimer.start();
+}
+
+void LanesBoundsGetter::showCount(int item, int value)
+{
+    if (!m_working || !m_running || !isInFlight(commandKeyOf(item, 0, 0)))
+        return;
+    showValue(item, QString::number(value));
+    takeAnswer(item);
     // A count may be the last answer: it ends the read-out with its data.
     sendPendingRequests();
-    tryFinish(true);
+    tryFinishWithData();
 }
 
 void LanesBoundsGetter::showLanesTotalCount(int value)
@@ -260,24 +213,17 @@ void LanesBoundsGetter::showLanesFoundCount(int value)
 
 void LanesBoundsGetter::showLanesState(int state)
 {
-    if (!m_working || !m_running || findInFlight(ItemLanesState, 0, 0) < 0)
+    if (!m_working || !m_running || !isInFlight(commandKeyOf(ItemLanesState, 0, 0)))
         return;
-    if (StateLabel *label = m_valueLabels.value(ItemLanesState)) {
-        label->setText(lanesStateText(state));
-        label->setTextColor(lanesStateColor(state, label));
-    }
+    showStateValue(state);
     if (lanesStateText(state).isEmpty())
         noteUnread(tr("unknown lanes state %1").arg(state));
-    m_parHandler.setState(ItemLanesState, ParLabelState::ReceivedFromRadar, true, nullptr);
-    m_parHandler.checkAllReceived();
-    m_parHandler.restartHideTimer();
-    removeRequest(ItemLanesState, 0, 0);
-    m_dataTimer.start();
+    takeAnswer(ItemLanesState);
     if (uint(state) <= uint(LanesState::BeingDetected)) {
-        tryFinish(true);
+        tryFinishWithData();
         return;
     }
-    LanesProgress::setMaximum(m_marksProgress, kMarksCount);
+    // Each mask request raises the marks bar's maximum by one, to 20.
     for (int mark = 0; mark < kMarksCount; ++mark)
         requestBoundsParam(uchar(mark), kMaskParam);
 }
@@ -290,7 +236,8 @@ void LanesBoundsGetter::showLanesBoundsParam(uchar xBlock, uchar param, QVariant
         noteUnread(tr("mark %1, parameter %2").arg(xBlock).arg(param));
         return;
     }
-    if (findInFlight(KindBoundsParam, xBlock, param) < 0)
+    const int commandKey = commandKeyOf(KindBoundsParam, xBlock, param);
+    if (!isInFlight(commandKey))
         return;
 
     bool ok = false;
@@ -328,10 +275,10 @@ void LanesBoundsGetter::showLanesBoundsParam(uchar xBlock, uchar param, QVariant
             entry.yMin = bound;
     }
 
-    removeRequest(KindBoundsParam, xBlock, param);
+    removeInFlight(commandKey);
     m_dataTimer.start();
     sendPendingRequests();
-    tryFinish(true);
+    tryFinishWithData();
 }
 
 void LanesBoundsGetter::noteUnread(const QString &description)
@@ -340,17 +287,10 @@ void LanesBoundsGetter::noteUnread(const QString &description)
     emit answerNotRead(description);
 }
 
-bool LanesBoundsGetter::tryFinish(bool emitData)
+void LanesBoundsGetter::tryFinishWithData()
 {
-    if (!m_inFlightRequests.isEmpty() || !m_pendingRequests.isEmpty())
-        return false;
-    LanesProgress::complete(m_marksProgress);
-    LanesProgress::complete(m_paramsProgress);
-    m_running = false;
-    emit finished(false, true);
-    if (emitData)
+    if (tryFinish())
         emitLanesBounds();
-    return true;
 }
 
 void LanesBoundsGetter::emitLanesBounds()
@@ -363,34 +303,19 @@ void LanesBoundsGetter::emitLanesBounds()
 
 void LanesBoundsGetter::onDataTimedOut()
 {
-    if (tryFinish(false)) {
-        emit finished(true, true);
-        return;
-    }
-    // Only what has ended in the client's queue without an answer goes out
-    // again; a command still queued or in flight there is waited for.
-    LanesQueue::resendEnded(m_inFlightRequests, [this](int index) { sendRequest(index); });
-    sendPendingRequests();
-    // Keep watching while commands are still in the queue.
-    if (m_running && !m_dataTimer.isActive())
-        m_dataTimer.start();
+    dataTimedOut();
 }
 
 void LanesBoundsGetter::showRadarState(int state)
 {
-    LanesQueue::showRadarState(state, m_working, m_parHandler, m_inFlightRequests);
+    followRadarState(state);
 }
 
 void LanesBoundsGetter::showCommandState(int command, int state, int error)
 {
     if (!m_running)
         return;
-    if (LanesQueue::isEnded(state)) {
-        for (LanesBoundsRequest &request : m_inFlightRequests) {
-            if (request.commandKey == command && request.inQueue > 0)
-                --request.inQueue;
-        }
-    }
+    noteCommandState(command, state);
     if (m_working)
         m_parHandler.showCommandState(command, state, error);
 }

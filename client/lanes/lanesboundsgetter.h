@@ -2,19 +2,15 @@
 
 #include "lanebounds.h"
 #include "lanesboundsrequest.h"
-#include "parhandler.h"
+#include "lanesprocedure.h"
 
 #include <QColor>
 #include <QJsonObject>
-#include <QList>
-#include <QMap>
 #include <QObject>
 #include <QString>
-#include <QTimer>
 #include <QVariant>
 
 class ParStateLabel;
-class QProgressBar;
 class QWidget;
 class StateLabel;
 
@@ -32,14 +28,13 @@ enum : int {
 // Reads the radar's lane boundaries step by step: the configured and found
 // lane counts and the lanes state, then for each of the 20 distance marks
 // the lane mask, then the lower and upper Y bound of every lane the masks
-// name. At most three of its commands are in the client's queue at a time;
-// a single-shot 8000 ms timer, restarted on every send and answer, sends
-// again what ended unanswered. The result goes out as LanesBoundsData and as
-// its JSON form, which the work-profile store keeps and hands back through
-// setLanesBounds when a profile is applied. The lane boundaries window owns
-// it and drives its labels and progress bars through it; the main window
-// wires it to the client and to the store.
-class LanesBoundsGetter : public QObject
+// name. Its requests, their time-out, labels and bars are those of a
+// LanesProcedure; every answer restarts the timer too. The result goes out as
+// LanesBoundsData and as its JSON form, which the work-profile store keeps and
+// hands back through setLanesBounds when a profile is applied. The lane
+// boundaries window owns it and drives its labels and progress bars through
+// it; the main window wires it to the client and to the store.
+class LanesBoundsGetter : public QObject, public LanesProcedure<LanesBoundsRequest>
 {
     Q_OBJECT
     Q_DISABLE_COPY(LanesBoundsGetter)
@@ -53,27 +48,20 @@ public:
     static constexpr int kMaskParam = 1;
     static constexpr int kFirstBoundParam = 2;
     static constexpr int kLastBoundParam = 19;
-    static constexpr int kMaxInFlight = 3;
-    static constexpr int kDataTimeoutMs = 8000;
 
     explicit LanesBoundsGetter(QObject *parent = nullptr);
     ~LanesBoundsGetter() override;
 
     // Registers the labels of a display item (1, 2 or 3).
     void setItemLabels(int item, ParStateLabel *resultLabel, StateLabel *valueLabel);
-    void setProgressBars(QProgressBar *marks, QProgressBar *params);
 
     void start();
-    void abort();
-    void reset();
+    // Also the data, the unread answers and the value labels.
+    void reset() override;
 
-    bool isRunning() const { return m_running; }
     LanesBoundsData lanesBounds() const { return m_lanesBounds; }
-    int pendingCount() const { return m_pendingRequests.size(); }
-    int inFlightCount() const { return m_inFlightRequests.size(); }
     // Answers of this read-out that could not be read (see answerNotRead).
     int unreadAnswers() const { return m_unreadAnswers; }
-    QTimer *dataTimer() { return &m_dataTimer; }
 
     // The text of a LanesState value ("" for an unknown value) and its
     // colour; an unknown value takes the window-text colour of the parent's
@@ -108,31 +96,23 @@ public slots:
     void onDataTimedOut();
 
 private:
+    Progress progressOf(const LanesBoundsRequest &request) const override;
+    void emitRequest(const LanesBoundsRequest &request) override;
+    void emitFinished(bool isReadyToClose, bool isSucceeded) override;
+
     static int commandKeyOf(int kind, uchar xBlock, uchar param);
 
     void queueRequest(int kind, uchar xBlock = 0, uchar param = 0);
-    void sendPendingRequests();
-    void sendRequest(int index);
-    int findInFlight(int kind, uchar xBlock, uchar param) const;
-    void removeRequest(int kind, uchar xBlock, uchar param);
     void requestBoundsParam(uchar xBlock, uchar param);
     void showCount(int item, int value);
-    bool tryFinish(bool emitData);
+    void takeAnswer(int item);
+    void tryFinishWithData();
     void emitLanesBounds();
     void noteUnread(const QString &description);
     void showValue(int item, const QString &text);
+    void showStateValue(int state);
 
-    QMap<int, StateLabel *> m_valueLabels;
-    QProgressBar *m_marksProgress = nullptr;
-    QProgressBar *m_paramsProgress = nullptr;
     LanesBoundsData m_lanesBounds;
-    QList<LanesBoundsRequest> m_pendingRequests;
-    QList<LanesBoundsRequest> m_inFlightRequests;
-    int m_paramsCount = 0;
     int m_unreadAnswers = 0;
-    ParHandler m_parHandler;
-    QTimer m_dataTimer;
-    bool m_working = false;
-    bool m_running = false;
     bool m_applying = false;
 };

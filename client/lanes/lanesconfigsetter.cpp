@@ -1,12 +1,8 @@
 #include "lanesconfigsetter.h"
 
 #include "ivexor17client.h"
-#include "lanesprogress.h"
-#include "lanesqueue.h"
 #include "parstatelabel.h"
 #include "statelabel.h"
-
-#include <QProgressBar>
 
 #include <cmath>
 
@@ -59,8 +55,6 @@ int lanesCommandOf(int kind)
 LanesConfigSetter::LanesConfigSetter(QObject *parent)
     : QObject(parent)
 {
-    m_dataTimer.setSingleShot(true);
-    m_dataTimer.setInterval(kDataTimeoutMs);
     connect(&m_dataTimer, SIGNAL(timeout()), this, SLOT(onDataTimedOut()));
 }
 
@@ -69,14 +63,7 @@ LanesConfigSetter::~LanesConfigSetter() = default;
 void LanesConfigSetter::setItemLabels(int item, ParStateLabel *resultLabel, StateLabel *valueLabel)
 {
     m_parHandler.addSetCommand(commandKeyOf(item, 0, 0), item);
-    m_parHandler.addLabel(item, resultLabel, -1);
-    m_valueLabels.insert(item, valueLabel);
-}
-
-void LanesConfigSetter::setProgressBars(QProgressBar *marks, QProgressBar *params)
-{
-    m_marksProgress = marks;
-    m_paramsProgress = params;
+    addItemLabels(item, resultLabel, valueLabel);
 }
 
 void LanesConfigSetter::startApplyingRoad(QRectF dimensions)
@@ -221,21 +208,13 @@ void LanesConfigSetter::reset()
     // must not reach what is shown next.
     if (!m_running)
         m_dataTimer.stop();
-    m_pendingRequests.clear();
-    m_inFlightRequests.clear();
-    m_marksCount = 0;
-    m_paramsCount = 0;
-    m_parHandler.hideStates(false);
-    LanesProgress::reset(m_marksProgress);
-    LanesProgress::reset(m_paramsProgress);
+    LanesProcedure::reset();
 }
 
 void LanesConfigSetter::start(bool applyUserConfig, int lanesToDetect)
 {
-    if (m_running)
+    if (!beginRun())
         return;
-    m_running = true;
-    reset();
     if (applyUserConfig) {
         requestTotalCount(m_lanesTotalCount);
         requestLanesCommand(KindClearUserConfig);
@@ -247,39 +226,25 @@ void LanesConfigSetter::start(bool applyUserConfig, int lanesToDetect)
     }
 }
 
-void LanesConfigSetter::abort()
+void LanesConfigSetter::queueRequest(int kind, const QVariant &value, uchar block, uchar param)
 {
-    // After a finished run the timer counts down to the order to close, which an abort
-    // makes void as well.
-    m_dataTimer.stop();
-    if (!m_running)
-        return;
-    m_running = false;
-    emit finished(true, false);
-}
-
-void LanesConfigSetter::appendRequest(const LanesConfigRequest &request)
-{
-    m_pendingRequests.append(request);
-    sendPendingRequests();
+    LanesConfigRequest request;
+    request.kind = kind;
+    request.block = block;
+    request.param = param;
+    request.value = value;
+    request.commandKey = commandKeyOf(kind, block, param);
+    appendRequest(request);
 }
 
 void LanesConfigSetter::requestTotalCount(int count)
 {
-    LanesConfigRequest request;
-    request.kind = KindTotalCount;
-    request.value = count;
-    request.commandKey = commandKeyOf(KindTotalCount, 0, 0);
-    appendRequest(request);
+    queueRequest(KindTotalCount, count);
 }
 
 void LanesConfigSetter::requestLanesCommand(int kind)
 {
-    LanesConfigRequest request;
-    request.kind = kind;
-    request.value = lanesCommandOf(kind);
-    request.commandKey = commandKeyOf(kind, 0, 0);
-    appendRequest(request);
+    queueRequest(kind, lanesCommandOf(kind));
 }
 
 void LanesConfigSetter::requestBlocks()
@@ -312,106 +277,59 @@ void LanesConfigSetter::requestBlocks()
 
 void LanesConfigSetter::requestConfigParam(uchar block, uchar param, const QVariant &value)
 {
-    if (param <= kMaskParam)
-        LanesProgress::setMaximum(m_marksProgress, ++m_marksCount);
-    else
-        LanesProgress::setMaximum(m_paramsProgress, ++m_paramsCount);
-    LanesConfigRequest request;
-    request.kind = KindConfigParam;
-    request.block = block;
-    request.param = param;
-    request.value = value;
-    request.commandKey = commandKeyOf(KindConfigParam, block, param);
-    appendRequest(request);
+    queueRequest(KindConfigParam, value, block, param);
 }
 
-void LanesConfigSetter::sendPendingRequests()
+LanesConfigSetter::Progress LanesConfigSetter::progressOf(const LanesConfigRequest &request) const
 {
-    LanesQueue::sendPending(m_running, kMaxInFlight, m_pendingRequests, m_inFlightRequests,
-                            [this](int index) { sendRequest(index); });
+    if (request.kind != KindConfigParam)
+        return Progress::None;
+    return request.param <= kMaskParam ? Progress::Marks : Progress::Params;
 }
 
-void LanesConfigSetter::sendRequest(int index)
+void LanesConfigSetter::emitRequest(const LanesConfigRequest &request)
 {
-    m_dataTimer.start();
-    if (!m_working)
-        return;
-    LanesConfigRequest &request = m_inFlightRequests[index];
-    // Counted before the emission: the queue reports synchronously.
-    ++request.inQueue;
-    const LanesConfigRequest sent = request;
-    switch (sent.kind) {
-    case KindTotalCount: emit setLanesTotalCount(sent.value.toInt()); break;
+    switch (request.kind) {
+    case KindTotalCount: emit setLanesTotalCount(request.value.toInt()); break;
     case KindConfigParam:
-        if (sent.param == kMaskParam)
-            emit setLanesConfigParam(sent.block, sent.param, QVariant(sent.value.toUInt()));
+        if (request.param == kMaskParam)
+            emit setLanesConfigParam(request.block, request.param,
+                                     QVariant(request.value.toUInt()));
         else
-            emit setLanesConfigParam(sent.block, sent.param, QVariant(sent.value.toDouble()));
+            emit setLanesConfigParam(request.block, request.param,
+                                     QVariant(request.value.toDouble()));
         break;
-    default: emit runLanesCommand(sent.value.toInt()); break;
+    default: emit runLanesCommand(request.value.toInt()); break;
     }
 }
 
-bool LanesConfigSetter::tryFinish()
+void LanesConfigSetter::emitFinished(bool isReadyToClose, bool isSucceeded)
 {
-    if (!m_pendingRequests.isEmpty() || !m_inFlightRequests.isEmpty())
-        return false;
-    LanesProgress::complete(m_marksProgress);
-    LanesProgress::complete(m_paramsProgress);
-    m_running = false;
-    emit finished(false, true);
-    return true;
+    emit finished(isReadyToClose, isSucceeded);
 }
 
 void LanesConfigSetter::onDataTimedOut()
 {
-    if (tryFinish()) {
-        emit finished(true, true);
-        return;
-    }
-    // Only what has ended in the client's queue without being done goes out
-    // again; a command still queued or in flight there is waited for.
-    LanesQueue::resendEnded(m_inFlightRequests, [this](int index) { sendRequest(index); });
-    sendPendingRequests();
-    if (m_running && !m_dataTimer.isActive())
-        m_dataTimer.start();
+    dataTimedOut();
 }
 
 void LanesConfigSetter::showRadarState(int state)
 {
-    LanesQueue::showRadarState(state, m_working, m_parHandler, m_inFlightRequests);
+    followRadarState(state);
 }
 
 void LanesConfigSetter::showCommandState(int command, int state, int error)
 {
-    if (!m_running)
-        return;
-    const bool ended = LanesQueue::isEnded(state);
-    bool own = false;
-    for (LanesConfigRequest &request : m_inFlightRequests) {
-        if (request.commandKey != command)
-            continue;
-        own = true;
-        if (ended && request.inQueue > 0)
-            --request.inQueue;
-    }
     // States of other panels' commands and of the mandatory gets say nothing
     // about this procedure's commands.
-    if (!own)
+    if (!m_running || !noteCommandState(command, state))
         return;
     if (m_working)
         m_parHandler.showCommandState(command, state, error);
     m_dataTimer.start();
     if (state != IVexor17Client::CommandDone)
         return;
-    for (int i = m_inFlightRequests.size() - 1; i >= 0; --i) {
-        const LanesConfigRequest &request = m_inFlightRequests.at(i);
-        if (request.commandKey != command)
-            continue;
-        if (request.kind == KindConfigParam)
-            LanesProgress::step(request.param > kMaskParam ? m_paramsProgress : m_marksProgress);
-        m_inFlightRequests.removeAt(i);
-    }
+    removeInFlight(command);
     sendPendingRequests();
     tryFinish();
 }

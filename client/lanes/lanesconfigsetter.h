@@ -2,19 +2,17 @@
 
 #include "laneatblock.h"
 #include "lanesconfigrequest.h"
-#include "parhandler.h"
+#include "lanesprocedure.h"
 
 #include <QList>
 #include <QMap>
 #include <QObject>
 #include <QPolygonF>
 #include <QRectF>
-#include <QTimer>
 #include <QVariant>
 #include <QVector>
 
 class ParStateLabel;
-class QProgressBar;
 class StateLabel;
 
 // LanesCommand: the argument of the client's sendCmdRunLanesCommand.
@@ -27,13 +25,12 @@ enum : int { BeginAutoDetection = 2, ClearUserConfig = 3, ApplyUserConfig = 4 };
 // lanes present there with their lateral bounds, runs of equal blocks reduced
 // to their ends. On request it writes that configuration to the radar (lane
 // count, clear, the blocks' parameters, apply), or sets the number of lanes
-// to detect and starts the radar's auto-detection. At most three of its
-// commands are in the client's queue at a time; each is complete when the
-// client reports it done, and a single-shot 8000 ms timer, restarted by its
-// own commands, sends again what ended without being done. The lane
-// configuration window owns it; the main window wires it to the road
-// builder and to the client.
-class LanesConfigSetter : public QObject
+// to detect and starts the radar's auto-detection. Its requests, their
+// time-out, labels and bars are those of a LanesProcedure; each is complete
+// when the client reports it done, and every state of its own commands
+// restarts the timer too. The lane configuration window owns it; the main
+// window wires it to the road builder and to the client.
+class LanesConfigSetter : public QObject, public LanesProcedure<LanesConfigRequest>
 {
     Q_OBJECT
     Q_DISABLE_COPY(LanesConfigSetter)
@@ -51,8 +48,6 @@ public:
     static constexpr int kBlocksCount = 11;
     static constexpr double kBlockStep = 10.0;
     static constexpr int kMaxLanes = 9;
-    static constexpr int kMaxInFlight = 3;
-    static constexpr int kDataTimeoutMs = 8000;
     // Parameters of a block.
     static constexpr int kDistanceParam = 0;
     static constexpr int kMaskParam = 1;
@@ -62,22 +57,14 @@ public:
 
     // Registers the labels of a request kind (1, 3, 4 or 5).
     void setItemLabels(int item, ParStateLabel *resultLabel, StateLabel *valueLabel);
-    void setProgressBars(QProgressBar *marks, QProgressBar *params);
 
     void start(bool applyUserConfig, int lanesToDetect);
-    // Ends a run without success; a finished run's pending order to close is dropped too.
-    void abort();
-    // Empties the requests, the labels and the bars; while idle it also drops a finished
-    // run's pending order to close.
-    void reset();
+    // While idle it also drops a finished run's pending order to close.
+    void reset() override;
 
     int lanesTotalCount() const { return m_lanesTotalCount; }
-    bool isRunning() const { return m_running; }
     // Block i stands for 10 * i m; lane key to the lane there.
     QVector<QMap<int, LaneAtBlock>> blocks() const { return m_blocks; }
-    int pendingCount() const { return m_pendingRequests.size(); }
-    int inFlightCount() const { return m_inFlightRequests.size(); }
-    QTimer *dataTimer() { return &m_dataTimer; }
 
 signals:
     void finished(bool isReadyToClose, bool isSucceeded);
@@ -96,6 +83,10 @@ public slots:
     void onDataTimedOut();
 
 private:
+    Progress progressOf(const LanesConfigRequest &request) const override;
+    void emitRequest(const LanesConfigRequest &request) override;
+    void emitFinished(bool isReadyToClose, bool isSucceeded) override;
+
     static bool equalBlocks(const QMap<int, LaneAtBlock> &a, const QMap<int, LaneAtBlock> &b);
 
     void buildBlocks();
@@ -103,14 +94,11 @@ private:
     void closeGaps();
     void dropRepeatedBlocks();
 
+    void queueRequest(int kind, const QVariant &value, uchar block = 0, uchar param = 0);
     void requestTotalCount(int count);
     void requestLanesCommand(int kind);
     void requestBlocks();
     void requestConfigParam(uchar block, uchar param, const QVariant &value);
-    void appendRequest(const LanesConfigRequest &request);
-    void sendPendingRequests();
-    void sendRequest(int index);
-    bool tryFinish();
 
     QList<QPolygonF> m_borderLines;
     QMap<int, QPolygonF> m_centerLines;
@@ -118,15 +106,4 @@ private:
     int m_minLane = 0;
     int m_maxLane = 0;
     int m_lanesTotalCount = 0;
-    QMap<int, StateLabel *> m_valueLabels;
-    QProgressBar *m_marksProgress = nullptr;
-    QProgressBar *m_paramsProgress = nullptr;
-    QList<LanesConfigRequest> m_pendingRequests;
-    QList<LanesConfigRequest> m_inFlightRequests;
-    int m_marksCount = 0;
-    int m_paramsCount = 0;
-    ParHandler m_parHandler;
-    QTimer m_dataTimer;
-    bool m_working = false;
-    bool m_running = false;
 };

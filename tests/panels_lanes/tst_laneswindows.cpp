@@ -1,6 +1,7 @@
 // The lane boundaries and lane configuration windows: their forms, what a
 // show starts and clears, a show from the window system that changes
-// nothing, closing early, the closing note and closing on request.
+// nothing, closing early, the closing note, closing on request and a closed
+// window that a finished run does not reach.
 
 #include "ivexor17client.h"
 #include "lanesboundsgetter.h"
@@ -84,6 +85,7 @@ private slots:
     void boundsCloseAborts();
     void boundsClosingNote();
     void boundsNotesUnreadAnswers();
+    void boundsClosedAfterReadOutStaysClosed();
     void configForm();
     void configShowTakesRoadCount();
     void configButtonsStartProcedures_data();
@@ -327,6 +329,43 @@ void TestLanesWindows::configButtonsStartProcedures()
     QCOMPARE(window.findChild<ParStateLabel *>(resultLabel)->state(),
              int(ParLabelState::InProgress));
     window.close();
+}
+
+// A read-out done, the window closed before it closes itself: the order to close of that
+// read-out does not reach the closed window, and the next show runs a new one to its end.
+void TestLanesWindows::boundsClosedAfterReadOutStaysClosed()
+{
+    LanesBoundsWidget window(nullptr);
+    LanesBoundsGetter *getter = window.getter();
+    getter->showRadarState(kWorking);
+    window.show();
+    getter->showLanesTotalCount(0);
+    getter->showLanesFoundCount(0);
+    getter->showLanesState(LanesState::NotDefined);
+    auto *note = child<QLabel>(&window, "gettingFinishedLabel");
+    QVERIFY(!note->text().isEmpty());
+    QVERIFY(getter->dataTimer()->isActive());
+
+    window.close();
+    QSignalSpy finished(getter, SIGNAL(finished(bool, bool)));
+    QSignalSpy closing(&window, SIGNAL(aboutToClose()));
+    // The rest of the closing time, made short.
+    getter->dataTimer()->setInterval(1);
+    QTest::qWait(50);
+    QCOMPARE(finished.size(), 0);
+    QCOMPARE(closing.size(), 0);
+
+    QSignalSpy totals(getter, SIGNAL(getLanesTotalCount()));
+    window.show();
+    QCOMPARE(totals.size(), 1);
+    QVERIFY(note->text().isEmpty());
+    getter->showLanesTotalCount(0);
+    getter->showLanesFoundCount(0);
+    getter->showLanesState(LanesState::NotDefined);
+    QCOMPARE(note->text(), QStringLiteral("All done. This window will close automatically soon."));
+    QTRY_VERIFY(!window.isVisible());
+    QCOMPARE(closing.size(), 1);
+    QCOMPARE(finished.constLast(), (QVariantList{ true, true }));
 }
 
 void TestLanesWindows::configSpontaneousShowKeepsControls()

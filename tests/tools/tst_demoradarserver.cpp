@@ -841,6 +841,7 @@ void TestDemoRadarServer::servesTheNamedScene_data()
     QTest::newRow("flowing") << int(RoadScene::Kind::Flowing) << 0;
     QTest::newRow("jam") << int(RoadScene::Kind::Jam) << 10;
     QTest::newRow("capacity") << int(RoadScene::Kind::Capacity) << 64;
+    QTest::newRow("rush") << int(RoadScene::Kind::Rush) << 64;
 }
 
 void TestDemoRadarServer::servesTheNamedScene()

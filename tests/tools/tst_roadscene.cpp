@@ -11,8 +11,10 @@
 namespace {
 
 constexpr double kFrame = RoadScene::kFrameSeconds;
-// What the radar's noise adds to a reported speed at most, m/s.
+// What the radar's noise adds to a reported speed and to a reported place
+// along the road at most, m/s and m.
 constexpr double kSpeedNoise = 0.15;
+constexpr double kPositionNoise = 0.08;
 // Half the road's width over its lanes, m.
 constexpr double kLanesHalfWidth = 3.5;
 constexpr double kLongestVehicle = 17.0; // m
@@ -65,16 +67,18 @@ private slots:
     void polygonsCountEveryObjectOnce();
     void vehiclesNeverRunIntoEachOther_data();
     void vehiclesNeverRunIntoEachOther();
-    void capacityKeepsEveryIdOnTheRoad();
+    void keepsEveryIdOnTheRoad_data();
+    void keepsEveryIdOnTheRoad();
     void flowingOvertakesThroughTheOncomingLane();
     void jamStopsAndGoes();
 };
 
 void TestRoadScene::namesTheScenes()
 {
-    QCOMPARE(RoadScene::loadNames(), QStringList({ "straight", "flowing", "jam", "capacity" }));
+    QCOMPARE(RoadScene::loadNames(),
+             QStringList({ "straight", "flowing", "jam", "capacity", "rush" }));
     QCOMPARE(RoadScene::names(),
-             QStringList({ "normal", "straight", "flowing", "jam", "capacity" }));
+             QStringList({ "normal", "straight", "flowing", "jam", "capacity", "rush" }));
     for (const QString &name : RoadScene::names()) {
         RoadScene::Kind kind = RoadScene::Kind::Normal;
         QVERIFY(RoadScene::kindOf(name, &kind));
@@ -163,6 +167,7 @@ void TestRoadScene::speedsStayInTheSceneRange_data()
     QTest::newRow("flowing") << "flowing" << 10.0 << 35.0 << kSpeedNoise;
     QTest::newRow("jam") << "jam" << 0.0 << 10.0 << kSpeedNoise;
     QTest::newRow("capacity") << "capacity" << 0.0 << 8.0 << kSpeedNoise;
+    QTest::newRow("rush") << "rush" << 10.0 << 30.0 << kSpeedNoise;
 }
 
 void TestRoadScene::speedsStayInTheSceneRange()
@@ -198,6 +203,7 @@ void TestRoadScene::speedsAndHeadingsChangeEveryFrame_data()
     QTest::newRow("flowing") << "flowing";
     QTest::newRow("jam") << "jam";
     QTest::newRow("capacity") << "capacity";
+    QTest::newRow("rush") << "rush";
 }
 
 void TestRoadScene::speedsAndHeadingsChangeEveryFrame()
@@ -310,12 +316,22 @@ void TestRoadScene::polygonsCountEveryObjectOnce()
         }
         int onTheLanes = 0;
         for (const RoadScene::Object &object : road.objects()) {
-            if (object.x >= RoadScene::kRoadStartX && object.x <= RoadScene::kRoadEndX
-                && std::abs(object.y) <= kLanesHalfWidth)
+            QVERIFY(std::abs(object.y) <= kLanesHalfWidth);
+            if (object.x >= RoadScene::kRoadStartX && object.x <= RoadScene::kRoadEndX) {
                 ++onTheLanes;
+                continue;
+            }
+            // Off them only by the radar's noise, entering or leaving at an
+            // end of the road (at speed and with every id on the road,
+            // several in a frame).
+            QVERIFY2(object.x >= RoadScene::kRoadStartX - kPositionNoise
+                             && object.x <= RoadScene::kRoadEndX + kPositionNoise,
+                     qPrintable(QStringLiteral("frame %1 id %2 at %3")
+                                        .arg(frame)
+                                        .arg(object.id)
+                                        .arg(object.x)));
         }
         QCOMPARE(present, onTheLanes);
-        QVERIFY(onTheLanes + 2 >= road.objects().size());
         QVERIFY(passed >= passedBefore);
         passedBefore = passed;
     }
@@ -357,10 +373,22 @@ void TestRoadScene::vehiclesNeverRunIntoEachOther()
     }
 }
 
-void TestRoadScene::capacityKeepsEveryIdOnTheRoad()
+void TestRoadScene::keepsEveryIdOnTheRoad_data()
 {
+    QTest::addColumn<QString>("scene");
+    // Farther than a vehicle goes in a frame, m: a step longer is an id
+    // that went to another vehicle.
+    QTest::addColumn<double>("reach");
+    QTest::newRow("capacity") << "capacity" << 1.0;
+    QTest::newRow("rush") << "rush" << 2.0;
+}
+
+void TestRoadScene::keepsEveryIdOnTheRoad()
+{
+    QFETCH(QString, scene);
+    QFETCH(double, reach);
     constexpr int kFrames = 2400;
-    RoadScene road(RoadScene::Kind::Capacity);
+    RoadScene road(kindNamed(qPrintable(scene)));
     QMap<uchar, RoadScene::Object> last = {};
     int alongTheRoad = 0;
     int acrossTheRoad = 0;
@@ -378,14 +406,14 @@ void TestRoadScene::capacityKeepsEveryIdOnTheRoad()
                 continue;
             const RoadScene::Object &before = last.value(object.id);
             const bool otherHalf = (before.y < 0) != (object.y < 0);
-            if (std::abs(object.x - before.x) < 1.0 && !otherHalf)
+            if (std::abs(object.x - before.x) < reach && !otherHalf)
                 continue;
             // A vehicle left and one entering took its id at once, at the
             // start of its lane: outgoing ones at X 0, oncoming at X 100.
             const bool outgoing = object.y < 0;
-            QVERIFY2(outgoing ? object.x < 1.0 : object.x > RoadScene::kRoadEndX - 1.0,
+            QVERIFY2(outgoing ? object.x < reach : object.x > RoadScene::kRoadEndX - reach,
                      qPrintable(QString::number(object.x)));
-            QVERIFY(before.y < 0 ? before.x > RoadScene::kRoadEndX - 1.0 : before.x < 1.0);
+            QVERIFY(before.y < 0 ? before.x > RoadScene::kRoadEndX - reach : before.x < reach);
             ++(otherHalf ? acrossTheRoad : alongTheRoad);
         }
         if (frame > 0)

@@ -29,6 +29,9 @@ const SceneName kScenes[] = {
     { RoadScene::Kind::Jam, "jam", "a jam on both lanes, stop and go at 0 to 10 m/s" },
     { RoadScene::Kind::Capacity, "capacity",
       "all 64 object ids on the road at every frame, an id that leaves entering again at once" },
+    { RoadScene::Kind::Rush, "rush",
+      "all 64 object ids on the road at every frame at 10 to 30 m/s, following closely and "
+      "swaying, an id that leaves entering again at once" },
 };
 
 // Raw points: every vehicle reflects near its end nearest to X 0 and
@@ -86,6 +89,7 @@ std::unique_ptr<SceneTraffic> trafficOf(RoadScene::Kind kind)
     case RoadScene::Kind::Jam: return std::make_unique<RoadTraffic>(RoadTraffic::Profile::Jam);
     case RoadScene::Kind::Capacity:
         return std::make_unique<RoadTraffic>(RoadTraffic::Profile::Capacity);
+    case RoadScene::Kind::Rush: return std::make_unique<RoadTraffic>(RoadTraffic::Profile::Rush);
     }
     return std::make_unique<NormalTraffic>();
 }

@@ -23,13 +23,14 @@ class SceneTraffic;
 //   flowing   traffic at 10 to 35 m/s, following and overtaking
 //   jam       stop and go at 0 to 10 m/s on both lanes
 //   capacity  every object id on the road at every frame
+//   rush      every object id on the road at every frame, at 10 to 30 m/s
 //
 // Every scene but the normal one sends 128 raw points and the statistics
 // of 16 polygons in every frame.
 class RoadScene
 {
 public:
-    enum class Kind { Normal, Straight, Flowing, Jam, Capacity };
+    enum class Kind { Normal, Straight, Flowing, Jam, Capacity, Rush };
 
     static constexpr double kRoadStartX = 0.0;
     static constexpr double kRoadEndX = 100.0;
@@ -106,8 +107,8 @@ public:
     RoadScene(const RoadScene &) = delete;
     RoadScene &operator=(const RoadScene &) = delete;
 
-    // Every scene's name, and those of the four load scenes that the
-    // benchmarks run ("straight", "flowing", "jam", "capacity").
+    // Every scene's name, and those of the five load scenes that the
+    // benchmarks run ("straight", "flowing", "jam", "capacity", "rush").
     static QStringList names();
     static QStringList loadNames();
     // False for a name that is no scene.

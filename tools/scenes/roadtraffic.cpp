@@ -19,16 +19,12 @@ constexpr double kNoiseSpeedY = 0.05; // m/s
 // Below this speed a driver gives no throttle of its own.
 constexpr double kCreepSpeed = 0.5; // m/s
 
-// Two lateral places closer than this are in one lane (one file in the
-// capacity scene).
+// Two lateral places closer than this are in one lane.
 constexpr double kSameLane = 2.0; // m
-constexpr double kSameFile = 1.2; // m
 
 // Slow drift of a driver's desired speed: a step at most each time step,
-// within a bound.
+// within the profile's bound.
 constexpr double kDriftStep = 0.03; // m/s
-constexpr double kFlowingDrift = 1.0; // m/s
-constexpr double kSlowDrift = 0.3; // m/s
 
 // Overtaking: a driver whose own speed is at least kOvertakeGain above that
 // of the one ahead, held up within kOvertakeReach, passes at its own speed
@@ -90,28 +86,22 @@ constexpr double kJamArrivalMax = 4.6; // s
 constexpr double kJamEntryGap = 1.0; // m beyond the model's gap before one more comes
 constexpr double kJamEntryU = -30.0; // m before the road
 
-// Capacity: sixteen vehicles a file on the road, spaced kCapacitySpacing
-// at the start; beyond the end they drive on out of sight for
-// kGhostStretch at the speed that the road there allows, which changes
-// every kHeadMinSeconds..kHeadMaxSeconds to a speed of
-// kHeadSlowest..kHeadFastest, reached at kHeadRate.
-constexpr int kCapacityFiles = 4;
-constexpr int kCapacityPerFile = SceneTraffic::kObjectIdCount / kCapacityFiles;
+// Capacity: four files of sixteen on the road, spaced kCapacitySpacing at
+// the start; beyond the end they drive on out of sight for kCapacityGhostStretch
+// at the speed that the road there allows.
+constexpr int kCapacityPerFile = SceneTraffic::kObjectIdCount / 4;
 constexpr double kCapacitySpacing = 6.2; // m
-constexpr double kCapacityFirst = 0.3; // m
-constexpr int kCapacityGhosts = 8;
-constexpr double kCapacityStartSpeed = 3.0; // m/s
-constexpr double kGhostStretch = 50.0; // m
-constexpr double kHeadSlowest = 1.5; // m/s
-constexpr double kHeadFastest = 7.0; // m/s
+constexpr double kCapacityGhostStretch = 50.0; // m
+// Rush: eight files of eight, spread over the road's length, and more out
+// of sight beyond the end for kRushGhostStretch.
+constexpr int kRushFilesPerLane = 4;
+constexpr int kRushPerFile = SceneTraffic::kObjectIdCount / (2 * kRushFilesPerLane);
+constexpr double kRushGhostStretch = 80.0; // m
+// The speed beyond the end changes every kHeadMinSeconds..kHeadMaxSeconds.
+// The room at the starts is that for a car of kHeadRoomLength.
 constexpr double kHeadMinSeconds = 5.0;
 constexpr double kHeadMaxSeconds = 15.0;
-constexpr double kHeadRate = 0.4; // m/s2
-// It holds them back fully with kHeadRoomLow of room for a car of
-// kHeadRoomLength at the best start, not at all with kHeadRoomSpan more.
 constexpr double kHeadRoomLength = 3.0; // m
-constexpr double kHeadRoomLow = 0.3; // m
-constexpr double kHeadRoomSpan = 2.0; // m
 // An entering vehicle goes where there is most room, give or take this.
 constexpr double kEntryChoice = 2.0; // m
 // With less room than this a motorcycle comes instead.
@@ -134,6 +124,7 @@ RoadTraffic::RoadTraffic(Profile profile)
       m_params(paramsOf(profile)),
       m_random(m_params.seed)
 {
+    Q_ASSERT(fileCount() <= kMostFiles);
     populate();
     // Into the traffic's own steady state before the first frame.
     for (double t = 0.0; t < m_params.warmUpSeconds; t += kStepSeconds)
@@ -167,6 +158,7 @@ RoadTraffic::Params RoadTraffic::paramsOf(Profile profile)
         params.minGap = 2.0;
         params.timeGap = 1.2;
         params.throttleNoise = 0.3;
+        params.drift = 1.0;
         params.swayMin = 0.1;
         params.swayMax = 0.3;
         params.swayWaveMin = 150.0;
@@ -184,6 +176,7 @@ RoadTraffic::Params RoadTraffic::paramsOf(Profile profile)
         params.minGap = 1.5;
         params.timeGap = 0.9;
         params.throttleNoise = 0.2;
+        params.drift = 0.3;
         params.swayMin = 0.05;
         params.swayMax = 0.15;
         params.swayWaveMin = 20.0;
@@ -193,7 +186,7 @@ RoadTraffic::Params RoadTraffic::paramsOf(Profile profile)
         break;
     case Profile::Capacity:
         params.entryU = 0.0;
-        params.exitU = kRoadEndX + kGhostStretch;
+        params.exitU = kRoadEndX + kCapacityGhostStretch;
         params.minSpeed = 0.0;
         params.maxSpeed = 8.0;
         params.acceleration = 1.0;
@@ -201,8 +194,20 @@ RoadTraffic::Params RoadTraffic::paramsOf(Profile profile)
         params.minGap = 0.8;
         params.timeGap = 0.35;
         params.throttleNoise = 0.15;
+        params.drift = 0.3;
         params.files = 2;
         params.fileOffset = 0.85;
+        params.sameFile = 1.2;
+        params.perFile = kCapacityPerFile;
+        params.spacing = kCapacitySpacing;
+        params.firstAt = 0.3;
+        params.ghosts = 8;
+        params.startSpeed = 3.0;
+        params.headSlowest = 1.5;
+        params.headFastest = 7.0;
+        params.headRate = 0.4;
+        params.headRoomLow = 0.3;
+        params.headRoomSpan = 2.0;
         params.swayMin = 0.05;
         params.swayMax = 0.12;
         params.swayWaveMin = 20.0;
@@ -210,7 +215,41 @@ RoadTraffic::Params RoadTraffic::paramsOf(Profile profile)
         params.warmUpSeconds = 30.0;
         params.seed = 303u;
         break;
+    case Profile::Rush:
+        params.entryU = 0.0;
+        params.exitU = kRoadEndX + kRushGhostStretch;
+        params.minSpeed = 10.0;
+        params.maxSpeed = 30.0;
+        params.acceleration = 2.0;
+        params.braking = 3.0;
+        params.minGap = 1.0;
+        params.timeGap = 0.2;
+        params.throttleNoise = 0.4;
+        params.drift = 1.0;
+        params.files = kRushFilesPerLane;
+        params.fileOffset = 0.4;
+        params.sameFile = 0.4;
+        params.perFile = kRushPerFile;
+        params.spacing = (kRoadEndX - kRoadStartX) / kRushPerFile;
+        params.firstAt = 0.3;
+        params.ghosts = int(kRushGhostStretch / params.spacing);
+        params.startSpeed = 20.0;
+        params.headSlowest = 11.0;
+        params.headFastest = 30.0;
+        params.headRate = 1.0;
+        params.headRoomLow = 0.0;
+        params.headRoomSpan = 3.0;
+        params.swayMin = 0.08;
+        params.swayMax = 0.18;
+        params.swayWaveMin = 40.0;
+        params.swayWaveMax = 100.0;
+        params.warmUpSeconds = 30.0;
+        params.desiredMax = 40.0;
+        params.seed = 404u;
+        break;
     }
+    if (params.desiredMax <= 0.0)
+        params.desiredMax = params.maxSpeed - kCreepSpeed;
     return params;
 }
 
@@ -267,6 +306,22 @@ RoadTraffic::Driver RoadTraffic::newDriver(int direction, int file, double front
             driver.ownSpeed = uniform(6.5, 7.4);
         }
         break;
+    case Profile::Rush:
+        // In a hurry: most would drive faster than the road lets them.
+        if (kind < 0.12) { // motorcycles
+            driver.length = uniform(2.0, 2.3);
+            driver.ownSpeed = uniform(36.0, 40.0);
+        } else if (kind < 0.82) { // cars
+            driver.length = uniform(3.8, 4.8);
+            driver.ownSpeed = uniform(33.0, 40.0);
+        } else if (kind < 0.97) { // vans
+            driver.length = uniform(5.0, 6.5);
+            driver.ownSpeed = uniform(30.0, 35.0);
+        } else { // lorries and buses
+            driver.length = uniform(7.5, 10.0);
+            driver.ownSpeed = uniform(22.0, 26.0);
+        }
+        break;
     }
     driver.swayAmplitude = uniform(m_params.swayMin, m_params.swayMax);
     driver.swayWave = 2 * M_PI / uniform(m_params.swayWaveMin, m_params.swayWaveMax);
@@ -303,29 +358,30 @@ void RoadTraffic::populate()
         }
         break;
     case Profile::Capacity:
-        // Sixteen a file on the road, all under their ids, and some more
-        // out of sight beyond its end.
-        for (int f = 0; f < kCapacityFiles; ++f) {
-            const int direction = f < 2 ? 1 : -1;
-            for (int k = 0; k < kCapacityPerFile + kCapacityGhosts; ++k) {
+    case Profile::Rush:
+        // A file's share of the ids on the road, all under their ids, and
+        // some more out of sight beyond its end.
+        for (int f = 0; f < fileCount(); ++f) {
+            const int direction = f < m_params.files ? 1 : -1;
+            for (int k = 0; k < m_params.perFile + m_params.ghosts; ++k) {
                 // Outgoing vehicles are seen from their rear, oncoming from
                 // their front: both stay on the road.
-                const double at = kCapacityFirst + k * kCapacitySpacing
-                        + (k >= kCapacityPerFile ? kRoadEndX - kCapacityPerFile * kCapacitySpacing
+                const double at = m_params.firstAt + k * m_params.spacing
+                        + (k >= m_params.perFile ? kRoadEndX - m_params.perFile * m_params.spacing
                                                  : 0.0);
-                Driver driver = newDriver(direction, f % 2, 0.0);
+                Driver driver = newDriver(direction, f % m_params.files, 0.0);
                 driver.front = direction > 0 ? at + driver.length : at;
-                driver.speed = kCapacityStartSpeed;
-                if (k < kCapacityPerFile) {
+                driver.speed = m_params.startSpeed;
+                if (k < m_params.perFile) {
                     driver.hasId = true;
-                    driver.id = uchar(f * kCapacityPerFile + k);
+                    driver.id = uchar(f * m_params.perFile + k);
                     m_usedIds |= quint64(1) << driver.id;
                 }
                 driver.serial = ++m_lastSerial;
                 m_drivers.append(driver);
             }
-            m_headSpeed[f] = kCapacityStartSpeed;
-            m_headTarget[f] = kCapacityStartSpeed;
+            m_headSpeed[f] = m_params.startSpeed;
+            m_headTarget[f] = m_params.startSpeed;
         }
         break;
     }
@@ -346,7 +402,7 @@ void RoadTraffic::step(double seconds)
     m_time += seconds;
     if (m_profile == Profile::Jam)
         updateLights();
-    if (m_profile == Profile::Capacity)
+    if (keepsEveryId())
         updateHeads(seconds);
 
     for (Driver &driver : m_drivers) {
@@ -375,11 +431,11 @@ void RoadTraffic::step(double seconds)
         driver.travelled += moved;
         if (driver.changeSeconds > 0.0 && m_time >= driver.changeStart + driver.changeSeconds)
             driver.changeSeconds = 0.0;
-        const double bound = m_profile == Profile::Flowing ? kFlowingDrift : kSlowDrift;
-        driver.drift = std::clamp(driver.drift + uniform(-kDriftStep, kDriftStep), -bound, bound);
+        driver.drift = std::clamp(driver.drift + uniform(-kDriftStep, kDriftStep), -m_params.drift,
+                                  m_params.drift);
     }
 
-    if (m_profile == Profile::Capacity) {
+    if (keepsEveryId()) {
         // A vehicle that leaves the road hands its id to one entering.
         // (Those entering are appended and looked at too: they are on the road.)
         for (int i = 0; i < m_drivers.size(); ++i) {
@@ -394,7 +450,7 @@ void RoadTraffic::step(double seconds)
                                        return driver.front - driver.length > m_params.exitU;
                                    }),
                     m_drivers.end());
-    if (m_profile != Profile::Capacity) {
+    if (!keepsEveryId()) {
         spawn();
         assignIds();
     }
@@ -443,8 +499,7 @@ double RoadTraffic::lateralSpeed(const Driver &driver) const
 
 double RoadTraffic::homeY(const Driver &driver, int file) const
 {
-    const double offset = m_params.files > 1 ? (file == 0 ? -1.0 : 1.0) * m_params.fileOffset : 0.0;
-    return laneCentreY(driver.direction) + offset;
+    return laneCentreY(driver.direction) + (2 * file - (m_params.files - 1)) * m_params.fileOffset;
 }
 
 bool RoadTraffic::inHomeLane(const Driver &driver) const
@@ -464,7 +519,7 @@ void RoadTraffic::startChange(Driver *driver, double toY, double seconds)
 
 RoadTraffic::Ahead RoadTraffic::leaderAt(const Driver &driver, double atY) const
 {
-    const double width = m_params.files > 1 ? kSameFile : kSameLane;
+    const double width = m_params.files > 1 ? m_params.sameFile : kSameLane;
     Ahead ahead;
     for (const Driver &other : m_drivers) {
         if (&other == &driver || other.direction != driver.direction)
@@ -485,7 +540,7 @@ RoadTraffic::Ahead RoadTraffic::leaderAt(const Driver &driver, double atY) const
 
 RoadTraffic::Ahead RoadTraffic::followerAt(const Driver &driver, double atY) const
 {
-    const double width = m_params.files > 1 ? kSameFile : kSameLane;
+    const double width = m_params.files > 1 ? m_params.sameFile : kSameLane;
     Ahead behind;
     for (const Driver &other : m_drivers) {
         if (&other == &driver || other.direction != driver.direction)
@@ -506,16 +561,17 @@ RoadTraffic::Ahead RoadTraffic::followerAt(const Driver &driver, double atY) con
 
 int RoadTraffic::headIndex(const Driver &driver) const
 {
-    return (driver.direction > 0 ? 0 : 2) + std::clamp(driver.file, 0, 1);
+    return (driver.direction > 0 ? 0 : m_params.files)
+            + std::clamp(driver.file, 0, m_params.files - 1);
 }
 
 double RoadTraffic::desiredSpeed(const Driver &driver) const
 {
     double speed = driver.ownSpeed + driver.drift + (driver.overtaking ? kOvertakeBoost : 0.0);
-    // Beyond the end the road lets the capacity files drive only so fast.
-    if (m_profile == Profile::Capacity && !driver.hasId)
+    // Beyond the end the road lets the files drive only so fast.
+    if (keepsEveryId() && !driver.hasId)
         speed = std::min(speed, m_headSpeed[headIndex(driver)]);
-    return std::clamp(speed, kCreepSpeed, m_params.maxSpeed - kCreepSpeed);
+    return std::clamp(speed, kCreepSpeed, m_params.desiredMax);
 }
 
 double RoadTraffic::followingAcceleration(const Driver &driver, double gap,
@@ -695,15 +751,18 @@ void RoadTraffic::updateHeads(double seconds)
     // The road beyond lets through only as many as can come in: with little
     // room at the starts of the files it holds the traffic back.
     double room = -kNowhere;
-    for (int f = 0; f < kCapacityFiles; ++f)
-        room = std::max(room, entryRoom(f < 2 ? 1 : -1, f % 2, kHeadRoomLength));
-    const double cap = kHeadFastest * std::clamp((room - kHeadRoomLow) / kHeadRoomSpan, 0.0, 1.0);
-    for (int f = 0; f < kCapacityFiles; ++f) {
+    for (int f = 0; f < fileCount(); ++f)
+        room = std::max(
+                room, entryRoom(f < m_params.files ? 1 : -1, f % m_params.files, kHeadRoomLength));
+    const double cap = m_params.minSpeed
+            + (m_params.headFastest - m_params.minSpeed)
+                    * std::clamp((room - m_params.headRoomLow) / m_params.headRoomSpan, 0.0, 1.0);
+    for (int f = 0; f < fileCount(); ++f) {
         if (m_time >= m_headUntil[f]) {
-            m_headTarget[f] = uniform(kHeadSlowest, kHeadFastest);
+            m_headTarget[f] = uniform(m_params.headSlowest, m_params.headFastest);
             m_headUntil[f] = m_time + uniform(kHeadMinSeconds, kHeadMaxSeconds);
         }
-        const double step = kHeadRate * seconds;
+        const double step = m_params.headRate * seconds;
         m_headSpeed[f] += std::clamp(m_headTarget[f] - m_headSpeed[f], -step, step);
         m_headSpeed[f] = std::min(m_headSpeed[f], std::max(cap, kCreepSpeed));
     }
@@ -764,7 +823,8 @@ double RoadTraffic::entryRoom(int direction, int file, double length) const
     for (const Driver &other : m_drivers) {
         if (other.direction != direction)
             continue;
-        if (std::abs(lateral(other) - y) >= kSameFile && std::abs(other.laneY - y) >= kSameFile)
+        if (std::abs(lateral(other) - y) >= m_params.sameFile
+            && std::abs(other.laneY - y) >= m_params.sameFile)
             continue;
         nearest = std::min(nearest, other.front - other.length);
     }
@@ -777,13 +837,14 @@ void RoadTraffic::enterAtOnce(uchar id)
     Driver driver = newDriver(1, 0, 0.0);
     // Where there is most room, give or take a little.
     double bestRoom = -kNowhere;
-    for (int f = 0; f < kCapacityFiles; ++f) {
-        const int direction = f < 2 ? 1 : -1;
-        const double room = entryRoom(direction, f % 2, driver.length) + uniform(0.0, kEntryChoice);
+    for (int f = 0; f < fileCount(); ++f) {
+        const int direction = f < m_params.files ? 1 : -1;
+        const int file = f % m_params.files;
+        const double room = entryRoom(direction, file, driver.length) + uniform(0.0, kEntryChoice);
         if (room > bestRoom) {
             bestRoom = room;
             driver.direction = direction;
-            driver.file = f % 2;
+            driver.file = file;
         }
     }
     double room = entryRoom(driver.direction, driver.file, driver.length);

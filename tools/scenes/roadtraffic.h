@@ -26,10 +26,16 @@
 //   across the road. The road beyond the ends lets the files go at a
 //   changing speed, and holds them back while the starts have no room.
 //   Vehicles now and then move over to the other file of their lane.
+// Rush: every object id on the road at every frame as in the capacity
+//   scene, but at 10 to 30 m/s: eight files of eight, four side by side in
+//   each lane, following at short time gaps and swaying; an id whose
+//   vehicle leaves goes at once to one that enters at the start of the
+//   file with the most room, in either direction. The road beyond the ends
+//   changes the files' speeds, as in the capacity scene.
 class RoadTraffic : public SceneTraffic
 {
 public:
-    enum class Profile { Flowing, Jam, Capacity };
+    enum class Profile { Flowing, Jam, Capacity, Rush };
 
     explicit RoadTraffic(Profile profile);
 
@@ -48,6 +54,9 @@ private:
         double exitU = 0.0;
         double minSpeed = 0.0;
         double maxSpeed = 0.0;
+        // The most a driver would like to drive at: by default a little
+        // below maxSpeed, so that none drives at it for long.
+        double desiredMax = 0.0;
         // The driver model: maximum acceleration, comfortable braking,
         // gap at standstill, time gap.
         double acceleration = 0.0;
@@ -55,9 +64,31 @@ private:
         double minGap = 0.0;
         double timeGap = 0.0;
         double throttleNoise = 0.0; // m/s2
-        // Files a lane holds and their offset from its centre.
+        // How far a driver's desired speed drifts from its own, at most.
+        double drift = 0.0; // m/s
+        // Files a lane holds side by side, centred on the lane and
+        // 2 * fileOffset apart, and how near to a file's line across the
+        // road a vehicle is in that file.
         int files = 1;
         double fileOffset = 0.0;
+        double sameFile = 0.0;
+        // Every id on the road (capacity, rush): the vehicles a file has on
+        // the road at the start, `spacing` apart from `firstAt` on, and
+        // `ghosts` more beyond its end, all at `startSpeed`. Beyond the end
+        // the road lets a file drive at a speed that changes every now and
+        // then to one of headSlowest..headFastest, reached at headRate; with
+        // less than headRoomLow of room at the best start it holds the
+        // files back to minSpeed, with headRoomSpan more not at all.
+        int perFile = 0;
+        double spacing = 0.0;
+        double firstAt = 0.0;
+        int ghosts = 0;
+        double startSpeed = 0.0;
+        double headSlowest = 0.0;
+        double headFastest = 0.0;
+        double headRate = 0.0; // m/s2
+        double headRoomLow = 0.0;
+        double headRoomSpan = 0.0;
         // Sway: amplitude and wavelength along the road.
         double swayMin = 0.0;
         double swayMax = 0.0;
@@ -104,6 +135,13 @@ private:
     };
 
     static Params paramsOf(Profile profile);
+    // Capacity and rush: every object id on the road at every frame.
+    bool keepsEveryId() const
+    {
+        return m_profile == Profile::Capacity || m_profile == Profile::Rush;
+    }
+    // Files of both directions, those towards +X first.
+    int fileCount() const { return 2 * m_params.files; }
     void populate();
     void step(double seconds);
     // A new driver at `front` with a vehicle of the profile's mix.
@@ -142,8 +180,8 @@ private:
     void updateLights();
     void updateHeads(double seconds);
     void spawn();
-    // The free road from the start of a capacity file to its last vehicle
-    // for a vehicle of `length` coming in.
+    // The free road from the start of a file to its last vehicle for a
+    // vehicle of `length` coming in.
     double entryRoom(int direction, int file, double length) const;
     void enterAtOnce(uchar id);
     void assignIds();
@@ -167,9 +205,10 @@ private:
     // Jam: the lights beyond the ends, red or green until the time given.
     bool m_red[2] = { false, false };
     double m_lightUntil[2] = { 0.0, 0.0 };
-    // Capacity: the speed the road beyond the end lets each file drive at,
-    // and where it is going.
-    double m_headSpeed[4] = { 0.0, 0.0, 0.0, 0.0 };
-    double m_headTarget[4] = { 0.0, 0.0, 0.0, 0.0 };
-    double m_headUntil[4] = { 0.0, 0.0, 0.0, 0.0 };
+    // Capacity and rush: the speed the road beyond the end lets each file
+    // drive at (by headIndex()), and where it is going.
+    static constexpr int kMostFiles = 8;
+    double m_headSpeed[kMostFiles] = {};
+    double m_headTarget[kMostFiles] = {};
+    double m_headUntil[kMostFiles] = {};
 };
