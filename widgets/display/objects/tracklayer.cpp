@@ -99,13 +99,14 @@ void TrackLayer::setSize(const QSize &size)
     if (size == m_size && !m_picture.isNull())
         return;
     m_size = size.isValid() ? size : QSize();
-    const int pixels = m_size.width() * m_size.height();
     m_tilesX = (m_size.width() + kTileSide - 1) / kTileSide;
     m_tilesY = (m_size.height() + kTileSide - 1) / kTileSide;
-    m_cover.assign(size_t(pixels), 0);
-    m_shown.assign(size_t(pixels), qint8(kNoSlot));
+    const size_t tiles = size_t(m_tilesX * m_tilesY);
+    m_cover.assign(tiles * kTilePixels, 0);
+    m_shown.assign(tiles * kTilePixels, qint8(kNoSlot));
+    m_tileDirty.assign(tiles, 0);
     m_tileSlots.assign(size_t(m_tilesX * m_tilesY), 0);
-    m_dirtyBits.assign(size_t((pixels + 63) / 64), 0);
+    m_dirtyBits.assign(tiles * kTilePixels / 64, 0);
     m_changedTiles.assign(size_t(m_tilesX * m_tilesY), 0);
     m_picture = m_size.isEmpty() ? QImage()
                                  : QImage(m_size, QImage::Format_ARGB32_Premultiplied);
@@ -126,8 +127,9 @@ void TrackLayer::clear()
     std::fill(m_shown.begin(), m_shown.end(), qint8(kNoSlot));
     std::fill(m_tileSlots.begin(), m_tileSlots.end(), 0);
     std::fill(m_dirtyBits.begin(), m_dirtyBits.end(), 0);
+    std::fill(m_tileDirty.begin(), m_tileDirty.end(), 0);
     std::fill(m_changedTiles.begin(), m_changedTiles.end(), 0);
-    m_dirty.clear();
+    m_dirtyTiles.clear();
     m_requests.clear();
     if (!m_picture.isNull())
         m_picture.fill(Qt::transparent);
@@ -404,16 +406,17 @@ void TrackLayer::drawRequests()
             const Request &r = m_requests[i];
             if (r.bounds.isEmpty())
                 continue;
-            painter.setTransform(QTransform::fromTranslate(r.cell.x() - r.bounds.x(),
-                                                           r.cell.y() - r.bounds.y()));
+            const QPointF offset(r.cell.x() - r.bounds.x(), r.cell.y() - r.bounds.y());
             if (r.clipped) {
-                painter.setClipRect(r.bounds);
+                painter.setClipRect(r.cell);
                 clipping = true;
             } else if (clipping) {
                 painter.setClipping(false);
                 clipping = false;
             }
-            painter.drawPolyline(r.points, 3);
+            const QPointF points[3] = { r.points[0] + offset, r.points[1] + offset,
+                                        r.points[2] + offset };
+            painter.drawPolyline(points, 3);
         }
         painter.end();
 
@@ -467,50 +470,54 @@ void TrackLayer::drawRequests()
 
 void TrackLayer::addRuns(Track &track, const Runs &runs, int delta)
 {
-    for (const Run &run : runs) {
-        for (int x = run.x0; x <= run.x1; ++x)
-            cover(track, x, run.y, delta);
-    }
+    for (const Run &run : runs)
+        coverRow(track, run.y, run.x0, run.x1, delta);
 }
 
 void TrackLayer::addRect(Track &track, const QRect &rect, int delta)
 {
     const QRect inside = rect & QRect(QPoint(0, 0), m_size);
-    for (int y = inside.top(); y <= inside.bottom(); ++y) {
-        for (int x = inside.left(); x <= inside.right(); ++x)
-            cover(track, x, y, delta);
-    }
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        coverRow(track, y, inside.left(), inside.right(), delta);
 }
 
-void TrackLayer::cover(Track &track, int x, int y, int delta)
+void TrackLayer::coverRow(Track &track, int y, int x0, int x1, int delta)
 {
-    const size_t tileIndex = size_t((y / kTileSide) * m_tilesX + x / kTileSide);
-    std::unique_ptr<Tile> &tile = track.tiles[tileIndex];
-    if (!tile) {
-        tile = std::make_unique<Tile>();
-        ++track.tileCount;
-        m_tileSlots[tileIndex] |= quint64(1) << track.slot;
-    }
-    const int inTile = (y % kTileSide) * kTileSide + x % kTileSide;
-    quint32 &count = tile->counts[size_t(inTile)];
-    quint64 &covered = tile->covered[size_t(inTile / 64)];
-    const int pixel = y * m_size.width() + x;
     const quint64 bit = quint64(1) << track.slot;
-    if (delta > 0) {
-        if (count++ == 0) {
-            covered |= quint64(1) << (inTile % 64);
-            m_cover[size_t(pixel)] |= bit;
-            markDirty(pixel);
+    const int row = (y % kTileSide) * kTileSide;
+    const size_t tileRow = size_t(y / kTileSide) * size_t(m_tilesX);
+    for (int x = x0; x <= x1;) {
+        const size_t tileIndex = tileRow + size_t(x / kTileSide);
+        const int last = std::min(x1, x - x % kTileSide + kTileSide - 1);
+        std::unique_ptr<Tile> &entry = track.tiles[tileIndex];
+        if (!entry) {
+            entry = std::make_unique<Tile>();
+            ++track.tileCount;
+            m_tileSlots[tileIndex] |= bit;
         }
-        return;
-    }
-    if (--count == 0) {
-        covered &= ~(quint64(1) << (inTile % 64));
-        m_cover[size_t(pixel)] &= ~bit;
-        markDirty(pixel);
-        if (std::all_of(tile->covered.cbegin(), tile->covered.cend(),
-                        [](quint64 word) { return word == 0; })) {
-            tile.reset();
+        Tile &tile = *entry;
+        const size_t cells = tileIndex * kTilePixels;
+        bool emptied = false;
+        for (; x <= last; ++x) {
+            const int inTile = row + x % kTileSide;
+            quint32 &count = tile.counts[size_t(inTile)];
+            const quint64 pixelBit = quint64(1) << (inTile % 64);
+            if (delta > 0) {
+                if (count++ == 0) {
+                    tile.covered[size_t(inTile / 64)] |= pixelBit;
+                    m_cover[cells + size_t(inTile)] |= bit;
+                    markDirty(cells + size_t(inTile));
+                }
+            } else if (--count == 0) {
+                tile.covered[size_t(inTile / 64)] &= ~pixelBit;
+                m_cover[cells + size_t(inTile)] &= ~bit;
+                markDirty(cells + size_t(inTile));
+                emptied = true;
+            }
+        }
+        if (emptied && std::all_of(tile.covered.cbegin(), tile.covered.cend(),
+                                   [](quint64 word) { return word == 0; })) {
+            entry.reset();
             --track.tileCount;
             m_tileSlots[tileIndex] &= ~bit;
         }
@@ -520,9 +527,9 @@ void TrackLayer::cover(Track &track, int x, int y, int delta)
 void TrackLayer::uncoverAll(Track &track)
 {
     const quint64 bit = quint64(1) << track.slot;
-    forEachCovered(track, bit, [this, bit](int pixel) {
-        m_cover[size_t(pixel)] &= ~bit;
-        markDirty(pixel);
+    forEachCovered(track, bit, [this, bit](size_t cell) {
+        m_cover[cell] &= ~bit;
+        markDirty(cell);
     });
     for (size_t t = 0; t < track.tiles.size(); ++t) {
         if (track.tiles[t]) {
@@ -533,14 +540,18 @@ void TrackLayer::uncoverAll(Track &track)
     track.tileCount = 0;
 }
 
-void TrackLayer::markDirty(int pixel)
+void TrackLayer::markDirty(size_t cell)
 {
-    quint64 &word = m_dirtyBits[size_t(pixel / 64)];
-    const quint64 bit = quint64(1) << (pixel % 64);
+    quint64 &word = m_dirtyBits[cell / 64];
+    const quint64 bit = quint64(1) << (cell % 64);
     if (word & bit)
         return;
     word |= bit;
-    m_dirty.push_back(pixel);
+    const size_t tile = cell / kTilePixels;
+    if (!m_tileDirty[tile]) {
+        m_tileDirty[tile] = 1;
+        m_dirtyTiles.push_back(int(tile));
+    }
 }
 
 template <typename Visit>
@@ -548,20 +559,17 @@ void TrackLayer::forEachCovered(const Track &track, quint64 among, Visit visit) 
 {
     if (!track.tileCount)
         return;
-    const int width = m_size.width();
     for (size_t t = 0; t < track.tiles.size(); ++t) {
         const Tile *tile = track.tiles[t].get();
         if (!tile || !(m_tileSlots[t] & among))
             continue;
-        const int x0 = int(t % size_t(m_tilesX)) * kTileSide;
-        const int y0 = int(t / size_t(m_tilesX)) * kTileSide;
         constexpr int words = kTilePixels / 64;
         for (int w = 0; w < words; ++w) {
             for (quint64 bits = tile->covered[size_t(w)]; bits; bits &= bits - 1) {
-                const int i = w * 64 + qCountTrailingZeroBits(bits);
-                const int pixel = (y0 + i / kTileSide) * width + x0 + i % kTileSide;
-                if (m_cover[size_t(pixel)] & among)
-                    visit(pixel);
+                const size_t cell = t * kTilePixels + size_t(w * 64)
+                        + size_t(qCountTrailingZeroBits(bits));
+                if (m_cover[cell] & among)
+                    visit(cell);
             }
         }
     }
@@ -625,51 +633,74 @@ void TrackLayer::reorder(const std::array<int, kMaxTracks> &rank,
             continue;
         const Track &track = *m_tracks[size_t(m_slotIds[size_t(s)])];
         if (refresh & bit) {
-            forEachCovered(track, bit, [this](int pixel) { markDirty(pixel); });
+            forEachCovered(track, bit, [this](size_t cell) { markDirty(cell); });
             continue;
         }
         // There, the track was on top and may no longer be, or may be now.
         const int own = m_rank[size_t(s)];
         if (flipped[size_t(s)])
-            forEachCovered(track, flipped[size_t(s)], [this, s, own](int pixel) {
-                const int shown = m_shown[size_t(pixel)];
+            forEachCovered(track, flipped[size_t(s)], [this, s, own](size_t cell) {
+                const int shown = m_shown[cell];
                 if (shown == kNoSlot || shown == s || own > m_rank[size_t(shown)])
-                    markDirty(pixel);
+                    markDirty(cell);
             });
     }
 }
 
 void TrackLayer::recomputeDirty(QVector<QRect> *changed)
 {
-    if (m_dirty.empty())
+    if (m_dirtyTiles.empty())
         return;
-    const int width = m_size.width();
-    uchar *bits = m_picture.bits();
-    const qsizetype stride = m_picture.bytesPerLine();
-    for (int pixel : m_dirty) {
-        m_dirtyBits[size_t(pixel / 64)] = 0;
-        quint64 cover = m_cover[size_t(pixel)];
-        int best = kNoSlot;
-        int bestRank = kNoSlot;
-        while (cover) {
-            const int s = qCountTrailingZeroBits(cover);
-            cover &= cover - 1;
-            if (m_rank[size_t(s)] > bestRank) {
-                bestRank = m_rank[size_t(s)];
-                best = s;
-            }
-        }
-        m_shown[size_t(pixel)] = qint8(best);
-        const int x = pixel % width;
-        const int y = pixel / width;
-        QRgb &target = reinterpret_cast<QRgb *>(bits + y * stride)[x];
-        const QRgb value = best == kNoSlot ? 0 : m_color[size_t(best)];
-        if (target != value) {
-            target = value;
-            m_changedTiles[size_t((y / kTileSide) * m_tilesX + x / kTileSide)] = 1;
+    for (int group = 0; group < kMaxTracks / 8; ++group) {
+        auto &latest = m_latestOf[size_t(group)];
+        latest[0] = qint8(kNoSlot);
+        for (int bits = 1; bits < 256; ++bits) {
+            const int s = group * 8 + qCountTrailingZeroBits(uint(bits));
+            const int rest = latest[size_t(bits & (bits - 1))];
+            latest[size_t(bits)] = qint8(rest == kNoSlot || m_rank[size_t(s)] > m_rank[size_t(rest)]
+                                                 ? s
+                                                 : rest);
         }
     }
-    m_dirty.clear();
+    uchar *bits = m_picture.bits();
+    const qsizetype stride = m_picture.bytesPerLine();
+    for (int tile : m_dirtyTiles) {
+        m_tileDirty[size_t(tile)] = 0;
+        const int x0 = (tile % m_tilesX) * kTileSide;
+        const int y0 = (tile / m_tilesX) * kTileSide;
+        bool tileChanged = false;
+        for (int w = 0; w < kTilePixels / 64; ++w) {
+            quint64 &dirty = m_dirtyBits[size_t(tile) * (kTilePixels / 64) + size_t(w)];
+            for (; dirty; dirty &= dirty - 1) {
+                const int inTile = w * 64 + qCountTrailingZeroBits(dirty);
+                const size_t cell = size_t(tile) * kTilePixels + size_t(inTile);
+                // The latest in the draw order, eight slots at a time.
+                int best = kNoSlot;
+                int bestRank = kNoSlot;
+                for (quint64 cover = m_cover[cell]; cover;) {
+                    const int shift = qCountTrailingZeroBits(cover) & ~7;
+                    const int candidate =
+                            m_latestOf[size_t(shift / 8)][size_t((cover >> shift) & 0xFF)];
+                    cover &= ~(quint64(0xFF) << shift);
+                    if (m_rank[size_t(candidate)] > bestRank) {
+                        bestRank = m_rank[size_t(candidate)];
+                        best = candidate;
+                    }
+                }
+                m_shown[cell] = qint8(best);
+                QRgb &target = reinterpret_cast<QRgb *>(
+                        bits + (y0 + inTile / kTileSide) * stride)[x0 + inTile % kTileSide];
+                const QRgb value = best == kNoSlot ? 0 : m_color[size_t(best)];
+                if (target != value) {
+                    target = value;
+                    tileChanged = true;
+                }
+            }
+        }
+        if (tileChanged)
+            m_changedTiles[size_t(tile)] = 1;
+    }
+    m_dirtyTiles.clear();
     if (!changed)
         return;
     // Changed squares, a row of neighbours in one rectangle.

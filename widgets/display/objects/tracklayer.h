@@ -187,8 +187,9 @@ private:
     void drawRequests();
     void addRuns(Track &track, const Runs &runs, int delta);
     void addRect(Track &track, const QRect &rect, int delta);
-    void cover(Track &track, int x, int y, int delta);
-    void markDirty(int pixel);
+    // Adds delta to the counts of the track's pixels x0 to x1 of row y.
+    void coverRow(Track &track, int y, int x0, int x1, int delta);
+    void markDirty(size_t cell);
     void reorder(const std::array<int, kMaxTracks> &rank,
                  const std::array<QRgb, kMaxTracks> &color);
     // Visits the pixels the track covers where a track of among covers them too (every one
@@ -208,20 +209,26 @@ private:
     quint64 m_freeSlots = ~quint64(0);
     bool m_overflow = false;
 
-    // Per pixel: the slots of the tracks that cover it, and the slot it shows.
+    // Per pixel, square by square of the picture (a cell: the square's index times its
+    // pixels, plus the pixel's row times its side, plus its column): the slots of the tracks
+    // that cover it, and the slot it shows.
     std::vector<quint64> m_cover;
     std::vector<qint8> m_shown;
     // Per square of the picture, the slots of the tracks that cover a pixel of it.
     std::vector<quint64> m_tileSlots;
     QImage m_picture;
-    // Pixels whose shown track is to be worked out again, each once.
-    std::vector<int> m_dirty;
+    // Pixels whose shown track is to be worked out again (a bit per cell), and the squares
+    // that hold them, each once.
     std::vector<quint64> m_dirtyBits;
+    std::vector<quint8> m_tileDirty;
+    std::vector<int> m_dirtyTiles;
     std::vector<quint8> m_changedTiles;
 
     // Per slot: its place in the draw order (kNoSlot when not shown) and colour.
     std::array<int, kMaxTracks> m_rank;
     std::array<QRgb, kMaxTracks> m_color{};
+    // Per group of eight slots, for each set of them, the one latest in the draw order.
+    std::array<std::array<qint8, 256>, kMaxTracks / 8> m_latestOf{};
 
     std::vector<Request> m_requests;
     QImage m_scratch;
