@@ -1,0 +1,169 @@
+// The camera projection fed the frames of the road scenes (the demo server's and the
+// benchmarks' traffic): painted after every frame, as the window is, it draws what the
+// projection drawn without any cache draws, with the tracks full and every object moving.
+#include "connectwarnings.h"
+#include "ivexor17client.h"
+#include "projectiondrawer.h"
+#include "roadscene.h"
+
+#include <QImage>
+#include <QJsonObject>
+#include <QPainter>
+#include <QtTest>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kWidth = 960;
+constexpr int kHeight = 540;
+constexpr qint64 kFrameMs = 50;
+// Frames before the comparisons: the longest track has reached its limit.
+constexpr int kFillFrames = ProjectionDrawer::kMaxTrackPoints + 40;
+constexpr int kComparedFrames = 60;
+
+QByteArray firstDifference(const QImage &cached, const QImage &uncached)
+{
+    if (cached == uncached)
+        return QByteArray();
+    for (int y = 0; y < cached.height(); ++y) {
+        for (int x = 0; x < cached.width(); ++x) {
+            if (cached.pixel(x, y) != uncached.pixel(x, y))
+                return QStringLiteral("(%1, %2): %3 cached, %4 uncached")
+                        .arg(x)
+                        .arg(y)
+                        .arg(cached.pixel(x, y), 8, 16)
+                        .arg(uncached.pixel(x, y), 8, 16)
+                        .toLatin1();
+        }
+    }
+    return "sizes differ";
+}
+
+// One frame of the scene as the projection gets it: its objects and raw points, and the
+// object helper's draw order (oncoming by ascending X, then the others by descending X).
+void feedFrame(ProjectionDrawer &drawer, const RoadScene &scene, const QDateTime &time)
+{
+    drawer.startFilling();
+    drawer.setFrameDateTimeUtc(time);
+    QVector<RoadScene::Object> objects = scene.objects();
+    for (const RoadScene::Object &o : qAsConst(objects)) {
+        RoadObject object(o.id, o.speedX, o.speedY, o.x, o.y, o.length, time);
+        object.setLane(o.lane);
+        drawer.addObject(object);
+    }
+    for (const RoadScene::RawPoint &point : scene.rawPoints()) {
+        RawRoadObject raw(point.id, point.radialSpeed, point.range, point.azimuthDeg,
+                          point.amplitude, time);
+        raw.rangeX = point.x;
+        raw.rangeY = point.y;
+        drawer.addRawObject(raw);
+    }
+    std::stable_sort(objects.begin(), objects.end(),
+                     [](const RoadScene::Object &a, const RoadScene::Object &b) {
+                         const bool aOncoming = a.speedX < 0;
+                         const bool bOncoming = b.speedX < 0;
+                         if (aOncoming != bOncoming)
+                             return aOncoming;
+                         return aOncoming ? a.x < b.x : a.x > b.x;
+                     });
+    QVector<quint8> order;
+    for (const RoadScene::Object &o : qAsConst(objects))
+        order.append(o.id);
+    drawer.finishFilling(order);
+}
+
+QImage painted(const ProjectionDrawer &drawer, bool cached)
+{
+    QImage image(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    if (cached)
+        drawer.paint(painter);
+    else
+        drawer.paintUncached(painter);
+    return image;
+}
+
+} // namespace
+
+class tst_ProjectionScenes : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void framesPaintAsDrawnAfresh_data();
+    void framesPaintAsDrawnAfresh();
+};
+
+void tst_ProjectionScenes::initTestCase()
+{
+    ConnectWarnings::install();
+}
+
+void tst_ProjectionScenes::cleanup()
+{
+    QVERIFY2(ConnectWarnings::recorded().isEmpty(), qPrintable(ConnectWarnings::text()));
+}
+
+void tst_ProjectionScenes::framesPaintAsDrawnAfresh_data()
+{
+    QTest::addColumn<QString>("scene");
+    QTest::addColumn<bool>("paintObjects");
+    for (const QString &name : RoadScene::names()) {
+        QTest::addRow("%s", qPrintable(name)) << name << true;
+        QTest::addRow("%s, one colour", qPrintable(name)) << name << false;
+    }
+}
+
+void tst_ProjectionScenes::framesPaintAsDrawnAfresh()
+{
+    QFETCH(QString, scene);
+    QFETCH(bool, paintObjects);
+
+    RoadScene::Kind kind = RoadScene::Kind::Normal;
+    QVERIFY(RoadScene::kindOf(scene, &kind));
+    RoadScene road(kind);
+    QImage device(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
+    ProjectionDrawer drawer(&device);
+    QDateTime time = QDateTime::fromMSecsSinceEpoch(1700000000000, Qt::UTC);
+    drawer.setClock([&time] { return time; });
+    drawer.setEnabled(true);
+    drawer.showRadarState(IVexor17Client::RadarWorking);
+    drawer.setXoltConfig(QJsonObject{ { "z_offset", 0.0 },
+                                      { "horizontal_view_angle", 40.0 },
+                                      { "video_delay", 0 } });
+    drawer.showPosition(RadarPosition(0.0, -4.5, 6.0, 0.0, 10.0, 0.0, true));
+    drawer.setShowCurrentTracks(true);
+    drawer.setShowObjectDimensions(true);
+    drawer.setPaintObjects(paintObjects);
+
+    // The tracks fill, painted now and then; then every frame is painted, as the window
+    // does, and compared.
+    int longest = 0;
+    for (int frame = 0; frame < kFillFrames + kComparedFrames; ++frame) {
+        road.advance(RoadScene::kFrameSeconds);
+        time = time.addMSecs(kFrameMs);
+        feedFrame(drawer, road, time);
+        if (frame < kFillFrames) {
+            if (frame % 97 == 0)
+                painted(drawer, true);
+            continue;
+        }
+        const QImage cached = painted(drawer, true);
+        if (frame % 5 != 0 && frame + 1 < kFillFrames + kComparedFrames)
+            continue;
+        const QByteArray difference = firstDifference(cached, painted(drawer, false));
+        QVERIFY2(difference.isEmpty(),
+                 QByteArray("frame " + QByteArray::number(frame) + ", " + difference).constData());
+        for (const QPolygon &track : drawer.screenTracks())
+            longest = std::max(longest, int(track.size()));
+    }
+    if (road.isLoad())
+        QVERIFY2(longest > 50, qPrintable(QString::number(longest)));
+}
+
+QTEST_MAIN(tst_ProjectionScenes)
+#include "tst_projectionscenes.moc"
