@@ -91,6 +91,7 @@ private slots:
     void leavesWhatItCannotShow_data();
     void leavesWhatItCannotShow();
     void newSizeForgetsTheTracks();
+    void showsTheLastPointsOfALongTrack();
 };
 
 void tst_TrackLayer::drawsAsThePainter_data()
@@ -372,6 +373,30 @@ void tst_TrackLayer::newSizeForgetsTheTracks()
     layer.setTrack(1, viewOf(owned[1]));
     QVERIFY(layer.update(order, colors, nullptr));
     QCOMPARE(layer.picture(), drawnAfresh(larger, owned, order, colors));
+}
+
+void tst_TrackLayer::showsTheLastPointsOfALongTrack()
+{
+    // A standing object's track: every point on a few pixels, each covered by many pieces.
+    QRandomGenerator random(5);
+    OwnedTrack track{ {}, 0, 1 };
+    for (int i = 0; i < TrackLayer::kMaxPoints + 300; ++i)
+        track.points.append(QPoint(40 + random.bounded(3), 50 + random.bounded(3)));
+    // A way off, a line that only the points beyond the limit draw.
+    for (int i = 0; i < 4; ++i)
+        track.points[i] = QPoint(120, 10 + 20 * i);
+    const QVector<quint8> order{ 2 };
+    const QVector<QRgb> colors{ qRgb(90, 90, 250) };
+    TrackLayer layer;
+    layer.setSize(kSize);
+    layer.setTrack(2, viewOf(track));
+    QVERIFY(layer.update(order, colors, nullptr));
+
+    std::map<quint8, OwnedTrack> last;
+    last[2] = OwnedTrack{ track.points.mid(track.points.size() - TrackLayer::kMaxPoints), 0, 1 };
+    const QImage expected = drawnAfresh(kSize, last, order, colors);
+    QVERIFY2(layer.picture() == expected, qPrintable(firstDifference(layer.picture(), expected)));
+    QCOMPARE(layer.picture().pixel(120, 20), 0u);
 }
 
 QTEST_MAIN(tst_TrackLayer)

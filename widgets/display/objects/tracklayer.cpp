@@ -130,15 +130,22 @@ void TrackLayer::clear()
     std::fill(m_tileDirty.begin(), m_tileDirty.end(), 0);
     std::fill(m_changedTiles.begin(), m_changedTiles.end(), 0);
     m_dirtyTiles.clear();
+    m_transitions.clear();
     m_requests.clear();
     if (!m_picture.isNull())
         m_picture.fill(Qt::transparent);
 }
 
-void TrackLayer::setTrack(quint8 id, const View &view)
+void TrackLayer::setTrack(quint8 id, const View &whole)
 {
     if (m_size.isEmpty())
         return;
+    View view = whole;
+    if (view.size > kMaxPoints) {
+        view.points += view.size - kMaxPoints;
+        view.first += view.size - kMaxPoints;
+        view.size = kMaxPoints;
+    }
     std::unique_ptr<Track> &entry = m_tracks[id];
     if (!entry)
         entry = std::make_unique<Track>();
@@ -500,18 +507,20 @@ void TrackLayer::coverRow(Track &track, int y, int x0, int x1, int delta)
         bool emptied = false;
         for (; x <= last; ++x) {
             const int inTile = row + x % kTileSide;
-            quint32 &count = tile.counts[size_t(inTile)];
+            quint16 &count = tile.counts[size_t(inTile)];
             const quint64 pixelBit = quint64(1) << (inTile % 64);
             if (delta > 0) {
                 if (count++ == 0) {
                     tile.covered[size_t(inTile / 64)] |= pixelBit;
                     m_cover[cells + size_t(inTile)] |= bit;
-                    markDirty(cells + size_t(inTile));
+                    m_transitions.push_back(
+                            Transition{ quint32(cells + size_t(inTile)), qint8(track.slot), true });
                 }
             } else if (--count == 0) {
                 tile.covered[size_t(inTile / 64)] &= ~pixelBit;
                 m_cover[cells + size_t(inTile)] &= ~bit;
-                markDirty(cells + size_t(inTile));
+                m_transitions.push_back(
+                        Transition{ quint32(cells + size_t(inTile)), qint8(track.slot), false });
                 emptied = true;
             }
         }
@@ -647,11 +656,44 @@ void TrackLayer::reorder(const std::array<int, kMaxTracks> &rank,
     }
 }
 
+void TrackLayer::takeTransitions()
+{
+    // A track that comes to a pixel shows there when it is later in the draw order than the
+    // one shown; one that leaves it changes it only when it was shown. Pixels whose shown
+    // track is worked out again anyway are left to that.
+    uchar *bits = m_picture.bits();
+    const qsizetype stride = m_picture.bytesPerLine();
+    for (const Transition &t : m_transitions) {
+        const size_t cell = t.cell;
+        if (m_dirtyBits[cell / 64] & (quint64(1) << (cell % 64)))
+            continue;
+        const int shown = m_shown[cell];
+        if (!t.covers) {
+            if (shown == t.slot)
+                markDirty(cell);
+            continue;
+        }
+        const int rank = m_rank[size_t(t.slot)];
+        if (rank == kNoSlot || (shown != kNoSlot && m_rank[size_t(shown)] > rank))
+            continue;
+        m_shown[cell] = t.slot;
+        const int tile = int(cell / kTilePixels);
+        const int inTile = int(cell % kTilePixels);
+        const int x = (tile % m_tilesX) * kTileSide + inTile % kTileSide;
+        const int y = (tile / m_tilesX) * kTileSide + inTile / kTileSide;
+        QRgb &target = reinterpret_cast<QRgb *>(bits + y * stride)[x];
+        const QRgb value = m_color[size_t(t.slot)];
+        if (target != value) {
+            target = value;
+            m_changedTiles[size_t(tile)] = 1;
+        }
+    }
+    m_transitions.clear();
+}
+
 void TrackLayer::recomputeDirty(QVector<QRect> *changed)
 {
-    if (m_dirtyTiles.empty())
-        return;
-    for (int group = 0; group < kMaxTracks / 8; ++group) {
+    for (int group = 0; !m_dirtyTiles.empty() && group < kMaxTracks / 8; ++group) {
         auto &latest = m_latestOf[size_t(group)];
         latest[0] = qint8(kNoSlot);
         for (int bits = 1; bits < 256; ++bits) {
@@ -769,6 +811,7 @@ bool TrackLayer::update(const QVector<quint8> &order, const QVector<QRgb> &color
     requestPieces();
     drawRequests();
     reorder(rank, color);
+    takeTransitions();
     recomputeDirty(changed);
     return true;
 }

@@ -50,6 +50,10 @@ public:
     static constexpr int kMarkOffset = 2;
     static constexpr int kMarkSize = 4;
 
+    // Points of a track the layer shows at most: of a longer one, the last ones (the owners
+    // keep 1000). A pixel is covered by at most two pieces and squares a point.
+    static constexpr int kMaxPoints = 30000;
+
     // A track as its owner keeps it: its points (read during the call only), the absolute
     // index of the first one (how many points the track has lost from its front), and an
     // identity that changes whenever the owner makes the track anew (the same identity at a
@@ -132,7 +136,7 @@ private:
     // and a bit for each pixel they cover.
     struct Tile
     {
-        std::array<quint32, kTilePixels> counts{};
+        std::array<quint16, kTilePixels> counts{};
         std::array<quint64, kTilePixels / 64> covered{};
     };
     struct Track
@@ -198,6 +202,7 @@ private:
     void forEachCovered(const Track &track, quint64 among, Visit visit) const;
     // Takes every piece and square of the track away.
     void uncoverAll(Track &track);
+    void takeTransitions();
     void recomputeDirty(QVector<QRect> *changed);
 
     QSize m_size;
@@ -217,6 +222,14 @@ private:
     // Per square of the picture, the slots of the tracks that cover a pixel of it.
     std::vector<quint64> m_tileSlots;
     QImage m_picture;
+    // A track that came to a pixel or left it, since the last update.
+    struct Transition
+    {
+        quint32 cell;
+        qint8 slot;
+        bool covers;
+    };
+    std::vector<Transition> m_transitions;
     // Pixels whose shown track is to be worked out again (a bit per cell), and the squares
     // that hold them, each once.
     std::vector<quint64> m_dirtyBits;
