@@ -167,6 +167,14 @@ struct LayoutWatch
                  view.label("uptimeTextLabel"), view.uptimeValue(), view.panel, view.box };
     }
 
+    // Fails unless both values end at the right of the panel, where their
+    // column ends.
+    void verifyAlignedRight() const
+    {
+        QCOMPARE(view.cycleValue()->geometry().right(), view.panel->contentsRect().right());
+        QCOMPARE(view.uptimeValue()->geometry().right(), view.panel->contentsRect().right());
+    }
+
     // Fails on a layout request since the watch began, on a geometry that
     // changed, or on a value that does not show whole.
     void verifyUnchanged() const
@@ -428,6 +436,7 @@ void TestGeneralInfoWidget::newValuesLayOutNothing()
     QVERIFY(QTest::qWaitForWindowExposed(&view.window));
     settleLayouts();
     const LayoutWatch watch(view);
+    watch.verifyAlignedRight();
     showValuesOfEveryLength(*view.panel, [&watch] { watch.verifyUnchanged(); });
     QApplication::setStyle(QStyleFactory::create(m_style));
 }
@@ -472,6 +481,7 @@ void TestGeneralInfoWidget::valuesBeyondTheRadarsRangesShowWhole()
     QVERIFY(view.uptimeValue()->width() > uptimeSize.width());
     settleLayouts();
     const LayoutWatch watch(view);
+    watch.verifyAlignedRight();
     showValuesOfEveryLength(panel, [&watch] { watch.verifyUnchanged(); });
 }
 
@@ -537,6 +547,7 @@ void TestGeneralInfoWidget::valueLabelsFollowTheirLook()
     else
         QVERIFY(view.uptimeValue()->width() <= before.width());
     const LayoutWatch watch(view);
+    watch.verifyAlignedRight();
     showValuesOfEveryLength(*view.panel, [&watch] { watch.verifyUnchanged(); });
     QApplication::setStyle(QStyleFactory::create(m_style));
 }

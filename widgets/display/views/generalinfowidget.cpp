@@ -94,15 +94,17 @@ GeneralInfoWidget::GeneralInfoWidget(QWidget *parent)
     m_cycleNo.label = newLabel(this, "cycleNoValueLabel", QString());
     m_uptimeTextLabel = newLabel(this, "uptimeTextLabel", tr("Internal time (uptime)"));
     m_uptime.label = newLabel(this, "uptimeValueLabel", QString());
+    const Qt::Alignment valueAlignment = Qt::AlignRight | Qt::AlignVCenter;
     for (QLabel *value : { m_cycleNo.label, m_uptime.label }) {
-        value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        value->setAlignment(valueAlignment);
         // Their sizes follow their fonts and style.
         value->installEventFilter(this);
     }
+    // The values end at the right of their column whatever their widths.
     layout->addWidget(m_cycleNoTextLabel, 0, 0);
-    layout->addWidget(m_cycleNo.label, 0, 1);
+    layout->addWidget(m_cycleNo.label, 0, 1, valueAlignment);
     layout->addWidget(m_uptimeTextLabel, 1, 0);
-    layout->addWidget(m_uptime.label, 1, 1);
+    layout->addWidget(m_uptime.label, 1, 1, valueAlignment);
 
     showRadarState(0);
     fitValueLabels();
