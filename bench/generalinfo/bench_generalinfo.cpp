@@ -15,9 +15,9 @@
 // every scene gives it the same work; the figures stand beside the other
 // displays' for the same scene.
 //
-// With --style NAME the panel is shown in that widget style (one of
-// QStyleFactory::keys(), or all of them in turn); QApplication's own -style
-// option works as well.
+// With --style NAME (or -style NAME, QApplication's own option) the panel
+// is shown in that widget style (one of QStyleFactory::keys(), or all of
+// them in turn); without it, in the application's default style.
 //
 //   bench_generalinfo [--frames N] [--scene NAME|all] [--style NAME|all]
 
@@ -204,10 +204,37 @@ void run(QTextStream &out, int frames, SceneFeed *scene, const QString &style)
 
 } // namespace
 
+namespace {
+
+// Takes the style options (--style NAME, -style NAME, --style=NAME or
+// -style=NAME) out of argv, which QApplication would take one style from
+// and warn of "all" or a style it does not know; the names given, in order.
+QStringList takeStyleNames(int &argc, char **argv)
+{
+    QStringList names;
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray argument(argv[i]);
+        if ((argument == "--style" || argument == "-style") && i + 1 < argc) {
+            names.append(QString::fromLocal8Bit(argv[++i]));
+        } else if (argument.startsWith("--style=") || argument.startsWith("-style=")) {
+            names.append(QString::fromLocal8Bit(argument.mid(argument.indexOf('=') + 1)));
+        } else {
+            argv[kept++] = argv[i];
+        }
+    }
+    argc = kept;
+    argv[argc] = nullptr;
+    return names;
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    const QStringList styleNames = takeStyleNames(argc, argv);
     QApplication app(argc, argv);
     const QStringList arguments = app.arguments();
     QTextStream err(stderr);
@@ -221,16 +248,15 @@ int main(int argc, char *argv[])
     if (framesAt > 0 && framesAt + 1 < arguments.size())
         frames = std::max(1, arguments.at(framesAt + 1).toInt());
 
-    // Without --style, the application's own (QApplication's -style).
+    // Without a style option, the application's default style.
     QStringList styles;
-    const int styleAt = arguments.indexOf(QStringLiteral("--style"));
-    if (styleAt > 0) {
-        const QString name = arguments.value(styleAt + 1);
-        styles = name == QLatin1String("all") ? QStyleFactory::keys() : QStringList{ name };
-        for (const QString &style : qAsConst(styles)) {
-            if (!QStyleFactory::keys().contains(style, Qt::CaseInsensitive))
-                return usage();
-        }
+    for (const QString &name : styleNames) {
+        if (name == QLatin1String("all"))
+            styles += QStyleFactory::keys();
+        else if (QStyleFactory::keys().contains(name, Qt::CaseInsensitive))
+            styles.append(name);
+        else
+            return usage();
     }
 
     QVector<RoadScene::Kind> scenes;
