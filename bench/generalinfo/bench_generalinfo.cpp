@@ -3,8 +3,8 @@
 // 20 frames a second (a frame time, a cycle number counting up, an uptime
 // 50 ms later each frame; the cycle rate measured from cycle 201 on). Times
 // the frame's work (the panel's slots) and, apart, the repaint that the
-// event loop runs after it; prints the medians in microseconds, and the
-// texts and glyphs drawn a frame.
+// event loop runs after it, with the layouts that the window redoes; prints
+// the medians in microseconds, and the layouts and paints a frame.
 //
 // The measured frames' work and repaints run in feedFrame and paintFrame,
 // for valgrind --tool=callgrind --toggle-collect=...
@@ -15,9 +15,12 @@
 // every scene gives it the same work; the figures stand beside the other
 // displays' for the same scene.
 //
-//   bench_generalinfo [--frames N] [--scene NAME|all]
+// With --style NAME (or -style NAME, QApplication's own option) the panel
+// is shown in that widget style (one of QStyleFactory::keys(), or all of
+// them in turn); without it, in the application's default style.
+//
+//   bench_generalinfo [--frames N] [--scene NAME|all] [--style NAME|all]
 
-#include "backdroplabel.h"
 #include "collapsiblegroupbox.h"
 #include "generalinfowidget.h"
 #include "scenefeed.h"
@@ -26,6 +29,9 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTextStream>
 #include <QVBoxLayout>
 
@@ -89,6 +95,29 @@ Q_NEVER_INLINE void paintFrame()
     QCoreApplication::processEvents();
 }
 
+// Counts the events of one type that the watched objects receive.
+class EventCounter : public QObject
+{
+public:
+    explicit EventCounter(QEvent::Type type)
+        : m_type(type)
+    { }
+
+    void watch(QObject *object) { object->installEventFilter(this); }
+    qint64 count() const { return m_count; }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == m_type)
+            ++m_count;
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QEvent::Type m_type;
+    qint64 m_count = 0;
+};
+
 QString median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -100,8 +129,8 @@ QString median(std::vector<double> values)
 namespace {
 
 // The panel fed `frames` measured frames after the warm-up; with a scene,
-// the scene's frames.
-void run(QTextStream &out, int frames, SceneFeed *scene)
+// the scene's frames; in the application's style, named `style`.
+void run(QTextStream &out, int frames, SceneFeed *scene, const QString &style)
 {
     QWidget window;
     auto *outer = new QVBoxLayout(&window);
@@ -129,23 +158,20 @@ void run(QTextStream &out, int frames, SceneFeed *scene)
         QCoreApplication::processEvents();
     }
 
-    const QList<BackdropLabel *> labels = panel->findChildren<BackdropLabel *>();
-    const auto glyphPaints = [&labels] {
-        qint64 paints = 0;
-        for (const BackdropLabel *label : labels)
-            paints += label->glyphPaints();
-        return paints;
-    };
-    const auto drawnGlyphs = [&labels] {
-        qint64 glyphs = 0;
-        for (const BackdropLabel *label : labels)
-            glyphs += label->drawnGlyphs();
-        return glyphs;
-    };
-    const qint64 paintsBefore = glyphPaints();
-    const qint64 glyphsBefore = drawnGlyphs();
+    // Layouts that the window, the box or the panel redo, and the paints of
+    // the value labels and of the box beneath them.
+    EventCounter layouts(QEvent::LayoutRequest);
+    layouts.watch(&window);
+    layouts.watch(box);
+    layouts.watch(panel);
+    EventCounter labelPaints(QEvent::Paint);
+    labelPaints.watch(panel->findChild<QLabel *>(QStringLiteral("cycleNoValueLabel")));
+    labelPaints.watch(panel->findChild<QLabel *>(QStringLiteral("uptimeValueLabel")));
+    EventCounter boxPaints(QEvent::Paint);
+    boxPaints.watch(box);
     std::vector<double> frameUs;
     std::vector<double> paintUs;
+    std::vector<double> bothUs;
     QElapsedTimer timer;
     for (int i = 0; i < frames; ++i, ++index) {
         // The radar's work, not the panel's.
@@ -155,19 +181,51 @@ void run(QTextStream &out, int frames, SceneFeed *scene)
         feedFrame(*panel, start, index, scene);
         const qint64 fed = timer.nsecsElapsed();
         paintFrame();
+        const qint64 both = timer.nsecsElapsed();
         frameUs.push_back(fed / 1e3);
-        paintUs.push_back((timer.nsecsElapsed() - fed) / 1e3);
+        paintUs.push_back((both - fed) / 1e3);
+        bothUs.push_back(both / 1e3);
     }
 
+    const auto perFrame = [frames](qint64 count) {
+        return QString::number(double(count) / frames, 'f', 2);
+    };
     out << "general information, "
-        << (scene ? scene->scene().name() + QStringLiteral(" scene, ") : QString()) << frames
-        << " frames at " << 1000 / kFrameMs << " frames a second (medians):\n"
-        << "  frame " << median(frameUs) << " us, repaint after it " << median(paintUs) << " us\n"
-        << "  a frame: " << QString::number(double(glyphPaints() - paintsBefore) / frames, 'f', 2)
-        << " texts drawn from glyphs, "
-        << QString::number(double(drawnGlyphs() - glyphsBefore) / frames, 'f', 2)
-        << " glyphs drawn\n";
+        << (scene ? scene->scene().name() + QStringLiteral(" scene, ") : QString()) << style
+        << " style, " << frames << " frames at " << 1000 / kFrameMs
+        << " frames a second (medians):\n"
+        << "  frame " << median(frameUs) << " us, paint and layout after it " << median(paintUs)
+        << " us, both " << median(bothUs) << " us\n"
+        << "  a frame: " << perFrame(layouts.count()) << " layout requests, "
+        << perFrame(labelPaints.count()) << " value label paints, "
+        << perFrame(boxPaints.count()) << " group box paints\n";
     out.flush();
+}
+
+} // namespace
+
+namespace {
+
+// Takes the style options (--style NAME, -style NAME, --style=NAME or
+// -style=NAME) out of argv, which QApplication would take one style from
+// and warn of "all" or a style it does not know; the names given, in order.
+QStringList takeStyleNames(int &argc, char **argv)
+{
+    QStringList names;
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray argument(argv[i]);
+        if ((argument == "--style" || argument == "-style") && i + 1 < argc) {
+            names.append(QString::fromLocal8Bit(argv[++i]));
+        } else if (argument.startsWith("--style=") || argument.startsWith("-style=")) {
+            names.append(QString::fromLocal8Bit(argument.mid(argument.indexOf('=') + 1)));
+        } else {
+            argv[kept++] = argv[i];
+        }
+    }
+    argc = kept;
+    argv[argc] = nullptr;
+    return names;
 }
 
 } // namespace
@@ -176,27 +234,54 @@ int main(int argc, char *argv[])
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    const QStringList styleNames = takeStyleNames(argc, argv);
     QApplication app(argc, argv);
     const QStringList arguments = app.arguments();
+    QTextStream err(stderr);
+    const auto usage = [&err] {
+        err << "usage: bench_generalinfo [--frames N] [--scene " << SceneFeed::sceneChoices()
+            << "] [--style " << QStyleFactory::keys().join(QLatin1Char('|')) << "|all]\n";
+        return 2;
+    };
     int frames = kDefaultFrames;
     const int framesAt = arguments.indexOf(QStringLiteral("--frames"));
     if (framesAt > 0 && framesAt + 1 < arguments.size())
         frames = std::max(1, arguments.at(framesAt + 1).toInt());
-    QTextStream out(stdout);
+
+    // Without a style option, the application's default style.
+    QStringList styles;
+    for (const QString &name : styleNames) {
+        if (name == QLatin1String("all"))
+            styles += QStyleFactory::keys();
+        else if (QStyleFactory::keys().contains(name, Qt::CaseInsensitive))
+            styles.append(name);
+        else
+            return usage();
+    }
+
+    QVector<RoadScene::Kind> scenes;
     const int sceneAt = arguments.indexOf(QStringLiteral("--scene"));
-    if (sceneAt < 0) {
-        run(out, frames, nullptr);
+    if (sceneAt > 0 && !SceneFeed::scenesNamed(arguments.value(sceneAt + 1), &scenes))
+        return usage();
+
+    QTextStream out(stdout);
+    const auto runStyle = [&](const QString &style) {
+        if (sceneAt < 0) {
+            run(out, frames, nullptr, style);
+            return;
+        }
+        for (const RoadScene::Kind kind : qAsConst(scenes)) {
+            SceneFeed scene(kind);
+            run(out, frames, &scene, style);
+        }
+    };
+    if (styles.isEmpty()) {
+        runStyle(QApplication::style()->objectName());
         return 0;
     }
-    QVector<RoadScene::Kind> scenes;
-    if (!SceneFeed::scenesNamed(arguments.value(sceneAt + 1), &scenes)) {
-        QTextStream(stderr) << "usage: bench_generalinfo [--frames N] [--scene "
-                            << SceneFeed::sceneChoices() << "]\n";
-        return 2;
-    }
-    for (const RoadScene::Kind kind : qAsConst(scenes)) {
-        SceneFeed scene(kind);
-        run(out, frames, &scene);
+    for (const QString &style : qAsConst(styles)) {
+        QApplication::setStyle(QStyleFactory::create(style));
+        runStyle(style);
     }
     return 0;
 }

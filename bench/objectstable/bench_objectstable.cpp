@@ -8,22 +8,29 @@
 // and, apart, the repaint that the event loop runs after it, and a repaint
 // of both tables' whole viewports after a frame (as when the window is
 // uncovered); prints the medians in milliseconds and the cells painted a
-// full-load frame. With --fill-all the table fills the cells of every row
-// with every frame, not only of the rows in view. Under callgrind
+// full-load frame (the cells that the repainted region of the viewports
+// touches). With --fill-all the table fills the cells of every row with
+// every frame, not only of the rows in view. Under callgrind
 // (--collect-atstart=no) only the full-load frames and their repaints are
 // counted. With --scene NAME it times instead the frames of a road scene
 // (straight, flowing, jam, capacity, rush, or all of them in turn) as the
 // radar client and the object helper deliver them, the same figures as for
-// the full-load frames.
+// the full-load frames. --style NAME (or -style NAME) paints with that style
+// of QStyleFactory, --style all with each in turn; the style's name heads the
+// figures.
 
 #include "objectstablewidget.h"
 
-#include "displaytabledelegate.h"
 #include "ivexor17client.h"
 #include "scenefeed.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEvent>
+#include <QPaintEvent>
+#include <QRegion>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTableWidget>
 #include <QTextStream>
 
@@ -98,13 +105,45 @@ void sceneFrame(ObjectsTableWidget &table, const SceneFeed &feed)
     table.finishFilling();
 }
 
-qint64 paintedCells(ObjectsTableWidget &table)
+// Counts the cells of both tables that their viewports' paint events reach.
+class CellCounter : public QObject
 {
-    qint64 cells = 0;
-    for (QTableWidget *t : { table.objectsTable(), table.rawObjectsTable() })
-        cells += static_cast<DisplayTableDelegate *>(t->itemDelegate())->replayedCells();
-    return cells;
-}
+public:
+    explicit CellCounter(ObjectsTableWidget &table)
+        : m_tables{ table.objectsTable(), table.rawObjectsTable() }
+    {
+        for (QTableWidget *t : m_tables)
+            t->viewport()->installEventFilter(this);
+    }
+
+    qint64 cells() const { return m_cells; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Paint)
+            return false;
+        for (QTableWidget *t : m_tables) {
+            if (watched != t->viewport())
+                continue;
+            const QRegion &region = static_cast<QPaintEvent *>(event)->region();
+            const int rows = t->rowCount();
+            for (int row = std::max(0, t->rowAt(0)); row < rows; ++row) {
+                if (t->rowViewportPosition(row) >= t->viewport()->height())
+                    break;
+                for (int column = 0; column < t->columnCount(); ++column) {
+                    if (region.intersects(t->visualRect(t->model()->index(row, column))))
+                        ++m_cells;
+                }
+            }
+        }
+        return false;
+    }
+
+private:
+    QTableWidget *m_tables[2];
+    qint64 m_cells = 0;
+};
 
 void showTable(ObjectsTableWidget &table, bool fillAll)
 {
@@ -124,6 +163,7 @@ void runScene(QTextStream &out, RoadScene::Kind kind, bool fillAll)
 {
     ObjectsTableWidget table(nullptr);
     showTable(table, fillAll);
+    const CellCounter counter(table);
     SceneFeed feed(kind);
     for (int i = 0; i < kWarmUpFrames; ++i) {
         feed.next();
@@ -137,7 +177,7 @@ void runScene(QTextStream &out, RoadScene::Kind kind, bool fillAll)
     int mostObjects = 0;
     QElapsedTimer timer;
     for (int i = 0; i < kFrames; ++i) {
-        const qint64 cellsBefore = paintedCells(table);
+        const qint64 cellsBefore = counter.cells();
         // The scene's own work is no part of the frame's.
         feed.next();
         timer.start();
@@ -146,7 +186,7 @@ void runScene(QTextStream &out, RoadScene::Kind kind, bool fillAll)
         const qint64 framed = timer.nsecsElapsed();
         QCoreApplication::processEvents();
         CALLGRIND_TOGGLE_COLLECT;
-        cells += paintedCells(table) - cellsBefore;
+        cells += counter.cells() - cellsBefore;
         mostObjects = std::max(mostObjects, int(feed.objects().size()));
         frameMs.push_back(framed / 1e6);
         paintMs.push_back((timer.nsecsElapsed() - framed) / 1e6);
@@ -158,39 +198,22 @@ void runScene(QTextStream &out, RoadScene::Kind kind, bool fillAll)
             QCoreApplication::processEvents();
         }
     }
-    out << "objects table, " << RoadScene::nameOf(kind) << " scene, up to " << mostObjects
-        << " objects and " << kRawPointsPerFrame << " raw points a frame, " << kWidth << " x "
-        << kHeight << " px (medians of " << kFrames << "):\n"
+    out << "objects table, " << QApplication::style()->objectName() << " style, "
+        << RoadScene::nameOf(kind) << " scene, up to " << mostObjects << " objects and "
+        << kRawPointsPerFrame << " raw points a frame, " << kWidth << " x " << kHeight
+        << " px (medians of " << kFrames << "):\n"
         << "  frame " << median(frameMs) << " ms, repaint after it " << median(paintMs) << " ms, "
         << QString::number(double(cells) / kFrames, 'f', 1) << " cells painted a frame\n"
         << "  whole tables repainted after it: " << median(fullPaintMs) << " ms\n";
     out.flush();
 }
 
-} // namespace
-
-int main(int argc, char *argv[])
+// The full-load frames of straight traffic, new and repeated.
+void runFrames(QTextStream &out, bool fillAll)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const QStringList arguments = app.arguments();
-    const bool fillAll = arguments.contains(QStringLiteral("--fill-all"));
-    const int sceneOption = arguments.indexOf(QStringLiteral("--scene"));
-    if (sceneOption > 0) {
-        QVector<RoadScene::Kind> scenes;
-        if (!SceneFeed::scenesNamed(arguments.value(sceneOption + 1), &scenes)) {
-            QTextStream(stderr) << "usage: bench_objectstable [--fill-all] [--scene "
-                                << SceneFeed::sceneChoices() << "]\n";
-            return 2;
-        }
-        QTextStream out(stdout);
-        for (const RoadScene::Kind kind : qAsConst(scenes))
-            runScene(out, kind, fillAll);
-        return 0;
-    }
     ObjectsTableWidget table(nullptr);
     showTable(table, fillAll);
+    const CellCounter counter(table);
 
     const QDateTime start = QDateTime::currentDateTimeUtc();
     int index = 0;
@@ -218,14 +241,14 @@ int main(int argc, char *argv[])
     }
     for (int i = 0; i < kFrames; ++i) {
         ++index;
-        const qint64 cellsBefore = paintedCells(table);
+        const qint64 cellsBefore = counter.cells();
         timer.start();
         CALLGRIND_TOGGLE_COLLECT;
         movingFrame(table, start.addMSecs(index * kFrameMs), index);
         const qint64 framed = timer.nsecsElapsed();
         QCoreApplication::processEvents();
         CALLGRIND_TOGGLE_COLLECT;
-        movingCells += paintedCells(table) - cellsBefore;
+        movingCells += counter.cells() - cellsBefore;
         frameMs[2].push_back(framed / 1e6);
         paintMs[2].push_back((timer.nsecsElapsed() - framed) / 1e6);
         if (i % 4 == 0) {
@@ -238,10 +261,9 @@ int main(int argc, char *argv[])
             QCoreApplication::processEvents();
         }
     }
-    QTextStream out(stdout);
-    out << "objects table, " << kObjectsPerFrame << " objects and " << kRawPointsPerFrame
-        << " raw points a frame, " << kWidth << " x " << kHeight << " px (medians of "
-        << kFrames / 2 << "):\n"
+    out << "objects table, " << QApplication::style()->objectName() << " style, "
+        << kObjectsPerFrame << " objects and " << kRawPointsPerFrame << " raw points a frame, "
+        << kWidth << " x " << kHeight << " px (medians of " << kFrames / 2 << "):\n"
         << "  new frame: frame " << median(frameMs[0]) << " ms, repaint after it "
         << median(paintMs[0]) << " ms\n"
         << "  repeated frame: frame " << median(frameMs[1]) << " ms, repaint after it "
@@ -250,5 +272,74 @@ int main(int argc, char *argv[])
         << " ms, repaint after it " << median(paintMs[2]) << " ms, "
         << QString::number(double(movingCells) / kFrames, 'f', 1) << " cells painted a frame\n"
         << "  whole tables repainted after it: " << median(fullPaintMs) << " ms\n";
+    out.flush();
+}
+
+// The styles of a --style argument: a style's name, or "all" for every
+// style there is. False for a style there is not.
+bool stylesNamed(const QString &value, QStringList *styles)
+{
+    const QStringList keys = QStyleFactory::keys();
+    if (value == QLatin1String("all")) {
+        *styles = keys;
+        return !styles->isEmpty();
+    }
+    for (const QString &key : keys) {
+        if (key.compare(value, Qt::CaseInsensitive) == 0) {
+            *styles = QStringList{ key };
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The style is taken here, before QApplication takes its own -style
+    // (and --style) option out of the arguments.
+    QString style;
+    bool styleGiven = false;
+    std::vector<char *> kept;
+    for (int i = 0; i < argc; ++i) {
+        const QByteArray argument(argv[i]);
+        if ((argument == "-style" || argument == "--style") && i + 1 < argc) {
+            style = QString::fromLocal8Bit(argv[++i]);
+            styleGiven = true;
+        } else if (argument.startsWith("-style=") || argument.startsWith("--style=")) {
+            style = QString::fromLocal8Bit(argument.mid(argument.indexOf('=') + 1));
+            styleGiven = true;
+        } else {
+            kept.push_back(argv[i]);
+        }
+    }
+    int keptCount = int(kept.size());
+    kept.push_back(nullptr);
+    QApplication app(keptCount, kept.data());
+    const QStringList arguments = app.arguments();
+    const bool fillAll = arguments.contains(QStringLiteral("--fill-all"));
+    const int sceneOption = arguments.indexOf(QStringLiteral("--scene"));
+    QVector<RoadScene::Kind> scenes;
+    // Without --style, the platform's own style.
+    QStringList styles{ QString() };
+    if ((sceneOption > 0 && !SceneFeed::scenesNamed(arguments.value(sceneOption + 1), &scenes))
+        || (styleGiven && !stylesNamed(style, &styles))) {
+        QTextStream(stderr) << "usage: bench_objectstable [--fill-all] [--scene "
+                            << SceneFeed::sceneChoices() << "] [--style "
+                            << QStyleFactory::keys().join(QLatin1Char('|')) << "|all]\n";
+        return 2;
+    }
+    QTextStream out(stdout);
+    for (const QString &name : qAsConst(styles)) {
+        if (!name.isEmpty())
+            QApplication::setStyle(QStyleFactory::create(name));
+        if (sceneOption < 0)
+            runFrames(out, fillAll);
+        for (const RoadScene::Kind kind : qAsConst(scenes))
+            runScene(out, kind, fillAll);
+    }
     return 0;
 }

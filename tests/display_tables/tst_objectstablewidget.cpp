@@ -2,7 +2,7 @@
 // object id, the tables shown for each objects-issuing mode and radar state.
 
 #include "connectwarnings.h"
-#include "displaytabledelegate.h"
+#include "displaytable.h"
 #include "objectpalettes.h"
 #include "objectstablewidget.h"
 
@@ -136,14 +136,13 @@ private slots:
     void viewHearsOfAFramesChangesOnly();
     void frameRepaintsItsChangedCellsOnly_data();
     void frameRepaintsItsChangedCellsOnly();
-    void elidedCellRepaintsWhenItShowsOtherText_data();
-    void elidedCellRepaintsWhenItShowsOtherText();
     void cellsFollowEveryChange_data();
     void cellsFollowEveryChange();
     void rowsInViewShowAsEveryRowFilled_data();
     void rowsInViewShowAsEveryRowFilled();
-    void rowsOutOfViewReadCurrent();
+    void rowsOutOfViewWaitForTheView();
     void rowsScrolledIntoViewPaintOnce();
+    void panelOffScreenFillsEveryRow();
     void tableShownWithinALongerFrame_data();
     void tableShownWithinALongerFrame();
     void framesPaintAsTheWholeTable_data();
@@ -496,36 +495,36 @@ void TestObjectsTableWidget::viewHearsOfAFramesChangesOnly()
     QCOMPARE(changes.count(), 0);
 
     // A frame that changes the second row and adds a third: the view hears
-    // of the changed id, and the fitted id column takes in the wider id.
+    // of the changed cells of the second row (the id and the X range) and
+    // of none other of it, and the fitted id column takes in the wider id.
     frame(table, { 1, 200, 3 });
     QVERIFY(!changes.isEmpty());
-    // The id cell of the changed row is reported, and no other cell of it:
-    // the other cells that changed (the X range) repaint where they show.
     QSet<int> reportedColumns;
     for (const QList<QVariant> &change : qAsConst(changes)) {
         const QModelIndex topLeft = change.at(0).toModelIndex();
         const QModelIndex bottomRight = change.at(1).toModelIndex();
+        QVERIFY(topLeft.row() >= 1);
         if (topLeft.row() <= 1 && bottomRight.row() >= 1) {
             for (int column = topLeft.column(); column <= bottomRight.column(); ++column)
                 reportedColumns.insert(column);
         }
     }
-    QCOMPARE(reportedColumns, (QSet<int>{ 0 }));
+    QCOMPARE(reportedColumns, (QSet<int>{ 0, 3 }));
     QCOMPARE(idsOf(tracked), (QList<int>{ 1, 200, 3 }));
     QTRY_VERIFY(tracked->columnWidth(0) > narrow);
 
-    // Ids replaced by ids as wide (and their colours) are repainted, not
-    // reported: the fitted column stays, and the screen shows the new ids.
+    // Ids replaced by ids as wide (and their colours): the fitted column
+    // stays, and the screen shows the new ids.
     const int wide = tracked->columnWidth(0);
     settle();
     changes.clear();
     frame(table, { 7, 250, 4 });
-    QCOMPARE(changes.count(), 0);
+    QVERIFY(!changes.isEmpty());
     QCOMPARE(idsOf(tracked), (QList<int>{ 7, 250, 4 }));
     settle();
     QCOMPARE(tracked->columnWidth(0), wide);
     QCOMPARE(onScreen(&table), table.grab().toImage());
-    // One that is narrower is reported again.
+    // One that is narrower lets the column narrow again.
     frame(table, { 7, 5, 4 });
     QVERIFY(!changes.isEmpty());
     QTRY_VERIFY(tracked->columnWidth(0) < wide);
@@ -602,14 +601,11 @@ void TestObjectsTableWidget::frameRepaintsItsChangedCellsOnly()
     four.objects[changedRow].rangeY = rangeY;
     four.send();
     QCoreApplication::processEvents();
-    // Each changed cell repaints along its changed glyphs, a few of its
-    // texts', and nothing else repaints.
+    // Each changed cell repaints, and nothing else does.
     QRegion cells;
     for (int column : qAsConst(changedColumns)) {
         const QRect cell = tracked->visualRect(tracked->model()->index(changedRow, column));
-        const QRegion part = painted.region & cell;
-        QVERIFY(!part.isEmpty());
-        QVERIFY(part.boundingRect().width() < cell.width() / 2);
+        QVERIFY((painted.region & cell) == QRegion(cell));
         cells += cell;
     }
     QVERIFY(painted.region.subtracted(cells).isEmpty());
@@ -765,53 +761,6 @@ QList<QImage> runSteps(bool fillsRowsOutOfView, const QStringList &steps)
 
 } // namespace
 
-void TestObjectsTableWidget::elidedCellRepaintsWhenItShowsOtherText_data()
-{
-    QTest::addColumn<int>("shiftMs");
-    QTest::addColumn<bool>("showsOtherText");
-    // In a narrow table the time column shows the start of the time only.
-    QTest::newRow("a few milliseconds later") << 7 << false;
-    QTest::newRow("hours later") << 5 * 3600 * 1000 << true;
-}
-
-void TestObjectsTableWidget::elidedCellRepaintsWhenItShowsOtherText()
-{
-    QFETCH(int, shiftMs);
-    QFETCH(bool, showsOtherText);
-
-    FourObjects four(QSize(380, 300));
-    four.table.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&four.table));
-    QTableWidget *tracked = four.table.objectsTable();
-    four.send();
-    settle();
-    const int timeColumn = tracked->columnCount() - 1;
-    const QModelIndex index = tracked->model()->index(1, timeColumn);
-    const QRect cell = tracked->visualRect(index);
-    const int margin =
-            tracked->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tracked) + 1;
-    const QFontMetrics metrics(tracked->font());
-    const QString before = tracked->item(1, timeColumn)->text();
-    QVERIFY2(metrics.horizontalAdvance(before) > cell.width() - 2 * margin,
-             "the time shows elided");
-
-    PaintedRegion painted;
-    painted.viewport = tracked->viewport();
-    tracked->viewport()->installEventFilter(&painted);
-    four.objects[1].updated = four.objects[1].updated.addMSecs(shiftMs);
-    four.send();
-    settle();
-    const QString after = tracked->item(1, timeColumn)->text();
-    QVERIFY(after != before);
-    const auto shown = [&metrics, &cell, margin](const QString &text) {
-        return metrics.elidedText(text, Qt::ElideRight, cell.width() - 2 * margin);
-    };
-    QCOMPARE(shown(after) != shown(before), showsOtherText);
-    QCOMPARE(painted.region.intersects(cell), showsOtherText);
-    // Nothing stale on screen: the window painted anew looks the same.
-    QCOMPARE(onScreen(&four.table), four.table.grab().toImage());
-}
-
 void TestObjectsTableWidget::rowsInViewShowAsEveryRowFilled_data()
 {
     QTest::addColumn<QStringList>("steps");
@@ -875,7 +824,35 @@ void TestObjectsTableWidget::rowsInViewShowAsEveryRowFilled()
         QVERIFY2(pictures.at(i) == pictures.at(i + 1), qPrintable(steps.at(i / 2)));
 }
 
-void TestObjectsTableWidget::rowsOutOfViewReadCurrent()
+namespace {
+
+// Whether the rows of the view that show in its viewport have the rows,
+// items and texts of the reference.
+bool sameTextsInView(QTableWidget *view, QTableWidget *expected)
+{
+    if (view->rowCount() != expected->rowCount())
+        return false;
+    const int first = std::max(0, view->rowAt(0));
+    int last = view->rowAt(view->viewport()->height() - 1);
+    if (last < 0)
+        last = view->rowCount() - 1;
+    for (int row = first; row <= last; ++row) {
+        for (int column = 0; column < view->columnCount(); ++column) {
+            const QTableWidgetItem *item = view->item(row, column);
+            if (!item || item->text() != expected->item(row, column)->text())
+                return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+// A frame sets the cells of the rows in view only: the view hears of no
+// cell out of view, and a row out of view shows what it showed until it
+// comes into view, scrolled or with rows gone, when it reads the last
+// frame's texts.
+void TestObjectsTableWidget::rowsOutOfViewWaitForTheView()
 {
     ObjectsTableWidget table(nullptr);
     table.resize(640, 420);
@@ -888,11 +865,13 @@ void TestObjectsTableWidget::rowsOutOfViewReadCurrent()
     settle();
     const int inView = tracked->rowAt(tracked->viewport()->height() - 1);
     QVERIFY(inView > 0 && inView < kManyObjects - 10);
+    const int rawInView = raw->rowAt(raw->viewport()->height() - 1);
+    QVERIFY(rawInView > 0 && rawInView < kManyRawPoints - 10);
 
-    // A frame tells the view of the id column only, and repaints the rows
-    // in view.
     QSignalSpy changes(tracked->model(),
                        SIGNAL(dataChanged(QModelIndex, QModelIndex, QVector<int>)));
+    QSignalSpy rawChanges(raw->model(),
+                          SIGNAL(dataChanged(QModelIndex, QModelIndex, QVector<int>)));
     PaintedRegion painted;
     painted.viewport = tracked->viewport();
     tracked->viewport()->installEventFilter(&painted);
@@ -900,62 +879,41 @@ void TestObjectsTableWidget::rowsOutOfViewReadCurrent()
     settle();
     tracked->viewport()->removeEventFilter(&painted);
     QVERIFY(!painted.region.isEmpty());
+    QVERIFY(!changes.isEmpty());
+    QVERIFY(!rawChanges.isEmpty());
     for (const QList<QVariant> &change : qAsConst(changes))
-        QCOMPARE(change.at(0).toModelIndex().column(), 0);
+        QVERIFY(change.at(1).toModelIndex().row() <= inView);
+    for (const QList<QVariant> &change : qAsConst(rawChanges))
+        QVERIFY(change.at(1).toModelIndex().row() <= rawInView);
+    // Rows never in view show nothing yet.
+    QVERIFY(tracked->item(inView + 5, 7)->text().isEmpty());
+    QVERIFY(raw->item(rawInView + 5, 5)->text().isEmpty());
     movingFrame(table, 3);
     settle();
 
-    // Read out of view, after scrolling, and with rows gone: every text
-    // is the one of the last frame.
-    const auto compareTexts = [&table, tracked, raw](int index, int objects, int rawPoints) {
+    // In view, after scrolling, and with rows gone, every text is the one
+    // of the last frame, as in a table that fills every row.
+    const auto compareTexts = [tracked, raw](int index, int objects, int rawPoints) {
         ObjectsTableWidget reference(nullptr);
         makeWorking(reference);
         reference.setFillsRowsOutOfView(true);
         movingFrame(reference, index, objects, rawPoints);
-        for (QTableWidget *view : { tracked, raw }) {
-            QTableWidget *expected =
-                    view == tracked ? reference.objectsTable() : reference.rawObjectsTable();
-            if (view->rowCount() != expected->rowCount())
-                return false;
-            for (int row = view->rowCount() - 1; row >= 0; --row) {
-                for (int column = 0; column < view->columnCount(); ++column) {
-                    if (view->item(row, column)->text() != expected->item(row, column)->text())
-                        return false;
-                }
-            }
-        }
-        return true;
+        return sameTextsInView(tracked, reference.objectsTable())
+                && sameTextsInView(raw, reference.rawObjectsTable());
     };
     QVERIFY(compareTexts(3, kManyObjects, kManyRawPoints));
     tracked->verticalScrollBar()->setValue(15);
     raw->verticalScrollBar()->setValue(40);
+    QVERIFY(compareTexts(3, kManyObjects, kManyRawPoints));
     settle();
     movingFrame(table, 4);
     tracked->verticalScrollBar()->setValue(0);
     QVERIFY(compareTexts(4, kManyObjects, kManyRawPoints));
+    tracked->verticalScrollBar()->setValue(tracked->verticalScrollBar()->maximum());
+    QVERIFY(compareTexts(4, kManyObjects, kManyRawPoints));
     movingFrame(table, 5, 20, 30);
     settle();
     QVERIFY(compareTexts(5, 20, 30));
-
-    // The selected object's current cell, which the view copies, out of view.
-    tracked->verticalScrollBar()->setValue(0);
-    settle();
-    const QRect cell = tracked->visualRect(tracked->model()->index(2, 3));
-    QTest::mouseClick(tracked->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
-    // The next frame makes the selected row's first cell current.
-    movingFrame(table, 8);
-    tracked->verticalScrollBar()->setValue(20);
-    settle();
-    movingFrame(table, 9);
-    ObjectsTableWidget reference(nullptr);
-    makeWorking(reference);
-    movingFrame(reference, 9);
-    const QModelIndex current = tracked->currentIndex();
-    QVERIFY(current.isValid());
-    QVERIFY(!tracked->visualRect(current).intersects(tracked->viewport()->rect()));
-    QCOMPARE(tracked->model()->data(current).toString(),
-             reference.objectsTable()->item(current.row(), current.column())->text());
-    QVERIFY(compareTexts(9, kManyObjects, kManyRawPoints));
 }
 
 void TestObjectsTableWidget::rowsScrolledIntoViewPaintOnce()
@@ -981,21 +939,57 @@ void TestObjectsTableWidget::rowsScrolledIntoViewPaintOnce()
              DisplayTable::timeText(kFrameTime.addMSecs(2 * 50)));
 }
 
+// Without its window on screen there is no view to go by: the rows of a
+// table that would show are all filled, those of a table hidden by the
+// objects mode once the mode shows it.
+void TestObjectsTableWidget::panelOffScreenFillsEveryRow()
+{
+    ObjectsTableWidget table(nullptr);
+    table.resize(640, 420);
+    table.showRadarState(IVexor17Client::RadarWorking);
+    table.showObjectsMode(0);
+    movingFrame(table, 1);
+    movingFrame(table, 2);
+    ObjectsTableWidget reference(nullptr);
+    makeWorking(reference);
+    reference.setFillsRowsOutOfView(true);
+    movingFrame(reference, 2);
+    const auto sameTexts = [](QTableWidget *view, QTableWidget *expected) {
+        if (view->rowCount() != expected->rowCount())
+            return false;
+        for (int row = 0; row < view->rowCount(); ++row) {
+            for (int column = 0; column < view->columnCount(); ++column) {
+                if (view->item(row, column)->text() != expected->item(row, column)->text())
+                    return false;
+            }
+        }
+        return true;
+    };
+    QVERIFY(sameTexts(table.objectsTable(), reference.objectsTable()));
+    // The hidden raw table follows the rows, and fills them when shown.
+    QCOMPARE(table.rawObjectsTable()->rowCount(), kManyRawPoints);
+    QVERIFY(table.rawObjectsTable()->item(0, 5)->text().isEmpty());
+    table.showObjectsMode(2);
+    QVERIFY(sameTexts(table.rawObjectsTable(), reference.rawObjectsTable()));
+    QVERIFY(sameTexts(table.objectsTable(), reference.objectsTable()));
+}
+
 namespace {
 
-// Whether the view's rows, items and texts are those of the reference.
-bool sameTexts(QTableWidget *view, QTableWidget *expected)
+// Whether every row of the view, scrolled into view from the top to the
+// end, shows the rows, items and texts of the reference.
+bool sameTextsScrolledThrough(QTableWidget *view, QTableWidget *expected)
 {
-    if (view->rowCount() != expected->rowCount())
-        return false;
-    for (int row = 0; row < view->rowCount(); ++row) {
-        for (int column = 0; column < view->columnCount(); ++column) {
-            const QTableWidgetItem *item = view->item(row, column);
-            if (!item || item->text() != expected->item(row, column)->text())
-                return false;
-        }
+    const int value = view->verticalScrollBar()->value();
+    bool same = true;
+    for (int top = 0; same && top < view->rowCount();) {
+        view->scrollTo(view->model()->index(top, 0), QAbstractItemView::PositionAtTop);
+        same = sameTextsInView(view, expected);
+        const int last = view->rowAt(view->viewport()->height() - 1);
+        top = last < 0 ? view->rowCount() : std::max(top + 1, last);
     }
-    return true;
+    view->verticalScrollBar()->setValue(value);
+    return same;
 }
 
 } // namespace
@@ -1073,44 +1067,24 @@ void TestObjectsTableWidget::tableShownWithinALongerFrame()
     makeWorking(reference);
     reference.setFillsRowsOutOfView(true);
     movingFrame(reference, 3, kManyObjects, 0);
-    QVERIFY(sameTexts(tracked, reference.objectsTable()));
+    QVERIFY(sameTextsScrolledThrough(tracked, reference.objectsTable()));
     // And the frames after it.
     movingFrame(*table, 4, kManyObjects, 0);
     settle();
     movingFrame(reference, 4, kManyObjects, 0);
-    QVERIFY(sameTexts(tracked, reference.objectsTable()));
+    QVERIFY(sameTextsScrolledThrough(tracked, reference.objectsTable()));
 }
-
-namespace {
-
-// Makes both tables' delegates forget every text they laid out and every
-// cell they painted: more fonts than they tell apart.
-void forgetTexts(ObjectsTableWidget &table)
-{
-    for (QTableWidget *view : { table.objectsTable(), table.rawObjectsTable() }) {
-        const auto *delegate = static_cast<DisplayTableDelegate *>(view->itemDelegate());
-        for (int size = 0; size <= DisplayTableDelegate::kMaxFonts; ++size)
-            delegate->laysOutAlike(QFont(QStringLiteral("DejaVu Sans"), 7 + size),
-                                   QStringLiteral("1.5"), QStringLiteral("2.5"));
-    }
-}
-
-} // namespace
 
 void TestObjectsTableWidget::framesPaintAsTheWholeTable_data()
 {
     // Steps of actions taken one after the other before the window paints:
-    // "frame N M" (N objects, M raw points), "frames K" (K more frames, far
-    // more new texts than the delegates keep), "forget" (the delegates'
-    // texts and cells forgotten), "scroll T V" (table T, 0 tracked or 1 raw,
-    // scrolled to V), "resize W H", "font" (a large italic font); each step
-    // followed by a look at the screen.
+    // "frame N M" (N objects, M raw points), "frames K" (K more frames),
+    // "scroll T V" (table T, 0 tracked or 1 raw, scrolled to V), "resize W
+    // H", "font" (a large italic font); each step followed by a look at the
+    // screen.
     QTest::addColumn<QStringList>("steps");
     QTest::newRow("frames") << QStringList{ "frame 40 60", "frame 40 60", "frame 40 60" };
-    QTest::newRow("texts forgotten mid-frame")
-            << QStringList{ "frame 40 60", "frame 40 60; forget", "frame 40 60",
-                            "frames 2; forget; frames 1" };
-    QTest::newRow("texts dropped from the cache")
+    QTest::newRow("many frames")
             << QStringList{ "frame 40 60", "frames 12", "frame 40 60", "frames 12" };
     QTest::newRow("columns resized")
             << QStringList{ "frame 40 60", "resize 700 420", "frame 40 60; resize 560 500",
@@ -1119,8 +1093,7 @@ void TestObjectsTableWidget::framesPaintAsTheWholeTable_data()
             << QStringList{ "resize 380 420", "frame 40 60", "frame 40 60", "frames 3",
                             "frame 40 60; resize 640 420", "frame 40 60; resize 380 420" };
     QTest::newRow("font changed")
-            << QStringList{ "frame 40 60", "frame 40 60; font", "frame 40 60",
-                            "frame 40 60; forget" };
+            << QStringList{ "frame 40 60", "frame 40 60; font", "frame 40 60", "font" };
     QTest::newRow("rows scrolled into view")
             << QStringList{ "frame 40 60", "scroll 0 14", "frame 40 60; scroll 1 35",
                             "frame 40 60", "scroll 0 2; frame 12 20", "frame 40 60" };
@@ -1129,9 +1102,8 @@ void TestObjectsTableWidget::framesPaintAsTheWholeTable_data()
 void TestObjectsTableWidget::framesPaintAsTheWholeTable()
 {
     QFETCH(QStringList, steps);
-    // After every step the screen shows what the window shows painted whole
-    // with every text laid out anew: whatever the cells kept from the frames
-    // before, and whichever part of them repainted.
+    // After every step the screen shows what the window shows painted whole:
+    // whichever part of it repainted.
     ObjectsTableWidget table(nullptr);
     table.setPaintObjects(true);
     table.resize(640, 420);
@@ -1154,8 +1126,6 @@ void TestObjectsTableWidget::framesPaintAsTheWholeTable()
             } else if (what == QLatin1String("frames")) {
                 for (int k = 0; k < a; ++k)
                     movingFrame(table, ++index, objects, rawPoints);
-            } else if (what == QLatin1String("forget")) {
-                forgetTexts(table);
             } else if (what == QLatin1String("scroll")) {
                 QTableWidget *view = a == 0 ? table.objectsTable() : table.rawObjectsTable();
                 view->verticalScrollBar()->setValue(b);
@@ -1166,9 +1136,7 @@ void TestObjectsTableWidget::framesPaintAsTheWholeTable()
             }
         }
         settle();
-        const QImage shown = onScreen(&table);
-        forgetTexts(table);
-        QVERIFY2(shown == table.grab().toImage(), qPrintable(step));
+        QVERIFY2(onScreen(&table) == table.grab().toImage(), qPrintable(step));
     }
 }
 

@@ -1,7 +1,5 @@
 #include "displaytable.h"
 
-#include "displaytabledelegate.h"
-
 #include <QAbstractItemView>
 #include <QHeaderView>
 #include <QLocale>
@@ -14,8 +12,9 @@ void DisplayTable::setUp(QTableWidget *table)
     header->setSectionResizeMode(QHeaderView::Stretch);
     if (table->columnCount() > 0)
         header->setSectionResizeMode(0, QHeaderView::ResizeToContents);
-    // Fitting the first section measures only the rows in view, not up to a
-    // thousand rows after every frame.
+    // Fitting the first section measures only the rows in view: not up to a
+    // thousand rows after every frame, and not the rows out of view, which
+    // the objects table leaves as they were.
     header->setResizeContentsPrecision(0);
     header->setSectionsMovable(false);
     header->setSectionsClickable(false);
@@ -26,7 +25,6 @@ void DisplayTable::setUp(QTableWidget *table)
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    table->setItemDelegate(new DisplayTableDelegate(table));
 }
 
 QTableWidgetItem *DisplayTable::newItem(int column)

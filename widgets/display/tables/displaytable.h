@@ -7,11 +7,11 @@
 class QTableWidget;
 class QTableWidgetItem;
 
-// The setup shared by the tables of the traffic display (history, polygon
-// statistics): header sections stretched except the first, which fits its
-// contents; sections neither movable nor clickable; no vertical header, no
-// editing, single selection of whole rows, no horizontal scroll bar, and
-// the tables' delegate (DisplayTableDelegate).
+// The setup shared by the tables of the traffic display (objects, history,
+// polygon statistics): header sections stretched except the first, which
+// fits the contents of the rows in view; sections neither movable nor
+// clickable; no vertical header, no editing, single selection of whole rows,
+// no horizontal scroll bar. The style's own delegate paints the cells.
 class DisplayTable
 {
 public:

@@ -1,11 +1,12 @@
 #include "generalinfowidget.h"
 
-#include "backdroplabel.h"
 #include "ivexor17client.h"
-#include "steadygridlayout.h"
 
 #include <QEvent>
+#include <QFontMetricsF>
+#include <QGridLayout>
 #include <QLabel>
+#include <QtMath>
 
 #include <algorithm>
 
@@ -16,17 +17,32 @@ constexpr double kMsPerSecond = 1000.0;
 constexpr int kMaxDigits = 20;
 // "%2", the place marker of the uptime's clock.
 constexpr int kMarkerLength = 2;
+// The longest values that the radar sends, which the value labels are
+// sized for: its cycle count has 32 bits, its uptime 32 bits of
+// milliseconds (under 50 days). The rate is sized for a few hundred
+// frames that come in a burst.
+constexpr int kCycleDigits = 10;
+constexpr int kRateDigits = 5;
+constexpr int kUptimeDayDigits = 2;
 
-QLabel *newLabel(QWidget *parent, const char *objectName, const QString &text,
-                 bool changesOften = false)
+QLabel *newLabel(QWidget *parent, const char *objectName, const QString &text)
 {
-    // The values change every frame: they repaint over a copy of the group
-    // box beneath them instead of making it repaint.
-    QLabel *label = changesOften ? new BackdropLabel(parent) : new QLabel(parent);
+    auto *label = new QLabel(parent);
     label->setObjectName(QLatin1String(objectName));
     label->setTextFormat(Qt::PlainText);
     label->setText(text);
     return label;
+}
+
+// The digit of the widest advance in the font of metrics.
+QChar widestDigit(const QFontMetricsF &metrics)
+{
+    QChar widest = QLatin1Char('0');
+    for (char digit = '1'; digit <= '9'; ++digit) {
+        if (metrics.horizontalAdvance(QLatin1Char(digit)) > metrics.horizontalAdvance(widest))
+            widest = QLatin1Char(digit);
+    }
+    return widest;
 }
 
 QString twoDigits(int value)
@@ -70,23 +86,28 @@ void putClock(QChar *out, int hours, int minutes, int seconds, int milliseconds)
 GeneralInfoWidget::GeneralInfoWidget(QWidget *parent)
     : GroupedWidget(parent)
 {
-    m_layout = new SteadyGridLayout(this);
-    setUpPanel(QStringLiteral("GeneralInfoWidget"), m_layout,
+    auto *layout = new QGridLayout(this);
+    setUpPanel(QStringLiteral("GeneralInfoWidget"), layout,
                QStringLiteral("commonInfoWidgetLayout"));
 
     m_cycleNoTextLabel = newLabel(this, "cycleNoTextLabel", tr("Measure cycle number"));
-    m_cycleNoValueLabel = newLabel(this, "cycleNoValueLabel", QString(), true);
+    m_cycleNo.label = newLabel(this, "cycleNoValueLabel", QString());
     m_uptimeTextLabel = newLabel(this, "uptimeTextLabel", tr("Internal time (uptime)"));
-    m_uptimeValueLabel = newLabel(this, "uptimeValueLabel", QString(), true);
+    m_uptime.label = newLabel(this, "uptimeValueLabel", QString());
     const Qt::Alignment valueAlignment = Qt::AlignRight | Qt::AlignVCenter;
-    m_cycleNoValueLabel->setAlignment(valueAlignment);
-    m_uptimeValueLabel->setAlignment(valueAlignment);
-    m_layout->addWidget(m_cycleNoTextLabel, 0, 0);
-    m_layout->addWidget(m_cycleNoValueLabel, 0, 1);
-    m_layout->addWidget(m_uptimeTextLabel, 1, 0);
-    m_layout->addWidget(m_uptimeValueLabel, 1, 1);
+    for (QLabel *value : { m_cycleNo.label, m_uptime.label }) {
+        value->setAlignment(valueAlignment);
+        // Their sizes follow their fonts and style.
+        value->installEventFilter(this);
+    }
+    // The values end at the right of their column whatever their widths.
+    layout->addWidget(m_cycleNoTextLabel, 0, 0);
+    layout->addWidget(m_cycleNo.label, 0, 1, valueAlignment);
+    layout->addWidget(m_uptimeTextLabel, 1, 0);
+    layout->addWidget(m_uptime.label, 1, 1, valueAlignment);
 
     showRadarState(0);
+    fitValueLabels();
 }
 
 GeneralInfoWidget::~GeneralInfoWidget() = default;
@@ -98,8 +119,8 @@ void GeneralInfoWidget::showRadarState(int state)
         m_rateDateTimeUtc = QDateTime();
         m_rateCycleNumber = 0;
         m_cycleRate = 0.0;
-        m_layout->clearLabel(m_cycleNoValueLabel);
-        m_layout->clearLabel(m_uptimeValueLabel);
+        clearValue(m_cycleNo);
+        clearValue(m_uptime);
     }
     setEnabled(m_ready);
 }
@@ -118,7 +139,8 @@ void GeneralInfoWidget::showUptimeInfo(int days, int hours, int minutes, int sec
         const QString time = QStringLiteral("%1:%2:%3.%4")
                                      .arg(twoDigits(hours), twoDigits(minutes), twoDigits(seconds))
                                      .arg(milliseconds, 3, 10, QLatin1Char('0'));
-        m_layout->setLabelText(m_uptimeValueLabel, uptimeFormat().arg(days).arg(time));
+        const QString text = uptimeFormat().arg(days).arg(time);
+        showValue(m_uptime, text, QFontMetricsF(m_uptime.label->font()).horizontalAdvance(text));
         return;
     }
     // The text of every frame is put together directly: the day's text
@@ -127,7 +149,7 @@ void GeneralInfoWidget::showUptimeInfo(int days, int hours, int minutes, int sec
     if (day.clockAt < 0) {
         QString time(kClockLength, Qt::Uninitialized);
         putClock(time.data(), hours, minutes, seconds, milliseconds);
-        m_layout->setLabelText(m_uptimeValueLabel, day.text.arg(time));
+        showValue(m_uptime, day.text.arg(time), day.width);
         return;
     }
     const int after = day.text.size() - day.clockAt - kMarkerLength;
@@ -137,7 +159,7 @@ void GeneralInfoWidget::showUptimeInfo(int days, int hours, int minutes, int sec
     putClock(out + day.clockAt, hours, minutes, seconds, milliseconds);
     std::copy_n(day.text.constData() + day.clockAt + kMarkerLength, after,
                 out + day.clockAt + kClockLength);
-    m_layout->setLabelText(m_uptimeValueLabel, text);
+    showValue(m_uptime, text, day.width);
 }
 
 const GeneralInfoWidget::UptimeDay &GeneralInfoWidget::uptimeDay(int days)
@@ -155,6 +177,9 @@ const GeneralInfoWidget::UptimeDay &GeneralInfoWidget::uptimeDay(int days)
             && (end == m_uptimeDay.text.size() || !m_uptimeDay.text.at(end).isDigit())
             && m_uptimeDay.text.indexOf(QLatin1Char('%'), marker + 1) < 0;
     m_uptimeDay.clockAt = plain ? marker : -1;
+    // Every clock in range is at most as wide as that of the widest digits.
+    m_uptimeDay.width = QFontMetricsF(m_uptime.label->font())
+                                .horizontalAdvance(m_uptimeDay.text.arg(m_widestClock));
     return m_uptimeDay;
 }
 
@@ -197,7 +222,7 @@ void GeneralInfoWidget::showCycleNumber(qulonglong value)
     for (int i = 0; i < count; ++i)
         out[i] = QLatin1Char(digits[count - 1 - i]);
     std::copy_n(rate.constData(), rate.size(), out + count);
-    m_layout->setLabelText(m_cycleNoValueLabel, text);
+    showValue(m_cycleNo, text, m_digitsWidths.at(count) + (rate.isEmpty() ? 0.0 : m_rateTextWidth));
 }
 
 const QString &GeneralInfoWidget::rateText()
@@ -205,6 +230,7 @@ const QString &GeneralInfoWidget::rateText()
     if (m_rateText.isNull() || m_rateTextRate != m_cycleRate) {
         m_rateTextRate = m_cycleRate;
         m_rateText = rateFormat().arg(QString::number(m_cycleRate, 'f', 1));
+        m_rateTextWidth = QFontMetricsF(m_cycleNo.label->font()).horizontalAdvance(m_rateText);
     }
     return m_rateText;
 }
@@ -215,9 +241,100 @@ void GeneralInfoWidget::changeEvent(QEvent *event)
     if (event->type() == QEvent::LanguageChange) {
         m_uptimeFormat.clear();
         m_rateFormat.clear();
-        m_uptimeDay = UptimeDay();
-        m_rateText.clear();
+        // The texts of the new language may be longer.
+        fitValueLabels();
     }
+}
+
+bool GeneralInfoWidget::eventFilter(QObject *watched, QEvent *event)
+{
+    if ((watched == m_cycleNo.label || watched == m_uptime.label)
+        && (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange))
+        fitValueLabelsLater();
+    return GroupedWidget::eventFilter(watched, event);
+}
+
+void GeneralInfoWidget::fitValueLabelsLater()
+{
+    // After the label has taken the change itself.
+    if (m_fitPending)
+        return;
+    m_fitPending = true;
+    QMetaObject::invokeMethod(this, [this] { fitValueLabels(); }, Qt::QueuedConnection);
+}
+
+void GeneralInfoWidget::fitValueLabels()
+{
+    m_fitPending = false;
+    // The widths measured in the fonts before.
+    m_uptimeDay = UptimeDay();
+    m_rateText.clear();
+
+    // The cycle number: the widest digits, and the widest rate after them.
+    // Its texts are measured by their parts, the digits and the rate.
+    const QFontMetricsF cycleMetrics(m_cycleNo.label->font());
+    const QChar digit = widestDigit(cycleMetrics);
+    m_digitsWidths.resize(kMaxDigits + 1);
+    for (int count = 0; count <= kMaxDigits; ++count)
+        m_digitsWidths[count] = cycleMetrics.horizontalAdvance(QString(count, digit));
+    const QString widestRate =
+            rateFormat().arg(QString(kRateDigits, digit) + QLatin1Char('.') + digit);
+    fitValueLabel(m_cycleNo, QString(kCycleDigits, digit) + widestRate,
+                  m_digitsWidths.at(kCycleDigits) + cycleMetrics.horizontalAdvance(widestRate));
+
+    // The uptime: the day of the widest digits with the clock of the widest.
+    const QFontMetricsF uptimeMetrics(m_uptime.label->font());
+    const QChar clockDigit = widestDigit(uptimeMetrics);
+    m_widestClock = QString(kClockLength, clockDigit);
+    m_widestClock[2] = QLatin1Char(':');
+    m_widestClock[5] = QLatin1Char(':');
+    m_widestClock[8] = QLatin1Char('.');
+    const QString widestUptime =
+            uptimeFormat().arg(QString(kUptimeDayDigits, clockDigit)).arg(m_widestClock);
+    fitValueLabel(m_uptime, widestUptime, uptimeMetrics.horizontalAdvance(widestUptime));
+}
+
+void GeneralInfoWidget::fitValueLabel(ValueRoom &room, const QString &longest,
+                                      qreal longestWidth)
+{
+    QLabel *label = room.label;
+    const QFontMetricsF metrics(label->font());
+    const QString shown = label->text();
+    const qreal shownWidth = metrics.horizontalAdvance(shown);
+    const QString &sized = shownWidth > longestWidth ? shown : longest;
+    room.textWidth = std::max(longestWidth, shownWidth);
+    // What the label adds around its text (margins, indent, frame), as it
+    // measures a text itself, free of the size it had.
+    label->setMinimumSize(0, 0);
+    label->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    label->setText(sized);
+    const QSize hint = label->sizeHint();
+    room.extraWidth = hint.width() - qCeil(metrics.horizontalAdvance(sized));
+    if (shown.isEmpty())
+        label->clear();
+    else
+        label->setText(shown);
+    label->setFixedSize(qCeil(room.textWidth) + room.extraWidth, hint.height());
+}
+
+void GeneralInfoWidget::showValue(ValueRoom &room, const QString &text, qreal width)
+{
+    if (width > room.textWidth) {
+        // Beyond what the label was sized for: it grows, once, to show the
+        // text whole.
+        room.textWidth = width;
+        room.label->setFixedWidth(qCeil(width) + room.extraWidth);
+    }
+    // A label of a fixed size takes a new text without a new layout: it
+    // repaints itself alone.
+    if (room.label->text() != text)
+        room.label->setText(text);
+}
+
+void GeneralInfoWidget::clearValue(ValueRoom &room)
+{
+    if (!room.label->text().isEmpty())
+        room.label->clear();
 }
 
 const QString &GeneralInfoWidget::uptimeFormat()
