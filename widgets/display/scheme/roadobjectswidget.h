@@ -6,7 +6,6 @@
 #include "schemelayout.h"
 #include "schemetracklayer.h"
 #include "schemetracks.h"
-#include "spritecanvas.h"
 
 #include "lanebounds.h"
 #include "polygonstats.h"
@@ -179,8 +178,7 @@ private:
     // Works out the frame's objects as painter draws them, unless they are.
     void prepareObjects(const QPainter &painter);
     // Draws the objects that reach both region, the repaint's, and band.
-    void drawObjects(QPainter &painter, SpriteCanvas &canvas, const QRegion &region,
-                     const QRect &band);
+    void drawObjects(QPainter &painter, const QRegion &region, const QRect &band);
     // How an object is drawn: its box and its speed label.
     struct ObjectLook
     {
@@ -206,9 +204,9 @@ private:
         ObjectLook look;
         QRect boxArea;
         QRect labelArea;
-        // The kept pictures, as found when the frame came.
-        ObjectSprites::Found boxPicture;
-        ObjectSprites::Found labelPicture;
+        // The kept pictures, as found when the frame came or drawn since.
+        ObjectSprites::Picture boxPicture;
+        ObjectSprites::Picture labelPicture;
         // The same pictures in the same places.
         bool looksLike(const ShownObject &other) const;
     };
@@ -219,25 +217,21 @@ private:
     static QRect objectBoxBounds(const ObjectLook &look, const QFontMetrics &metrics);
     static QRect labelFrame(const QRect &textBounds);
     // Draws the object's box, its label or both.
-    void drawObject(QPainter &painter, SpriteCanvas &canvas, ShownObject &object, bool box,
-                    bool label);
+    void drawObject(QPainter &painter, ShownObject &object, bool box, bool label);
     QRect speedLabelBounds(QPainter &painter, const QRect &textBox, int alignment,
                            const QString &text) const;
     // Works out where the raw points are drawn, and how; notes their areas.
     void prepareRawObjects();
     // Draws the raw points that reach both region, the repaint's, and band.
-    void drawRawObjects(QPainter &painter, SpriteCanvas &canvas, const QRegion &region,
-                        const QRect &band);
+    void drawRawObjects(QPainter &painter, const QRegion &region, const QRect &band);
     static void drawRawPoint(QPainter &painter, const QRect &square, int index);
     // A raw point's picture, and where it goes from the point's centre.
     struct RawSprite
     {
         QImage image;
         QPoint offset;
-        // The image as a canvas copies it.
-        SpriteCanvas::Picture picture;
     };
-    const RawSprite &rawPointSprite(int radius, int index);
+    RawSprite rawPointSprite(int radius, int index);
     void drawRadar(QPainter &painter);
     // Draws the labels that reach region, the repaint's.
     void drawPolygonStats(QPainter &painter, const QRegion &region) const;
@@ -344,16 +338,15 @@ private:
     SchemeTrackLayer m_trackLayer;
     // Raw-point circles by radius and palette entry.
     QHash<int, RawSprite> m_rawSprites;
-    // The raw points as a repaint draws them: a sprite of m_rawSprites
-    // (whose entries keep their places until a later repaint lets them go
-    // before it starts), or none for a circle drawn straight.
+    // The raw points as a repaint draws them: with a sprite of m_rawSprites,
+    // or with a null image for a circle drawn straight.
     struct RawShown
     {
         QPoint centre;
         int radius = 0;
         int paletteIndex = 0;
         QRect area;
-        const RawSprite *sprite = nullptr;
+        RawSprite sprite;
     };
     QVector<RawShown> m_rawShown;
     qint64 m_rawSpriteBytes = 0;

@@ -5,7 +5,6 @@
 
 #include "schemedrawing.h"
 #include "objectpalettes.h"
-#include "spritecanvas.h"
 #include "trackpainter.h"
 
 #include <QFontMetrics>
@@ -133,12 +132,9 @@ void RoadObjectsWidget::paintEvent(QPaintEvent *event)
             painter.drawImage(band.topLeft(), m_frameBase, band);
             painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
         }
-        // Copied straight into the painter's pixels where it can: the
-        // objects' and the points' pictures are many and small.
-        SpriteCanvas canvas(painter, banded ? band : QRect());
         if (m_showObjects)
-            drawObjects(painter, canvas, region, band);
-        drawRawObjects(painter, canvas, region, band);
+            drawObjects(painter, region, band);
+        drawRawObjects(painter, region, band);
     }
     if (banded)
         painter.setClipping(false);

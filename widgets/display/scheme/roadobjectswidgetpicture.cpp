@@ -5,7 +5,6 @@
 
 #include "schemedrawing.h"
 #include "objectpalettes.h"
-#include "spritecanvas.h"
 #include "trackpainter.h"
 
 #include <QFontMetrics>
