@@ -96,37 +96,18 @@ ObjectSprites::Picture ObjectSprites::find(const Key &key)
     return found ? *found : Picture();
 }
 
-void ObjectSprites::finish()
+QImage ObjectSprites::render(const QPainter &painter, const QRect &bounds, const Drawing &drawing)
 {
-    m_scratchPainter.reset();
-}
-
-void ObjectSprites::render(QPainter &painter, const QRect &bounds, const Drawing &drawing)
-{
-    if (bounds.width() > m_scratch.width() || bounds.height() > m_scratch.height()) {
-        m_scratchPainter.reset();
-        m_scratch = QImage(std::max(bounds.width(), m_scratch.width()),
-                           std::max(bounds.height(), m_scratch.height()),
-                           QImage::Format_ARGB32_Premultiplied);
-    }
-    if (!m_scratchPainter)
-        m_scratchPainter = std::make_unique<QPainter>(&m_scratch);
-    QPainter &scratch = *m_scratchPainter;
-    // The font and the hints stay from one picture to the next.
-    if (!(scratch.font() == painter.font()))
-        scratch.setFont(painter.font());
-    if (scratch.renderHints() != painter.renderHints()) {
-        scratch.setRenderHints(painter.renderHints(), true);
-        scratch.setRenderHints(~painter.renderHints(), false);
-    }
+    QImage image(bounds.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter picture(&image);
+    picture.setFont(painter.font());
+    picture.setRenderHints(painter.renderHints(), true);
+    picture.setRenderHints(~painter.renderHints(), false);
     // What a drawing puts beyond its bounds is never copied: no clip.
-    scratch.setCompositionMode(QPainter::CompositionMode_Source);
-    scratch.fillRect(QRect(QPoint(0, 0), bounds.size()), Qt::transparent);
-    scratch.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    scratch.save();
-    scratch.translate(-bounds.topLeft());
-    drawing(scratch);
-    scratch.restore();
+    picture.translate(-bounds.topLeft());
+    drawing(picture);
+    return image;
 }
 
 bool ObjectSprites::drawKept(QPainter &painter, const QPoint &origin, const Key &key,
@@ -157,10 +138,8 @@ QRect ObjectSprites::draw(QPainter &painter, const QPoint &origin, const Key &ke
         painter.restore();
         return bounds.translated(origin);
     }
-    const QRect area(QPoint(0, 0), bounds.size());
     if (!m_caching) {
-        render(painter, bounds, drawing);
-        painter.drawImage(origin + bounds.topLeft(), m_scratch, area);
+        painter.drawImage(origin + bounds.topLeft(), render(painter, bounds, drawing));
         return bounds.translated(origin);
     }
     const int hints = int(painter.renderHints());
@@ -169,15 +148,15 @@ QRect ObjectSprites::draw(QPainter &painter, const QPoint &origin, const Key &ke
         m_font = painter.font();
         m_hints = hints;
     }
-    render(painter, bounds, drawing);
+    const QImage image = render(painter, bounds, drawing);
     // Fully transparent pixels change nothing they are copied over: the
     // picture keeps only the rectangle of the others, so that a copy reads
     // and blends no more than it shows.
-    const QRect shown = shownBounds(m_scratch, area);
+    const QRect shown = shownBounds(image, image.rect());
     if (shown.isEmpty())
         return QRect();
-    const Picture picture{ m_scratch.copy(shown), bounds.topLeft() + shown.topLeft(),
-                           m_generation };
+    const Picture picture{ shown == image.rect() ? image : image.copy(shown),
+                           bounds.topLeft() + shown.topLeft(), m_generation };
     const qsizetype bytes = picture.image.sizeInBytes();
     m_pictures.insert(key, new Picture(picture), int(std::min<qsizetype>(bytes, kMaxBytes)));
     if (kept)

@@ -8,7 +8,6 @@
 #include <QString>
 
 #include <functional>
-#include <memory>
 
 class QPainter;
 
@@ -92,9 +91,6 @@ public:
     void setEnabled(bool enabled) { m_enabled = enabled; }
     bool isEnabled() const { return m_enabled; }
 
-    // Ends the drawing of a repaint: frees the painter of the scratch image.
-    void finish();
-
     void clear();
     int count() const { return m_pictures.count(); }
 
@@ -109,8 +105,8 @@ public:
     ObjectSprites &operator=(const ObjectSprites &) = delete;
 
 private:
-    // Draws a picture at the top left of the scratch image.
-    void render(QPainter &painter, const QRect &bounds, const Drawing &drawing);
+    // A picture of what drawing paints within bounds, drawn as painter draws.
+    static QImage render(const QPainter &painter, const QRect &bounds, const Drawing &drawing);
     bool isCurrent(const Picture &picture) const
     {
         return !picture.isNull() && picture.generation == m_generation;
@@ -120,10 +116,6 @@ private:
     bool m_caching = true;
     QFont m_font;
     int m_hints = 0;
-    // Pictures are drawn in a scratch image kept for the next ones: a
-    // painter of its own for each would cost more than the picture.
-    QImage m_scratch;
-    std::unique_ptr<QPainter> m_scratchPainter;
     // Costs in bytes of image.
     QCache<Key, Picture> m_pictures;
     // Counts the clearings, which make the pictures kept before stale.

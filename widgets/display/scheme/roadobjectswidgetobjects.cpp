@@ -303,7 +303,6 @@ void RoadObjectsWidget::drawRadar(QPainter &painter)
                                  p.drawRect(kRadarMarker);
                              });
     }
-    m_objectSprites.finish();
     painter.restore();
 }
 

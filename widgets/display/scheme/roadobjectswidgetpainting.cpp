@@ -138,10 +138,8 @@ void RoadObjectsWidget::paintEvent(QPaintEvent *event)
     }
     if (banded)
         painter.setClipping(false);
-    if (m_showObjects) {
-        m_objectSprites.finish();
+    if (m_showObjects)
         m_objectsOnTop = m_frameObjects;
-    }
     if (region.intersects(radarArea()))
         drawRadar(painter);
     if (m_showPolygonStats)
