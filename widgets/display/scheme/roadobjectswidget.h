@@ -15,7 +15,6 @@
 
 #include <QDateTime>
 #include <QFont>
-#include <QPair>
 #include <QHash>
 #include <QImage>
 #include <QList>
@@ -218,8 +217,6 @@ private:
     static QRect labelFrame(const QRect &textBounds);
     // Draws the object's box, its label or both.
     void drawObject(QPainter &painter, ShownObject &object, bool box, bool label);
-    QRect speedLabelBounds(QPainter &painter, const QRect &textBox, int alignment,
-                           const QString &text) const;
     // Works out where the raw points are drawn, and how; notes their areas.
     void prepareRawObjects();
     // Draws the raw points that reach both region, the repaint's, and band.
@@ -350,9 +347,6 @@ private:
     };
     QVector<RawShown> m_rawShown;
     qint64 m_rawSpriteBytes = 0;
-    // Bounds of the speed labels' texts by text, with the drawing direction
-    // (0 horizontal, 1 vertical) they were measured for, in m_labelFont.
-    mutable QHash<QString, QPair<int, QRect>> m_labelBounds;
     // The last speed label of each id, kept while its speed and its box's
     // room for the id stay (translated texts: emptied on a language change).
     struct SpeedText
@@ -362,7 +356,6 @@ private:
         QString text;
     };
     mutable std::array<SpeedText, 256> m_speedTexts;
-    mutable QFont m_labelFont;
     // Pictures of the objects' boxes and speed labels.
     mutable ObjectSprites m_objectSprites;
 

@@ -20,28 +20,8 @@
 using namespace SchemeDrawing;
 
 
-QRect RoadObjectsWidget::speedLabelBounds(QPainter &painter, const QRect &textBox, int alignment,
-                                          const QString &text) const
-{
-    // The bounds depend on the text, the font and the box only; the texts
-    // of the speeds repeat from frame to frame.
-    const int key = m_layout.drawVertical() ? 1 : 0;
-    auto found = m_labelBounds.constFind(text);
-    if (found != m_labelBounds.cend() && found.value().first == key)
-        return found.value().second;
-    if (m_labelBounds.size() >= kMaxCachedLabels)
-        m_labelBounds.clear();
-    const QRect bounds = painter.boundingRect(textBox, alignment, text);
-    m_labelBounds.insert(text, qMakePair(key, bounds));
-    return bounds;
-}
-
 void RoadObjectsWidget::prepareObjects(const QPainter &painter)
 {
-    if (!(painter.font() == m_labelFont)) {
-        m_labelBounds.clear();
-        m_labelFont = painter.font();
-    }
     // The looks worked out for the frame's repaint, unless something they
     // depend on changed since.
     if (m_frameObjectsSerial != m_looksSerial || !(m_frameObjectsFont == painter.font()))
@@ -183,7 +163,7 @@ void RoadObjectsWidget::drawObject(QPainter &painter, ShownObject &object, bool 
     if (label && !m_objectSprites.drawKept(painter, look.anchor, look.labelKey,
                                            &object.labelPicture, &drawn)) {
         painter.setPen(schemePen(kLabelBoxColor, 1));
-        const QRect bounds = speedLabelBounds(painter, look.labelBox, look.alignment, look.text);
+        const QRect bounds = painter.boundingRect(look.labelBox, look.alignment, look.text);
         const QRect frame = labelFrame(bounds);
         drawn = m_objectSprites.draw(
                 painter, look.anchor, look.labelKey, spriteBounds(QRectF(frame | bounds)),
@@ -357,7 +337,6 @@ RoadObjectsWidget::shownObjects(const QFontMetrics &metrics) const
     if (!m_showObjects)
         return shown;
     shown.reserve(m_drawOrder.size());
-    const int vertical = m_layout.drawVertical() ? 1 : 0;
     for (quint8 id : m_drawOrder) {
         ShownObject object;
         object.id = id;
@@ -371,11 +350,7 @@ RoadObjectsWidget::shownObjects(const QFontMetrics &metrics) const
         object.labelPicture = m_objectSprites.find(look.labelKey);
         QRect label = object.labelPicture.bounds();
         if (object.labelPicture.isNull()) {
-            const auto measured = m_labelBounds.constFind(look.text);
-            const QRect bounds =
-                    measured != m_labelBounds.cend() && measured.value().first == vertical
-                    ? measured.value().second
-                    : metrics.boundingRect(look.labelBox, look.alignment, look.text);
+            const QRect bounds = metrics.boundingRect(look.labelBox, look.alignment, look.text);
             label = spriteBounds(QRectF(labelFrame(bounds) | bounds));
         }
         object.labelArea = onTopArea(label.translated(look.anchor));
