@@ -347,15 +347,6 @@ private:
     };
     QVector<RawShown> m_rawShown;
     qint64 m_rawSpriteBytes = 0;
-    // The last speed label of each id, kept while its speed and its box's
-    // room for the id stay (translated texts: emptied on a language change).
-    struct SpeedText
-    {
-        double speedX = 0.0;
-        bool idInBox = false;
-        QString text;
-    };
-    mutable std::array<SpeedText, 256> m_speedTexts;
     // Pictures of the objects' boxes and speed labels.
     mutable ObjectSprites m_objectSprites;
 

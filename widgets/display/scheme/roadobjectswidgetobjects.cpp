@@ -90,16 +90,7 @@ bool RoadObjectsWidget::objectLook(quint8 id, ObjectLook *look) const
     const QPoint &m = look->point;
     look->anchor = vertical ? QPoint(m.x() + wh + e + 2, m.y() - lh)
                             : QPoint(m.x() + lh, m.y() + wh + e + 2);
-    // Speeds mostly stay from frame to frame: the label is formatted anew
-    // only when the speed or the room for the id in the box changes.
-    SpeedText &speedText = m_speedTexts[id];
-    if (speedText.text.isNull() || speedText.idInBox != look->idInBox
-        || !(speedText.speedX == object.speedX)) {
-        speedText.speedX = object.speedX;
-        speedText.idInBox = look->idInBox;
-        speedText.text = speedLabelText(id, object.speedX, size);
-    }
-    look->text = speedText.text;
+    look->text = speedLabelText(id, object.speedX, size);
     look->labelBox = vertical ? QRect(0, -LabelAnchor::kBoxHeight / 2, LabelAnchor::kBoxWidth,
                                       LabelAnchor::kBoxHeight)
                               : QRect(-LabelAnchor::kBoxWidth / 2, 0, LabelAnchor::kBoxWidth,
