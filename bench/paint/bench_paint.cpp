@@ -18,8 +18,10 @@
 // modes. With --scene NAME [FRAMES] it runs only frames of a road scene
 // (straight, flowing, jam, capacity, rush, or all of them in turn) in a
 // window of the full-load program's size instead, and with --cold too, each
-// after writing over more memory than the caches hold; --full-load [FRAMES]
-// is the straight scene, the demo server's full load.
+// after writing over more memory than the caches hold, and with --no-tracks
+// without the current tracks, so that what the objects, the raw points and
+// the labels cost shows alone; --full-load [FRAMES] is the straight scene,
+// the demo server's full load.
 
 #include "scenefeed.h"
 #include "roadbuilder.h"
@@ -243,14 +245,15 @@ constexpr int kFullLoadHeight = 602;
 
 // The scheme of the full-load program (drawn vertically, with the current
 // tracks, the sight line and eight polygons in use) in a window, after
-// enough frames of a road scene for the tracks to reach their limit.
+// enough frames of a road scene for the tracks to reach their limit; without
+// tracks, the current tracks are not shown.
 struct FullLoadScheme
 {
     RoadObjectsWidget widget;
     SceneFrames traffic;
     RegionSpy spy;
 
-    explicit FullLoadScheme(RoadScene::Kind kind)
+    FullLoadScheme(RoadScene::Kind kind, bool tracks)
         : traffic(kind)
     {
         widget.resize(kFullLoadWidth, kFullLoadHeight);
@@ -258,7 +261,7 @@ struct FullLoadScheme
         QApplication::processEvents();
         widget.setDrawVertical(true);
         applyRoad(widget);
-        widget.setShowCurrentTracks(true);
+        widget.setShowCurrentTracks(tracks);
         widget.setShowSightLine(true);
         widget.setPaintObjects(true);
         widget.setTracksDisplayMode(int(TracksDisplayMode::Normal));
@@ -322,9 +325,10 @@ Q_NEVER_INLINE void evictCaches()
 
 // With cold, the caches are emptied before each frame; `name` is what the
 // line calls the scene.
-void runFullLoad(QTextStream &out, RoadScene::Kind kind, const QString &name, int frames, bool cold)
+void runFullLoad(QTextStream &out, RoadScene::Kind kind, const QString &name, int frames, bool cold,
+                 bool tracks)
 {
-    FullLoadScheme scheme(kind);
+    FullLoadScheme scheme(kind, tracks);
     std::vector<double> both;
     std::vector<double> repaints;
     qint64 rects = 0;
@@ -337,7 +341,8 @@ void runFullLoad(QTextStream &out, RoadScene::Kind kind, const QString &name, in
     std::sort(both.begin(), both.end());
     std::sort(repaints.begin(), repaints.end());
     out << name << " scene, " << kFullLoadWidth << " x " << kFullLoadHeight
-        << " px, drawn vertically, in a window, median of " << frames
+        << " px, drawn vertically, " << (tracks ? "" : "without tracks, ")
+        << "in a window, median of " << frames
         << (cold ? " frames, each with the caches emptied before" : " frames")
         << ": a frame and its repaint " << QString::number(both.at(both.size() / 2), 'f', 3)
         << " ms (the repaint alone " << QString::number(repaints.at(repaints.size() / 2), 'f', 3)
@@ -358,15 +363,17 @@ int main(int argc, char *argv[])
     QTextStream out(stdout);
     const auto ms = [](double value) { return QString::number(value, 'f', 3) + " ms"; };
 
-    // --full-load [FRAMES] [--cold]: only the full-load scene; --scene NAME
-    // [FRAMES] [--cold]: only that scene, or each in turn.
+    // --full-load [FRAMES] [--cold] [--no-tracks]: only the full-load scene;
+    // --scene NAME [FRAMES] [--cold] [--no-tracks]: only that scene, or each
+    // in turn.
     const QStringList arguments = QCoreApplication::arguments();
     const bool cold = arguments.contains(QStringLiteral("--cold"));
+    const bool tracks = !arguments.contains(QStringLiteral("--no-tracks"));
     const int fullLoadOption = arguments.indexOf(QStringLiteral("--full-load"));
     if (fullLoadOption > 0) {
         const int frames = arguments.value(fullLoadOption + 1).toInt();
         runFullLoad(out, RoadScene::Kind::Straight, QStringLiteral("full-load"),
-                    frames > 0 ? frames : kPaints, cold);
+                    frames > 0 ? frames : kPaints, cold, tracks);
         return 0;
     }
     const int sceneOption = arguments.indexOf(QStringLiteral("--scene"));
@@ -374,12 +381,14 @@ int main(int argc, char *argv[])
         QVector<RoadScene::Kind> scenes;
         if (!SceneFeed::scenesNamed(arguments.value(sceneOption + 1), &scenes)) {
             QTextStream(stderr) << "usage: bench_paint [--full-load [FRAMES] | --scene "
-                                << SceneFeed::sceneChoices() << " [FRAMES]] [--cold]\n";
+                                << SceneFeed::sceneChoices()
+                                << " [FRAMES]] [--cold] [--no-tracks]\n";
             return 2;
         }
         const int frames = arguments.value(sceneOption + 2).toInt();
         for (const RoadScene::Kind kind : qAsConst(scenes))
-            runFullLoad(out, kind, RoadScene::nameOf(kind), frames > 0 ? frames : kPaints, cold);
+            runFullLoad(out, kind, RoadScene::nameOf(kind), frames > 0 ? frames : kPaints, cold,
+                        tracks);
         return 0;
     }
     out << "traffic scheme " << kWidth << " x " << kHeight << " px, " << kObjects

@@ -3,6 +3,7 @@
 #include "objectpalettes.h"
 #include "objectshelper.h"
 #include "roadobjectswidget.h"
+#include "schemeroad.h"
 #include "tracksdisplaymode.h"
 
 #include <QFontMetrics>
@@ -28,21 +29,7 @@ QPolygonF polygonF(std::initializer_list<QPointF> points)
 
 void connectBuilder(RoadBuilder *builder, RoadObjectsWidget *widget)
 {
-    const bool ok = QObject::connect(builder, SIGNAL(applyingRoadStarted(QRectF, QPointF)), widget,
-                                     SLOT(startApplyingRoad(QRectF)))
-            && QObject::connect(builder, SIGNAL(roadAxisLine(QPolygonF)), widget,
-                                SLOT(setRoadAxisLine(QPolygonF)))
-            && QObject::connect(builder, SIGNAL(laneBorderLines(QList<QPolygonF>)), widget,
-                                SLOT(setLaneBorderLines(QList<QPolygonF>)))
-            && QObject::connect(builder, SIGNAL(roadBorderLines(QList<QPolygonF>)), widget,
-                                SLOT(setRoadBorderLines(QList<QPolygonF>)))
-            && QObject::connect(builder, SIGNAL(distanceLines(QMap<int, QPolygonF>)), widget,
-                                SLOT(setDistanceLines(QMap<int, QPolygonF>)))
-            && QObject::connect(builder, SIGNAL(roadTanAngles(QMap<int, double>)), widget,
-                                SLOT(setRoadTanAngles(QMap<int, double>)))
-            && QObject::connect(builder, SIGNAL(applyingRoadFinished()), widget,
-                                SLOT(finishApplyingRoad()));
-    QVERIFY(ok);
+    QVERIFY(connectRoadBuilder(*builder, *widget));
 }
 
 RoadObject makeObject(quint8 id, double x, double y, double speedX, double length,

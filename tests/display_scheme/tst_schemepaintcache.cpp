@@ -2,6 +2,7 @@
 #include "connectwarnings.h"
 #include "objectsprites.h"
 #include "roadobjectswidget.h"
+#include "schemeroad.h"
 #include "schemetracks.h"
 #include "tracksdisplaymode.h"
 
@@ -307,20 +308,7 @@ void tst_SchemePaintCache::setUpPair(bool vertical)
     QVERIFY(!m_plain->isPaintCacheEnabled());
     m_builder = std::make_unique<RoadBuilder>(nullptr);
     for (RoadObjectsWidget *widget : { m_cached.get(), m_plain.get() }) {
-        QVERIFY(QObject::connect(m_builder.get(), SIGNAL(applyingRoadStarted(QRectF, QPointF)),
-                                 widget, SLOT(startApplyingRoad(QRectF))));
-        QVERIFY(QObject::connect(m_builder.get(), SIGNAL(roadAxisLine(QPolygonF)), widget,
-                                 SLOT(setRoadAxisLine(QPolygonF))));
-        QVERIFY(QObject::connect(m_builder.get(), SIGNAL(laneBorderLines(QList<QPolygonF>)), widget,
-                                 SLOT(setLaneBorderLines(QList<QPolygonF>))));
-        QVERIFY(QObject::connect(m_builder.get(), SIGNAL(roadBorderLines(QList<QPolygonF>)), widget,
-                                 SLOT(setRoadBorderLines(QList<QPolygonF>))));
-        QVERIFY(QObject::connect(m_builder.get(), SIGNAL(distanceLines(QMap<int, QPolygonF>)),
-                                 widget, SLOT(setDistanceLines(QMap<int, QPolygonF>))));
-        QVERIFY(QObject::connect(m_builder.get(), SIGNAL(roadTanAngles(QMap<int, double>)), widget,
-                                 SLOT(setRoadTanAngles(QMap<int, double>))));
-        QVERIFY(QObject::connect(m_builder.get(), SIGNAL(applyingRoadFinished()), widget,
-                                 SLOT(finishApplyingRoad())));
+        QVERIFY(connectRoadBuilder(*m_builder, *widget));
         widget->setDrawVertical(vertical);
         widget->resize(kCacheWidth, kCacheHeight);
         widget->show();

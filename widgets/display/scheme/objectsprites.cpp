@@ -8,19 +8,24 @@
 namespace {
 
 // Several frames of 64 objects with their labels, a few kB each.
-constexpr qint64 kMaxBytes = 8 << 20;
+constexpr int kMaxBytes = 8 << 20;
+
+// Mixes the hash of a part into seed.
+inline uint combined(uint seed, uint part)
+{
+    return seed ^ (part + 0x9e3779b9u + (seed << 6) + (seed >> 2));
+}
 
 } // namespace
 
 uint qHash(const ObjectSprites::Key &key, uint seed)
 {
-    QtPrivate::QHashCombine hash;
-    seed = hash(seed, key.kind);
-    seed = hash(seed, key.a);
-    seed = hash(seed, key.b);
-    seed = hash(seed, key.c);
-    seed = hash(seed, key.bits);
-    return hash(seed, key.text);
+    seed = combined(seed, qHash(key.kind));
+    seed = combined(seed, qHash(key.a));
+    seed = combined(seed, qHash(key.b));
+    seed = combined(seed, qHash(key.c));
+    seed = combined(seed, qHash(key.bits));
+    return combined(seed, qHash(key.text));
 }
 
 QRect ObjectSprites::shownBounds(const QImage &image, const QRect &wanted)
@@ -63,7 +68,9 @@ QRect ObjectSprites::shownBounds(const QImage &image, const QRect &wanted)
     return QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
-ObjectSprites::ObjectSprites() = default;
+ObjectSprites::ObjectSprites()
+    : m_pictures(kMaxBytes)
+{ }
 
 ObjectSprites::~ObjectSprites() = default;
 
@@ -77,90 +84,50 @@ void ObjectSprites::setCachingEnabled(bool enabled)
 
 void ObjectSprites::clear()
 {
-    m_sprites.clear();
-    m_bytes = 0;
+    m_pictures.clear();
     ++m_generation;
 }
 
-ObjectSprites::Found ObjectSprites::find(const Key &key) const
+ObjectSprites::Picture ObjectSprites::find(const Key &key)
 {
     if (!m_enabled || !m_caching)
-        return Found();
-    const auto found = m_sprites.constFind(key);
-    if (found == m_sprites.cend())
-        return Found();
-    // A node of the hash keeps its place when others come: only clear()
-    // removes pictures, and it starts a new generation.
-    const Sprite &sprite = found.value();
-    return Found{ &sprite.image, sprite.picture, sprite.offset, sprite.image.size(), m_generation };
+        return Picture();
+    const Picture *found = m_pictures.object(key);
+    return found ? *found : Picture();
 }
 
-ObjectSprites::Found ObjectSprites::find(const Key &key, const Key &earlierKey,
-                                         const Found &earlier) const
+QImage ObjectSprites::render(const QPainter &painter, const QRect &bounds, const Drawing &drawing)
 {
-    if (m_enabled && m_caching && !earlier.isNull() && earlier.generation == m_generation
-        && key == earlierKey)
-        return earlier;
-    return find(key);
-}
-
-void ObjectSprites::finish()
-{
-    m_scratchPainter.reset();
-}
-
-void ObjectSprites::render(QPainter &painter, const QRect &bounds, const Drawing &drawing)
-{
-    if (bounds.width() > m_scratch.width() || bounds.height() > m_scratch.height()) {
-        m_scratchPainter.reset();
-        m_scratch = QImage(std::max(bounds.width(), m_scratch.width()),
-                           std::max(bounds.height(), m_scratch.height()),
-                           QImage::Format_ARGB32_Premultiplied);
-    }
-    if (!m_scratchPainter)
-        m_scratchPainter = std::make_unique<QPainter>(&m_scratch);
-    QPainter &scratch = *m_scratchPainter;
-    // The font and the hints stay from one picture to the next.
-    if (!(scratch.font() == painter.font()))
-        scratch.setFont(painter.font());
-    if (scratch.renderHints() != painter.renderHints()) {
-        scratch.setRenderHints(painter.renderHints(), true);
-        scratch.setRenderHints(~painter.renderHints(), false);
-    }
+    QImage image(bounds.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter picture(&image);
+    picture.setFont(painter.font());
+    picture.setRenderHints(painter.renderHints(), true);
+    picture.setRenderHints(~painter.renderHints(), false);
     // What a drawing puts beyond its bounds is never copied: no clip.
-    scratch.setCompositionMode(QPainter::CompositionMode_Source);
-    scratch.fillRect(QRect(QPoint(0, 0), bounds.size()), Qt::transparent);
-    scratch.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    scratch.save();
-    scratch.translate(-bounds.topLeft());
-    drawing(scratch);
-    scratch.restore();
+    picture.translate(-bounds.topLeft());
+    drawing(picture);
+    return image;
 }
 
-bool ObjectSprites::drawKept(QPainter &painter, const QPoint &origin, const Key &key, QRect *drawn)
-{
-    return drawKept(painter, origin, key, drawn, Found());
-}
-
-bool ObjectSprites::drawKept(QPainter &painter, const QPoint &origin, const Key &key, QRect *drawn,
-                             const Found &found, SpriteCanvas *canvas)
+bool ObjectSprites::drawKept(QPainter &painter, const QPoint &origin, const Key &key,
+                             Picture *kept, QRect *drawn)
 {
     if (!m_enabled || !m_caching || !painter.transform().isIdentity() || !(painter.font() == m_font)
         || int(painter.renderHints()) != m_hints)
         return false;
-    const Found picture = found.isNull() || found.generation != m_generation ? find(key) : found;
+    const Picture picture = kept && isCurrent(*kept) ? *kept : find(key);
     if (picture.isNull())
         return false;
-    if (canvas)
-        canvas->drawPicture(origin + picture.offset, *picture.image, picture.picture);
-    else
-        painter.drawImage(origin + picture.offset, *picture.image);
+    if (kept)
+        *kept = picture;
+    painter.drawImage(origin + picture.offset, picture.image);
     *drawn = picture.bounds().translated(origin);
     return true;
 }
 
 QRect ObjectSprites::draw(QPainter &painter, const QPoint &origin, const Key &key,
-                         const QRect &bounds, const Drawing &drawing)
+                         const QRect &bounds, const Drawing &drawing, Picture *kept)
 {
     // A scaled or turned painter (a high-density screen) draws the object
     // where it stands.
@@ -171,10 +138,8 @@ QRect ObjectSprites::draw(QPainter &painter, const QPoint &origin, const Key &ke
         painter.restore();
         return bounds.translated(origin);
     }
-    const QRect area(QPoint(0, 0), bounds.size());
     if (!m_caching) {
-        render(painter, bounds, drawing);
-        painter.drawImage(origin + bounds.topLeft(), m_scratch, area);
+        painter.drawImage(origin + bounds.topLeft(), render(painter, bounds, drawing));
         return bounds.translated(origin);
     }
     const int hints = int(painter.renderHints());
@@ -183,23 +148,19 @@ QRect ObjectSprites::draw(QPainter &painter, const QPoint &origin, const Key &ke
         m_font = painter.font();
         m_hints = hints;
     }
-    QRect drawn;
-    if (drawKept(painter, origin, key, &drawn))
-        return drawn;
-    render(painter, bounds, drawing);
+    const QImage image = render(painter, bounds, drawing);
     // Fully transparent pixels change nothing they are copied over: the
     // picture keeps only the rectangle of the others, so that a copy reads
     // and blends no more than it shows.
-    const QRect shown = shownBounds(m_scratch, area);
-    QImage image = shown.isEmpty() ? QImage() : m_scratch.copy(shown);
-    const qint64 bytes = image.sizeInBytes();
-    if (m_bytes + bytes > kMaxBytes)
-        clear();
-    m_bytes += bytes;
-    const QPoint offset = bounds.topLeft() + shown.topLeft();
-    const SpriteCanvas::Picture picture = SpriteCanvas::picture(image);
-    const Sprite &kept =
-            m_sprites.insert(key, Sprite{ std::move(image), offset, picture }).value();
-    painter.drawImage(origin + kept.offset, kept.image);
-    return QRect(origin + kept.offset, kept.image.size());
+    const QRect shown = shownBounds(image, image.rect());
+    if (shown.isEmpty())
+        return QRect();
+    const Picture picture{ shown == image.rect() ? image : image.copy(shown),
+                           bounds.topLeft() + shown.topLeft(), m_generation };
+    const qsizetype bytes = picture.image.sizeInBytes();
+    m_pictures.insert(key, new Picture(picture), int(std::min<qsizetype>(bytes, kMaxBytes)));
+    if (kept)
+        *kept = picture;
+    painter.drawImage(origin + picture.offset, picture.image);
+    return picture.bounds().translated(origin);
 }

@@ -1,24 +1,25 @@
 #pragma once
 
+#include <QCache>
 #include <QFont>
-#include <QHash>
 #include <QImage>
 #include <QPoint>
 #include <QRect>
 #include <QString>
 
-#include "spritecanvas.h"
-
 #include <functional>
-#include <memory>
 
 class QPainter;
 
 // Pictures of the traffic scheme's objects (a box with its id, a speed
-// label), each drawn once into a transparent image and copied over the
-// scheme at every repaint where it shows again. The picture of an object is
-// the same wherever it stands: the scheme moves the painter's origin to a
-// whole pixel before drawing it, so only what is drawn counts, not where.
+// label, the radar's marker), each drawn into a transparent image and copied
+// over the scheme. The picture of an object is the same wherever it stands:
+// the scheme moves the painter's origin to a whole pixel before drawing it,
+// so only what is drawn counts, not where. Copied, a picture gives the same
+// pixels whether the repaint takes the whole scheme or a part of it, where
+// an anti-aliased shape cut by the repaint's clip could take other edge
+// pixels than drawn whole. The pictures are kept by what they show, in a
+// bounded cache, for the next repaints that show them again.
 //
 // A copied picture composes the anti-aliased edges of an object's layers
 // (fill, outline, text) into one image before they meet the scheme below:
@@ -30,8 +31,8 @@ class QPainter;
 class ObjectSprites
 {
 public:
-    // What a picture depends on, besides the font: a kind, a few numbers
-    // and a text.
+    // What a picture depends on, besides the font and the render hints: a
+    // kind, a few numbers and a text.
     struct Key
     {
         int kind = 0;
@@ -48,15 +49,40 @@ public:
     };
     using Drawing = std::function<void(QPainter &)>;
 
-    // Draws with painter at origin (a whole pixel of the painter's device,
-    // the painter untransformed) the picture of key, which drawing paints
-    // within bounds around the origin. The picture is drawn with the
-    // painter's font and render hints; it is kept for the next call when
-    // caching is on, as the smallest rectangle of bounds that holds every
-    // pixel that is not fully transparent. Returns the area drawn in: bounds
-    // at origin, or that rectangle of them when the picture is kept.
+    // A kept picture: its image, premultiplied ARGB32, and where the image's
+    // top left lies from the origin it is drawn at. It holds the image by
+    // value: it stays valid whatever the cache does, and it is drawn as long
+    // as the pictures have not been cleared since it was kept.
+    struct Picture
+    {
+        QImage image;
+        QPoint offset;
+        quint64 generation = 0;
+        bool isNull() const { return image.isNull(); }
+        // The area it covers around the origin.
+        QRect bounds() const { return QRect(offset, image.size()); }
+    };
+
+    // The kept picture of key; null when there is none or caching is off.
+    Picture find(const Key &key);
+
+    // Copies the kept picture of key with painter at origin (a whole pixel
+    // of the painter's device, the painter untransformed), if there is one
+    // and the painter draws with the font and hints it was drawn with: kept
+    // when it is not null and not stale (what find or draw gave for key),
+    // else the one the cache holds, which is then set to kept. Sets drawn to
+    // the area drawn in. False when draw is to be called.
+    bool drawKept(QPainter &painter, const QPoint &origin, const Key &key, Picture *kept,
+                  QRect *drawn);
+
+    // Draws with painter at origin the picture of key, which drawing paints
+    // within bounds around the origin, with the painter's font and render
+    // hints. When caching is on, the picture is kept as the smallest
+    // rectangle of bounds that holds every pixel that is not fully
+    // transparent, and set to *kept. Returns the area drawn in: that
+    // rectangle, or bounds at origin when nothing is kept.
     QRect draw(QPainter &painter, const QPoint &origin, const Key &key, const QRect &bounds,
-               const Drawing &drawing);
+               const Drawing &drawing, Picture *kept = nullptr);
 
     // Off, every call draws its picture afresh; the pixels are the same.
     void setCachingEnabled(bool enabled);
@@ -65,43 +91,8 @@ public:
     void setEnabled(bool enabled) { m_enabled = enabled; }
     bool isEnabled() const { return m_enabled; }
 
-    // A kept picture as found: copied later without looking it up again,
-    // as long as the pictures are not cleared in between. It points into
-    // the kept pictures, which stay where they are until cleared, and is
-    // read only while its generation is current: copying one per object
-    // and frame costs no reference counting on the images.
-    struct Found
-    {
-        const QImage *image = nullptr;
-        // The image as a canvas copies it.
-        SpriteCanvas::Picture picture;
-        QPoint offset;
-        QSize size;
-        quint64 generation = 0;
-        bool isNull() const { return image == nullptr; }
-        // The area around the origin.
-        QRect bounds() const { return QRect(offset, size); }
-    };
-    // The kept picture of key; null when there is none.
-    Found find(const Key &key) const;
-    // The same, taking `earlier`, what find returned for earlierKey, when
-    // the keys are the same and the pictures have not been cleared since.
-    Found find(const Key &key, const Key &earlierKey, const Found &earlier) const;
-    // Copies the kept picture of key to origin as draw does, if there is
-    // one and the painter draws with the font and hints it was drawn with;
-    // sets drawn to the area drawn in. False when draw is to be called.
-    bool drawKept(QPainter &painter, const QPoint &origin, const Key &key, QRect *drawn);
-    // The same with `found`, what find returned for key earlier: it spares
-    // the lookup while the pictures have not been cleared since; the
-    // picture is copied through canvas, one of painter, when there is one.
-    bool drawKept(QPainter &painter, const QPoint &origin, const Key &key, QRect *drawn,
-                  const Found &found, SpriteCanvas *canvas = nullptr);
-
-    // Ends the drawing of a repaint: frees the painter of the scratch image.
-    void finish();
-
     void clear();
-    int count() const { return m_sprites.size(); }
+    int count() const { return m_pictures.count(); }
 
     // The smallest rectangle of the part of area in image that holds every
     // pixel that is not fully transparent; empty when there is none. The
@@ -114,27 +105,20 @@ public:
     ObjectSprites &operator=(const ObjectSprites &) = delete;
 
 private:
-    struct Sprite
+    // A picture of what drawing paints within bounds, drawn as painter draws.
+    static QImage render(const QPainter &painter, const QRect &bounds, const Drawing &drawing);
+    bool isCurrent(const Picture &picture) const
     {
-        QImage image;
-        QPoint offset;
-        // The image as a canvas copies it.
-        SpriteCanvas::Picture picture;
-    };
-    // Draws a picture at the top left of the scratch image.
-    void render(QPainter &painter, const QRect &bounds, const Drawing &drawing);
+        return !picture.isNull() && picture.generation == m_generation;
+    }
 
     bool m_enabled = true;
     bool m_caching = true;
     QFont m_font;
     int m_hints = 0;
-    // Pictures are drawn in a scratch image kept for the next ones: a
-    // painter of its own for each would cost more than the picture.
-    QImage m_scratch;
-    std::unique_ptr<QPainter> m_scratchPainter;
-    QHash<Key, Sprite> m_sprites;
-    qint64 m_bytes = 0;
-    // Counts the clearings, which make what find returned stale.
+    // Costs in bytes of image.
+    QCache<Key, Picture> m_pictures;
+    // Counts the clearings, which make the pictures kept before stale.
     quint64 m_generation = 1;
 };
 

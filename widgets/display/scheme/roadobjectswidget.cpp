@@ -370,8 +370,6 @@ void RoadObjectsWidget::changeEvent(QEvent *event)
     GroupedWidget::changeEvent(event);
     if (event->type() == QEvent::LanguageChange) {
         // The speed labels carry a translated unit: they are made again.
-        for (SpeedText &kept : m_speedTexts)
-            kept.text.clear();
         ++m_looksSerial;
         update();
     }

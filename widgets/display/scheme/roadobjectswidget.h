@@ -5,7 +5,6 @@
 #include "objectsprites.h"
 #include "schemelayout.h"
 #include "schemetracks.h"
-#include "spritecanvas.h"
 #include "tracklayer.h"
 
 #include "lanebounds.h"
@@ -16,7 +15,6 @@
 
 #include <QDateTime>
 #include <QFont>
-#include <QPair>
 #include <QHash>
 #include <QImage>
 #include <QList>
@@ -183,8 +181,7 @@ private:
     // Works out the frame's objects as painter draws them, unless they are.
     void prepareObjects(const QPainter &painter);
     // Draws the objects that reach both region, the repaint's, and band.
-    void drawObjects(QPainter &painter, SpriteCanvas &canvas, const QRegion &region,
-                     const QRect &band);
+    void drawObjects(QPainter &painter, const QRegion &region, const QRect &band);
     // How an object is drawn: its box and its speed label.
     struct ObjectLook
     {
@@ -210,9 +207,9 @@ private:
         ObjectLook look;
         QRect boxArea;
         QRect labelArea;
-        // The kept pictures, as found when the frame came.
-        ObjectSprites::Found boxPicture;
-        ObjectSprites::Found labelPicture;
+        // The kept pictures, as found when the frame came or drawn since.
+        ObjectSprites::Picture boxPicture;
+        ObjectSprites::Picture labelPicture;
         // The same pictures in the same places.
         bool looksLike(const ShownObject &other) const;
     };
@@ -223,25 +220,19 @@ private:
     static QRect objectBoxBounds(const ObjectLook &look, const QFontMetrics &metrics);
     static QRect labelFrame(const QRect &textBounds);
     // Draws the object's box, its label or both.
-    void drawObject(QPainter &painter, SpriteCanvas &canvas, ShownObject &object, bool box,
-                    bool label);
-    QRect speedLabelBounds(QPainter &painter, const QRect &textBox, int alignment,
-                           const QString &text) const;
+    void drawObject(QPainter &painter, ShownObject &object, bool box, bool label);
     // Works out where the raw points are drawn, and how; notes their areas.
     void prepareRawObjects();
     // Draws the raw points that reach both region, the repaint's, and band.
-    void drawRawObjects(QPainter &painter, SpriteCanvas &canvas, const QRegion &region,
-                        const QRect &band);
+    void drawRawObjects(QPainter &painter, const QRegion &region, const QRect &band);
     static void drawRawPoint(QPainter &painter, const QRect &square, int index);
     // A raw point's picture, and where it goes from the point's centre.
     struct RawSprite
     {
         QImage image;
         QPoint offset;
-        // The image as a canvas copies it.
-        SpriteCanvas::Picture picture;
     };
-    const RawSprite &rawPointSprite(int radius, int index);
+    RawSprite rawPointSprite(int radius, int index);
     void drawRadar(QPainter &painter);
     // Draws the labels that reach region, the repaint's.
     void drawPolygonStats(QPainter &painter, const QRegion &region) const;
@@ -354,32 +345,18 @@ private:
     QFont m_frameObjectsFont;
     // Raw-point circles by radius and palette entry.
     QHash<int, RawSprite> m_rawSprites;
-    // The raw points as a repaint draws them: a sprite of m_rawSprites
-    // (whose entries keep their places until a later repaint lets them go
-    // before it starts), or none for a circle drawn straight.
+    // The raw points as a repaint draws them: with a sprite of m_rawSprites,
+    // or with a null image for a circle drawn straight.
     struct RawShown
     {
         QPoint centre;
         int radius = 0;
         int paletteIndex = 0;
         QRect area;
-        const RawSprite *sprite = nullptr;
+        RawSprite sprite;
     };
     QVector<RawShown> m_rawShown;
     qint64 m_rawSpriteBytes = 0;
-    // Bounds of the speed labels' texts by text, with the drawing direction
-    // (0 horizontal, 1 vertical) they were measured for, in m_labelFont.
-    mutable QHash<QString, QPair<int, QRect>> m_labelBounds;
-    // The last speed label of each id, kept while its speed and its box's
-    // room for the id stay (translated texts: emptied on a language change).
-    struct SpeedText
-    {
-        double speedX = 0.0;
-        bool idInBox = false;
-        QString text;
-    };
-    mutable std::array<SpeedText, 256> m_speedTexts;
-    mutable QFont m_labelFont;
     // Pictures of the objects' boxes and speed labels.
     mutable ObjectSprites m_objectSprites;
 

@@ -5,7 +5,6 @@
 
 #include "schemedrawing.h"
 #include "objectpalettes.h"
-#include "spritecanvas.h"
 
 #include <QFontMetrics>
 #include <QPaintEvent>
@@ -20,36 +19,15 @@
 using namespace SchemeDrawing;
 
 
-QRect RoadObjectsWidget::speedLabelBounds(QPainter &painter, const QRect &textBox, int alignment,
-                                          const QString &text) const
-{
-    // The bounds depend on the text, the font and the box only; the texts
-    // of the speeds repeat from frame to frame.
-    const int key = m_layout.drawVertical() ? 1 : 0;
-    auto found = m_labelBounds.constFind(text);
-    if (found != m_labelBounds.cend() && found.value().first == key)
-        return found.value().second;
-    if (m_labelBounds.size() >= kMaxCachedLabels)
-        m_labelBounds.clear();
-    const QRect bounds = painter.boundingRect(textBox, alignment, text);
-    m_labelBounds.insert(text, qMakePair(key, bounds));
-    return bounds;
-}
-
 void RoadObjectsWidget::prepareObjects(const QPainter &painter)
 {
-    if (!(painter.font() == m_labelFont)) {
-        m_labelBounds.clear();
-        m_labelFont = painter.font();
-    }
     // The looks worked out for the frame's repaint, unless something they
     // depend on changed since.
     if (m_frameObjectsSerial != m_looksSerial || !(m_frameObjectsFont == painter.font()))
         workOutFrameObjects(painter.font(), painter.fontMetrics());
 }
 
-void RoadObjectsWidget::drawObjects(QPainter &painter, SpriteCanvas &canvas, const QRegion &region,
-                                    const QRect &band)
+void RoadObjectsWidget::drawObjects(QPainter &painter, const QRegion &region, const QRect &band)
 {
     // Pictures outside the repainted region are left as they are on the
     // screen.
@@ -62,7 +40,7 @@ void RoadObjectsWidget::drawObjects(QPainter &painter, SpriteCanvas &canvas, con
         const bool box = reached(object.boxArea);
         const bool label = reached(object.labelArea);
         if (box || label)
-            drawObject(painter, canvas, object, box, label);
+            drawObject(painter, object, box, label);
     }
     painter.restore();
 }
@@ -111,16 +89,7 @@ bool RoadObjectsWidget::objectLook(quint8 id, ObjectLook *look) const
     const QPoint &m = look->point;
     look->anchor = vertical ? QPoint(m.x() + wh + e + 2, m.y() - lh)
                             : QPoint(m.x() + lh, m.y() + wh + e + 2);
-    // Speeds mostly stay from frame to frame: the label is formatted anew
-    // only when the speed or the room for the id in the box changes.
-    SpeedText &speedText = m_speedTexts[id];
-    if (speedText.text.isNull() || speedText.idInBox != look->idInBox
-        || !(speedText.speedX == object.speedX)) {
-        speedText.speedX = object.speedX;
-        speedText.idInBox = look->idInBox;
-        speedText.text = speedLabelText(id, object.speedX, size);
-    }
-    look->text = speedText.text;
+    look->text = speedLabelText(id, object.speedX, size);
     look->labelBox = vertical ? QRect(0, -LabelAnchor::kBoxHeight / 2, LabelAnchor::kBoxWidth,
                                       LabelAnchor::kBoxHeight)
                               : QRect(-LabelAnchor::kBoxWidth / 2, 0, LabelAnchor::kBoxWidth,
@@ -148,8 +117,7 @@ QRect RoadObjectsWidget::labelFrame(const QRect &textBounds)
                  QPoint(textBounds.right() + 2, textBounds.bottom() + 1));
 }
 
-void RoadObjectsWidget::drawObject(QPainter &painter, SpriteCanvas &canvas, ShownObject &object,
-                                   bool box, bool label)
+void RoadObjectsWidget::drawObject(QPainter &painter, ShownObject &object, bool box, bool label)
 {
     const ObjectLook &look = object.look;
     const QColor &fillColor = objectColor(look.paletteEntry);
@@ -157,9 +125,8 @@ void RoadObjectsWidget::drawObject(QPainter &painter, SpriteCanvas &canvas, Show
 
     // The box, turned by the direction, with the id inside when it fits.
     QRect drawn;
-    if (box
-        && !m_objectSprites.drawKept(painter, look.point, look.boxKey, &drawn, object.boxPicture,
-                                     &canvas)) {
+    if (box && !m_objectSprites.drawKept(painter, look.point, look.boxKey, &object.boxPicture,
+                                         &drawn)) {
         drawn = m_objectSprites.draw(
                 painter, look.point, look.boxKey, objectBoxBounds(look, painter.fontMetrics()),
                 [&](QPainter &p) {
@@ -172,7 +139,8 @@ void RoadObjectsWidget::drawObject(QPainter &painter, SpriteCanvas &canvas, Show
                         p.drawText(look.box.adjusted(0, 0, 1, 1),
                                    Qt::AlignHCenter | Qt::AlignVCenter, look.idText);
                     }
-                });
+                },
+                &object.boxPicture);
     }
     if (!drawn.isNull())
         object.boxArea |= onTopArea(drawn);
@@ -182,20 +150,21 @@ void RoadObjectsWidget::drawObject(QPainter &painter, SpriteCanvas &canvas, Show
     // from the text's layout alone. They are measured with a pen, as drawn:
     // a painter without one measures nothing.
     drawn = QRect();
-    if (label
-        && !m_objectSprites.drawKept(painter, look.anchor, look.labelKey, &drawn,
-                                     object.labelPicture, &canvas)) {
+    if (label && !m_objectSprites.drawKept(painter, look.anchor, look.labelKey,
+                                           &object.labelPicture, &drawn)) {
         painter.setPen(schemePen(kLabelBoxColor, 1));
-        const QRect bounds = speedLabelBounds(painter, look.labelBox, look.alignment, look.text);
+        const QRect bounds = painter.boundingRect(look.labelBox, look.alignment, look.text);
         const QRect frame = labelFrame(bounds);
-        drawn = m_objectSprites.draw(painter, look.anchor, look.labelKey,
-                                     spriteBounds(QRectF(frame | bounds)), [&](QPainter &p) {
-                                         p.setPen(schemePen(kLabelBoxColor, 1));
-                                         p.setBrush(kLabelBoxColor);
-                                         p.drawRect(frame);
-                                         p.setPen(schemePen(fillColor, 1));
-                                         p.drawText(bounds, look.alignment, look.text);
-                                     });
+        drawn = m_objectSprites.draw(
+                painter, look.anchor, look.labelKey, spriteBounds(QRectF(frame | bounds)),
+                [&](QPainter &p) {
+                    p.setPen(schemePen(kLabelBoxColor, 1));
+                    p.setBrush(kLabelBoxColor);
+                    p.drawRect(frame);
+                    p.setPen(schemePen(fillColor, 1));
+                    p.drawText(bounds, look.alignment, look.text);
+                },
+                &object.labelPicture);
     }
     if (!drawn.isNull())
         object.labelArea |= onTopArea(drawn);
@@ -210,7 +179,6 @@ QString RoadObjectsWidget::speedLabelText(quint8 id, double speedX, const QSize 
 
 void RoadObjectsWidget::prepareRawObjects()
 {
-    // The sprites are let go before the repaint takes any, never during it.
     if (m_rawSpriteBytes > kMaxSpriteBytes) {
         m_rawSprites.clear();
         m_rawSpriteBytes = 0;
@@ -225,23 +193,21 @@ void RoadObjectsWidget::prepareRawObjects()
         shown.area = rawPointArea(shown.centre, shown.radius);
         shown.paletteIndex = paletteIndex(object.id);
         if (m_paintCacheEnabled && shown.radius > 0 && shown.radius <= kMaxSpriteRadius)
-            shown.sprite = &rawPointSprite(shown.radius, shown.paletteIndex);
+            shown.sprite = rawPointSprite(shown.radius, shown.paletteIndex);
         m_onTop.append(shown.area);
         m_rawShown.append(shown);
     }
 }
 
-void RoadObjectsWidget::drawRawObjects(QPainter &painter, SpriteCanvas &canvas,
-                                       const QRegion &region, const QRect &band)
+void RoadObjectsWidget::drawRawObjects(QPainter &painter, const QRegion &region, const QRect &band)
 {
     for (const RawShown &shown : qAsConst(m_rawShown)) {
         // Points outside the repainted region are left as they are on the
         // screen.
         if (!inRows(shown.area, band) || !region.intersects(shown.area))
             continue;
-        if (shown.sprite) {
-            canvas.drawPicture(shown.centre + shown.sprite->offset, shown.sprite->image,
-                               shown.sprite->picture);
+        if (!shown.sprite.image.isNull()) {
+            painter.drawImage(shown.centre + shown.sprite.offset, shown.sprite.image);
             continue;
         }
         const QPoint &c = shown.centre;
@@ -257,7 +223,7 @@ void RoadObjectsWidget::drawRawPoint(QPainter &painter, const QRect &square, int
     painter.drawEllipse(square);
 }
 
-const RoadObjectsWidget::RawSprite &RoadObjectsWidget::rawPointSprite(int radius, int index)
+RoadObjectsWidget::RawSprite RoadObjectsWidget::rawPointSprite(int radius, int index)
 {
     // The circle has opaque pixels only, so the sprite is opaque where it
     // is drawn and transparent elsewhere: copied over anything, it gives the
@@ -265,8 +231,8 @@ const RoadObjectsWidget::RawSprite &RoadObjectsWidget::rawPointSprite(int radius
     // opaque pixels only.
     const int paletteEntry = index % kObjectPaletteSize;
     const int key = radius * kObjectPaletteSize + paletteEntry;
-    auto found = m_rawSprites.find(key);
-    if (found != m_rawSprites.end())
+    const auto found = m_rawSprites.constFind(key);
+    if (found != m_rawSprites.cend())
         return found.value();
     const int side = 2 * radius + 2 * kSpriteMargin;
     QImage sprite(side, side, QImage::Format_ARGB32_Premultiplied);
@@ -277,12 +243,11 @@ const RoadObjectsWidget::RawSprite &RoadObjectsWidget::rawPointSprite(int radius
                      paletteEntry);
     }
     const QRect shown = ObjectSprites::shownBounds(sprite, sprite.rect());
-    const QImage image = shown.isEmpty() ? QImage() : sprite.copy(shown);
-    const RawSprite kept{ image,
-                          shown.topLeft() - QPoint(radius + kSpriteMargin, radius + kSpriteMargin),
-                          SpriteCanvas::picture(image) };
+    const RawSprite kept{ shown.isEmpty() ? QImage() : sprite.copy(shown),
+                          shown.topLeft() - QPoint(radius + kSpriteMargin, radius + kSpriteMargin) };
     m_rawSpriteBytes += kept.image.sizeInBytes();
-    return m_rawSprites.insert(key, kept).value();
+    m_rawSprites.insert(key, kept);
+    return kept;
 }
 
 void RoadObjectsWidget::drawRadar(QPainter &painter)
@@ -297,7 +262,7 @@ void RoadObjectsWidget::drawRadar(QPainter &painter)
     const ObjectSprites::Key key{ kRadarSprite, vertical ? 1 : 0, 0, 0, doubleBits(angle),
                                   QString() };
     QRect drawn;
-    if (!m_objectSprites.drawKept(painter, m_layout.radarPoint(), key, &drawn)) {
+    if (!m_objectSprites.drawKept(painter, m_layout.radarPoint(), key, nullptr, &drawn)) {
         QTransform turn;
         turnRadarMarker(turn, angle, vertical);
         m_objectSprites.draw(painter, m_layout.radarPoint(), key,
@@ -308,7 +273,6 @@ void RoadObjectsWidget::drawRadar(QPainter &painter)
                                  p.drawRect(kRadarMarker);
                              });
     }
-    m_objectSprites.finish();
     painter.restore();
 }
 
@@ -363,35 +327,20 @@ RoadObjectsWidget::shownObjects(const QFontMetrics &metrics) const
     if (!m_showObjects)
         return shown;
     shown.reserve(m_drawOrder.size());
-    const int vertical = m_layout.drawVertical() ? 1 : 0;
-    // Most objects keep their pictures from the last frame, found then.
-    std::array<int, 256> earlierIndex;
-    earlierIndex.fill(-1);
-    for (int i = 0; i < m_frameObjects.size(); ++i)
-        earlierIndex[m_frameObjects.at(i).id] = i;
-    static const ShownObject kNoObject;
     for (quint8 id : m_drawOrder) {
         ShownObject object;
         object.id = id;
         ObjectLook &look = object.look;
         if (!objectLook(id, &look))
             continue;
-        const ShownObject &earlier =
-                earlierIndex[id] < 0 ? kNoObject : m_frameObjects.at(earlierIndex[id]);
-        object.boxPicture =
-                m_objectSprites.find(look.boxKey, earlier.look.boxKey, earlier.boxPicture);
+        object.boxPicture = m_objectSprites.find(look.boxKey);
         const QRect box = object.boxPicture.isNull() ? objectBoxBounds(look, metrics)
                                                      : object.boxPicture.bounds();
         object.boxArea = onTopArea(box.translated(look.point));
-        object.labelPicture =
-                m_objectSprites.find(look.labelKey, earlier.look.labelKey, earlier.labelPicture);
+        object.labelPicture = m_objectSprites.find(look.labelKey);
         QRect label = object.labelPicture.bounds();
         if (object.labelPicture.isNull()) {
-            const auto measured = m_labelBounds.constFind(look.text);
-            const QRect bounds =
-                    measured != m_labelBounds.cend() && measured.value().first == vertical
-                    ? measured.value().second
-                    : metrics.boundingRect(look.labelBox, look.alignment, look.text);
+            const QRect bounds = metrics.boundingRect(look.labelBox, look.alignment, look.text);
             label = spriteBounds(QRectF(labelFrame(bounds) | bounds));
         }
         object.labelArea = onTopArea(label.translated(look.anchor));

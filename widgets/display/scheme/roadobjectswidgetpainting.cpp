@@ -5,7 +5,6 @@
 
 #include "schemedrawing.h"
 #include "objectpalettes.h"
-#include "spritecanvas.h"
 #include "tracklayer.h"
 
 #include <QFontMetrics>
@@ -133,19 +132,14 @@ void RoadObjectsWidget::paintEvent(QPaintEvent *event)
             painter.drawImage(band.topLeft(), m_frameBase, band);
             painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
         }
-        // Copied straight into the painter's pixels where it can: the
-        // objects' and the points' pictures are many and small.
-        SpriteCanvas canvas(painter, banded ? band : QRect());
         if (m_showObjects)
-            drawObjects(painter, canvas, region, band);
-        drawRawObjects(painter, canvas, region, band);
+            drawObjects(painter, region, band);
+        drawRawObjects(painter, region, band);
     }
     if (banded)
         painter.setClipping(false);
-    if (m_showObjects) {
-        m_objectSprites.finish();
+    if (m_showObjects)
         m_objectsOnTop = m_frameObjects;
-    }
     if (region.intersects(radarArea()))
         drawRadar(painter);
     if (m_showPolygonStats)

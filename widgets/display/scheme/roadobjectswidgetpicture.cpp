@@ -5,7 +5,6 @@
 
 #include "schemedrawing.h"
 #include "objectpalettes.h"
-#include "spritecanvas.h"
 
 #include <QFontMetrics>
 #include <QPaintEvent>

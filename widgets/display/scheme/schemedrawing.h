@@ -58,7 +58,6 @@ constexpr double kShortObjectLength = 2.0; // m: shorter objects are drawn narro
 constexpr int kMaxSpriteRadius = 64;
 constexpr int kSpriteMargin = 2;
 constexpr qint64 kMaxSpriteBytes = 8 << 20;
-constexpr int kMaxCachedLabels = 4096;
 // Pixels added around what a repaint draws on top of the frame picture when
 // the next frame's areas are worked out: the anti-aliased edges and what the
 // font measures otherwise than the painter.

@@ -1,0 +1,236 @@
+#include "builtlayout.h"
+#include "connectwarnings.h"
+#include "roadobjectswidget.h"
+#include "roadscene.h"
+#include "schemeroad.h"
+#include "tracksdisplaymode.h"
+
+#include <QImage>
+#include <QScreen>
+#include <QtTest>
+
+#include <algorithm>
+#include <memory>
+
+// The traffic scheme fed the frames of the road scenes (the demo server's
+// and the benchmarks' traffic) as the full-load program shows them: what the
+// screen shows after each frame's repaint, where the frame changed the
+// picture, is the picture drawn afresh, every layer and every object's
+// picture drawn anew.
+
+namespace {
+
+constexpr qint64 kFrameMs = 50;
+constexpr qint64 kStartMs = 1700000000000;
+
+// Empty when the images are equal, else where and how much they differ.
+QString difference(const QImage &expected, const QImage &actual)
+{
+    if (expected.size() != actual.size())
+        return QStringLiteral("sizes differ");
+    int count = 0;
+    QPoint first;
+    for (int y = 0; y < expected.height(); ++y) {
+        const QRgb *e = reinterpret_cast<const QRgb *>(expected.constScanLine(y));
+        const QRgb *a = reinterpret_cast<const QRgb *>(actual.constScanLine(y));
+        for (int x = 0; x < expected.width(); ++x) {
+            if (e[x] != a[x]) {
+                if (count == 0)
+                    first = QPoint(x, y);
+                ++count;
+            }
+        }
+    }
+    if (count == 0)
+        return QString();
+    return QStringLiteral("%1 pixels differ, the first at %2,%3: %4 instead of %5")
+            .arg(count)
+            .arg(first.x())
+            .arg(first.y())
+            .arg(actual.pixel(first), 8, 16, QLatin1Char('0'))
+            .arg(expected.pixel(first), 8, 16, QLatin1Char('0'));
+}
+
+// One frame of a scene as the scheme gets it: the objects, the raw points,
+// the polygons' statistics and the draw order (oncoming objects by
+// ascending X, then the others by descending X).
+void feedScene(RoadObjectsWidget &w, const RoadScene &scene, const QDateTime &time)
+{
+    w.startFilling();
+    w.setFrameDateTimeUtc(time);
+    QList<RoadObject> objects;
+    for (const RoadScene::Object &object : scene.objects()) {
+        objects.append(RoadObject(object.id, object.speedX, object.speedY, object.x, object.y,
+                                  object.length, time));
+        w.addObject(objects.last());
+    }
+    for (const RoadScene::RawPoint &point : scene.rawPoints()) {
+        RawRoadObject raw(point.id, point.radialSpeed, point.range, point.azimuthDeg,
+                          point.amplitude, time);
+        raw.rangeX = point.x;
+        raw.rangeY = point.y;
+        w.addRawObject(raw);
+    }
+    const quint16 mask = scene.polygonMask();
+    for (int id = 0; id < RoadScene::kPolygonCount; ++id) {
+        if (!((mask >> id) & 1u))
+            continue;
+        const RoadScene::PolygonCounts counts = scene.polygonCounts(id);
+        const auto direction = [](const RoadScene::DirectionCounts &side) {
+            return PolygonDirectionStats{ uchar(std::clamp(side.present, 0, 63)),
+                                          ushort(side.passed & 0xFFFF), side.averageSpeed };
+        };
+        w.setPolygonStats(PolygonStats(uchar(id), direction(counts.outgoing),
+                                       direction(counts.oncoming), time));
+    }
+    std::stable_sort(objects.begin(), objects.end(), [](const RoadObject &a, const RoadObject &b) {
+        const bool aOncoming = a.speedX < 0;
+        const bool bOncoming = b.speedX < 0;
+        if (aOncoming != bOncoming)
+            return aOncoming;
+        return aOncoming ? a.rangeX < b.rangeX : a.rangeX > b.rangeX;
+    });
+    QVector<quint8> order;
+    for (const RoadObject &object : qAsConst(objects))
+        order.append(object.id);
+    w.finishFilling(order);
+}
+
+// What the screen shows of w once its repaints are done: the window's
+// backing store. A repaint of a part may ask for a whole one.
+QImage shownOnScreen(RoadObjectsWidget &w)
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    return w.screen()->grabWindow(w.winId()).toImage();
+}
+
+QImage drawnWhole(RoadObjectsWidget &w, QImage::Format format)
+{
+    QImage image(w.size(), format);
+    image.fill(QColor(12, 34, 56));
+    w.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
+}
+
+} // namespace
+
+class tst_SchemeScenes : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+
+    void framesAsDrawnAfresh_data();
+    void framesAsDrawnAfresh();
+
+private:
+    std::unique_ptr<RoadObjectsWidget> m_shown;
+    std::unique_ptr<RoadObjectsWidget> m_afresh;
+    std::unique_ptr<RoadBuilder> m_builder;
+};
+
+void tst_SchemeScenes::initTestCase()
+{
+    ConnectWarnings::install();
+}
+
+void tst_SchemeScenes::cleanup()
+{
+    m_shown.reset();
+    m_afresh.reset();
+    m_builder.reset();
+    QVERIFY2(ConnectWarnings::recorded().isEmpty(), qPrintable(ConnectWarnings::text()));
+}
+
+void tst_SchemeScenes::framesAsDrawnAfresh_data()
+{
+    QTest::addColumn<QString>("scene");
+    QTest::addColumn<bool>("vertical");
+    QTest::addColumn<int>("rawGrowth");
+    QTest::addColumn<int>("frames");
+
+    // The full-load program's scheme: drawn vertically, raw points at their
+    // fixed size.
+    for (const QString &name : RoadScene::names())
+        QTest::newRow(qPrintable(name)) << name << true << 0 << 160;
+    QTest::newRow("flowing, horizontal, grown raw points")
+            << QStringLiteral("flowing") << false << 40 << 120;
+    QTest::newRow("jam, horizontal") << QStringLiteral("jam") << false << 0 << 120;
+    QTest::newRow("capacity, horizontal, grown raw points")
+            << QStringLiteral("capacity") << false << 40 << 120;
+}
+
+// Each frame is repainted on the screen where it changed the picture, with
+// the objects' pictures kept from frame to frame; a twin scheme without the
+// paint cache, fed the same frames, draws every layer and every picture
+// afresh: both show the same pixels at every frame.
+void tst_SchemeScenes::framesAsDrawnAfresh()
+{
+    QFETCH(QString, scene);
+    QFETCH(bool, vertical);
+    QFETCH(int, rawGrowth);
+    QFETCH(int, frames);
+
+    RoadScene::Kind kind = RoadScene::Kind::Normal;
+    QVERIFY(RoadScene::kindOf(scene, &kind));
+    RoadScene traffic(kind);
+
+    m_shown = std::make_unique<RoadObjectsWidget>(nullptr);
+    m_afresh = std::make_unique<RoadObjectsWidget>(nullptr);
+    m_afresh->setPaintCacheEnabled(false);
+    m_builder = std::make_unique<RoadBuilder>(nullptr);
+    for (RoadObjectsWidget *w : { m_shown.get(), m_afresh.get() }) {
+        QVERIFY(connectRoadBuilder(*m_builder, *w));
+        w->setDrawVertical(vertical);
+        w->resize(vertical ? QSize(522, 602) : QSize(840, 408));
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        w->setPaintObjects(true);
+        w->setShowCurrentTracks(true);
+        w->setShowSightLine(true);
+        w->setShowPolygonStats(true);
+        w->setRawObjectsGrowth(rawGrowth);
+        w->setTracksDisplayMode(int(TracksDisplayMode::Normal));
+        w->showRadarState(2);
+        w->showPosition(RadarPosition(0, -4.5, 6, 0, -5, 0, true));
+        w->setSight(QPointF(0, -4.5), QPointF(40, 0),
+                    QPolygonF(QVector<QPointF>{ { 10, -8 }, { 90, -12 }, { 90, 12 }, { 10, 8 } }));
+        w->showPolygonUsage(0xff);
+        for (int id = 0; id < 8; ++id) {
+            const double x = 12.5 * (id / 2);
+            w->showPolygonPointParam(uchar(id), 0, x);
+            w->showPolygonPointParam(uchar(id), 2, x + 12.5);
+            w->showPolygonPointParam(uchar(id), 9, id % 2 == 0 ? -3.5 : 0.0);
+            w->showPolygonPointParam(uchar(id), 11, id % 2 == 0 ? 0.0 : 3.5);
+        }
+    }
+    m_builder->setRoadConfig(RoadDocuments::defaultRoad());
+    const QImage::Format format = shownOnScreen(*m_shown).format();
+
+    QDateTime time = QDateTime::fromMSecsSinceEpoch(kStartMs, Qt::UTC);
+    int partial = 0;
+    for (int frame = 0; frame < frames; ++frame) {
+        traffic.advance(RoadScene::kFrameSeconds);
+        time = time.addMSecs(kFrameMs);
+        feedScene(*m_shown, traffic, time);
+        feedScene(*m_afresh, traffic, time);
+        // The active polygon's statistics come and go with the traffic.
+        if (frame == frames / 2) {
+            m_shown->setActivePolygonId(2);
+            m_afresh->setActivePolygonId(2);
+        }
+        const QImage shown = shownOnScreen(*m_shown);
+        const QString diff = difference(drawnWhole(*m_afresh, format), shown);
+        QVERIFY2(diff.isEmpty(), qPrintable(QStringLiteral("frame %1: %2").arg(frame).arg(diff)));
+        if (m_shown->tracksRepainted() != QVector<QRect>{ m_shown->rect() })
+            ++partial;
+    }
+    // The frames are shown by repaints of parts, not of the whole scheme.
+    QVERIFY2(partial > frames / 2, qPrintable(QString::number(partial)));
+}
+
+QTEST_MAIN(tst_SchemeScenes)
+#include "tst_schemescenes.moc"
