@@ -3,6 +3,7 @@
 #include "roadobjectswidget.h"
 #include "roadscene.h"
 #include "schemeroad.h"
+#include "schemetracks.h"
 #include "tracksdisplaymode.h"
 
 #include <QImage>
@@ -105,6 +106,21 @@ QImage shownOnScreen(RoadObjectsWidget &w)
     return w.screen()->grabWindow(w.winId()).toImage();
 }
 
+// Counts the paint events a widget gets: the long exposure grows with each.
+class PaintCounter : public QObject
+{
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
 QImage drawnWhole(RoadObjectsWidget &w, QImage::Format format)
 {
     QImage image(w.size(), format);
@@ -150,17 +166,32 @@ void tst_SchemeScenes::framesAsDrawnAfresh_data()
     QTest::addColumn<QString>("scene");
     QTest::addColumn<bool>("vertical");
     QTest::addColumn<int>("rawGrowth");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("fill");
     QTest::addColumn<int>("frames");
 
+    const int normal = int(TracksDisplayMode::Normal);
     // The full-load program's scheme: drawn vertically, raw points at their
     // fixed size.
     for (const QString &name : RoadScene::names())
-        QTest::newRow(qPrintable(name)) << name << true << 0 << 160;
+        QTest::newRow(qPrintable(name)) << name << true << 0 << normal << 0 << 160;
+    // With the tracks at their limit, losing their oldest points.
+    for (const QString &name : RoadScene::loadNames()) {
+        QTest::addRow("%s, full tracks", qPrintable(name))
+                << name << true << 0 << normal << SchemeTracks::kMaxTrackPoints << 30;
+    }
+    // The long exposure, alone and under the objects, drawn horizontally.
+    for (const QString &name : RoadScene::names()) {
+        QTest::addRow("%s, horizontal, mixed", qPrintable(name))
+                << name << false << 0 << int(TracksDisplayMode::Mixed) << 0 << 60;
+        QTest::addRow("%s, horizontal, statistical", qPrintable(name))
+                << name << false << 0 << int(TracksDisplayMode::Statistical) << 0 << 40;
+    }
     QTest::newRow("flowing, horizontal, grown raw points")
-            << QStringLiteral("flowing") << false << 40 << 120;
-    QTest::newRow("jam, horizontal") << QStringLiteral("jam") << false << 0 << 120;
+            << QStringLiteral("flowing") << false << 40 << normal << 0 << 120;
+    QTest::newRow("jam, horizontal") << QStringLiteral("jam") << false << 0 << normal << 0 << 120;
     QTest::newRow("capacity, horizontal, grown raw points")
-            << QStringLiteral("capacity") << false << 40 << 120;
+            << QStringLiteral("capacity") << false << 40 << normal << 0 << 120;
 }
 
 // Each frame is repainted on the screen where it changed the picture, with
@@ -172,6 +203,8 @@ void tst_SchemeScenes::framesAsDrawnAfresh()
     QFETCH(QString, scene);
     QFETCH(bool, vertical);
     QFETCH(int, rawGrowth);
+    QFETCH(int, mode);
+    QFETCH(int, fill);
     QFETCH(int, frames);
 
     RoadScene::Kind kind = RoadScene::Kind::Normal;
@@ -193,7 +226,7 @@ void tst_SchemeScenes::framesAsDrawnAfresh()
         w->setShowSightLine(true);
         w->setShowPolygonStats(true);
         w->setRawObjectsGrowth(rawGrowth);
-        w->setTracksDisplayMode(int(TracksDisplayMode::Normal));
+        w->setTracksDisplayMode(mode);
         w->showRadarState(2);
         w->showPosition(RadarPosition(0, -4.5, 6, 0, -5, 0, true));
         w->setSight(QPointF(0, -4.5), QPointF(40, 0),
@@ -211,6 +244,20 @@ void tst_SchemeScenes::framesAsDrawnAfresh()
     const QImage::Format format = shownOnScreen(*m_shown).format();
 
     QDateTime time = QDateTime::fromMSecsSinceEpoch(kStartMs, Qt::UTC);
+    // The frames that fill the tracks come faster than the repaints.
+    for (int frame = 0; frame < fill; ++frame) {
+        traffic.advance(RoadScene::kFrameSeconds);
+        time = time.addMSecs(kFrameMs);
+        feedScene(*m_shown, traffic, time);
+        feedScene(*m_afresh, traffic, time);
+    }
+    // The long exposure takes the finished tracks at every paint: there the fresh scheme is
+    // painted on the screen as often as the shown one and compared as shown.
+    const bool exposure = mode != int(TracksDisplayMode::Normal);
+    PaintCounter shownPaints;
+    PaintCounter afreshPaints;
+    m_shown->installEventFilter(&shownPaints);
+    m_afresh->installEventFilter(&afreshPaints);
     int partial = 0;
     for (int frame = 0; frame < frames; ++frame) {
         traffic.advance(RoadScene::kFrameSeconds);
@@ -223,13 +270,18 @@ void tst_SchemeScenes::framesAsDrawnAfresh()
             m_afresh->setActivePolygonId(2);
         }
         const QImage shown = shownOnScreen(*m_shown);
-        const QString diff = difference(drawnWhole(*m_afresh, format), shown);
+        const QImage afresh = exposure ? shownOnScreen(*m_afresh) : drawnWhole(*m_afresh, format);
+        if (exposure)
+            QCOMPARE(afreshPaints.paints, shownPaints.paints);
+        const QString diff = difference(afresh, shown);
         QVERIFY2(diff.isEmpty(), qPrintable(QStringLiteral("frame %1: %2").arg(frame).arg(diff)));
         if (m_shown->tracksRepainted() != QVector<QRect>{ m_shown->rect() })
             ++partial;
     }
-    // The frames are shown by repaints of parts, not of the whole scheme.
-    QVERIFY2(partial > frames / 2, qPrintable(QString::number(partial)));
+    // The frames are shown by repaints of parts, not of the whole scheme (the long exposure
+    // repaints it whole).
+    if (!exposure)
+        QVERIFY2(partial > frames / 2, qPrintable(QString::number(partial)));
 }
 
 QTEST_MAIN(tst_SchemeScenes)
