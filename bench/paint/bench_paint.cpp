@@ -17,11 +17,13 @@
 // (the default profile) and grown, and the repaints in the other tracks
 // modes. With --scene NAME [FRAMES] it runs only frames of a road scene
 // (straight, flowing, jam, capacity, rush, or all of them in turn) in a
-// window of the full-load program's size instead, and with --cold too, each
-// after writing over more memory than the caches hold, and with --no-tracks
-// without the current tracks, so that what the objects, the raw points and
-// the labels cost shows alone; --full-load [FRAMES] is the straight scene,
-// the demo server's full load.
+// window instead, of the full-load program's size and direction (522 x 602
+// px, drawn vertically) or of the size and direction that --size WxH and
+// --horizontal or --vertical give, and with --cold too, each after writing
+// over more memory than the caches hold, and with --no-tracks without the
+// current tracks, so that what the objects, the raw points and the labels
+// cost shows alone; --full-load [FRAMES] is the straight scene, the demo
+// server's full load.
 
 #include "scenefeed.h"
 #include "roadbuilder.h"
@@ -34,6 +36,8 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPaintEvent>
+#include <QSize>
+#include <QStringList>
 #include <QTextStream>
 
 #include <algorithm>
@@ -240,28 +244,40 @@ Scheme makeScheme(TracksDisplayMode mode, int rawGrowth, int present,
     return scheme;
 }
 
+// The scheme of the full-load program: its size and direction.
 constexpr int kFullLoadWidth = 522;
 constexpr int kFullLoadHeight = 602;
 
-// The scheme of the full-load program (drawn vertically, with the current
-// tracks, the sight line and eight polygons in use) in a window, after
-// enough frames of a road scene for the tracks to reach their limit; without
-// tracks, the current tracks are not shown.
+// How a scene's scheme is shown: its window's size and the drawing
+// direction, the current tracks or none, the caches emptied before each
+// frame or not.
+struct SceneView
+{
+    QSize size{ kFullLoadWidth, kFullLoadHeight };
+    bool vertical = true;
+    bool tracks = true;
+    bool cold = false;
+};
+
+// The scheme of the full-load program (with the current tracks, the sight
+// line and eight polygons in use) in a window of the view's size, drawn in
+// its direction, after enough frames of a road scene for the tracks to reach
+// their limit; without tracks, the current tracks are not shown.
 struct FullLoadScheme
 {
     RoadObjectsWidget widget;
     SceneFrames traffic;
     RegionSpy spy;
 
-    FullLoadScheme(RoadScene::Kind kind, bool tracks)
+    FullLoadScheme(RoadScene::Kind kind, const SceneView &view)
         : traffic(kind)
     {
-        widget.resize(kFullLoadWidth, kFullLoadHeight);
+        widget.resize(view.size);
         widget.show();
         QApplication::processEvents();
-        widget.setDrawVertical(true);
+        widget.setDrawVertical(view.vertical);
         applyRoad(widget);
-        widget.setShowCurrentTracks(tracks);
+        widget.setShowCurrentTracks(view.tracks);
         widget.setShowSightLine(true);
         widget.setPaintObjects(true);
         widget.setTracksDisplayMode(int(TracksDisplayMode::Normal));
@@ -323,34 +339,49 @@ Q_NEVER_INLINE void evictCaches()
         memory[i] = value;
 }
 
-// With cold, the caches are emptied before each frame; `name` is what the
-// line calls the scene.
-void runFullLoad(QTextStream &out, RoadScene::Kind kind, const QString &name, int frames, bool cold,
-                 bool tracks)
+// `name` is what the line calls the scene.
+void runFullLoad(QTextStream &out, RoadScene::Kind kind, const QString &name, int frames,
+                 const SceneView &view)
 {
-    FullLoadScheme scheme(kind, tracks);
+    FullLoadScheme scheme(kind, view);
     std::vector<double> both;
     std::vector<double> repaints;
     qint64 rects = 0;
     qint64 pixels = 0;
     for (int i = 0; i < frames; ++i) {
-        if (cold)
+        if (view.cold)
             evictCaches();
         oneFullLoadFrame(scheme, &both, &repaints, &rects, &pixels);
     }
     std::sort(both.begin(), both.end());
     std::sort(repaints.begin(), repaints.end());
-    out << name << " scene, " << kFullLoadWidth << " x " << kFullLoadHeight
-        << " px, drawn vertically, " << (tracks ? "" : "without tracks, ")
-        << "in a window, median of " << frames
-        << (cold ? " frames, each with the caches emptied before" : " frames")
+    const double picture = double(view.size.width()) * view.size.height();
+    out << name << " scene, " << view.size.width() << " x " << view.size.height() << " px, drawn "
+        << (view.vertical ? "vertically, " : "horizontally, ")
+        << (view.tracks ? "" : "without tracks, ") << "in a window, median of " << frames
+        << (view.cold ? " frames, each with the caches emptied before" : " frames")
         << ": a frame and its repaint " << QString::number(both.at(both.size() / 2), 'f', 3)
         << " ms (the repaint alone " << QString::number(repaints.at(repaints.size() / 2), 'f', 3)
         << " ms, " << QString::number(double(rects) / frames, 'f', 1) << " rectangles, "
-        << QString::number(100.0 * pixels / (double(frames) * kFullLoadWidth * kFullLoadHeight),
-                           'f', 1)
+        << QString::number(100.0 * pixels / (double(frames) * picture), 'f', 1)
         << " % of the picture)\n";
     out.flush();
+}
+
+// The size of a --size argument, WIDTHxHEIGHT; false for anything else.
+bool sizeNamed(const QString &value, QSize *size)
+{
+    const QStringList parts = value.split(QLatin1Char('x'));
+    bool widthOk = false;
+    bool heightOk = false;
+    const int width = parts.value(0).toInt(&widthOk);
+    const int height = parts.value(1).toInt(&heightOk);
+    // The scheme draws nothing below 40 x 40 px.
+    if (parts.size() != 2 || !widthOk || !heightOk || width < 40 || height < 40 || width > 8192
+        || height > 8192)
+        return false;
+    *size = QSize(width, height);
+    return true;
 }
 
 } // namespace
@@ -363,32 +394,43 @@ int main(int argc, char *argv[])
     QTextStream out(stdout);
     const auto ms = [](double value) { return QString::number(value, 'f', 3) + " ms"; };
 
-    // --full-load [FRAMES] [--cold] [--no-tracks]: only the full-load scene;
-    // --scene NAME [FRAMES] [--cold] [--no-tracks]: only that scene, or each
-    // in turn.
+    // --full-load [FRAMES] or --scene NAME [FRAMES]: only the full-load
+    // scene, or only that scene, or each in turn; --size WxH, --horizontal
+    // or --vertical, --cold and --no-tracks say how.
     const QStringList arguments = QCoreApplication::arguments();
-    const bool cold = arguments.contains(QStringLiteral("--cold"));
-    const bool tracks = !arguments.contains(QStringLiteral("--no-tracks"));
+    SceneView view;
+    view.cold = arguments.contains(QStringLiteral("--cold"));
+    view.tracks = !arguments.contains(QStringLiteral("--no-tracks"));
+    const bool horizontal = arguments.contains(QStringLiteral("--horizontal"));
+    const bool vertical = arguments.contains(QStringLiteral("--vertical"));
+    const int sizeOption = arguments.indexOf(QStringLiteral("--size"));
+    const auto usage = [] {
+        QTextStream(stderr) << "usage: bench_paint [--full-load [FRAMES] | --scene "
+                            << SceneFeed::sceneChoices()
+                            << " [FRAMES]] [--size WIDTHxHEIGHT] [--horizontal | --vertical]"
+                               " [--cold] [--no-tracks]\n";
+        return 2;
+    };
+    if ((horizontal && vertical)
+        || (sizeOption > 0 && !sizeNamed(arguments.value(sizeOption + 1), &view.size)))
+        return usage();
+    if (horizontal)
+        view.vertical = false;
     const int fullLoadOption = arguments.indexOf(QStringLiteral("--full-load"));
     if (fullLoadOption > 0) {
         const int frames = arguments.value(fullLoadOption + 1).toInt();
         runFullLoad(out, RoadScene::Kind::Straight, QStringLiteral("full-load"),
-                    frames > 0 ? frames : kPaints, cold, tracks);
+                    frames > 0 ? frames : kPaints, view);
         return 0;
     }
     const int sceneOption = arguments.indexOf(QStringLiteral("--scene"));
     if (sceneOption > 0) {
         QVector<RoadScene::Kind> scenes;
-        if (!SceneFeed::scenesNamed(arguments.value(sceneOption + 1), &scenes)) {
-            QTextStream(stderr) << "usage: bench_paint [--full-load [FRAMES] | --scene "
-                                << SceneFeed::sceneChoices()
-                                << " [FRAMES]] [--cold] [--no-tracks]\n";
-            return 2;
-        }
+        if (!SceneFeed::scenesNamed(arguments.value(sceneOption + 1), &scenes))
+            return usage();
         const int frames = arguments.value(sceneOption + 2).toInt();
         for (const RoadScene::Kind kind : qAsConst(scenes))
-            runFullLoad(out, kind, RoadScene::nameOf(kind), frames > 0 ? frames : kPaints, cold,
-                        tracks);
+            runFullLoad(out, kind, RoadScene::nameOf(kind), frames > 0 ? frames : kPaints, view);
         return 0;
     }
     out << "traffic scheme " << kWidth << " x " << kHeight << " px, " << kObjects
