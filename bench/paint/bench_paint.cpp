@@ -186,6 +186,9 @@ public:
     // program's.
     void next() { m_feed.next(); }
 
+    // The objects of the frame.
+    int objectCount() const { return m_feed.objects().size(); }
+
     // Feeds the frame into widget.
     void sendFrame(RoadObjectsWidget &widget)
     {
@@ -311,9 +314,11 @@ struct FullLoadScheme
 // repaint's milliseconds, the rectangles and the pixels repainted. Under
 // callgrind: --toggle-collect='*oneFullLoadFrame*'.
 Q_NEVER_INLINE void oneFullLoadFrame(FullLoadScheme &scheme, std::vector<double> *both,
-                                     std::vector<double> *repaints, qint64 *rects, qint64 *pixels)
+                                     std::vector<double> *repaints, qint64 *rects, qint64 *pixels,
+                                     qint64 *objects)
 {
     scheme.traffic.next();
+    *objects += scheme.traffic.objectCount();
     QElapsedTimer timer;
     timer.start();
     scheme.sendFrame();
@@ -348,17 +353,19 @@ void runFullLoad(QTextStream &out, RoadScene::Kind kind, const QString &name, in
     std::vector<double> repaints;
     qint64 rects = 0;
     qint64 pixels = 0;
+    qint64 objects = 0;
     for (int i = 0; i < frames; ++i) {
         if (view.cold)
             evictCaches();
-        oneFullLoadFrame(scheme, &both, &repaints, &rects, &pixels);
+        oneFullLoadFrame(scheme, &both, &repaints, &rects, &pixels, &objects);
     }
     std::sort(both.begin(), both.end());
     std::sort(repaints.begin(), repaints.end());
     const double picture = double(view.size.width()) * view.size.height();
     out << name << " scene, " << view.size.width() << " x " << view.size.height() << " px, drawn "
         << (view.vertical ? "vertically, " : "horizontally, ")
-        << (view.tracks ? "" : "without tracks, ") << "in a window, median of " << frames
+        << (view.tracks ? "" : "without tracks, ") << "in a window, "
+        << QString::number(double(objects) / frames, 'f', 1) << " objects, median of " << frames
         << (view.cold ? " frames, each with the caches emptied before" : " frames")
         << ": a frame and its repaint " << QString::number(both.at(both.size() / 2), 'f', 3)
         << " ms (the repaint alone " << QString::number(repaints.at(repaints.size() / 2), 'f', 3)
