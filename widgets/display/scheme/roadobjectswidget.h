@@ -5,6 +5,7 @@
 #include "objectsprites.h"
 #include "schemelayout.h"
 #include "schemetracks.h"
+#include "speedlabels.h"
 #include "tracklayer.h"
 
 #include "lanebounds.h"
@@ -196,7 +197,6 @@ private:
         QString text;
         QRect labelBox;
         int alignment = 0;
-        ObjectSprites::Key labelKey;
     };
     bool objectLook(quint8 id, ObjectLook *look) const;
     // An object of the frame as a repaint draws it, with the areas its box
@@ -207,20 +207,20 @@ private:
         ObjectLook look;
         QRect boxArea;
         QRect labelArea;
-        // The kept pictures, as found when the frame came or drawn since.
+        // The box's kept picture, as found when the frame came or drawn since.
         ObjectSprites::Picture boxPicture;
-        ObjectSprites::Picture labelPicture;
         // The same pictures in the same places.
         bool looksLike(const ShownObject &other) const;
     };
     // The frame's objects in draw order, measured with metrics.
-    QVector<ShownObject> shownObjects(const QFontMetrics &metrics) const;
+    QVector<ShownObject> shownObjects(const QFont &font, const QFontMetrics &metrics);
     // Sets the frame's objects to those measured with metrics, of font.
     void workOutFrameObjects(const QFont &font, const QFontMetrics &metrics);
     static QRect objectBoxBounds(const ObjectLook &look, const QFontMetrics &metrics);
-    static QRect labelFrame(const QRect &textBounds);
     // Draws the object's box, its label or both.
     void drawObject(QPainter &painter, ShownObject &object, bool box, bool label);
+    // Draws the object's speed label; returns the area drawn in.
+    QRect drawSpeedLabel(QPainter &painter, const ObjectLook &look, const QColor &color);
     // Works out where the raw points are drawn, and how; notes their areas.
     void prepareRawObjects();
     // Draws the raw points that reach both region, the repaint's, and band.
@@ -357,8 +357,10 @@ private:
     };
     QVector<RawShown> m_rawShown;
     qint64 m_rawSpriteBytes = 0;
-    // Pictures of the objects' boxes and speed labels.
+    // Pictures of the objects' boxes and of the radar's marker.
     mutable ObjectSprites m_objectSprites;
+    // The objects' speed labels.
+    SpeedLabels m_speedLabels;
 
     // Radar state.
     bool m_radarReady = false;

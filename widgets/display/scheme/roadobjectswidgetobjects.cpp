@@ -95,8 +95,6 @@ bool RoadObjectsWidget::objectLook(quint8 id, ObjectLook *look) const
                               : QRect(-LabelAnchor::kBoxWidth / 2, 0, LabelAnchor::kBoxWidth,
                                       LabelAnchor::kBoxHeight);
     look->alignment = vertical ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignHCenter | Qt::AlignTop;
-    look->labelKey = ObjectSprites::Key{ kLabelSprite, vertical ? 1 : 0, look->paletteEntry, 0, 0,
-                                         look->text };
     return true;
 }
 
@@ -109,12 +107,6 @@ QRect RoadObjectsWidget::objectBoxBounds(const ObjectLook &look, const QFontMetr
     QTransform turn;
     turn.rotate(look.degrees);
     return spriteBounds(turn.mapRect(QRectF(drawn)));
-}
-
-QRect RoadObjectsWidget::labelFrame(const QRect &textBounds)
-{
-    return QRect(QPoint(textBounds.left() - 2, textBounds.top() - 1),
-                 QPoint(textBounds.right() + 2, textBounds.bottom() + 1));
 }
 
 void RoadObjectsWidget::drawObject(QPainter &painter, ShownObject &object, bool box, bool label)
@@ -145,29 +137,32 @@ void RoadObjectsWidget::drawObject(QPainter &painter, ShownObject &object, bool 
     if (!drawn.isNull())
         object.boxArea |= onTopArea(drawn);
 
-    // The speed label: its text over a box. The text's first drawing, in
-    // the box colour, would be covered by the box: the box's bounds come
-    // from the text's layout alone. They are measured with a pen, as drawn:
-    // a painter without one measures nothing.
-    drawn = QRect();
-    if (label && !m_objectSprites.drawKept(painter, look.anchor, look.labelKey,
-                                           &object.labelPicture, &drawn)) {
-        painter.setPen(schemePen(kLabelBoxColor, 1));
-        const QRect bounds = painter.boundingRect(look.labelBox, look.alignment, look.text);
-        const QRect frame = labelFrame(bounds);
-        drawn = m_objectSprites.draw(
-                painter, look.anchor, look.labelKey, spriteBounds(QRectF(frame | bounds)),
-                [&](QPainter &p) {
-                    p.setPen(schemePen(kLabelBoxColor, 1));
-                    p.setBrush(kLabelBoxColor);
-                    p.drawRect(frame);
-                    p.setPen(schemePen(fillColor, 1));
-                    p.drawText(bounds, look.alignment, look.text);
-                },
-                &object.labelPicture);
+    // The speed label: its text over a box.
+    if (label)
+        object.labelArea |= onTopArea(drawSpeedLabel(painter, look, fillColor));
+}
+
+QRect RoadObjectsWidget::drawSpeedLabel(QPainter &painter, const ObjectLook &look,
+                                        const QColor &color)
+{
+    if (m_paintCacheEnabled && m_objectSprites.isEnabled())
+        return m_speedLabels.draw(painter, look.anchor, look.text, look.labelBox, look.alignment,
+                                  color);
+    // The text's first drawing, in the box colour, would be covered by the
+    // box: the box's bounds come from the text's layout alone.
+    const SpeedLabels::Shape shape =
+            SpeedLabels::measured(look.text, look.labelBox, look.alignment, painter.font());
+    if (!m_objectSprites.isEnabled() || !painter.transform().isIdentity()) {
+        painter.save();
+        painter.translate(look.anchor);
+        SpeedLabels::drawLabel(painter, shape, look.text, look.alignment, color);
+        painter.restore();
+    } else {
+        painter.drawImage(look.anchor + shape.area.topLeft(),
+                          SpeedLabels::drawnPicture(painter, shape, look.text, look.alignment,
+                                                    color));
     }
-    if (!drawn.isNull())
-        object.labelArea |= onTopArea(drawn);
+    return shape.area.translated(look.anchor);
 }
 
 QString RoadObjectsWidget::speedLabelText(quint8 id, double speedX, const QSize &boxSize)
@@ -315,11 +310,12 @@ void RoadObjectsWidget::drawPolygonStats(QPainter &painter, const QRegion &regio
 bool RoadObjectsWidget::ShownObject::looksLike(const ShownObject &other) const
 {
     return id == other.id && look.point == other.look.point && look.boxKey == other.look.boxKey
-            && look.anchor == other.look.anchor && look.labelKey == other.look.labelKey;
+            && look.anchor == other.look.anchor && look.paletteEntry == other.look.paletteEntry
+            && look.alignment == other.look.alignment && look.text == other.look.text;
 }
 
 QVector<RoadObjectsWidget::ShownObject>
-RoadObjectsWidget::shownObjects(const QFontMetrics &metrics) const
+RoadObjectsWidget::shownObjects(const QFont &font, const QFontMetrics &metrics)
 {
     // The bounds as drawObject measures them, or as the pictures kept have
     // them.
@@ -337,13 +333,9 @@ RoadObjectsWidget::shownObjects(const QFontMetrics &metrics) const
         const QRect box = object.boxPicture.isNull() ? objectBoxBounds(look, metrics)
                                                      : object.boxPicture.bounds();
         object.boxArea = onTopArea(box.translated(look.point));
-        object.labelPicture = m_objectSprites.find(look.labelKey);
-        QRect label = object.labelPicture.bounds();
-        if (object.labelPicture.isNull()) {
-            const QRect bounds = metrics.boundingRect(look.labelBox, look.alignment, look.text);
-            label = spriteBounds(QRectF(labelFrame(bounds) | bounds));
-        }
-        object.labelArea = onTopArea(label.translated(look.anchor));
+        const SpeedLabels::Shape label =
+                m_speedLabels.shape(look.text, look.labelBox, look.alignment, font);
+        object.labelArea = onTopArea(label.area.translated(look.anchor));
         shown.append(std::move(object));
     }
     return shown;
@@ -351,7 +343,7 @@ RoadObjectsWidget::shownObjects(const QFontMetrics &metrics) const
 
 void RoadObjectsWidget::workOutFrameObjects(const QFont &font, const QFontMetrics &metrics)
 {
-    m_frameObjects = shownObjects(metrics);
+    m_frameObjects = shownObjects(font, metrics);
     m_frameObjectsSerial = m_looksSerial;
     m_frameObjectsFont = font;
 }

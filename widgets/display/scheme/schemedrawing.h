@@ -116,8 +116,7 @@ inline QString statsText(const QString &format, ushort arrow, const PolygonDirec
 
 // Kinds of object pictures.
 constexpr int kBoxSprite = 0;
-constexpr int kLabelSprite = 1;
-constexpr int kRadarSprite = 2;
+constexpr int kRadarSprite = 1;
 // Pixels around a picture's shapes that their anti-aliased edges and the
 // outline's half pixel reach (one), and one to spare for a glyph's overhang.
 constexpr int kSpriteBleed = 2;
