@@ -6,6 +6,7 @@
 #include "schemelayout.h"
 #include "schemetracks.h"
 #include "speedlabels.h"
+#include "textlayouts.h"
 #include "tracklayer.h"
 
 #include "lanebounds.h"
@@ -212,11 +213,15 @@ private:
         // The same pictures in the same places.
         bool looksLike(const ShownObject &other) const;
     };
-    // The frame's objects in draw order, measured with metrics.
-    QVector<ShownObject> shownObjects(const QFont &font, const QFontMetrics &metrics);
-    // Sets the frame's objects to those measured with metrics, of font.
-    void workOutFrameObjects(const QFont &font, const QFontMetrics &metrics);
-    static QRect objectBoxBounds(const ObjectLook &look, const QFontMetrics &metrics);
+    // The frame's objects in draw order, measured in font.
+    QVector<ShownObject> shownObjects(const QFont &font);
+    // Sets the frame's objects to those measured in font.
+    void workOutFrameObjects(const QFont &font);
+    // The box's bounds, turned, around the object's point, with the id's
+    // bounds in the box (which it is drawn in) when it carries it.
+    static QRect objectBoxBounds(const ObjectLook &look, const QRect &idBounds);
+    static QRect idBox(const ObjectLook &look);
+    QRect idBounds(const ObjectLook &look, const QFont &font);
     // Draws the object's box, its label or both.
     void drawObject(QPainter &painter, ShownObject &object, bool box, bool label);
     // Draws the object's speed label; returns the area drawn in.
@@ -359,8 +364,9 @@ private:
     qint64 m_rawSpriteBytes = 0;
     // Pictures of the objects' boxes and of the radar's marker.
     mutable ObjectSprites m_objectSprites;
-    // The objects' speed labels.
+    // The objects' speed labels, and the texts of the labels and the ids.
     SpeedLabels m_speedLabels;
+    TextLayouts m_texts;
 
     // Radar state.
     bool m_radarReady = false;

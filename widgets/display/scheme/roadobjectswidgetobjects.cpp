@@ -24,7 +24,7 @@ void RoadObjectsWidget::prepareObjects(const QPainter &painter)
     // The looks worked out for the frame's repaint, unless something they
     // depend on changed since.
     if (m_frameObjectsSerial != m_looksSerial || !(m_frameObjectsFont == painter.font()))
-        workOutFrameObjects(painter.font(), painter.fontMetrics());
+        workOutFrameObjects(painter.font());
 }
 
 void RoadObjectsWidget::drawObjects(QPainter &painter, const QRegion &region, const QRect &band)
@@ -98,15 +98,26 @@ bool RoadObjectsWidget::objectLook(quint8 id, ObjectLook *look) const
     return true;
 }
 
-QRect RoadObjectsWidget::objectBoxBounds(const ObjectLook &look, const QFontMetrics &metrics)
+QRect RoadObjectsWidget::objectBoxBounds(const ObjectLook &look, const QRect &idBounds)
 {
     QRect drawn = look.box;
     if (look.idInBox)
-        drawn |= metrics.boundingRect(look.box.adjusted(0, 0, 1, 1),
-                                      Qt::AlignHCenter | Qt::AlignVCenter, look.idText);
+        drawn |= idBounds;
     QTransform turn;
     turn.rotate(look.degrees);
     return spriteBounds(turn.mapRect(QRectF(drawn)));
+}
+
+QRect RoadObjectsWidget::idBox(const ObjectLook &look)
+{
+    return look.box.adjusted(0, 0, 1, 1);
+}
+
+QRect RoadObjectsWidget::idBounds(const ObjectLook &look, const QFont &font)
+{
+    if (!look.idInBox)
+        return QRect();
+    return m_texts.text(look.idText, idBox(look), kIdAlignment, font).bounds;
 }
 
 void RoadObjectsWidget::drawObject(QPainter &painter, ShownObject &object, bool box, bool label)
@@ -116,21 +127,31 @@ void RoadObjectsWidget::drawObject(QPainter &painter, ShownObject &object, bool 
     const QColor &textColor = objectTextColor(look.paletteEntry);
 
     // The box, turned by the direction, with the id inside when it fits.
+    // Without the paint cache the id is laid out afresh, with it its layout
+    // is kept.
     QRect drawn;
     if (box && !m_objectSprites.drawKept(painter, look.point, look.boxKey, &object.boxPicture,
                                          &drawn)) {
+        const bool keptId = m_paintCacheEnabled && look.idInBox;
+        const QRect bounds = keptId
+                ? idBounds(look, painter.font())
+                : painter.fontMetrics().boundingRect(idBox(look), kIdAlignment, look.idText);
         drawn = m_objectSprites.draw(
-                painter, look.point, look.boxKey, objectBoxBounds(look, painter.fontMetrics()),
+                painter, look.point, look.boxKey, objectBoxBounds(look, bounds),
                 [&](QPainter &p) {
                     p.rotate(look.degrees);
                     p.setBrush(fillColor);
                     p.setPen(schemePen(fillColor, 1));
                     p.drawRect(look.box);
-                    if (look.idInBox) {
-                        p.setPen(schemePen(textColor, 1));
-                        p.drawText(look.box.adjusted(0, 0, 1, 1),
-                                   Qt::AlignHCenter | Qt::AlignVCenter, look.idText);
-                    }
+                    if (!look.idInBox)
+                        return;
+                    p.setPen(schemePen(textColor, 1));
+                    if (keptId)
+                        TextLayouts::draw(p, m_texts.text(look.idText, idBox(look),
+                                                          kIdAlignment, p.font()),
+                                          look.idText, kIdAlignment);
+                    else
+                        p.drawText(idBox(look), kIdAlignment, look.idText);
                 },
                 &object.boxPicture);
     }
@@ -146,12 +167,14 @@ QRect RoadObjectsWidget::drawSpeedLabel(QPainter &painter, const ObjectLook &loo
                                         const QColor &color)
 {
     if (m_paintCacheEnabled && m_objectSprites.isEnabled())
-        return m_speedLabels.draw(painter, look.anchor, look.text, look.labelBox, look.alignment,
-                                  color);
+        return m_speedLabels.draw(
+                painter, look.anchor,
+                m_texts.text(look.text, look.labelBox, look.alignment, painter.font()), look.text,
+                look.alignment, color);
     // The text's first drawing, in the box colour, would be covered by the
     // box: the box's bounds come from the text's layout alone.
-    const SpeedLabels::Shape shape =
-            SpeedLabels::measured(look.text, look.labelBox, look.alignment, painter.font());
+    const SpeedLabels::Shape shape = SpeedLabels::shapeOf(
+            painter.fontMetrics().boundingRect(look.labelBox, look.alignment, look.text));
     if (!m_objectSprites.isEnabled() || !painter.transform().isIdentity()) {
         painter.save();
         painter.translate(look.anchor);
@@ -315,7 +338,7 @@ bool RoadObjectsWidget::ShownObject::looksLike(const ShownObject &other) const
 }
 
 QVector<RoadObjectsWidget::ShownObject>
-RoadObjectsWidget::shownObjects(const QFont &font, const QFontMetrics &metrics)
+RoadObjectsWidget::shownObjects(const QFont &font)
 {
     // The bounds as drawObject measures them, or as the pictures kept have
     // them.
@@ -330,20 +353,21 @@ RoadObjectsWidget::shownObjects(const QFont &font, const QFontMetrics &metrics)
         if (!objectLook(id, &look))
             continue;
         object.boxPicture = m_objectSprites.find(look.boxKey);
-        const QRect box = object.boxPicture.isNull() ? objectBoxBounds(look, metrics)
-                                                     : object.boxPicture.bounds();
+        const QRect box = object.boxPicture.isNull()
+                ? objectBoxBounds(look, idBounds(look, font))
+                : object.boxPicture.bounds();
         object.boxArea = onTopArea(box.translated(look.point));
-        const SpeedLabels::Shape label =
-                m_speedLabels.shape(look.text, look.labelBox, look.alignment, font);
+        const SpeedLabels::Shape label = SpeedLabels::shapeOf(
+                m_texts.text(look.text, look.labelBox, look.alignment, font).bounds);
         object.labelArea = onTopArea(label.area.translated(look.anchor));
         shown.append(std::move(object));
     }
     return shown;
 }
 
-void RoadObjectsWidget::workOutFrameObjects(const QFont &font, const QFontMetrics &metrics)
+void RoadObjectsWidget::workOutFrameObjects(const QFont &font)
 {
-    m_frameObjects = shownObjects(font, metrics);
+    m_frameObjects = shownObjects(font);
     m_frameObjectsSerial = m_looksSerial;
     m_frameObjectsFont = font;
 }

@@ -334,7 +334,7 @@ QVector<QRect> RoadObjectsWidget::frameChangedAreas()
     // measured with the widget's font (the painter's).
     QVector<QRect> areas = m_onTop;
     const QFontMetrics metrics(font());
-    workOutFrameObjects(font(), metrics);
+    workOutFrameObjects(font());
     areas.reserve(areas.size() + 2 * (m_frameObjects.size() + m_objectsOnTop.size())
                   + m_rawObjects.size() + 3);
     bool sameOrder = m_frameObjects.size() == m_objectsOnTop.size();

@@ -48,6 +48,7 @@ constexpr int kAveragePenWidth = 2;
 constexpr int kNormalWeight = 50;
 constexpr double kMinLabelTurn = 1.0; // degrees
 constexpr int kObjectIdMinSize = 15; // px: smaller boxes carry the id in the label
+constexpr int kIdAlignment = Qt::AlignHCenter | Qt::AlignVCenter;
 constexpr int kRawRadiusBase = 4;
 constexpr int kRawAmplitudeDivisor = 10000;
 constexpr int kMaxRawRadius = 1 << 12;
