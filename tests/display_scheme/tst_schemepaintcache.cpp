@@ -4,10 +4,14 @@
 #include "roadobjectswidget.h"
 #include "schemeroad.h"
 #include "schemetracks.h"
+#include "speedlabels.h"
+#include "textlayouts.h"
 #include "tracksdisplaymode.h"
 
+#include <QFontMetrics>
 #include <QImage>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QScreen>
 #include <QRandomGenerator>
 #include <QtTest>
@@ -263,6 +267,10 @@ private slots:
     void objectPicturesAsDrawn();
     void keptPictureBounds_data();
     void keptPictureBounds();
+    void keptTextsAsDrawn_data();
+    void keptTextsAsDrawn();
+    void speedLabelsAsDrawn_data();
+    void speedLabelsAsDrawn();
     void framesRepaintWhatChanged_data();
     void framesRepaintWhatChanged();
     void standingObjectsChangeOrder();
@@ -743,6 +751,179 @@ void tst_SchemePaintCache::polygonChangesShowAtOnce()
         const QString diff = difference(drawnWhole(w, format), shown);
         QVERIFY2(diff.isEmpty(), qPrintable(QStringLiteral("change %1: %2").arg(i).arg(diff)));
         before = shown;
+    }
+}
+
+namespace {
+
+// The texts of the speed labels and the ids: speeds of both signs with one
+// decimal, with and without an id in front, the ids alone, and texts that
+// drawText() does not lay out as one line.
+QStringList schemeTexts()
+{
+    QStringList texts;
+    for (int tenths = -1500; tenths <= 2500; tenths += 37) {
+        const QString speed = QStringLiteral("%1 km/h").arg(tenths / 10.0, 0, 'f', 1);
+        texts << speed << QStringLiteral("[%1] ").arg(tenths % 64 < 0 ? -tenths % 64 : tenths % 64)
+                        + speed;
+    }
+    for (int id = 0; id < 64; ++id)
+        texts << QString::number(id);
+    texts << QString() << QStringLiteral("12\n34 km/h") << QStringLiteral("\t5.0 km/h")
+          << QStringLiteral("1%1 2").arg(QChar(QChar::LineSeparator))
+          << QStringLiteral("[63] 1234567.9 km/h and more than the box holds");
+    return texts;
+}
+
+QImage textBackground(const QSize &size)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x)
+            image.setPixel(x, y, qRgb((x * 7) & 0xff, (y * 11) & 0xff, ((x + y) * 5) & 0xff));
+    }
+    return image;
+}
+
+} // namespace
+
+void tst_SchemePaintCache::keptTextsAsDrawn_data()
+{
+    QTest::addColumn<int>("pixelSize");
+    QTest::addColumn<bool>("bold");
+    QTest::addColumn<int>("alignment");
+    QTest::addColumn<QRect>("box");
+    QTest::addColumn<double>("degrees");
+
+    const int labelHorizontal = Qt::AlignHCenter | Qt::AlignTop;
+    const int labelVertical = Qt::AlignLeft | Qt::AlignVCenter;
+    const int id = Qt::AlignHCenter | Qt::AlignVCenter;
+    // The speed labels' boxes of both directions, and boxes of objects.
+    QTest::newRow("label, horizontal") << 12 << true << labelHorizontal << QRect(-48, 0, 96, 48) << 0.0;
+    QTest::newRow("label, vertical") << 12 << true << labelVertical << QRect(0, -24, 96, 48) << 0.0;
+    QTest::newRow("label, larger font") << 15 << true << labelHorizontal << QRect(-48, 0, 96, 48) << 0.0;
+    QTest::newRow("label, normal weight") << 12 << false << labelVertical << QRect(0, -24, 96, 48) << 0.0;
+    QTest::newRow("id, along the road") << 12 << true << id << QRect(0, -8, 36, 16) << 0.0;
+    QTest::newRow("id, turned") << 12 << true << id << QRect(0, -8, 36, 16) << -7.3;
+    QTest::newRow("id, turned back") << 12 << true << id << QRect(-8, -40, 16, 38) << 183.25;
+    QTest::newRow("id, turned, odd box") << 15 << true << id << QRect(0, -9, 27, 17) << 61.9;
+}
+
+// A text drawn from its kept layout takes the pixels that drawText() gives
+// it in its box, in the same painter state; a text drawText() lays out
+// otherwise is drawn by drawText() itself.
+void tst_SchemePaintCache::keptTextsAsDrawn()
+{
+    QFETCH(int, pixelSize);
+    QFETCH(bool, bold);
+    QFETCH(int, alignment);
+    QFETCH(QRect, box);
+    QFETCH(double, degrees);
+
+    QFont font = QGuiApplication::font();
+    font.setPixelSize(pixelSize);
+    font.setWeight(bold ? QFont::Bold : QFont::Normal);
+    const QImage background = textBackground(QSize(240, 160));
+    TextLayouts texts;
+    int laidOut = 0;
+    for (const QString &string : schemeTexts()) {
+        const TextLayouts::Text &text = texts.text(string, box, alignment, font);
+        QCOMPARE(text.bounds, QFontMetrics(font).boundingRect(box, alignment, string));
+        if (text.layout)
+            ++laidOut;
+        QImage expected = background;
+        QImage actual = background;
+        for (QImage *image : { &expected, &actual }) {
+            QPainter painter(image);
+            painter.setFont(font);
+            painter.setRenderHint(QPainter::Antialiasing, true);
+            painter.setRenderHint(QPainter::TextAntialiasing, true);
+            painter.translate(117, 63);
+            painter.rotate(degrees);
+            painter.setPen(QPen(QColor(250, 240, 10), 1));
+            if (image == &expected)
+                painter.drawText(text.bounds, alignment, string);
+            else
+                TextLayouts::draw(painter, text, string, alignment);
+        }
+        const QString diff = difference(expected, actual);
+        QVERIFY2(diff.isEmpty(), qPrintable(QStringLiteral("\"%1\": %2").arg(string, diff)));
+    }
+    // Every text of one line is drawn from its layout.
+    QCOMPARE(laidOut, schemeTexts().size() - 3);
+    QCOMPARE(texts.count(), schemeTexts().size());
+    // Another font lays the texts out again.
+    font.setPixelSize(pixelSize + 1);
+    QCOMPARE(texts.text(schemeTexts().first(), box, alignment, font).bounds,
+             QFontMetrics(font).boundingRect(box, alignment, schemeTexts().first()));
+    QCOMPARE(texts.count(), 1);
+}
+
+void tst_SchemePaintCache::speedLabelsAsDrawn_data()
+{
+    QTest::addColumn<int>("alignment");
+    QTest::addColumn<QRect>("box");
+    QTest::addColumn<double>("scale");
+    QTest::newRow("horizontal") << int(Qt::AlignHCenter | Qt::AlignTop) << QRect(-48, 0, 96, 48) << 1.0;
+    QTest::newRow("vertical") << int(Qt::AlignLeft | Qt::AlignVCenter) << QRect(0, -24, 96, 48) << 1.0;
+    // A high-density screen's painter draws the labels where they stand.
+    QTest::newRow("scaled painter") << int(Qt::AlignHCenter | Qt::AlignTop) << QRect(-48, 0, 96, 48)
+                                    << 2.0;
+}
+
+// A speed label copied from its picture, composed of its frame's kept
+// picture and its text's layout, is its picture drawn afresh with the
+// painter's own drawing of the frame and the text, pixel for pixel, over
+// any pixels beneath.
+void tst_SchemePaintCache::speedLabelsAsDrawn()
+{
+    QFETCH(int, alignment);
+    QFETCH(QRect, box);
+    QFETCH(double, scale);
+
+    QFont font = QGuiApplication::font();
+    font.setPixelSize(12);
+    font.setWeight(QFont::Bold);
+    const QImage background = textBackground(QSize(400, 200));
+    TextLayouts texts;
+    SpeedLabels labels;
+    int index = 0;
+    for (const QString &string : schemeTexts()) {
+        const QColor color = QColor::fromHsv((index * 37) % 360, 255, 255);
+        const QPoint anchor(60 + (index * 53) % 200, 30 + (index * 29) % 100);
+        ++index;
+        QImage expected = background;
+        QImage actual = background;
+        QRect drawn;
+        for (QImage *image : { &expected, &actual }) {
+            QPainter painter(image);
+            painter.setFont(font);
+            painter.setRenderHint(QPainter::Antialiasing, true);
+            painter.setRenderHint(QPainter::TextAntialiasing, true);
+            painter.scale(scale, scale);
+            const SpeedLabels::Shape shape = SpeedLabels::shapeOf(
+                    QFontMetrics(font).boundingRect(box, alignment, string));
+            if (image == &actual) {
+                drawn = labels.draw(painter, anchor, texts.text(string, box, alignment, font),
+                                    string, alignment, color);
+                QCOMPARE(drawn, shape.area.translated(anchor));
+            } else if (scale == 1.0) {
+                painter.drawImage(anchor + shape.area.topLeft(),
+                                  SpeedLabels::drawnPicture(painter, shape, string, alignment,
+                                                            color));
+            } else {
+                painter.translate(anchor);
+                SpeedLabels::drawLabel(painter, shape, string, alignment, color);
+            }
+        }
+        const QString diff = difference(expected, actual);
+        QVERIFY2(diff.isEmpty(), qPrintable(QStringLiteral("\"%1\": %2").arg(string, diff)));
+        // Nothing lies outside the area said to be drawn.
+        if (scale == 1.0) {
+            QImage outside = actual;
+            QPainter(&outside).drawImage(drawn.topLeft(), background, drawn);
+            QVERIFY2(outside == background, qPrintable(string));
+        }
     }
 }
 
