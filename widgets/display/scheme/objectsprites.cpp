@@ -85,7 +85,6 @@ void ObjectSprites::setCachingEnabled(bool enabled)
 void ObjectSprites::clear()
 {
     m_pictures.clear();
-    ++m_generation;
 }
 
 ObjectSprites::Picture ObjectSprites::find(const Key &key)
@@ -110,24 +109,21 @@ QImage ObjectSprites::render(const QPainter &painter, const QRect &bounds, const
     return image;
 }
 
-bool ObjectSprites::drawKept(QPainter &painter, const QPoint &origin, const Key &key,
-                             Picture *kept, QRect *drawn)
+bool ObjectSprites::drawKept(QPainter &painter, const QPoint &origin, const Key &key, QRect *drawn)
 {
     if (!m_enabled || !m_caching || !painter.transform().isIdentity() || !(painter.font() == m_font)
         || int(painter.renderHints()) != m_hints)
         return false;
-    const Picture picture = kept && isCurrent(*kept) ? *kept : find(key);
-    if (picture.isNull())
+    const Picture *picture = m_pictures.object(key);
+    if (!picture)
         return false;
-    if (kept)
-        *kept = picture;
-    painter.drawImage(origin + picture.offset, picture.image);
-    *drawn = picture.bounds().translated(origin);
+    painter.drawImage(origin + picture->offset, picture->image);
+    *drawn = picture->bounds().translated(origin);
     return true;
 }
 
 QRect ObjectSprites::draw(QPainter &painter, const QPoint &origin, const Key &key,
-                         const QRect &bounds, const Drawing &drawing, Picture *kept)
+                         const QRect &bounds, const Drawing &drawing)
 {
     // A scaled or turned painter (a high-density screen) draws the object
     // where it stands.
@@ -156,11 +152,9 @@ QRect ObjectSprites::draw(QPainter &painter, const QPoint &origin, const Key &ke
     if (shown.isEmpty())
         return QRect();
     const Picture picture{ shown == image.rect() ? image : image.copy(shown),
-                           bounds.topLeft() + shown.topLeft(), m_generation };
+                           bounds.topLeft() + shown.topLeft() };
     const qsizetype bytes = picture.image.sizeInBytes();
     m_pictures.insert(key, new Picture(picture), int(std::min<qsizetype>(bytes, kMaxBytes)));
-    if (kept)
-        *kept = picture;
     painter.drawImage(origin + picture.offset, picture.image);
     return picture.bounds().translated(origin);
 }

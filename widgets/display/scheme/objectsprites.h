@@ -11,9 +11,9 @@
 
 class QPainter;
 
-// Pictures of the traffic scheme's objects (a box with its id, a speed
-// label, the radar's marker), each drawn into a transparent image and copied
-// over the scheme. The picture of an object is the same wherever it stands:
+// Pictures of the traffic scheme's objects (a box with its id, the radar's
+// marker), each drawn into a transparent image and copied over the scheme
+// (the speed labels are drawn as pictures alike, by SpeedLabels). The picture of an object is the same wherever it stands:
 // the scheme moves the painter's origin to a whole pixel before drawing it,
 // so only what is drawn counts, not where. Copied, a picture gives the same
 // pixels whether the repaint takes the whole scheme or a part of it, where
@@ -51,13 +51,11 @@ public:
 
     // A kept picture: its image, premultiplied ARGB32, and where the image's
     // top left lies from the origin it is drawn at. It holds the image by
-    // value: it stays valid whatever the cache does, and it is drawn as long
-    // as the pictures have not been cleared since it was kept.
+    // value: it stays valid whatever the cache does.
     struct Picture
     {
         QImage image;
         QPoint offset;
-        quint64 generation = 0;
         bool isNull() const { return image.isNull(); }
         // The area it covers around the origin.
         QRect bounds() const { return QRect(offset, image.size()); }
@@ -68,21 +66,18 @@ public:
 
     // Copies the kept picture of key with painter at origin (a whole pixel
     // of the painter's device, the painter untransformed), if there is one
-    // and the painter draws with the font and hints it was drawn with: kept
-    // when it is not null and not stale (what find or draw gave for key),
-    // else the one the cache holds, which is then set to kept. Sets drawn to
-    // the area drawn in. False when draw is to be called.
-    bool drawKept(QPainter &painter, const QPoint &origin, const Key &key, Picture *kept,
-                  QRect *drawn);
+    // and the painter draws with the font and hints it was drawn with. Sets
+    // drawn to the area drawn in. False when draw is to be called.
+    bool drawKept(QPainter &painter, const QPoint &origin, const Key &key, QRect *drawn);
 
     // Draws with painter at origin the picture of key, which drawing paints
     // within bounds around the origin, with the painter's font and render
     // hints. When caching is on, the picture is kept as the smallest
     // rectangle of bounds that holds every pixel that is not fully
-    // transparent, and set to *kept. Returns the area drawn in: that
-    // rectangle, or bounds at origin when nothing is kept.
+    // transparent. Returns the area drawn in: that rectangle, or bounds at
+    // origin when nothing is kept.
     QRect draw(QPainter &painter, const QPoint &origin, const Key &key, const QRect &bounds,
-               const Drawing &drawing, Picture *kept = nullptr);
+               const Drawing &drawing);
 
     // Off, every call draws its picture afresh; the pixels are the same.
     void setCachingEnabled(bool enabled);
@@ -107,10 +102,6 @@ public:
 private:
     // A picture of what drawing paints within bounds, drawn as painter draws.
     static QImage render(const QPainter &painter, const QRect &bounds, const Drawing &drawing);
-    bool isCurrent(const Picture &picture) const
-    {
-        return !picture.isNull() && picture.generation == m_generation;
-    }
 
     bool m_enabled = true;
     bool m_caching = true;
@@ -118,8 +109,6 @@ private:
     int m_hints = 0;
     // Costs in bytes of image.
     QCache<Key, Picture> m_pictures;
-    // Counts the clearings, which make the pictures kept before stale.
-    quint64 m_generation = 1;
 };
 
 uint qHash(const ObjectSprites::Key &key, uint seed = 0);

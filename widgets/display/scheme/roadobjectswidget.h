@@ -208,8 +208,6 @@ private:
         ObjectLook look;
         QRect boxArea;
         QRect labelArea;
-        // The box's kept picture, as found when the frame came or drawn since.
-        ObjectSprites::Picture boxPicture;
         // The same pictures in the same places.
         bool looksLike(const ShownObject &other) const;
     };

@@ -130,8 +130,7 @@ void RoadObjectsWidget::drawObject(QPainter &painter, ShownObject &object, bool 
     // Without the paint cache the id is laid out afresh, with it its layout
     // is kept.
     QRect drawn;
-    if (box && !m_objectSprites.drawKept(painter, look.point, look.boxKey, &object.boxPicture,
-                                         &drawn)) {
+    if (box && !m_objectSprites.drawKept(painter, look.point, look.boxKey, &drawn)) {
         const bool keptId = m_paintCacheEnabled && look.idInBox;
         const QRect bounds = keptId
                 ? idBounds(look, painter.font())
@@ -152,8 +151,7 @@ void RoadObjectsWidget::drawObject(QPainter &painter, ShownObject &object, bool 
                                           look.idText, kIdAlignment);
                     else
                         p.drawText(idBox(look), kIdAlignment, look.idText);
-                },
-                &object.boxPicture);
+                });
     }
     if (!drawn.isNull())
         object.boxArea |= onTopArea(drawn);
@@ -280,7 +278,7 @@ void RoadObjectsWidget::drawRadar(QPainter &painter)
     const ObjectSprites::Key key{ kRadarSprite, vertical ? 1 : 0, 0, 0, doubleBits(angle),
                                   QString() };
     QRect drawn;
-    if (!m_objectSprites.drawKept(painter, m_layout.radarPoint(), key, nullptr, &drawn)) {
+    if (!m_objectSprites.drawKept(painter, m_layout.radarPoint(), key, &drawn)) {
         QTransform turn;
         turnRadarMarker(turn, angle, vertical);
         m_objectSprites.draw(painter, m_layout.radarPoint(), key,
@@ -352,10 +350,9 @@ RoadObjectsWidget::shownObjects(const QFont &font)
         ObjectLook &look = object.look;
         if (!objectLook(id, &look))
             continue;
-        object.boxPicture = m_objectSprites.find(look.boxKey);
-        const QRect box = object.boxPicture.isNull()
-                ? objectBoxBounds(look, idBounds(look, font))
-                : object.boxPicture.bounds();
+        const ObjectSprites::Picture kept = m_objectSprites.find(look.boxKey);
+        const QRect box = kept.isNull() ? objectBoxBounds(look, idBounds(look, font))
+                                        : kept.bounds();
         object.boxArea = onTopArea(box.translated(look.point));
         const SpeedLabels::Shape label = SpeedLabels::shapeOf(
                 m_texts.text(look.text, look.labelBox, look.alignment, font).bounds);

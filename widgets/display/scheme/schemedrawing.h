@@ -2,11 +2,17 @@
 
 // The colours, pens and small helpers of the traffic scheme's painting,
 // shared by the files that paint its layers (roadobjectswidgetpainting.cpp,
-// roadobjectswidgetpicture.cpp, roadobjectswidgetobjects.cpp).
+// roadobjectswidgetpicture.cpp, roadobjectswidgetobjects.cpp) and by its
+// paint cache (SchemePaintCache), which draws the layers beneath the
+// objects into its pictures as the widget draws them.
 
+#include "objectpalettes.h"
 #include "polygondirectionstats.h"
+#include "schemelayout.h"
 #include "schememapping.h"
+#include "schemetracks.h"
 #include "speedunits.h"
+#include "tracklayer.h"
 
 #include <QColor>
 #include <QImage>
@@ -174,6 +180,52 @@ inline QImage frameImage(const QSize &size, QImage::Format format)
     QImage image(size, format);
     image.fill(Qt::black);
     return image;
+}
+
+// The layers between the cached picture and the current tracks.
+inline void drawSightArea(QPainter &painter, const SchemeLayout &layout)
+{
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(kSightAreaColor);
+    painter.drawPolygon(layout.mappedSightArea(), Qt::OddEvenFill);
+}
+
+inline void drawSightLine(QPainter &painter, const SchemeLayout &layout)
+{
+    if (layout.mappedSightLine().isEmpty())
+        return;
+    painter.setBrush(kSightLineColor);
+    painter.setPen(schemePen(kSightLineColor, kSightPenWidth));
+    painter.drawPolyline(layout.mappedSightLine());
+    const QPoint centre = layout.mappedSightLine().last();
+    painter.drawEllipse(
+            QRect(QPoint(centre.x() - 3, centre.y() - 3), QPoint(centre.x() + 1, centre.y() + 1)));
+}
+
+inline void drawAverageTracks(QPainter &painter, const SchemeLayout &layout)
+{
+    painter.setPen(schemePen(kAverageTrackColor, kAveragePenWidth, Qt::DashLine));
+    for (const QPolygon &track : layout.mappedAverageTracks())
+        painter.drawPolyline(track);
+}
+
+// The current tracks of order, each in its colour of colors.
+inline void drawCurrentTracks(QPainter &painter, const SchemeTracks &tracks,
+                              const QVector<quint8> &order, const QVector<QRgb> &colors)
+{
+    for (int i = 0; i < order.size(); ++i) {
+        const QPolygon track = tracks.widgetTrack(order.at(i));
+        if (track.size() >= 2)
+            TrackLayer::drawTrack(painter, track, QColor::fromRgba(colors.at(i)));
+    }
+}
+
+// A raw point's circle in square.
+inline void drawRawPoint(QPainter &painter, const QRect &square, int paletteIndex)
+{
+    painter.setBrush(objectColor(paletteIndex));
+    painter.setPen(schemePen(objectTextColor(paletteIndex), 1));
+    painter.drawEllipse(square);
 }
 
 
