@@ -44,17 +44,15 @@ RoadObjectsWidget::~RoadObjectsWidget() = default;
 
 void RoadObjectsWidget::setPaintCacheEnabled(bool enabled)
 {
-    m_paintCacheEnabled = enabled;
-    m_objectSprites.setCachingEnabled(enabled);
-    m_trackLayer.clear();
-    ++m_underlayGeneration;
+    m_cache.setEnabled(enabled);
     update();
 }
 
 void RoadObjectsWidget::setObjectSpritesEnabled(bool enabled)
 {
-    m_objectSprites.setEnabled(enabled);
-    m_objectSprites.clear();
+    m_cache.objectSprites().setEnabled(enabled);
+    m_cache.objectSprites().clear();
+    m_cache.invalidate(SchemePaintCache::Objects);
     update();
 }
 
@@ -72,12 +70,18 @@ void RoadObjectsWidget::setKeepAspectRatio(bool value)
 
 void RoadObjectsWidget::setShowSightLine(bool value)
 {
+    if (value == m_showSightLine)
+        return;
     m_showSightLine = value;
+    m_cache.invalidate(SchemePaintCache::Underlay);
 }
 
 void RoadObjectsWidget::setShowSightArea(bool value)
 {
+    if (value == m_showSightArea)
+        return;
     m_showSightArea = value;
+    m_cache.invalidate(SchemePaintCache::Underlay);
 }
 
 void RoadObjectsWidget::setShowLaneBounds(bool value)
@@ -95,7 +99,10 @@ void RoadObjectsWidget::setShowCurrentTracks(bool value)
 
 void RoadObjectsWidget::setShowAverageTracks(bool value)
 {
+    if (value == m_showAverageTracks)
+        return;
     m_showAverageTracks = value;
+    m_cache.invalidate(SchemePaintCache::Underlay);
 }
 
 void RoadObjectsWidget::setTracksDisplayMode(int value)
@@ -117,7 +124,8 @@ void RoadObjectsWidget::setShowPolygonStats(bool value)
 void RoadObjectsWidget::setPaintObjects(bool value)
 {
     m_paintObjects = value;
-    ++m_looksSerial;
+    // The colours of the tracks and of the objects.
+    m_cache.invalidate(SchemePaintCache::Tracks | SchemePaintCache::Objects);
 }
 
 void RoadObjectsWidget::setActivePolygonId(uchar polygonId)
@@ -218,7 +226,7 @@ void RoadObjectsWidget::setFrameDateTimeUtc(QDateTime dateTime)
 
 void RoadObjectsWidget::addObject(RoadObject object)
 {
-    ++m_looksSerial;
+    m_cache.invalidate(SchemePaintCache::Objects);
     // The entry of an id that the last frame but one reported too is taken
     // again, not made anew.
     m_currentObjects.insert(object.id, object);
@@ -245,7 +253,7 @@ void RoadObjectsWidget::finishFilling(QVector<quint8> sortedObjectIds)
     dropUnreported();
     m_filling = false;
     m_drawOrder = sortedObjectIds;
-    ++m_looksSerial;
+    m_cache.invalidate(SchemePaintCache::Objects);
     updateTracks();
     updateFrame();
 }
@@ -254,9 +262,9 @@ bool RoadObjectsWidget::canRepaintPartly() const
 {
     // The last repaint drew the frame picture and everything on top of it
     // as the next one will, but for the frame's data.
-    return m_paintCacheEnabled && m_radarReady && m_layout.isValid() && isVisible() && m_onTopKnown
-            && m_frameFormat != QImage::Format_Invalid && !m_pictureDirty && !m_accumulateTracks
-            && m_picture.size() == size();
+    return m_cache.isEnabled() && m_radarReady && m_layout.isValid() && isVisible()
+            && m_cache.onTop().known && m_cache.format() != QImage::Format_Invalid
+            && !m_pictureDirty && !m_accumulateTracks && m_picture.size() == size();
 }
 
 void RoadObjectsWidget::updateFrame()
@@ -264,13 +272,13 @@ void RoadObjectsWidget::updateFrame()
     // A frame changes the picture where the last repaint drew on top of the
     // frame picture, where the tracks changed and where the frame is drawn
     // on top now.
-    if (!canRepaintPartly() || prepareFrameBase()) {
+    if (!canRepaintPartly() || prepareFramePicture()) {
         update();
         return;
     }
     QVector<QRect> areas = frameChangedAreas();
-    areas += m_trackChanges;
-    update(tileRegion(areas, size(), radarArea(), m_radarOnScreen));
+    areas += m_cache.trackChanges();
+    update(tileRegion(areas, size(), radarArea(), m_cache.onTop().radar));
 }
 
 QRegion RoadObjectsWidget::tileRegion(const QVector<QRect> &areas, const QSize &size,
@@ -342,7 +350,7 @@ void RoadObjectsWidget::setAverageTracks(QMap<int, QPolygonF> tracks)
     // Hidden, they change nothing beneath the tracks; showing them draws
     // that picture again.
     if (m_showAverageTracks)
-        ++m_underlayGeneration;
+        m_cache.invalidate(SchemePaintCache::Underlay);
 }
 
 void RoadObjectsWidget::resizeEvent(QResizeEvent *event)
@@ -370,7 +378,7 @@ void RoadObjectsWidget::changeEvent(QEvent *event)
     GroupedWidget::changeEvent(event);
     if (event->type() == QEvent::LanguageChange) {
         // The speed labels carry a translated unit: they are made again.
-        ++m_looksSerial;
+        m_cache.invalidate(SchemePaintCache::Objects);
         update();
     }
 }
@@ -389,10 +397,8 @@ void RoadObjectsWidget::recalculateLayout(int width, int height)
 {
     // A new layout maps every track afresh at the next frame.
     m_tracks.clearMapped();
-    ++m_tracksSerial;
-    ++m_looksSerial;
     m_layout.recalculate(width, height);
-    ++m_underlayGeneration;
+    m_cache.invalidate(SchemePaintCache::Underlay | SchemePaintCache::Objects);
     // A laid-out scheme covers itself whole with its picture.
     setAttribute(Qt::WA_OpaquePaintEvent, m_layout.isValid());
 }
@@ -404,7 +410,7 @@ void RoadObjectsWidget::resetPicture()
     if (m_picture.size() != size())
         m_picture = QPixmap(width(), height());
     m_pictureDirty = true;
-    ++m_underlayGeneration;
+    m_cache.invalidate(SchemePaintCache::Underlay);
 }
 
 void RoadObjectsWidget::applyTracksMode()
@@ -428,7 +434,7 @@ void RoadObjectsWidget::applyTracksMode()
         break;
     default: break;
     }
-    ++m_looksSerial;
+    m_cache.invalidate(SchemePaintCache::Tracks | SchemePaintCache::Objects);
     if (m_accumulateTracks != wasAccumulating)
         resetPicture();
 }
@@ -449,8 +455,7 @@ void RoadObjectsWidget::clearFrameData(bool withPrevious)
     m_objectReported.fill(false);
     m_statsReported.fill(false);
     m_drawOrder.clear();
-    ++m_tracksSerial;
-    ++m_looksSerial;
+    m_cache.invalidate(SchemePaintCache::Tracks | SchemePaintCache::Objects);
     m_rawObjects.clear();
 }
 
@@ -462,7 +467,7 @@ void RoadObjectsWidget::dropUnreported()
 
 void RoadObjectsWidget::updateTracks()
 {
-    ++m_tracksSerial;
+    m_cache.invalidate(SchemePaintCache::Tracks);
     // Without a layout there is nothing to map to: the widget tracks stay
     // empty until the next layout, after which they are mapped whole.
     m_tracks.update(m_previousObjects, m_currentObjects, m_frameDateTime,

@@ -2,12 +2,9 @@
 
 #include "groupedwidget.h"
 #include "labelanchor.h"
-#include "objectsprites.h"
 #include "schemelayout.h"
+#include "schemepaintcache.h"
 #include "schemetracks.h"
-#include "speedlabels.h"
-#include "textlayouts.h"
-#include "tracklayer.h"
 
 #include "lanebounds.h"
 #include "polygonstats.h"
@@ -44,8 +41,10 @@ class QPainter;
 // raw points and tracks. The main window makes every connection; the widget
 // connects nothing itself. Its pixel geometry is a SchemeLayout, recalculated
 // only when an input changes; the static layers are drawn from it into a
-// cached picture that is redrawn only when something it shows has changed; a
-// repaint copies it and draws the frame's layers on top.
+// picture that is redrawn only when something it shows has changed (the long
+// exposure adds the finished tracks to it); a repaint copies it and draws
+// the frame's layers on top. What it keeps only to paint faster is its
+// SchemePaintCache.
 class RoadObjectsWidget : public GroupedWidget
 {
     Q_OBJECT
@@ -79,14 +78,14 @@ public:
     // layers up to the current tracks in a cached frame picture; the pixels
     // are the same. On at construction.
     void setPaintCacheEnabled(bool enabled);
-    bool isPaintCacheEnabled() const { return m_paintCacheEnabled; }
+    bool isPaintCacheEnabled() const { return m_cache.isEnabled(); }
     // Where the last repaint drew the frame picture's tracks again (the whole picture when
     // it drew it whole), for tests and benchmarks.
-    const QVector<QRect> &tracksRepainted() const { return m_tracksRepainted; }
+    const QVector<QRect> &tracksRepainted() const { return m_cache.tracksRepainted(); }
     // Off, the objects are drawn straight onto the widget instead of
     // copied from their pictures (see ObjectSprites); on at construction.
     void setObjectSpritesEnabled(bool enabled);
-    const ObjectSprites &objectSprites() const { return m_objectSprites; }
+    const ObjectSprites &objectSprites() const { return m_cache.objectSprites(); }
 
 public slots:
     void setDrawVertical(bool value);
@@ -142,12 +141,12 @@ private:
     int paletteIndex(quint8 id) const;
 
     // Painting (roadobjectswidgetpainting.cpp).
-    // Brings the underlay and the track layer's tracks up to date; true when
+    using ObjectLook = SchemePaintCache::ObjectLook;
+    using ShownObject = SchemePaintCache::ShownObject;
+    using StatsOnTop = SchemePaintCache::StatsOnTop;
+    // Brings the paint cache's underlay and tracks up to date; true when
     // the frame picture is to be drawn whole.
-    bool prepareFrameBase();
-    // Hands the current tracks and the draw order to the track layer.
-    void layTracks();
-    void updateFrameBase();
+    bool prepareFramePicture();
     bool canRepaintPartly() const;
     // Asks for the repaint of a new frame: only where it changes the picture
     // when the last repaint allows.
@@ -175,46 +174,18 @@ private:
     void drawTicks(QPainter &painter) const;
     void drawBorders(QPainter &painter) const;
     void drawScaleLabels(QPainter &painter) const;
-    void drawSightArea(QPainter &painter) const;
-    void drawSightLine(QPainter &painter) const;
-    void drawAverageTracks(QPainter &painter) const;
     void drawTracks(QPainter &painter, bool finished) const;
     void drawTrack(QPainter &painter, quint8 id, bool finished) const;
-    // Works out the frame's objects as painter draws them, unless they are.
-    void prepareObjects(const QPainter &painter);
-    // Draws the objects that reach both region, the repaint's, and band.
-    void drawObjects(QPainter &painter, const QRegion &region, const QRect &band);
-    // How an object is drawn: its box and its speed label.
-    struct ObjectLook
-    {
-        int paletteEntry = 0;
-        QPoint point;
-        QRect box;
-        double degrees = 0.0;
-        bool idInBox = false;
-        QString idText;
-        ObjectSprites::Key boxKey;
-        QPoint anchor;
-        QString text;
-        QRect labelBox;
-        int alignment = 0;
-    };
+    // The frame's objects as painter draws them: those worked out when the
+    // frame came, unless they changed since.
+    QVector<ShownObject> &preparedObjects(const QPainter &painter);
+    // Draws the objects that reach region, the repaint's.
+    void drawObjects(QPainter &painter, QVector<ShownObject> &objects, const QRegion &region);
     bool objectLook(quint8 id, ObjectLook *look) const;
-    // An object of the frame as a repaint draws it, with the areas its box
-    // and its label cover.
-    struct ShownObject
-    {
-        quint8 id = 0;
-        ObjectLook look;
-        QRect boxArea;
-        QRect labelArea;
-        // The same pictures in the same places.
-        bool looksLike(const ShownObject &other) const;
-    };
     // The frame's objects in draw order, measured in font.
     QVector<ShownObject> shownObjects(const QFont &font);
-    // Sets the frame's objects to those measured in font.
-    void workOutFrameObjects(const QFont &font);
+    // The frame's objects measured in font, kept by the paint cache.
+    QVector<ShownObject> &workOutFrameObjects(const QFont &font);
     // The box's bounds, turned, around the object's point, with the id's
     // bounds in the box (which it is drawn in) when it carries it.
     static QRect objectBoxBounds(const ObjectLook &look, const QRect &idBounds);
@@ -224,32 +195,26 @@ private:
     void drawObject(QPainter &painter, ShownObject &object, bool box, bool label);
     // Draws the object's speed label; returns the area drawn in.
     QRect drawSpeedLabel(QPainter &painter, const ObjectLook &look, const QColor &color);
-    // Works out where the raw points are drawn, and how; notes their areas.
-    void prepareRawObjects();
-    // Draws the raw points that reach both region, the repaint's, and band.
-    void drawRawObjects(QPainter &painter, const QRegion &region, const QRect &band);
-    static void drawRawPoint(QPainter &painter, const QRect &square, int index);
-    // A raw point's picture, and where it goes from the point's centre.
-    struct RawSprite
+    // The raw points as a repaint draws them: with a sprite of the paint
+    // cache, or with a null image for a circle drawn straight.
+    struct RawShown
     {
-        QImage image;
-        QPoint offset;
+        QPoint centre;
+        int radius = 0;
+        int paletteIndex = 0;
+        QRect area;
+        SchemePaintCache::RawSprite sprite;
     };
-    RawSprite rawPointSprite(int radius, int index);
+    // Works out where the raw points are drawn, and how; notes their areas.
+    QVector<RawShown> prepareRawObjects();
+    // Draws the raw points that reach region, the repaint's.
+    void drawRawObjects(QPainter &painter, const QVector<RawShown> &points,
+                        const QRegion &region);
     void drawRadar(QPainter &painter);
     // Draws the labels that reach region, the repaint's.
-    void drawPolygonStats(QPainter &painter, const QRegion &region) const;
+    void drawPolygonStats(QPainter &painter, const QRegion &region);
     // The statistics labels of the frame: their areas and texts, measured
     // with metrics; none when they are not shown.
-    struct StatsOnTop
-    {
-        QVector<QRect> areas;
-        QStringList texts;
-        bool operator==(const StatsOnTop &other) const
-        {
-            return areas == other.areas && texts == other.texts;
-        }
-    };
     StatsOnTop statsOnTop(const QFontMetrics &metrics) const;
     static void drawLabel(QPainter &painter, const LabelAnchor &anchor, const QString &text,
                           const QPen &boxPen, const QPen &textPen);
@@ -273,98 +238,12 @@ private:
     SchemeLayout m_layout;
     quint8 m_polygonUsage = 0;
 
-    // Cached picture of the static layers.
+    // Picture of the static layers (with the long exposure's tracks).
     QPixmap m_picture;
     bool m_pictureDirty = true;
 
-    // Cached frame picture: the static layers, the sight, the average tracks
-    // (the underlay, redrawn when one of them changes) and the current tracks
-    // (redrawn where they changed).
-    struct UnderlayKey
-    {
-        quint64 generation = 0;
-        bool showSightLine = false;
-        bool showSightArea = false;
-        bool showAverageTracks = false;
-        bool operator==(const UnderlayKey &other) const
-        {
-            return generation == other.generation && showSightLine == other.showSightLine
-                    && showSightArea == other.showSightArea
-                    && showAverageTracks == other.showAverageTracks;
-        }
-    };
-    bool m_paintCacheEnabled = true;
-    // Counts the changes of the picture, the layout and the average tracks.
-    quint64 m_underlayGeneration = 1;
-    UnderlayKey m_underlayKey;
-    // In the pixel format of the widget's backing store, so that the frame
-    // picture is copied onto it line by line, without a conversion.
-    QImage m_underlay;
-    QImage m_frameBase;
-    // The backing store's format, known from the first repaint.
-    QImage::Format m_frameFormat = QImage::Format_Invalid;
-    QImage::Format m_underlayFormat = QImage::Format_Invalid;
-    bool m_frameBaseWhole = false;
-    // Counts the changes of the tracks and of the draw order.
-    quint64 m_tracksSerial = 0;
-    struct TracksKey
-    {
-        quint64 serial = 0;
-        bool showLiveTracks = false;
-        bool paintObjects = false;
-        bool operator==(const TracksKey &other) const
-        {
-            return serial == other.serial && showLiveTracks == other.showLiveTracks
-                    && paintObjects == other.paintObjects;
-        }
-    };
-    TracksKey m_tracksKey;
-    // The colours of the tracks in draw order, as the layer last took them.
-    QVector<QRgb> m_trackColors;
-    // The current tracks as one picture, and where it changed since the frame picture was
-    // last brought up to date; off (tracks the layer cannot show), the tracks are drawn
-    // into the frame picture whole.
-    TrackLayer m_trackLayer;
-    QVector<QRect> m_trackChanges;
-    bool m_tracksLayered = false;
-    QVector<QRect> m_tracksRepainted;
-    // Where the last repaint drew the raw points on top of the frame
-    // picture, where the screen shows the radar (which a repaint that does
-    // not reach it leaves as it is), the statistics it left on the screen,
-    // and whether it drew in the widget's own pixels (an untransformed
-    // painter).
-    mutable QVector<QRect> m_onTop;
-    mutable QRect m_radarOnScreen;
-    mutable StatsOnTop m_statsOnTop;
-    bool m_onTopKnown = false;
-    // The objects as the screen shows them since the last repaint.
-    QVector<ShownObject> m_objectsOnTop;
-    // The frame's objects, worked out for its repaint while m_looksSerial
-    // and the font stay: the serial counts the changes of the objects, their
-    // order, the layout and the settings that change how they look.
-    QVector<ShownObject> m_frameObjects;
-    quint64 m_looksSerial = 1;
-    quint64 m_frameObjectsSerial = 0;
-    QFont m_frameObjectsFont;
-    // Raw-point circles by radius and palette entry.
-    QHash<int, RawSprite> m_rawSprites;
-    // The raw points as a repaint draws them: with a sprite of m_rawSprites,
-    // or with a null image for a circle drawn straight.
-    struct RawShown
-    {
-        QPoint centre;
-        int radius = 0;
-        int paletteIndex = 0;
-        QRect area;
-        RawSprite sprite;
-    };
-    QVector<RawShown> m_rawShown;
-    qint64 m_rawSpriteBytes = 0;
-    // Pictures of the objects' boxes and of the radar's marker.
-    mutable ObjectSprites m_objectSprites;
-    // The objects' speed labels, and the texts of the labels and the ids.
-    SpeedLabels m_speedLabels;
-    TextLayouts m_texts;
+    // What is kept only to paint faster.
+    SchemePaintCache m_cache;
 
     // Radar state.
     bool m_radarReady = false;

@@ -19,26 +19,26 @@
 using namespace SchemeDrawing;
 
 
-void RoadObjectsWidget::prepareObjects(const QPainter &painter)
+QVector<RoadObjectsWidget::ShownObject> &
+RoadObjectsWidget::preparedObjects(const QPainter &painter)
 {
-    // The looks worked out for the frame's repaint, unless something they
+    // The objects worked out when the frame came, unless something they
     // depend on changed since.
-    if (m_frameObjectsSerial != m_looksSerial || !(m_frameObjectsFont == painter.font()))
-        workOutFrameObjects(painter.font());
+    if (QVector<ShownObject> *kept = m_cache.frameObjects(painter.font()))
+        return *kept;
+    return workOutFrameObjects(painter.font());
 }
 
-void RoadObjectsWidget::drawObjects(QPainter &painter, const QRegion &region, const QRect &band)
+void RoadObjectsWidget::drawObjects(QPainter &painter, QVector<ShownObject> &objects,
+                                    const QRegion &region)
 {
-    // Pictures outside the repainted region are left as they are on the
-    // screen.
-    const auto reached = [&](const QRect &area) {
-        return inRows(area, band) && region.intersects(area);
-    };
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
-    for (ShownObject &object : m_frameObjects) {
-        const bool box = reached(object.boxArea);
-        const bool label = reached(object.labelArea);
+    for (ShownObject &object : objects) {
+        // Pictures outside the repainted region are left as they are on the
+        // screen.
+        const bool box = region.intersects(object.boxArea);
+        const bool label = region.intersects(object.labelArea);
         if (box || label)
             drawObject(painter, object, box, label);
     }
@@ -117,7 +117,7 @@ QRect RoadObjectsWidget::idBounds(const ObjectLook &look, const QFont &font)
 {
     if (!look.idInBox)
         return QRect();
-    return m_texts.text(look.idText, idBox(look), kIdAlignment, font).bounds;
+    return m_cache.texts().text(look.idText, idBox(look), kIdAlignment, font).bounds;
 }
 
 void RoadObjectsWidget::drawObject(QPainter &painter, ShownObject &object, bool box, bool label)
@@ -129,13 +129,15 @@ void RoadObjectsWidget::drawObject(QPainter &painter, ShownObject &object, bool 
     // The box, turned by the direction, with the id inside when it fits.
     // Without the paint cache the id is laid out afresh, with it its layout
     // is kept.
+    ObjectSprites &sprites = m_cache.objectSprites();
+    TextLayouts &texts = m_cache.texts();
     QRect drawn;
-    if (box && !m_objectSprites.drawKept(painter, look.point, look.boxKey, &drawn)) {
-        const bool keptId = m_paintCacheEnabled && look.idInBox;
+    if (box && !sprites.drawKept(painter, look.point, look.boxKey, &drawn)) {
+        const bool keptId = m_cache.isEnabled() && look.idInBox;
         const QRect bounds = keptId
                 ? idBounds(look, painter.font())
                 : painter.fontMetrics().boundingRect(idBox(look), kIdAlignment, look.idText);
-        drawn = m_objectSprites.draw(
+        drawn = sprites.draw(
                 painter, look.point, look.boxKey, objectBoxBounds(look, bounds),
                 [&](QPainter &p) {
                     p.rotate(look.degrees);
@@ -146,7 +148,7 @@ void RoadObjectsWidget::drawObject(QPainter &painter, ShownObject &object, bool 
                         return;
                     p.setPen(schemePen(textColor, 1));
                     if (keptId)
-                        TextLayouts::draw(p, m_texts.text(look.idText, idBox(look),
+                        TextLayouts::draw(p, texts.text(look.idText, idBox(look),
                                                           kIdAlignment, p.font()),
                                           look.idText, kIdAlignment);
                     else
@@ -164,16 +166,17 @@ void RoadObjectsWidget::drawObject(QPainter &painter, ShownObject &object, bool 
 QRect RoadObjectsWidget::drawSpeedLabel(QPainter &painter, const ObjectLook &look,
                                         const QColor &color)
 {
-    if (m_paintCacheEnabled && m_objectSprites.isEnabled())
-        return m_speedLabels.draw(
+    const bool sprites = m_cache.objectSprites().isEnabled();
+    if (m_cache.isEnabled() && sprites)
+        return m_cache.speedLabels().draw(
                 painter, look.anchor,
-                m_texts.text(look.text, look.labelBox, look.alignment, painter.font()), look.text,
+                m_cache.texts().text(look.text, look.labelBox, look.alignment, painter.font()), look.text,
                 look.alignment, color);
     // The text's first drawing, in the box colour, would be covered by the
     // box: the box's bounds come from the text's layout alone.
     const SpeedLabels::Shape shape = SpeedLabels::shapeOf(
             painter.fontMetrics().boundingRect(look.labelBox, look.alignment, look.text));
-    if (!m_objectSprites.isEnabled() || !painter.transform().isIdentity()) {
+    if (!sprites || !painter.transform().isIdentity()) {
         painter.save();
         painter.translate(look.anchor);
         SpeedLabels::drawLabel(painter, shape, look.text, look.alignment, color);
@@ -193,34 +196,31 @@ QString RoadObjectsWidget::speedLabelText(quint8 id, double speedX, const QSize 
     return prefix + tr("%1 km/h").arg(speedX * kMpsToKmh, 0, 'f', 1);
 }
 
-void RoadObjectsWidget::prepareRawObjects()
+QVector<RoadObjectsWidget::RawShown> RoadObjectsWidget::prepareRawObjects()
 {
-    if (m_rawSpriteBytes > kMaxSpriteBytes) {
-        m_rawSprites.clear();
-        m_rawSpriteBytes = 0;
-    }
-    m_rawShown.clear();
-    m_rawShown.reserve(m_rawObjects.size());
-    m_onTop.reserve(m_rawObjects.size());
+    QVector<RawShown> points;
+    points.reserve(m_rawObjects.size());
     for (const RawRoadObject &object : qAsConst(m_rawObjects)) {
         RawShown shown;
         shown.centre = objectPoint(m_layout.mapping(), object.rangeX, object.rangeY);
         shown.radius = rawPointRadius(m_rawObjectsGrowth, object.amplitude);
         shown.area = rawPointArea(shown.centre, shown.radius);
         shown.paletteIndex = paletteIndex(object.id);
-        if (m_paintCacheEnabled && shown.radius > 0 && shown.radius <= kMaxSpriteRadius)
-            shown.sprite = rawPointSprite(shown.radius, shown.paletteIndex);
-        m_onTop.append(shown.area);
-        m_rawShown.append(shown);
+        if (m_cache.isEnabled() && shown.radius > 0 && shown.radius <= kMaxSpriteRadius)
+            shown.sprite = m_cache.rawPointSprite(shown.radius,
+                                                  shown.paletteIndex % kObjectPaletteSize);
+        points.append(shown);
     }
+    return points;
 }
 
-void RoadObjectsWidget::drawRawObjects(QPainter &painter, const QRegion &region, const QRect &band)
+void RoadObjectsWidget::drawRawObjects(QPainter &painter, const QVector<RawShown> &points,
+                                       const QRegion &region)
 {
-    for (const RawShown &shown : qAsConst(m_rawShown)) {
+    for (const RawShown &shown : points) {
         // Points outside the repainted region are left as they are on the
         // screen.
-        if (!inRows(shown.area, band) || !region.intersects(shown.area))
+        if (!region.intersects(shown.area))
             continue;
         if (!shown.sprite.image.isNull()) {
             painter.drawImage(shown.centre + shown.sprite.offset, shown.sprite.image);
@@ -232,45 +232,11 @@ void RoadObjectsWidget::drawRawObjects(QPainter &painter, const QRegion &region,
     }
 }
 
-void RoadObjectsWidget::drawRawPoint(QPainter &painter, const QRect &square, int index)
-{
-    painter.setBrush(objectColor(index));
-    painter.setPen(schemePen(objectTextColor(index), 1));
-    painter.drawEllipse(square);
-}
-
-RoadObjectsWidget::RawSprite RoadObjectsWidget::rawPointSprite(int radius, int index)
-{
-    // The circle has opaque pixels only, so the sprite is opaque where it
-    // is drawn and transparent elsewhere: copied over anything, it gives the
-    // pixels of drawing the circle there. It keeps the rectangle of its
-    // opaque pixels only.
-    const int paletteEntry = index % kObjectPaletteSize;
-    const int key = radius * kObjectPaletteSize + paletteEntry;
-    const auto found = m_rawSprites.constFind(key);
-    if (found != m_rawSprites.cend())
-        return found.value();
-    const int side = 2 * radius + 2 * kSpriteMargin;
-    QImage sprite(side, side, QImage::Format_ARGB32_Premultiplied);
-    sprite.fill(Qt::transparent);
-    {
-        QPainter painter(&sprite);
-        drawRawPoint(painter, QRect(kSpriteMargin, kSpriteMargin, 2 * radius, 2 * radius),
-                     paletteEntry);
-    }
-    const QRect shown = ObjectSprites::shownBounds(sprite, sprite.rect());
-    const RawSprite kept{ shown.isEmpty() ? QImage() : sprite.copy(shown),
-                          shown.topLeft() - QPoint(radius + kSpriteMargin, radius + kSpriteMargin) };
-    m_rawSpriteBytes += kept.image.sizeInBytes();
-    m_rawSprites.insert(key, kept);
-    return kept;
-}
-
 void RoadObjectsWidget::drawRadar(QPainter &painter)
 {
     // The marker turned by the radar's angle, copied from its picture like
     // the objects, which it is drawn with.
-    m_radarOnScreen = radarArea();
+    m_cache.onTop().radar = radarArea();
     const bool vertical = m_layout.drawVertical();
     const double angle = m_layout.radarAngle();
     painter.save();
@@ -278,10 +244,11 @@ void RoadObjectsWidget::drawRadar(QPainter &painter)
     const ObjectSprites::Key key{ kRadarSprite, vertical ? 1 : 0, 0, 0, doubleBits(angle),
                                   QString() };
     QRect drawn;
-    if (!m_objectSprites.drawKept(painter, m_layout.radarPoint(), key, &drawn)) {
+    ObjectSprites &sprites = m_cache.objectSprites();
+    if (!sprites.drawKept(painter, m_layout.radarPoint(), key, &drawn)) {
         QTransform turn;
         turnRadarMarker(turn, angle, vertical);
-        m_objectSprites.draw(painter, m_layout.radarPoint(), key,
+        sprites.draw(painter, m_layout.radarPoint(), key,
                              spriteBounds(turn.mapRect(QRectF(kRadarMarker))), [&](QPainter &p) {
                                  turnRadarMarker(p, angle, vertical);
                                  p.setBrush(kRadarColor);
@@ -313,26 +280,20 @@ RoadObjectsWidget::StatsOnTop RoadObjectsWidget::statsOnTop(const QFontMetrics &
     return stats;
 }
 
-void RoadObjectsWidget::drawPolygonStats(QPainter &painter, const QRegion &region) const
+void RoadObjectsWidget::drawPolygonStats(QPainter &painter, const QRegion &region)
 {
-    m_statsOnTop = statsOnTop(painter.fontMetrics());
-    if (m_statsOnTop.texts.isEmpty())
+    StatsOnTop &stats = m_cache.onTop().stats;
+    stats = statsOnTop(painter.fontMetrics());
+    if (stats.texts.isEmpty())
         return;
     const SchemeLayout::PolygonAnchors anchors = m_layout.polygonAnchors().value(m_activePolygonId);
     const QPen boxPen = schemePen(kLabelBoxColor, 1);
     const QPen textPen = schemePen(kPolygonTextColor, 1);
     painter.setBrush(kLabelBoxColor);
-    if (region.intersects(m_statsOnTop.areas.at(0)))
-        drawLabel(painter, anchors.outgoing, m_statsOnTop.texts.at(0), boxPen, textPen);
-    if (region.intersects(m_statsOnTop.areas.at(1)))
-        drawLabel(painter, anchors.oncoming, m_statsOnTop.texts.at(1), boxPen, textPen);
-}
-
-bool RoadObjectsWidget::ShownObject::looksLike(const ShownObject &other) const
-{
-    return id == other.id && look.point == other.look.point && look.boxKey == other.look.boxKey
-            && look.anchor == other.look.anchor && look.paletteEntry == other.look.paletteEntry
-            && look.alignment == other.look.alignment && look.text == other.look.text;
+    if (region.intersects(stats.areas.at(0)))
+        drawLabel(painter, anchors.outgoing, stats.texts.at(0), boxPen, textPen);
+    if (region.intersects(stats.areas.at(1)))
+        drawLabel(painter, anchors.oncoming, stats.texts.at(1), boxPen, textPen);
 }
 
 QVector<RoadObjectsWidget::ShownObject>
@@ -350,21 +311,20 @@ RoadObjectsWidget::shownObjects(const QFont &font)
         ObjectLook &look = object.look;
         if (!objectLook(id, &look))
             continue;
-        const ObjectSprites::Picture kept = m_objectSprites.find(look.boxKey);
+        const ObjectSprites::Picture kept = m_cache.objectSprites().find(look.boxKey);
         const QRect box = kept.isNull() ? objectBoxBounds(look, idBounds(look, font))
                                         : kept.bounds();
         object.boxArea = onTopArea(box.translated(look.point));
         const SpeedLabels::Shape label = SpeedLabels::shapeOf(
-                m_texts.text(look.text, look.labelBox, look.alignment, font).bounds);
+                m_cache.texts().text(look.text, look.labelBox, look.alignment, font).bounds);
         object.labelArea = onTopArea(label.area.translated(look.anchor));
         shown.append(std::move(object));
     }
     return shown;
 }
 
-void RoadObjectsWidget::workOutFrameObjects(const QFont &font)
+QVector<RoadObjectsWidget::ShownObject> &RoadObjectsWidget::workOutFrameObjects(const QFont &font)
 {
-    m_frameObjects = shownObjects(font);
-    m_frameObjectsSerial = m_looksSerial;
-    m_frameObjectsFont = font;
+    m_cache.setFrameObjects(shownObjects(font), font);
+    return *m_cache.frameObjects(font);
 }

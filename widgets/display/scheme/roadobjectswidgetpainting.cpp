@@ -78,166 +78,92 @@ void RoadObjectsWidget::paintEvent(QPaintEvent *event)
         }
     }
     if (pictureChanged)
-        ++m_underlayGeneration;
+        m_cache.invalidate(SchemePaintCache::Underlay);
 
     QPainter painter(this);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
-    m_onTop.clear();
-    m_objectsOnTop.clear();
-    m_statsOnTop = StatsOnTop();
+    // The radar's marker stays where the screen shows it until a repaint
+    // reaches it.
+    SchemePaintCache::OnTop &onTop = m_cache.onTop();
+    const QRect radarOnScreen = onTop.radar;
+    onTop = SchemePaintCache::OnTop();
+    onTop.radar = radarOnScreen;
     // Later frames repaint only what changed while the painter draws in the
     // widget's own pixels.
-    m_onTopKnown = painter.transform().isIdentity();
+    onTop.known = painter.transform().isIdentity();
     if (!m_radarReady) {
         painter.drawPixmap(0, 0, m_picture);
-        m_radarOnScreen = QRect();
+        onTop.radar = QRect();
         return;
     }
-    if (m_paintCacheEnabled) {
-        m_frameFormat = deviceFormat(painter);
-        updateFrameBase();
+    const QRegion &region = event->region();
+    if (m_cache.isEnabled()) {
+        m_cache.setFormat(deviceFormat(painter));
+        prepareFramePicture();
+        m_cache.updateFramePicture([this](QPainter &p) {
+            if (m_showLiveTracks)
+                drawTracks(p, false);
+        });
         // A layer drawn again whole changed pixels outside a repaint of a
         // part: the whole scheme is repainted next.
-        const bool frameBaseWhole =
-                m_tracksRepainted.size() == 1 && m_tracksRepainted.first() == rect();
-        if ((pictureChanged || frameBaseWhole)
-            && !QRegion(rect()).subtracted(event->region()).isEmpty())
+        const bool framePictureWhole = m_cache.tracksRepainted().size() == 1
+                && m_cache.tracksRepainted().first() == rect();
+        if ((pictureChanged || framePictureWhole) && !QRegion(rect()).subtracted(region).isEmpty())
             update();
+        // The frame picture is opaque and covers the widget: copied, not
+        // blended.
+        const QRect bounds = region.boundingRect();
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(bounds.topLeft(), m_cache.framePicture(), bounds);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     } else {
         painter.drawPixmap(0, 0, m_picture);
         drawUnderTracks(painter);
         if (m_showLiveTracks)
             drawTracks(painter, false);
     }
-    const QRegion &region = event->region();
-    if (m_showObjects)
-        prepareObjects(painter);
-    prepareRawObjects();
-    // The frame picture, the objects and the raw points are drawn band by
-    // band of rows, clipped to each, while the painter draws in the
-    // widget's own pixels: the pixels that a band copies are still in the
-    // cache when the objects and the points are drawn over them. Each pixel
-    // gets the same drawing in the same order as without the bands.
-    const QRect bounds = region.boundingRect();
-    const bool banded = m_paintCacheEnabled && m_onTopKnown && m_objectSprites.isEnabled();
-    const int bandRows = banded ? kBandRows : std::max(bounds.height(), 1);
-    for (int top = bounds.top(); top <= bounds.bottom(); top += bandRows) {
-        const QRect band = QRect(bounds.left(), top, bounds.width(), bandRows) & bounds;
-        if (banded)
-            painter.setClipRect(band);
-        if (m_paintCacheEnabled) {
-            // The frame picture is opaque and covers the widget: copied, not
-            // blended.
-            painter.setCompositionMode(QPainter::CompositionMode_Source);
-            painter.drawImage(band.topLeft(), m_frameBase, band);
-            painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        }
-        if (m_showObjects)
-            drawObjects(painter, region, band);
-        drawRawObjects(painter, region, band);
+    if (m_showObjects) {
+        QVector<ShownObject> &objects = preparedObjects(painter);
+        drawObjects(painter, objects, region);
+        onTop.objects = objects;
     }
-    if (banded)
-        painter.setClipping(false);
-    if (m_showObjects)
-        m_objectsOnTop = m_frameObjects;
+    const QVector<RawShown> points = prepareRawObjects();
+    drawRawObjects(painter, points, region);
+    for (const RawShown &point : points)
+        onTop.rawPoints.append(point.area);
     if (region.intersects(radarArea()))
         drawRadar(painter);
     if (m_showPolygonStats)
-        drawPolygonStats(painter, event->region());
+        drawPolygonStats(painter, region);
 }
 
 void RoadObjectsWidget::drawUnderTracks(QPainter &painter) const
 {
     if (m_showSightLine) {
         if (m_showSightArea)
-            drawSightArea(painter);
-        drawSightLine(painter);
+            drawSightArea(painter, m_layout);
+        drawSightLine(painter, m_layout);
     }
     if (m_showAverageTracks)
-        drawAverageTracks(painter);
+        drawAverageTracks(painter, m_layout);
 }
 
-bool RoadObjectsWidget::prepareFrameBase()
+bool RoadObjectsWidget::prepareFramePicture()
 {
-    const UnderlayKey key{ m_underlayGeneration, m_showSightLine, m_showSightArea,
-                           m_showAverageTracks };
-    const bool underlayStale = !(key == m_underlayKey) || m_underlay.size() != size()
-            || m_underlayFormat != m_frameFormat;
-    if (underlayStale) {
-        // Both are drawn whole below: pictures of the size and format are
-        // kept, not made anew (fresh memory costs more than the drawing).
-        if (m_underlay.size() != size() || m_frameBase.size() != size()
-            || m_underlayFormat != m_frameFormat) {
-            m_underlay = frameImage(size(), m_frameFormat);
-            m_frameBase = frameImage(size(), m_frameFormat);
-        }
-        m_underlayFormat = m_frameFormat;
-        QPainter painter(&m_underlay);
-        painter.setRenderHint(QPainter::TextAntialiasing, true);
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.drawPixmap(0, 0, m_picture);
-        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        drawUnderTracks(painter);
-        m_underlayKey = key;
-        m_frameBaseWhole = true;
-    }
-    // The tracks are taken up once a frame, however often it is painted.
-    const TracksKey tracksKey{ m_tracksSerial, m_showLiveTracks, m_paintObjects };
-    if (underlayStale || !(tracksKey == m_tracksKey)) {
-        layTracks();
-        m_tracksKey = tracksKey;
-    }
-    return m_frameBaseWhole;
-}
-
-void RoadObjectsWidget::layTracks()
-{
-    m_trackLayer.setSize(size());
-    // The colours' vector keeps its room from frame to frame.
-    m_trackColors.clear();
     static const QVector<quint8> none;
-    const QVector<quint8> &order = m_showLiveTracks ? m_drawOrder : none;
-    for (quint8 id : order) {
-        const SchemeTracks::WidgetTrack track = m_tracks.widgetTrackView(id);
-        if (track.size > 0)
-            m_trackLayer.setTrack(id, TrackLayer::View{ track.points, track.size, track.first,
-                                                        track.identity });
-        m_trackColors.append(objectColor(paletteIndex(id)).rgba());
-    }
-    const bool layered = m_trackLayer.update(order, m_trackColors, &m_trackChanges);
-    // Tracks the layer cannot show are drawn whole with the frame picture.
-    if (!layered || !m_tracksLayered)
-        m_frameBaseWhole = true;
-    m_tracksLayered = layered;
-}
-
-void RoadObjectsWidget::updateFrameBase()
-{
-    prepareFrameBase();
-    m_tracksRepainted.clear();
-    if (m_frameBaseWhole) {
-        QPainter painter(&m_frameBase);
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.drawImage(0, 0, m_underlay);
-        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        if (m_tracksLayered)
-            painter.drawImage(0, 0, m_trackLayer.picture());
-        else if (m_showLiveTracks)
-            drawTracks(painter, false);
-        m_tracksRepainted.append(rect());
-    } else if (!m_trackChanges.isEmpty()) {
-        // Where the tracks changed: what lies beneath them, and the tracks over it.
-        QPainter painter(&m_frameBase);
-        for (const QRect &area : qAsConst(m_trackChanges)) {
-            painter.setCompositionMode(QPainter::CompositionMode_Source);
-            painter.drawImage(area.topLeft(), m_underlay, area);
-            painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-            painter.drawImage(area.topLeft(), m_trackLayer.picture(), area);
-        }
-        m_tracksRepainted = m_trackChanges;
-    }
-    m_trackChanges.clear();
-    m_frameBaseWhole = false;
+    const SchemePaintCache::TrackSource tracks{
+        m_showLiveTracks ? m_drawOrder : none, m_tracks,
+        [this](quint8 id) { return objectColor(paletteIndex(id)).rgba(); }
+    };
+    return m_cache.prepare(
+            size(),
+            [this](QPainter &painter) {
+                painter.setCompositionMode(QPainter::CompositionMode_Source);
+                painter.drawPixmap(0, 0, m_picture);
+                painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+                drawUnderTracks(painter);
+            },
+            tracks);
 }
 
 bool RoadObjectsWidget::hasFinishedTracks() const
@@ -247,32 +173,6 @@ bool RoadObjectsWidget::hasFinishedTracks() const
             return true;
     }
     return false;
-}
-
-void RoadObjectsWidget::drawSightArea(QPainter &painter) const
-{
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(kSightAreaColor);
-    painter.drawPolygon(m_layout.mappedSightArea(), Qt::OddEvenFill);
-}
-
-void RoadObjectsWidget::drawSightLine(QPainter &painter) const
-{
-    if (m_layout.mappedSightLine().isEmpty())
-        return;
-    painter.setBrush(kSightLineColor);
-    painter.setPen(schemePen(kSightLineColor, kSightPenWidth));
-    painter.drawPolyline(m_layout.mappedSightLine());
-    const QPoint centre = m_layout.mappedSightLine().last();
-    painter.drawEllipse(
-            QRect(QPoint(centre.x() - 3, centre.y() - 3), QPoint(centre.x() + 1, centre.y() + 1)));
-}
-
-void RoadObjectsWidget::drawAverageTracks(QPainter &painter) const
-{
-    painter.setPen(schemePen(kAverageTrackColor, kAveragePenWidth, Qt::DashLine));
-    for (const QPolygon &track : m_layout.mappedAverageTracks())
-        painter.drawPolyline(track);
 }
 
 void RoadObjectsWidget::drawTracks(QPainter &painter, bool finished) const
@@ -332,18 +232,20 @@ QVector<QRect> RoadObjectsWidget::frameChangedAreas()
     // where they go (the radar where anything of the frame reaches it). The
     // areas are those that drawRawObjects and drawPolygonStats draw,
     // measured with the widget's font (the painter's).
-    QVector<QRect> areas = m_onTop;
+    const SchemePaintCache::OnTop &onTop = m_cache.onTop();
+    QVector<QRect> areas = onTop.rawPoints;
     const QFontMetrics metrics(font());
-    workOutFrameObjects(font());
-    areas.reserve(areas.size() + 2 * (m_frameObjects.size() + m_objectsOnTop.size())
+    const QVector<ShownObject> &frameObjects = workOutFrameObjects(font());
+    const QVector<ShownObject> &objectsOnTop = onTop.objects;
+    areas.reserve(areas.size() + 2 * (frameObjects.size() + objectsOnTop.size())
                   + m_rawObjects.size() + 3);
-    bool sameOrder = m_frameObjects.size() == m_objectsOnTop.size();
-    for (int i = 0; sameOrder && i < m_frameObjects.size(); ++i)
-        sameOrder = m_frameObjects.at(i).id == m_objectsOnTop.at(i).id;
-    for (int i = 0; i < m_frameObjects.size(); ++i) {
-        const ShownObject &now = m_frameObjects.at(i);
+    bool sameOrder = frameObjects.size() == objectsOnTop.size();
+    for (int i = 0; sameOrder && i < frameObjects.size(); ++i)
+        sameOrder = frameObjects.at(i).id == objectsOnTop.at(i).id;
+    for (int i = 0; i < frameObjects.size(); ++i) {
+        const ShownObject &now = frameObjects.at(i);
         if (sameOrder) {
-            const ShownObject &before = m_objectsOnTop.at(i);
+            const ShownObject &before = objectsOnTop.at(i);
             if (now.looksLike(before))
                 continue;
             areas.append(before.boxArea);
@@ -353,7 +255,7 @@ QVector<QRect> RoadObjectsWidget::frameChangedAreas()
         areas.append(now.labelArea);
     }
     if (!sameOrder) {
-        for (const ShownObject &before : qAsConst(m_objectsOnTop)) {
+        for (const ShownObject &before : objectsOnTop) {
             areas.append(before.boxArea);
             areas.append(before.labelArea);
         }
@@ -364,12 +266,12 @@ QVector<QRect> RoadObjectsWidget::frameChangedAreas()
     }
     if (m_showPolygonStats) {
         const StatsOnTop stats = statsOnTop(metrics);
-        if (!(stats == m_statsOnTop)) {
-            areas += m_statsOnTop.areas;
+        if (!(stats == onTop.stats)) {
+            areas += onTop.stats.areas;
             areas += stats.areas;
         }
     } else {
-        areas += m_statsOnTop.areas;
+        areas += onTop.stats.areas;
     }
     return areas;
 }

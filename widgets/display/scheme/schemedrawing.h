@@ -3,16 +3,13 @@
 // The colours, pens and small helpers of the traffic scheme's painting,
 // shared by the files that paint its layers (roadobjectswidgetpainting.cpp,
 // roadobjectswidgetpicture.cpp, roadobjectswidgetobjects.cpp) and by its
-// paint cache (SchemePaintCache), which draws the layers beneath the
-// objects into its pictures as the widget draws them.
+// paint cache (SchemePaintCache).
 
 #include "objectpalettes.h"
 #include "polygondirectionstats.h"
 #include "schemelayout.h"
 #include "schememapping.h"
-#include "schemetracks.h"
 #include "speedunits.h"
-#include "tracklayer.h"
 
 #include <QColor>
 #include <QImage>
@@ -69,10 +66,6 @@ constexpr qint64 kMaxSpriteBytes = 8 << 20;
 // the next frame's areas are worked out: the anti-aliased edges and what the
 // font measures otherwise than the painter.
 constexpr int kOnTopMargin = 4;
-// Rows of the bands in which a repaint draws the frame picture and what lies
-// on it: about a hundred kB of the widget's pixels, so that they stay in the
-// cache from their copy until everything over them is drawn.
-constexpr int kBandRows = 128;
 
 inline QPen schemePen(const QColor &color, int width, Qt::PenStyle style = Qt::SolidLine)
 {
@@ -168,13 +161,6 @@ inline QImage::Format deviceFormat(QPainter &painter)
     return QImage::Format_RGB32;
 }
 
-// Whether area reaches the rows of band, a band of a repaint: a test as
-// cheap as the band's columns are those of the whole repaint.
-inline bool inRows(const QRect &area, const QRect &band)
-{
-    return area.bottom() >= band.top() && area.top() <= band.bottom();
-}
-
 inline QImage frameImage(const QSize &size, QImage::Format format)
 {
     QImage image(size, format);
@@ -182,7 +168,7 @@ inline QImage frameImage(const QSize &size, QImage::Format format)
     return image;
 }
 
-// The layers between the cached picture and the current tracks.
+// The layers between the static picture and the current tracks.
 inline void drawSightArea(QPainter &painter, const SchemeLayout &layout)
 {
     painter.setPen(Qt::NoPen);
@@ -207,17 +193,6 @@ inline void drawAverageTracks(QPainter &painter, const SchemeLayout &layout)
     painter.setPen(schemePen(kAverageTrackColor, kAveragePenWidth, Qt::DashLine));
     for (const QPolygon &track : layout.mappedAverageTracks())
         painter.drawPolyline(track);
-}
-
-// The current tracks of order, each in its colour of colors.
-inline void drawCurrentTracks(QPainter &painter, const SchemeTracks &tracks,
-                              const QVector<quint8> &order, const QVector<QRgb> &colors)
-{
-    for (int i = 0; i < order.size(); ++i) {
-        const QPolygon track = tracks.widgetTrack(order.at(i));
-        if (track.size() >= 2)
-            TrackLayer::drawTrack(painter, track, QColor::fromRgba(colors.at(i)));
-    }
 }
 
 // A raw point's circle in square.
