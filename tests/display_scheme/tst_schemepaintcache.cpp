@@ -2,6 +2,7 @@
 #include "connectwarnings.h"
 #include "objectsprites.h"
 #include "roadobjectswidget.h"
+#include "schemepaintcache.h"
 #include "schemeroad.h"
 #include "schemetracks.h"
 #include "speedlabels.h"
@@ -275,6 +276,9 @@ private slots:
     void framesRepaintWhatChanged();
     void standingObjectsChangeOrder();
     void polygonChangesShowAtOnce();
+    void cacheStaleByNotice_data();
+    void cacheStaleByNotice();
+    void frameObjectsStaleByNotice();
 
 private:
     void both(const std::function<void(RoadObjectsWidget &)> &call);
@@ -925,6 +929,118 @@ void tst_SchemePaintCache::speedLabelsAsDrawn()
             QVERIFY2(outside == background, qPrintable(string));
         }
     }
+}
+
+void tst_SchemePaintCache::cacheStaleByNotice_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("drawnAgain");
+
+    QTest::newRow("nothing") << QString() << false;
+    QTest::newRow("the tracks") << QStringLiteral("tracks") << false;
+    QTest::newRow("the objects") << QStringLiteral("objects") << false;
+    QTest::newRow("the underlay") << QStringLiteral("underlay") << true;
+    QTest::newRow("the size") << QStringLiteral("size") << true;
+    QTest::newRow("the format") << QStringLiteral("format") << true;
+    QTest::newRow("switched off and on") << QStringLiteral("enabled") << true;
+}
+
+// The paint cache draws its underlay again only after a notice of a change
+// of it (or for another size or pixel format), and then the whole frame
+// picture shows the underlay as drawn now; otherwise a frame picture is
+// brought up to date without drawing anything again.
+void tst_SchemePaintCache::cacheStaleByNotice()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, drawnAgain);
+
+    SchemePaintCache cache;
+    cache.setFormat(QImage::Format_RGB32);
+    const SchemeTracks tracks;
+    const QVector<quint8> order;
+    const SchemePaintCache::TrackSource source{ order, tracks,
+                                                [](quint8) { return qRgb(255, 0, 0); } };
+    int drawings = 0;
+    QColor underlay(Qt::darkGreen);
+    const auto drawUnderlay = [&](QPainter &painter) {
+        ++drawings;
+        painter.fillRect(QRect(0, 0, painter.device()->width(), painter.device()->height()),
+                         underlay);
+    };
+    int trackDrawings = 0;
+    const auto drawTracks = [&](QPainter &) { ++trackDrawings; };
+
+    QSize size(64, 48);
+    QVERIFY(cache.prepare(size, drawUnderlay, source));
+    cache.updateFramePicture(drawTracks);
+    QCOMPARE(drawings, 1);
+    QCOMPARE(cache.tracksRepainted(), QVector<QRect>{ QRect(QPoint(0, 0), size) });
+    QCOMPARE(cache.framePicture().pixelColor(10, 10), underlay);
+
+    underlay = Qt::darkBlue;
+    if (change == QLatin1String("tracks"))
+        cache.invalidate(SchemePaintCache::Tracks);
+    else if (change == QLatin1String("objects"))
+        cache.invalidate(SchemePaintCache::Objects);
+    else if (change == QLatin1String("underlay"))
+        cache.invalidate(SchemePaintCache::Underlay);
+    else if (change == QLatin1String("size"))
+        size = QSize(80, 40);
+    else if (change == QLatin1String("format"))
+        cache.setFormat(QImage::Format_ARGB32_Premultiplied);
+    else if (change == QLatin1String("enabled")) {
+        cache.setEnabled(false);
+        cache.setEnabled(true);
+    }
+    QCOMPARE(cache.prepare(size, drawUnderlay, source), drawnAgain);
+    cache.updateFramePicture(drawTracks);
+    QCOMPARE(drawings, drawnAgain ? 2 : 1);
+    QCOMPARE(cache.framePicture().size(), size);
+    QCOMPARE(cache.framePicture().format(), cache.format());
+    QCOMPARE(cache.framePicture().pixelColor(10, 10),
+             drawnAgain ? QColor(Qt::darkBlue) : QColor(Qt::darkGreen));
+    QCOMPARE(cache.tracksRepainted().isEmpty(), !drawnAgain);
+
+    // Nothing changed since: nothing is drawn again, however often.
+    for (int i = 0; i < 3; ++i) {
+        QVERIFY(!cache.prepare(size, drawUnderlay, source));
+        cache.updateFramePicture(drawTracks);
+    }
+    QCOMPARE(drawings, drawnAgain ? 2 : 1);
+    QVERIFY(cache.tracksRepainted().isEmpty());
+    // The layer shows the tracks (none here): they are never drawn whole.
+    QCOMPARE(trackDrawings, 0);
+}
+
+// The frame's objects, worked out when the frame comes, are given to its
+// repaints until a notice of a change of the objects, and only in the font
+// they were worked out in.
+void tst_SchemePaintCache::frameObjectsStaleByNotice()
+{
+    SchemePaintCache cache;
+    QFont font;
+    font.setPixelSize(12);
+    QFont larger = font;
+    larger.setPixelSize(15);
+    QVERIFY(!cache.frameObjects(font));
+
+    SchemePaintCache::ShownObject object;
+    object.id = 7;
+    object.boxArea = QRect(10, 20, 30, 12);
+    cache.setFrameObjects({ object }, font);
+    QVERIFY(cache.frameObjects(font));
+    QCOMPARE(cache.frameObjects(font)->size(), 1);
+    QCOMPARE(cache.frameObjects(font)->first().boxArea, object.boxArea);
+    QVERIFY(!cache.frameObjects(larger));
+
+    // Notices of other layers leave them.
+    cache.invalidate(SchemePaintCache::Tracks | SchemePaintCache::Underlay);
+    QVERIFY(cache.frameObjects(font));
+    cache.invalidate(SchemePaintCache::Objects);
+    QVERIFY(!cache.frameObjects(font));
+    cache.setFrameObjects({}, larger);
+    QVERIFY(cache.frameObjects(larger));
+    QVERIFY(cache.frameObjects(larger)->isEmpty());
 }
 
 QTEST_MAIN(tst_SchemePaintCache)
