@@ -13,9 +13,10 @@ class QPainter;
 
 // Pictures of the traffic scheme's objects (a box with its id, the radar's
 // marker), each drawn into a transparent image and copied over the scheme
-// (the speed labels are drawn as pictures alike, by SpeedLabels). The picture of an object is the same wherever it stands:
-// the scheme moves the painter's origin to a whole pixel before drawing it,
-// so only what is drawn counts, not where. Copied, a picture gives the same
+// (SpeedLabels draws the speed labels as pictures alike). The picture of an
+// object is the same wherever it stands: the scheme moves the painter's
+// origin to a whole pixel before drawing it, so only what is drawn counts,
+// not where. Copied, a picture gives the same
 // pixels whether the repaint takes the whole scheme or a part of it, where
 // an anti-aliased shape cut by the repaint's clip could take other edge
 // pixels than drawn whole. The pictures are kept by what they show, in a
