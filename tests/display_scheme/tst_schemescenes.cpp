@@ -187,6 +187,20 @@ void tst_SchemeScenes::framesAsDrawnAfresh_data()
         QTest::addRow("%s, horizontal, statistical", qPrintable(name))
                 << name << false << 0 << int(TracksDisplayMode::Statistical) << 0 << 40;
     }
+    // Every other scene drawn horizontally in normal mode, and the long
+    // exposure drawn vertically, so that each scene is compared in every
+    // mode and both directions.
+    for (const QString &name : RoadScene::names()) {
+        if (name != QLatin1String("flowing") && name != QLatin1String("jam")
+            && name != QLatin1String("capacity")) {
+            QTest::addRow("%s, horizontal", qPrintable(name))
+                    << name << false << 0 << normal << 0 << 60;
+        }
+        QTest::addRow("%s, mixed", qPrintable(name))
+                << name << true << 0 << int(TracksDisplayMode::Mixed) << 0 << 30;
+        QTest::addRow("%s, statistical", qPrintable(name))
+                << name << true << 0 << int(TracksDisplayMode::Statistical) << 0 << 30;
+    }
     QTest::newRow("flowing, horizontal, grown raw points")
             << QStringLiteral("flowing") << false << 40 << normal << 0 << 120;
     QTest::newRow("jam, horizontal") << QStringLiteral("jam") << false << 0 << normal << 0 << 120;
