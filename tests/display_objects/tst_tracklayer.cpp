@@ -90,6 +90,8 @@ private slots:
     void followsTracksFrameByFrame();
     void leavesWhatItCannotShow_data();
     void leavesWhatItCannotShow();
+    void keepsPiecesByForm_data();
+    void keepsPiecesByForm();
     void newSizeForgetsTheTracks();
     void showsTheLastPointsOfALongTrack();
 };
@@ -351,6 +353,84 @@ void tst_TrackLayer::leavesWhatItCannotShow()
         layer.setTrack(entry.first, viewOf(entry.second));
     QVERIFY(layer.update(order, colors, &changed));
     QCOMPARE(layer.picture(), drawnAfresh(kSize, owned, order, colors));
+}
+
+void tst_TrackLayer::keepsPiecesByForm_data()
+{
+    QTest::addColumn<QVector<QPoint>>("points");
+
+    // A zigzag of one form over the whole picture, its rows in and out over every edge.
+    QVector<QPoint> zigzag;
+    for (int row = -3; row * 9 < kSize.height() + 12; ++row) {
+        for (int x = -12; x < kSize.width() + 12; x += 7)
+            zigzag.append(QPoint(row % 2 ? kSize.width() - x : x, row * 9 + (x / 7 % 2) * 4));
+    }
+    QTest::newRow("one form over the edges") << zigzag;
+
+    // Steps at the longest kept and one pixel longer, so that forms kept and forms drawn each
+    // time alternate.
+    const int most = TrackLayer::kMostKeptStep;
+    QVector<QPoint> limit{ QPoint(5, 5) };
+    const QPoint steps[] = { { most, 1 }, { -most, most }, { most + 1, 0 }, { 0, -most - 1 },
+                             { most, -most }, { -most - 1, most + 1 }, { 1, most } };
+    for (int i = 0; i < 60; ++i) {
+        const QPoint step = steps[i % 7];
+        QPoint next = limit.last() + step;
+        if (!QRect(QPoint(-20, -20), kSize + QSize(40, 40)).contains(next))
+            next = limit.last() - step;
+        limit.append(next);
+    }
+    QTest::newRow("steps at the longest kept") << limit;
+
+    // More forms than the layer keeps, in one track: the forms are let go while pieces still
+    // show them.
+    QRandomGenerator random(23);
+    QVector<QPoint> many{ QPoint(80, 60) };
+    const QRect area(QPoint(0, 0), kSize);
+    while (many.size() < 2 * TrackLayer::kKeptForms) {
+        const QPoint step(random.bounded(-40, 41), random.bounded(-40, 41));
+        many.append(area.contains(many.last() + step) ? many.last() + step : many.last() - step);
+    }
+    QTest::newRow("more forms than kept") << many;
+}
+
+void tst_TrackLayer::keepsPiecesByForm()
+{
+    QFETCH(QVector<QPoint>, points);
+
+    // Taken up whole, the track shows as drawn afresh; then it loses its front and grows
+    // again by steps, pieces coming and going under forms kept, let go and kept again.
+    const QVector<quint8> order{ 9, 4 };
+    const QVector<QRgb> colors{ qRgb(20, 220, 90), qRgb(240, 30, 200) };
+    std::map<quint8, OwnedTrack> owned;
+    owned[9] = OwnedTrack{ points, 0, 1 };
+    // A second track of the same forms a few pixels off, drawn over the first: its last
+    // points, and those the first loses.
+    QVector<QPoint> moved = points.mid(std::max(0, points.size() - 40));
+    for (QPoint &point : moved)
+        point += QPoint(3, -2);
+    owned[4] = OwnedTrack{ moved, 0, 2 };
+    TrackLayer layer;
+    layer.setSize(kSize);
+    for (int step = 0; !owned[9].points.isEmpty(); ++step) {
+        for (const auto &entry : owned)
+            layer.setTrack(entry.first, viewOf(entry.second));
+        QVERIFY(layer.update(order, colors, nullptr));
+        const QImage expected = drawnAfresh(kSize, owned, order, colors);
+        QVERIFY2(layer.picture() == expected,
+                 qPrintable(QStringLiteral("step %1: %2")
+                                    .arg(step)
+                                    .arg(firstDifference(layer.picture(), expected))));
+        // The first track loses up to a few hundred points at its front, the second gains
+        // them at its back.
+        OwnedTrack &first = owned[9];
+        const int lost = std::min<int>(first.points.size(), 1 + step * 37 % 250);
+        OwnedTrack &second = owned[4];
+        for (int i = 0; i < lost; ++i)
+            second.points.append(first.points.at(i) + QPoint(3, -2));
+        first.points.remove(0, lost);
+        first.first += lost;
+    }
 }
 
 void tst_TrackLayer::newSizeForgetsTheTracks()

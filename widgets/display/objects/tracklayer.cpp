@@ -23,6 +23,13 @@ constexpr int kScratchHeight = 256;
 constexpr int kCellGap = 1;
 // Changes of more points than this in one call make the track anew.
 constexpr qint64 kMostStepsInPlace = 256;
+// The table of shapes starts afresh when full. Longer pieces are rare (an object that jumps)
+// and seldom repeat.
+constexpr int kShapeSlots = 2 * TrackLayer::kKeptForms;
+constexpr int kShapeSlotBits = 13;
+static_assert(kShapeSlots == 1 << kShapeSlotBits, "the table's slots are a power of two");
+// Points further out than this never reach the picture: their pieces are not kept by form.
+constexpr int kFar = 1 << 24;
 
 int floorToInt(qreal value)
 {
@@ -34,15 +41,24 @@ int ceilToInt(qreal value)
     return int(std::ceil(value));
 }
 
-// The point one pixel (half the line's width) beyond from, away from towards: where the
-// line's square cap ends.
-QPointF beyond(const QPoint &from, const QPoint &towards)
+// The point one pixel (half the line's width) beyond a point, away from the step to its
+// neighbour, relative to the point: where the line's square cap ends.
+QPointF beyond(const QPointF &step)
 {
-    const qreal dx = towards.x() - from.x();
-    const qreal dy = towards.y() - from.y();
-    const qreal length = std::sqrt(dx * dx + dy * dy);
+    const qreal length = std::sqrt(step.x() * step.x() + step.y() * step.y());
     const qreal half = TrackLayer::kLineWidth / 2.0;
-    return QPointF(from.x() - dx / length * half, from.y() - dy / length * half);
+    return QPointF(-step.x() / length * half, -step.y() / length * half);
+}
+
+bool isNear(const QPoint &point)
+{
+    return point.x() > -kFar && point.x() < kFar && point.y() > -kFar && point.y() < kFar;
+}
+
+// A step of a piece's form, as a byte of its key, or -1 when it is too long to be kept.
+int stepByte(qint64 step)
+{
+    return step >= -TrackLayer::kMostKeptStep && step <= TrackLayer::kMostKeptStep ? int(step + 128) : -1;
 }
 
 } // namespace
@@ -53,7 +69,45 @@ TrackLayer::TrackLayer()
     m_slotIds.fill(-1);
 }
 
-TrackLayer::~TrackLayer() = default;
+TrackLayer::~TrackLayer()
+{
+    for (auto &track : m_tracks)
+        track.reset();
+    clearShapes();
+}
+
+TrackLayer::ShapeUse::ShapeUse(Shape *shape)
+    : m_shape(shape)
+{
+    if (m_shape)
+        ++m_shape->uses;
+}
+
+TrackLayer::ShapeUse::ShapeUse(const ShapeUse &other)
+    : ShapeUse(other.m_shape)
+{ }
+
+TrackLayer::ShapeUse::ShapeUse(ShapeUse &&other) noexcept
+    : m_shape(std::exchange(other.m_shape, nullptr))
+{ }
+
+TrackLayer::ShapeUse &TrackLayer::ShapeUse::operator=(ShapeUse other) noexcept
+{
+    std::swap(m_shape, other.m_shape);
+    return *this;
+}
+
+TrackLayer::ShapeUse::~ShapeUse()
+{
+    reset();
+}
+
+void TrackLayer::ShapeUse::reset()
+{
+    if (m_shape && --m_shape->uses == 0 && !m_shape->cached)
+        delete m_shape;
+    m_shape = nullptr;
+}
 
 quint64 TrackLayer::pointKey(const QPoint &point)
 {
@@ -246,10 +300,9 @@ void TrackLayer::dropFront(Track &track, qint64 count, TouchedList *touched)
         // The new first point is an end now: its piece goes (the tail's takes its place).
         if (!track.vertices.empty()) {
             Vertex &next = track.vertices.front();
-            if (next.pieced) {
-                addRuns(track, next.piece, -1);
-                next.piece.clear();
-                next.pieced = false;
+            if (next.piece) {
+                addRuns(track, *next.piece.get(), next.point, -1);
+                next.piece.reset();
             }
         }
     }
@@ -307,10 +360,10 @@ void TrackLayer::updateEnds(Track &track)
     const size_t vertices = track.vertices.size();
     auto settle = [this, &track](EndPiece &piece, bool exists, const QPoint &end,
                                  const QPoint &next) {
-        if (exists && piece.made && piece.end == end && piece.next == next)
+        if (exists && piece.piece && piece.end == end && piece.next == next)
             return;
-        if (piece.made) {
-            addRuns(track, piece.piece, -1);
+        if (piece.piece) {
+            addRuns(track, *piece.piece.get(), piece.end, -1);
             piece = EndPiece();
         }
         if (exists) {
@@ -328,23 +381,133 @@ void TrackLayer::updateEnds(Track &track)
            line ? track.vertices[vertices - 2].point : QPoint());
 }
 
-void TrackLayer::request(Track &track, Kind kind, int index, const QPointF &a, const QPointF &b,
-                         const QPointF &c)
+TrackLayer::ShapeUse &TrackLayer::pieceOf(const Request &r)
 {
-    const qreal left = std::min({ a.x(), b.x(), c.x() });
-    const qreal right = std::max({ a.x(), b.x(), c.x() });
-    const qreal top = std::min({ a.y(), b.y(), c.y() });
-    const qreal bottom = std::max({ a.y(), b.y(), c.y() });
-    Request r{ &track, kind, index, { a, b, c }, QRect(), QRect(), false };
-    // The points' bounds with the margin, as far as they can reach into the picture.
+    switch (r.kind) {
+    case Kind::Interior:
+        return r.track->vertices[size_t(r.index)].piece;
+    case Kind::Tail:
+        return r.track->tail.piece;
+    case Kind::Head:
+        break;
+    }
+    return r.track->head.piece;
+}
+
+void TrackLayer::request(Track &track, Kind kind, int index, const QPoint &origin,
+                         const QPoint &a, const QPoint &c)
+{
+    // The polyline relative to the piece's point, and its form's key.
+    const qint64 ax = qint64(a.x()) - origin.x();
+    const qint64 ay = qint64(a.y()) - origin.y();
+    const qint64 cx = qint64(c.x()) - origin.x();
+    const qint64 cy = qint64(c.y()) - origin.y();
+    Request r{ &track, kind, index, origin, {}, QRect(), QRect(), 0, nullptr, false };
+    int bytes[4] = { 128, 128, 128, 128 };
+    switch (kind) {
+    case Kind::Interior:
+        r.points[0] = QPointF(qreal(ax), qreal(ay));
+        r.points[2] = QPointF(qreal(cx), qreal(cy));
+        bytes[0] = stepByte(ax);
+        bytes[1] = stepByte(ay);
+        bytes[2] = stepByte(cx);
+        bytes[3] = stepByte(cy);
+        break;
+    case Kind::Tail:
+        r.points[2] = QPointF(qreal(cx), qreal(cy));
+        r.points[0] = beyond(r.points[2]);
+        bytes[2] = stepByte(cx);
+        bytes[3] = stepByte(cy);
+        break;
+    case Kind::Head:
+        r.points[0] = QPointF(qreal(ax), qreal(ay));
+        r.points[2] = beyond(r.points[0]);
+        bytes[0] = stepByte(ax);
+        bytes[1] = stepByte(ay);
+        break;
+    }
+    const QPointF *p = r.points;
+    const qreal left = std::min({ p[0].x(), p[1].x(), p[2].x() });
+    const qreal right = std::max({ p[0].x(), p[1].x(), p[2].x() });
+    const qreal top = std::min({ p[0].y(), p[1].y(), p[2].y() });
+    const qreal bottom = std::max({ p[0].y(), p[1].y(), p[2].y() });
+    const bool small = std::all_of(std::begin(bytes), std::end(bytes),
+                                   [](int byte) { return byte >= 0; });
+    if (small && isNear(origin)) {
+        const QRect reach(QPoint(floorToInt(left) - kPieceMargin, floorToInt(top) - kPieceMargin),
+                          QPoint(ceilToInt(right) + kPieceMargin,
+                                 ceilToInt(bottom) + kPieceMargin));
+        if (reach.translated(origin).intersects(m_reach)) {
+            r.key = (quint64(kind) << 32) | (quint64(bytes[0]) << 24) | (quint64(bytes[1]) << 16)
+                    | (quint64(bytes[2]) << 8) | quint64(bytes[3]);
+            if (Shape *shape = cachedShape(r.key)) {
+                pieceOf(r) = ShapeUse(shape);
+                addRuns(track, *shape, origin, 1);
+                return;
+            }
+            // Drawn whole about the point.
+            r.bounds = reach;
+            m_requests.push_back(r);
+            return;
+        }
+    }
+    // A shape of its own, drawn where it lies, as far as it can reach into the picture.
     const qreal limit = 1 << 30;
-    const QRect reach(QPoint(floorToInt(std::max(left, -limit)) - kPieceMargin,
-                             floorToInt(std::max(top, -limit)) - kPieceMargin),
-                      QPoint(ceilToInt(std::min(right, limit)) + kPieceMargin,
-                             ceilToInt(std::min(bottom, limit)) + kPieceMargin));
+    for (QPointF &point : r.points)
+        point += QPointF(origin);
+    const QRect reach(QPoint(floorToInt(std::max(left + origin.x(), -limit)) - kPieceMargin,
+                             floorToInt(std::max(top + origin.y(), -limit)) - kPieceMargin),
+                      QPoint(ceilToInt(std::min(right + origin.x(), limit)) + kPieceMargin,
+                             ceilToInt(std::min(bottom + origin.y(), limit)) + kPieceMargin));
     r.bounds = reach & m_reach;
     r.clipped = r.bounds != reach;
     m_requests.push_back(r);
+}
+
+TrackLayer::Shape *TrackLayer::cachedShape(quint64 key) const
+{
+    if (m_shapes.empty())
+        return nullptr;
+    for (size_t slot = size_t((key * 0x9E3779B97F4A7C15ull) >> (64 - kShapeSlotBits));;
+         slot = (slot + 1) & (kShapeSlots - 1)) {
+        const CachedShape &entry = m_shapes[slot];
+        if (entry.key == key)
+            return entry.shape;
+        if (!entry.key)
+            return nullptr;
+    }
+}
+
+TrackLayer::Shape *TrackLayer::cacheShape(quint64 key, Shape *shape)
+{
+    if (Shape *known = cachedShape(key)) {
+        delete shape;
+        return known;
+    }
+    if (m_shapeCount >= kKeptForms)
+        clearShapes();
+    if (m_shapes.empty())
+        m_shapes.resize(kShapeSlots);
+    size_t slot = size_t((key * 0x9E3779B97F4A7C15ull) >> (64 - kShapeSlotBits));
+    while (m_shapes[slot].key)
+        slot = (slot + 1) & (kShapeSlots - 1);
+    m_shapes[slot] = CachedShape{ key, shape };
+    shape->cached = true;
+    ++m_shapeCount;
+    return shape;
+}
+
+void TrackLayer::clearShapes()
+{
+    for (CachedShape &entry : m_shapes) {
+        if (entry.shape) {
+            entry.shape->cached = false;
+            if (entry.shape->uses == 0)
+                delete entry.shape;
+        }
+        entry = CachedShape();
+    }
+    m_shapeCount = 0;
 }
 
 void TrackLayer::requestPieces()
@@ -358,16 +521,14 @@ void TrackLayer::requestPieces()
         if (vertices < 2)
             continue;
         // New points come at the back: the points without their piece are the last ones.
-        for (int k = vertices - 2; k >= 1 && !track.vertices[size_t(k)].pieced; --k) {
-            request(track, Kind::Interior, k, track.vertices[size_t(k - 1)].point,
-                    track.vertices[size_t(k)].point, track.vertices[size_t(k + 1)].point);
+        for (int k = vertices - 2; k >= 1 && !track.vertices[size_t(k)].piece; --k) {
+            request(track, Kind::Interior, k, track.vertices[size_t(k)].point,
+                    track.vertices[size_t(k - 1)].point, track.vertices[size_t(k + 1)].point);
         }
-        if (track.tail.wanted && !track.tail.made)
-            request(track, Kind::Tail, 0, beyond(track.tail.end, track.tail.next),
-                    track.tail.end, track.tail.next);
-        if (track.head.wanted && !track.head.made)
-            request(track, Kind::Head, 0, track.head.next, track.head.end,
-                    beyond(track.head.end, track.head.next));
+        if (track.tail.wanted && !track.tail.piece)
+            request(track, Kind::Tail, 0, track.tail.end, QPoint(), track.tail.next);
+        if (track.head.wanted && !track.head.piece)
+            request(track, Kind::Head, 0, track.head.end, track.head.next, QPoint());
     }
 }
 
@@ -376,27 +537,37 @@ void TrackLayer::drawRequests()
     const int scratchWidth = std::max(kScratchWidth, m_reach.width() + kCellGap);
     size_t begin = 0;
     while (begin < m_requests.size()) {
-        // As many pieces as fit, in shelves of cells.
+        // As many pieces as fit, in shelves of cells; a piece of a form that the table holds,
+        // or that an earlier piece of these brings to it, takes that shape.
         int x = 0;
         int y = 0;
         int shelf = 0;
         size_t end = begin;
         for (; end < m_requests.size(); ++end) {
             Request &r = m_requests[end];
-            if (r.bounds.isEmpty())
+            Shape *known = r.key ? cachedShape(r.key) : nullptr;
+            if (known) {
+                pieceOf(r) = ShapeUse(known);
+                r.shape = nullptr;
                 continue;
+            }
             const int w = r.bounds.width();
             const int h = r.bounds.height();
-            if (x + w > scratchWidth) {
-                y += shelf + kCellGap;
-                x = 0;
-                shelf = 0;
+            if (!r.bounds.isEmpty()) {
+                if (x + w > scratchWidth) {
+                    y += shelf + kCellGap;
+                    x = 0;
+                    shelf = 0;
+                }
+                if (y + h > kScratchHeight && end > begin)
+                    break;
+                r.cell = QRect(x, y, w, h);
+                x += w + kCellGap;
+                shelf = std::max(shelf, h);
             }
-            if (y + h > kScratchHeight && end > begin)
-                break;
-            r.cell = QRect(x, y, w, h);
-            x += w + kCellGap;
-            shelf = std::max(shelf, h);
+            r.shape = new Shape;
+            r.shape->absolute = !r.key;
+            pieceOf(r) = ShapeUse(r.key ? cacheShape(r.key, r.shape) : r.shape);
         }
         const int height = std::max(kScratchHeight, y + shelf);
         if (m_scratch.width() < scratchWidth || m_scratch.height() < height) {
@@ -411,7 +582,7 @@ void TrackLayer::drawRequests()
         bool clipping = false;
         for (size_t i = begin; i < end; ++i) {
             const Request &r = m_requests[i];
-            if (r.bounds.isEmpty())
+            if (!r.shape || r.bounds.isEmpty())
                 continue;
             const QPointF offset(r.cell.x() - r.bounds.x(), r.cell.y() - r.bounds.y());
             if (r.clipped) {
@@ -431,54 +602,60 @@ void TrackLayer::drawRequests()
         const int bottom = m_size.height() - 1;
         for (size_t i = begin; i < end; ++i) {
             const Request &r = m_requests[i];
-            Runs runs;
-            for (int row = 0; row < r.cell.height(); ++row) {
-                uchar *line = m_scratch.scanLine(r.cell.y() + row) + r.cell.x();
-                const int py = r.bounds.y() + row;
-                const int w = r.cell.width();
-                for (int cx = 0; cx < w;) {
-                    if (!line[cx]) {
-                        ++cx;
-                        continue;
+            // Pieces kept by form keep their runs about their point, the others theirs in the
+            // picture.
+            if (r.shape && !r.bounds.isEmpty()) {
+                std::vector<Run> &runs = r.shape->runs;
+                for (int row = 0; row < r.cell.height(); ++row) {
+                    uchar *line = m_scratch.scanLine(r.cell.y() + row) + r.cell.x();
+                    const int py = r.bounds.y() + row;
+                    const int w = r.cell.width();
+                    for (int cx = 0; cx < w;) {
+                        if (!line[cx]) {
+                            ++cx;
+                            continue;
+                        }
+                        const int start = cx;
+                        while (cx < w && line[cx])
+                            ++cx;
+                        if (r.key) {
+                            runs.push_back(Run{ py, r.bounds.x() + start, r.bounds.x() + cx - 1 });
+                            continue;
+                        }
+                        const int x0 = std::max(r.bounds.x() + start, 0);
+                        const int x1 = std::min(r.bounds.x() + cx - 1, right);
+                        if (py >= 0 && py <= bottom && x0 <= x1)
+                            runs.push_back(Run{ py, x0, x1 });
                     }
-                    const int start = cx;
-                    while (cx < w && line[cx])
-                        ++cx;
-                    const int x0 = std::max(r.bounds.x() + start, 0);
-                    const int x1 = std::min(r.bounds.x() + cx - 1, right);
-                    if (py >= 0 && py <= bottom && x0 <= x1)
-                        runs.append(Run{ py, x0, x1 });
+                    std::memset(line, 0, size_t(w));
                 }
-                std::memset(line, 0, size_t(w));
             }
-            Track &track = *r.track;
-            switch (r.kind) {
-            case Kind::Interior: {
-                Vertex &vertex = track.vertices[size_t(r.index)];
-                vertex.piece = runs;
-                vertex.pieced = true;
-                break;
-            }
-            case Kind::Tail:
-                track.tail.piece = runs;
-                track.tail.made = true;
-                break;
-            case Kind::Head:
-                track.head.piece = runs;
-                track.head.made = true;
-                break;
-            }
-            addRuns(track, runs, 1);
+        }
+        for (size_t i = begin; i < end; ++i) {
+            const Request &r = m_requests[i];
+            addRuns(*r.track, *pieceOf(r).get(), r.origin, 1);
         }
         begin = end;
     }
     m_requests.clear();
 }
 
-void TrackLayer::addRuns(Track &track, const Runs &runs, int delta)
+void TrackLayer::addRuns(Track &track, const Shape &shape, const QPoint &origin, int delta)
 {
-    for (const Run &run : runs)
-        coverRow(track, run.y, run.x0, run.x1, delta);
+    if (shape.absolute) {
+        for (const Run &run : shape.runs)
+            coverRow(track, run.y, run.x0, run.x1, delta);
+        return;
+    }
+    const int right = m_size.width() - 1;
+    const int bottom = m_size.height() - 1;
+    for (const Run &run : shape.runs) {
+        const int y = origin.y() + run.y;
+        const int x0 = std::max(origin.x() + run.x0, 0);
+        const int x1 = std::min(origin.x() + run.x1, right);
+        if (y >= 0 && y <= bottom && x0 <= x1)
+            coverRow(track, y, x0, x1, delta);
+    }
 }
 
 void TrackLayer::addRect(Track &track, const QRect &rect, int delta)

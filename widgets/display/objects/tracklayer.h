@@ -30,7 +30,9 @@ class QPolygon;
 // The painter draws every pixel. A polyline covers the pixels of its pieces, one per point
 // between two others (the point's two segments with flat ends) and one at each end (the end
 // segment with its cap's square as a straight extension); a piece is drawn once, when it
-// comes, into a scratch picture, and kept as the runs of pixels it covers. The layer counts
+// comes, into a scratch picture, and kept as the runs of pixels it covers. Pieces of one form
+// (the same steps to and from their point) cover the same pixels about their points, so the
+// runs of a short piece serve every later piece of its form without drawing. The layer counts
 // per pixel how many pieces and squares of each track cover it and shows there the colour of
 // the track latest in the draw order that covers it: what drawing the tracks one over the
 // other in opaque colours gives. A new point adds a piece and a square, a point gone takes
@@ -53,6 +55,11 @@ public:
     // Points of a track the layer shows at most: of a longer one, the last ones (the owners
     // keep 1000). A pixel is covered by at most two pieces and squares a point.
     static constexpr int kMaxPoints = 30000;
+    // Forms of pieces (the steps to and from a point, each at most kMostKeptStep px in each
+    // direction) whose pixels the layer keeps at most, to give them to the next piece of the
+    // same form without drawing it.
+    static constexpr int kKeptForms = 4096;
+    static constexpr int kMostKeptStep = 48;
 
     // A track as its owner keeps it: its points (read during the call only), the absolute
     // index of the first one (how many points the track has lost from its front), and an
@@ -112,25 +119,52 @@ private:
         int x0;
         int x1;
     };
-    using Runs = QVarLengthArray<Run, 6>;
+    // The pixels a piece covers, as runs relative to the piece's point; pieces of the same
+    // form (the same steps to and from their point) cover the same pixels about it, so that
+    // they share one shape, kept in a table of shapes by form while the table has room. A
+    // shape of its own (a long piece, one that reaches out of the picture) holds its runs in
+    // the picture's coordinates, within the picture.
+    struct Shape
+    {
+        int uses = 0;
+        bool cached = false;
+        bool absolute = false;
+        std::vector<Run> runs;
+    };
+    // A piece's use of a shape: the shape goes with its last use once the table has let it
+    // go.
+    class ShapeUse
+    {
+    public:
+        ShapeUse() = default;
+        explicit ShapeUse(Shape *shape);
+        ShapeUse(const ShapeUse &other);
+        ShapeUse(ShapeUse &&other) noexcept;
+        ShapeUse &operator=(ShapeUse other) noexcept;
+        ~ShapeUse();
+        void reset();
+        const Shape *get() const { return m_shape; }
+        explicit operator bool() const { return m_shape != nullptr; }
+
+    private:
+        Shape *m_shape = nullptr;
+    };
     // A point of the track that differs from the one before it, the number of the track's
-    // points in a row it stands for, and the runs of its piece once it has one (while it lies
-    // between two others).
+    // points in a row it stands for, and the shape of its piece once it has one (while it
+    // lies between two others).
     struct Vertex
     {
         QPoint point;
         int count = 1;
-        bool pieced = false;
-        Runs piece;
+        ShapeUse piece;
     };
     // A piece at an end of the track: the end point and its neighbour it was drawn from.
     struct EndPiece
     {
         bool wanted = false;
-        bool made = false;
         QPoint end;
         QPoint next;
-        Runs piece;
+        ShapeUse piece;
     };
     // How many pieces and squares of one track cover each pixel of a square of the picture,
     // and a bit for each pixel they cover.
@@ -155,17 +189,27 @@ private:
         bool seen = false;
     };
     enum class Kind { Interior, Tail, Head };
-    // A piece to draw: its polyline, the part of the picture it can reach, and where in the
-    // scratch picture it is drawn.
+    // A piece to draw: its point, its polyline and the part of the picture it can reach
+    // (relative to its point when its form is kept, else in the picture), the key of its form
+    // in the table of shapes (0 for a shape of its own), where in the scratch picture it is
+    // drawn and the shape it draws (none when it takes one drawn before).
     struct Request
     {
         Track *track;
         Kind kind;
         int index;
+        QPoint origin;
         QPointF points[3];
         QRect bounds;
         QRect cell;
+        quint64 key;
+        Shape *shape;
         bool clipped;
+    };
+    struct CachedShape
+    {
+        quint64 key = 0;
+        Shape *shape = nullptr;
     };
     // The change of one point value's occurrences within a call.
     struct Touched
@@ -186,10 +230,17 @@ private:
                      const QPoint &lastBefore);
     void updateEnds(Track &track);
     void requestPieces();
-    void request(Track &track, Kind kind, int index, const QPointF &a, const QPointF &b,
-                 const QPointF &c);
+    // Gives the piece its shape from the table when the table holds its form, else asks for
+    // it to be drawn.
+    void request(Track &track, Kind kind, int index, const QPoint &origin, const QPoint &a,
+                 const QPoint &c);
+    static ShapeUse &pieceOf(const Request &r);
     void drawRequests();
-    void addRuns(Track &track, const Runs &runs, int delta);
+    Shape *cachedShape(quint64 key) const;
+    Shape *cacheShape(quint64 key, Shape *shape);
+    void clearShapes();
+    // Adds delta to the counts of the pixels the piece of the shape at origin covers.
+    void addRuns(Track &track, const Shape &shape, const QPoint &origin, int delta);
     void addRect(Track &track, const QRect &rect, int delta);
     // Adds delta to the counts of the track's pixels x0 to x1 of row y.
     void coverRow(Track &track, int y, int x0, int x1, int delta);
@@ -245,4 +296,7 @@ private:
 
     std::vector<Request> m_requests;
     QImage m_scratch;
+    // The shapes by the keys of their forms, open addressing with linear probing.
+    std::vector<CachedShape> m_shapes;
+    int m_shapeCount = 0;
 };
