@@ -109,14 +109,71 @@ void TrackLayer::ShapeUse::reset()
     m_shape = nullptr;
 }
 
-quint64 TrackLayer::pointKey(const QPoint &point)
+size_t TrackLayer::slotOf(const QPoint &point, size_t capacity)
 {
-    return (quint64(quint32(point.x())) << 32) | quint32(point.y());
+    const quint64 key = (quint64(quint32(point.x())) << 32) | quint32(point.y());
+    return size_t((key * 0x9E3779B97F4A7C15ull) >> 32) & (capacity - 1);
 }
 
-QPoint TrackLayer::keyPoint(quint64 key)
+int TrackLayer::occurrences(const Track &track, const QPoint &point)
 {
-    return QPoint(int(qint32(quint32(key >> 32))), int(qint32(quint32(key))));
+    const size_t capacity = track.occurrences.size();
+    if (!capacity)
+        return 0;
+    for (size_t slot = slotOf(point, capacity);; slot = (slot + 1) & (capacity - 1)) {
+        const PointCount &entry = track.occurrences[slot];
+        if (!entry.count || entry.point == point)
+            return entry.count;
+    }
+}
+
+int TrackLayer::addOccurrences(Track &track, const QPoint &point, int delta)
+{
+    std::vector<PointCount> &table = track.occurrences;
+    if (size_t(track.distinct + 1) * 2 > table.size()) {
+        // Twice the room, every point in its new slot.
+        std::vector<PointCount> old(std::max<size_t>(16, table.size() * 2));
+        old.swap(table);
+        for (const PointCount &entry : old) {
+            if (!entry.count)
+                continue;
+            size_t slot = slotOf(entry.point, table.size());
+            while (table[slot].count)
+                slot = (slot + 1) & (table.size() - 1);
+            table[slot] = entry;
+        }
+    }
+    const size_t mask = table.size() - 1;
+    size_t slot = slotOf(point, table.size());
+    while (table[slot].count && table[slot].point != point)
+        slot = (slot + 1) & mask;
+    PointCount &entry = table[slot];
+    const int before = entry.count;
+    const int now = std::max(before + delta, 0);
+    if (now > 0) {
+        if (!before)
+            ++track.distinct;
+        entry = PointCount{ point, now };
+        return before;
+    }
+    if (!before)
+        return before;
+    // The slot goes free: the points after it in its run move back where their probes find
+    // them.
+    --track.distinct;
+    size_t hole = slot;
+    for (size_t next = (hole + 1) & mask; table[next].count; next = (next + 1) & mask) {
+        const size_t home = slotOf(table[next].point, table.size());
+        // Whether home lies cyclically in (hole, next]: then the entry stays.
+        const bool stays = hole <= next ? (home > hole && home <= next)
+                                        : (home > hole || home <= next);
+        if (!stays) {
+            table[hole] = table[next];
+            hole = next;
+        }
+    }
+    table[hole] = PointCount();
+    return before;
 }
 
 QPen TrackLayer::linePen(const QColor &color)
@@ -231,6 +288,7 @@ void TrackLayer::setTrack(quint8 id, const View &whole)
         uncoverAll(track);
         track.vertices.clear();
         track.occurrences.clear();
+        track.distinct = 0;
         track.tail = EndPiece();
         track.head = EndPiece();
         track.identity = view.identity;
@@ -239,10 +297,9 @@ void TrackLayer::setTrack(quint8 id, const View &whole)
             append(track, view.points[i], nullptr);
         track.end = viewEnd;
         const QPoint last = track.vertices.empty() ? QPoint() : track.vertices.back().point;
-        const quint64 lastKey = pointKey(last);
-        for (const auto &[key, count] : track.occurrences) {
-            if (count > 0 && !(key == lastKey && !track.vertices.empty()))
-                addRect(track, QRect(keyPoint(key) - QPoint(kMarkOffset, kMarkOffset),
+        for (const PointCount &entry : track.occurrences) {
+            if (entry.count > 0 && !(entry.point == last && !track.vertices.empty()))
+                addRect(track, QRect(entry.point - QPoint(kMarkOffset, kMarkOffset),
                                      QSize(kMarkSize, kMarkSize)),
                         1);
         }
@@ -265,24 +322,17 @@ void TrackLayer::setTrack(quint8 id, const View &whole)
 
 void TrackLayer::count(Track &track, const QPoint &point, int delta, TouchedList *touched)
 {
-    const quint64 key = pointKey(point);
-    auto found = track.occurrences.find(key);
-    const int before = found == track.occurrences.end() ? 0 : found->second;
-    if (touched) {
-        const bool known = std::any_of(touched->cbegin(), touched->cend(),
-                                       [key](const Touched &t) { return t.key == key; });
-        if (!known)
-            touched->append(Touched{ key, before });
+    const int before = addOccurrences(track, point, delta);
+    if (!touched)
+        return;
+    const int now = std::max(before + delta, 0);
+    for (Touched &t : *touched) {
+        if (t.point == point) {
+            t.now = now;
+            return;
+        }
     }
-    const int now = before + delta;
-    if (now <= 0) {
-        if (found != track.occurrences.end())
-            track.occurrences.erase(found);
-    } else if (found == track.occurrences.end()) {
-        track.occurrences.emplace(key, now);
-    } else {
-        found->second = now;
-    }
+    touched->append(Touched{ point, before, now });
 }
 
 void TrackLayer::dropFront(Track &track, qint64 count, TouchedList *touched)
@@ -325,34 +375,32 @@ void TrackLayer::updateMarks(Track &track, const TouchedList &touched, bool hadL
 {
     const bool hasLast = !track.vertices.empty();
     const QPoint last = hasLast ? track.vertices.back().point : QPoint();
-    const quint64 lastKey = pointKey(last);
-    const quint64 lastBeforeKey = pointKey(lastBefore);
-    auto occurrences = [&track](quint64 key) {
-        const auto found = track.occurrences.find(key);
-        return found == track.occurrences.end() ? 0 : found->second;
-    };
     // A point has a square while it occurs and is not the last point.
-    auto settle = [&](quint64 key, int before) {
-        const bool had = before > 0 && !(hadLast && key == lastBeforeKey);
-        const bool has = occurrences(key) > 0 && !(hasLast && key == lastKey);
+    auto settle = [&](const QPoint &point, int before, int now) {
+        const bool had = before > 0 && !(hadLast && point == lastBefore);
+        const bool has = now > 0 && !(hasLast && point == last);
         if (had != has)
-            addRect(track, QRect(keyPoint(key) - QPoint(kMarkOffset, kMarkOffset),
+            addRect(track, QRect(point - QPoint(kMarkOffset, kMarkOffset),
                                  QSize(kMarkSize, kMarkSize)),
                     has ? 1 : -1);
     };
     for (const Touched &t : touched)
-        settle(t.key, t.before);
+        settle(t.point, t.before, t.now);
     if (hadLast == hasLast && (!hasLast || last == lastBefore))
         return;
     // The last point moved: the old one may get its square, the new one loses it.
-    auto untouched = [&touched](quint64 key) {
+    auto untouched = [&touched](const QPoint &point) {
         return std::none_of(touched.cbegin(), touched.cend(),
-                            [key](const Touched &t) { return t.key == key; });
+                            [&point](const Touched &t) { return t.point == point; });
     };
-    if (hadLast && untouched(lastBeforeKey))
-        settle(lastBeforeKey, occurrences(lastBeforeKey));
-    if (hasLast && lastKey != lastBeforeKey && untouched(lastKey))
-        settle(lastKey, occurrences(lastKey));
+    if (hadLast && untouched(lastBefore)) {
+        const int count = occurrences(track, lastBefore);
+        settle(lastBefore, count, count);
+    }
+    if (hasLast && last != lastBefore && untouched(last)) {
+        const int count = occurrences(track, last);
+        settle(last, count, count);
+    }
 }
 
 void TrackLayer::updateEnds(Track &track)

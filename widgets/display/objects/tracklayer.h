@@ -12,7 +12,6 @@
 #include <array>
 #include <deque>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 class QColor;
@@ -173,6 +172,12 @@ private:
         std::array<quint16, kTilePixels> counts{};
         std::array<quint64, kTilePixels / 64> covered{};
     };
+    // A point value and how often it occurs among a track's points (0: a free slot).
+    struct PointCount
+    {
+        QPoint point;
+        int count = 0;
+    };
     struct Track
     {
         int slot = kNoSlot;
@@ -182,8 +187,10 @@ private:
         std::deque<Vertex> vertices;
         EndPiece tail;
         EndPiece head;
-        // How often each point value occurs among the track's points.
-        std::unordered_map<quint64, int> occurrences;
+        // How often each point value occurs among the track's points: open addressing with
+        // linear probing, at most half the slots used.
+        std::vector<PointCount> occurrences;
+        int distinct = 0;
         std::vector<std::unique_ptr<Tile>> tiles;
         int tileCount = 0;
         bool seen = false;
@@ -214,13 +221,16 @@ private:
     // The change of one point value's occurrences within a call.
     struct Touched
     {
-        quint64 key;
+        QPoint point;
         int before;
+        int now;
     };
     using TouchedList = QVarLengthArray<Touched, 16>;
 
-    static quint64 pointKey(const QPoint &point);
-    static QPoint keyPoint(quint64 key);
+    static size_t slotOf(const QPoint &point, size_t capacity);
+    static int occurrences(const Track &track, const QPoint &point);
+    // Adds delta occurrences of point and returns how often it occurred before.
+    static int addOccurrences(Track &track, const QPoint &point, int delta);
     void dropFront(Track &track, qint64 count, TouchedList *touched);
     void append(Track &track, const QPoint &point, TouchedList *touched);
     // Adds delta occurrences of point, noting in touched (if any) how often it occurred
