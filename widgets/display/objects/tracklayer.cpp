@@ -918,15 +918,27 @@ void TrackLayer::takeTransitions()
 
 void TrackLayer::recomputeDirty(QVector<QRect> *changed)
 {
-    for (int group = 0; !m_dirtyTiles.empty() && group < kMaxTracks / 8; ++group) {
-        auto &latest = m_latestOf[size_t(group)];
-        latest[0] = qint8(kNoSlot);
-        for (int bits = 1; bits < 256; ++bits) {
-            const int s = group * 8 + qCountTrailingZeroBits(uint(bits));
-            const int rest = latest[size_t(bits & (bits - 1))];
-            latest[size_t(bits)] = qint8(rest == kNoSlot || m_rank[size_t(s)] > m_rank[size_t(rest)]
-                                                 ? s
-                                                 : rest);
+    if (!m_dirtyTiles.empty()) {
+        // The places of the shown slots among them in the draw order, as bits of a mask per
+        // set of eight slots, whose highest bit gives the latest.
+        QVarLengthArray<int, kMaxTracks> shown;
+        for (int s = 0; s < kMaxTracks; ++s) {
+            if (m_rank[size_t(s)] != kNoSlot)
+                shown.append(s);
+        }
+        std::sort(shown.begin(), shown.end(),
+                  [this](int a, int b) { return m_rank[size_t(a)] < m_rank[size_t(b)]; });
+        std::array<quint64, kMaxTracks> placeBit{};
+        for (int place = 0; place < shown.size(); ++place) {
+            placeBit[size_t(shown[place])] = quint64(1) << place;
+            m_slotAt[size_t(place)] = qint8(shown[place]);
+        }
+        for (int group = 0; group < kMaxTracks / 8; ++group) {
+            auto &places = m_placeBits[size_t(group)];
+            places[0] = 0;
+            for (int set = 1; set < 256; ++set)
+                places[size_t(set)] = places[size_t(set & (set - 1))]
+                        | placeBit[size_t(group * 8 + qCountTrailingZeroBits(uint(set)))];
         }
     }
     uchar *bits = m_picture.bits();
@@ -941,19 +953,13 @@ void TrackLayer::recomputeDirty(QVector<QRect> *changed)
             for (; dirty; dirty &= dirty - 1) {
                 const int inTile = w * 64 + qCountTrailingZeroBits(dirty);
                 const size_t cell = size_t(tile) * kTilePixels + size_t(inTile);
-                // The latest in the draw order, eight slots at a time.
-                int best = kNoSlot;
-                int bestRank = kNoSlot;
-                for (quint64 cover = m_cover[cell]; cover;) {
-                    const int shift = qCountTrailingZeroBits(cover) & ~7;
-                    const int candidate =
-                            m_latestOf[size_t(shift / 8)][size_t((cover >> shift) & 0xFF)];
-                    cover &= ~(quint64(0xFF) << shift);
-                    if (m_rank[size_t(candidate)] > bestRank) {
-                        bestRank = m_rank[size_t(candidate)];
-                        best = candidate;
-                    }
-                }
+                // The latest in the draw order, from the places of eight slots at a time.
+                const quint64 cover = m_cover[cell];
+                quint64 places = 0;
+                for (int group = 0; group < kMaxTracks / 8; ++group)
+                    places |= m_placeBits[size_t(group)][size_t((cover >> (group * 8)) & 0xFF)];
+                const int best = places ? m_slotAt[size_t(63 - qCountLeadingZeroBits(places))]
+                                        : kNoSlot;
                 m_shown[cell] = qint8(best);
                 QRgb &target = reinterpret_cast<QRgb *>(
                         bits + (y0 + inTile / kTileSide) * stride)[x0 + inTile % kTileSide];

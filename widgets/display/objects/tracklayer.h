@@ -301,8 +301,10 @@ private:
     // Per slot: its place in the draw order (kNoSlot when not shown) and colour.
     std::array<int, kMaxTracks> m_rank;
     std::array<QRgb, kMaxTracks> m_color{};
-    // Per group of eight slots, for each set of them, the one latest in the draw order.
-    std::array<std::array<qint8, 256>, kMaxTracks / 8> m_latestOf{};
+    // Per group of eight slots, for each set of them, the places of those shown among the
+    // shown tracks in the draw order, a bit each; and the slot at each place.
+    std::array<std::array<quint64, 256>, kMaxTracks / 8> m_placeBits{};
+    std::array<qint8, kMaxTracks> m_slotAt{};
 
     std::vector<Request> m_requests;
     QImage m_scratch;
