@@ -194,11 +194,20 @@ void tst_TrackLayer::followsTracksFrameByFrame_data()
     QTest::addColumn<int>("tracks");
     QTest::addColumn<int>("reach");
     QTest::addColumn<int>("limit");
+    // Tracks that change places in the draw order at every frame, beyond a few neighbours.
+    QTest::addColumn<int>("moves");
+    // One in this many tracks a frame leaves at one side and comes back at the other at once
+    // (0: none): the same track jumping across, or a new one under the same id, and its place
+    // in the draw order from one end to the other.
+    QTest::addColumn<int>("reentries");
 
-    QTest::newRow("few slow tracks") << 1 << 4 << 2 << 60;
-    QTest::newRow("many crossing tracks") << 2 << 24 << 6 << 40;
-    QTest::newRow("every slot, short tracks") << 3 << 64 << 3 << 12;
-    QTest::newRow("fast tracks, long") << 4 << 16 << 25 << 200;
+    QTest::newRow("few slow tracks") << 1 << 4 << 2 << 60 << 0 << 0;
+    QTest::newRow("many crossing tracks") << 2 << 24 << 6 << 40 << 0 << 0;
+    QTest::newRow("every slot, short tracks") << 3 << 64 << 3 << 12 << 0 << 0;
+    QTest::newRow("fast tracks, long") << 4 << 16 << 25 << 200 << 0 << 0;
+    QTest::newRow("every slot, all changing places") << 5 << 64 << 4 << 30 << 40 << 0;
+    QTest::newRow("files of tracks coming back across") << 6 << 40 << 5 << 80 << 6 << 25;
+    QTest::newRow("every slot coming back at once") << 7 << 64 << 8 << 50 << 10 << 8;
 }
 
 void tst_TrackLayer::followsTracksFrameByFrame()
@@ -207,6 +216,8 @@ void tst_TrackLayer::followsTracksFrameByFrame()
     QFETCH(int, tracks);
     QFETCH(int, reach);
     QFETCH(int, limit);
+    QFETCH(int, moves);
+    QFETCH(int, reentries);
 
     QRandomGenerator random{ quint32(seed) };
     const QRect area(QPoint(-8, -8), kSize + QSize(16, 16));
@@ -238,6 +249,20 @@ void tst_TrackLayer::followsTracksFrameByFrame()
                 continue;
             }
             OwnedTrack &track = found->second;
+            if (reentries && random.bounded(reentries) == 0) {
+                const QPoint across(area.right() - (track.points.last().x() - area.left()),
+                                    track.points.last().y());
+                if (random.bounded(2))
+                    track.points.append(across);
+                else
+                    track = OwnedTrack{ { across }, qint64(random.bounded(1000)), ++identities };
+                order.removeAll(id);
+                if (random.bounded(2))
+                    order.prepend(id);
+                else
+                    order.append(id);
+                continue;
+            }
             if (random.bounded(50) == 0) {
                 track.identity = ++identities;
                 track.first = 0;
@@ -271,6 +296,8 @@ void tst_TrackLayer::followsTracksFrameByFrame()
             std::swap(next[i], next[i + 1]);
         }
         if (random.bounded(10) == 0 && !next.isEmpty())
+            next.move(random.bounded(next.size()), random.bounded(next.size()));
+        for (int m = 0; m < moves && next.size() > 1; ++m)
             next.move(random.bounded(next.size()), random.bounded(next.size()));
         order = next;
         QVector<quint8> shown = order;

@@ -213,8 +213,7 @@ void TrackLayer::setSize(const QSize &size)
     m_tilesX = (m_size.width() + kTileSide - 1) / kTileSide;
     m_tilesY = (m_size.height() + kTileSide - 1) / kTileSide;
     const size_t tiles = size_t(m_tilesX * m_tilesY);
-    m_cover.assign(tiles * kTilePixels, 0);
-    m_shown.assign(tiles * kTilePixels, qint8(kNoSlot));
+    m_covered.assign(tiles * kMaxTracks * kTileWords, 0);
     m_tileDirty.assign(tiles, 0);
     m_tileSlots.assign(size_t(m_tilesX * m_tilesY), 0);
     m_dirtyBits.assign(tiles * kTilePixels / 64, 0);
@@ -234,14 +233,13 @@ void TrackLayer::clear()
     m_freeSlots = ~quint64(0);
     m_overflow = false;
     m_rank.fill(kNoSlot);
-    std::fill(m_cover.begin(), m_cover.end(), 0);
-    std::fill(m_shown.begin(), m_shown.end(), qint8(kNoSlot));
+    m_placesStale = true;
+    std::fill(m_covered.begin(), m_covered.end(), 0);
     std::fill(m_tileSlots.begin(), m_tileSlots.end(), 0);
     std::fill(m_dirtyBits.begin(), m_dirtyBits.end(), 0);
     std::fill(m_tileDirty.begin(), m_tileDirty.end(), 0);
     std::fill(m_changedTiles.begin(), m_changedTiles.end(), 0);
     m_dirtyTiles.clear();
-    m_transitions.clear();
     m_requests.clear();
     if (!m_picture.isNull())
         m_picture.fill(Qt::transparent);
@@ -716,41 +714,44 @@ void TrackLayer::addRect(Track &track, const QRect &rect, int delta)
 void TrackLayer::coverRow(Track &track, int y, int x0, int x1, int delta)
 {
     const quint64 bit = quint64(1) << track.slot;
+    // The row lies in one word of each square's bits.
     const int row = (y % kTileSide) * kTileSide;
+    const int word = row / 64;
+    const int shift = row % 64;
     const size_t tileRow = size_t(y / kTileSide) * size_t(m_tilesX);
     for (int x = x0; x <= x1;) {
         const size_t tileIndex = tileRow + size_t(x / kTileSide);
-        const int last = std::min(x1, x - x % kTileSide + kTileSide - 1);
+        const int first = x % kTileSide;
+        const int last = std::min(x1 - x + first, kTileSide - 1);
+        x += last - first + 1;
         std::unique_ptr<Tile> &entry = track.tiles[tileIndex];
         if (!entry) {
             entry = std::make_unique<Tile>();
             ++track.tileCount;
             m_tileSlots[tileIndex] |= bit;
         }
-        Tile &tile = *entry;
-        const size_t cells = tileIndex * kTilePixels;
-        bool emptied = false;
-        for (; x <= last; ++x) {
-            const int inTile = row + x % kTileSide;
-            quint16 &count = tile.counts[size_t(inTile)];
-            const quint64 pixelBit = quint64(1) << (inTile % 64);
-            if (delta > 0) {
-                if (count++ == 0) {
-                    tile.covered[size_t(inTile / 64)] |= pixelBit;
-                    m_cover[cells + size_t(inTile)] |= bit;
-                    m_transitions.push_back(
-                            Transition{ quint32(cells + size_t(inTile)), qint8(track.slot), true });
-                }
-            } else if (--count == 0) {
-                tile.covered[size_t(inTile / 64)] &= ~pixelBit;
-                m_cover[cells + size_t(inTile)] &= ~bit;
-                m_transitions.push_back(
-                        Transition{ quint32(cells + size_t(inTile)), qint8(track.slot), false });
-                emptied = true;
+        quint16 *counts = entry->counts.data() + row;
+        // The pixels that the track comes to or leaves.
+        quint64 flips = 0;
+        if (delta > 0) {
+            for (int c = first; c <= last; ++c) {
+                if (counts[c]++ == 0)
+                    flips |= quint64(1) << (shift + c);
+            }
+        } else {
+            for (int c = first; c <= last; ++c) {
+                if (--counts[c] == 0)
+                    flips |= quint64(1) << (shift + c);
             }
         }
-        if (emptied && std::all_of(tile.covered.cbegin(), tile.covered.cend(),
-                                   [](quint64 word) { return word == 0; })) {
+        if (!flips)
+            continue;
+        quint64 *covered = coveredBits(tileIndex, track.slot);
+        covered[word] ^= flips;
+        quint64 dirty[kTileWords] = {};
+        dirty[word] = flips;
+        markDirty(tileIndex, dirty);
+        if (delta < 0 && std::all_of(covered, covered + kTileWords, [](quint64 w) { return !w; })) {
             entry.reset();
             --track.tileCount;
             m_tileSlots[tileIndex] &= ~bit;
@@ -761,51 +762,26 @@ void TrackLayer::coverRow(Track &track, int y, int x0, int x1, int delta)
 void TrackLayer::uncoverAll(Track &track)
 {
     const quint64 bit = quint64(1) << track.slot;
-    forEachCovered(track, bit, [this, bit](size_t cell) {
-        m_cover[cell] &= ~bit;
-        markDirty(cell);
-    });
-    for (size_t t = 0; t < track.tiles.size(); ++t) {
-        if (track.tiles[t]) {
-            track.tiles[t].reset();
-            m_tileSlots[t] &= ~bit;
-        }
+    for (size_t t = 0; track.tileCount && t < track.tiles.size(); ++t) {
+        if (!track.tiles[t])
+            continue;
+        quint64 *covered = coveredBits(t, track.slot);
+        markDirty(t, covered);
+        std::fill(covered, covered + kTileWords, 0);
+        track.tiles[t].reset();
+        --track.tileCount;
+        m_tileSlots[t] &= ~bit;
     }
-    track.tileCount = 0;
 }
 
-void TrackLayer::markDirty(size_t cell)
+void TrackLayer::markDirty(size_t tile, const quint64 *bits)
 {
-    quint64 &word = m_dirtyBits[cell / 64];
-    const quint64 bit = quint64(1) << (cell % 64);
-    if (word & bit)
-        return;
-    word |= bit;
-    const size_t tile = cell / kTilePixels;
+    quint64 *dirty = m_dirtyBits.data() + tile * kTileWords;
+    for (int w = 0; w < kTileWords; ++w)
+        dirty[w] |= bits[w];
     if (!m_tileDirty[tile]) {
         m_tileDirty[tile] = 1;
         m_dirtyTiles.push_back(int(tile));
-    }
-}
-
-template <typename Visit>
-void TrackLayer::forEachCovered(const Track &track, quint64 among, Visit visit) const
-{
-    if (!track.tileCount)
-        return;
-    for (size_t t = 0; t < track.tiles.size(); ++t) {
-        const Tile *tile = track.tiles[t].get();
-        if (!tile || !(m_tileSlots[t] & among))
-            continue;
-        constexpr int words = kTilePixels / 64;
-        for (int w = 0; w < words; ++w) {
-            for (quint64 bits = tile->covered[size_t(w)]; bits; bits &= bits - 1) {
-                const size_t cell = t * kTilePixels + size_t(w * 64)
-                        + size_t(qCountTrailingZeroBits(bits));
-                if (m_cover[cell] & among)
-                    visit(cell);
-            }
-        }
     }
 }
 
@@ -859,66 +835,48 @@ void TrackLayer::reorder(const std::array<int, kMaxTracks> &rank,
                 flipped[size_t(t)] |= quint64(1) << s;
         }
     }
+    if (m_rank != rank)
+        m_placesStale = true;
     m_rank = rank;
     m_color = color;
     for (int s = 0; s < kMaxTracks; ++s) {
         const quint64 bit = quint64(1) << s;
-        if (m_slotIds[size_t(s)] < 0)
+        if (m_slotIds[size_t(s)] < 0 || !((refresh & bit) || flipped[size_t(s)]))
             continue;
         const Track &track = *m_tracks[size_t(m_slotIds[size_t(s)])];
-        if (refresh & bit) {
-            forEachCovered(track, bit, [this](size_t cell) { markDirty(cell); });
-            continue;
-        }
-        // There, the track was on top and may no longer be, or may be now.
-        const int own = m_rank[size_t(s)];
-        if (flipped[size_t(s)])
-            forEachCovered(track, flipped[size_t(s)], [this, s, own](size_t cell) {
-                const int shown = m_shown[cell];
-                if (shown == kNoSlot || shown == s || own > m_rank[size_t(shown)])
-                    markDirty(cell);
-            });
-    }
-}
-
-void TrackLayer::takeTransitions()
-{
-    // A track that comes to a pixel shows there when it is later in the draw order than the
-    // one shown; one that leaves it changes it only when it was shown. Pixels whose shown
-    // track is worked out again anyway are left to that.
-    uchar *bits = m_picture.bits();
-    const qsizetype stride = m_picture.bytesPerLine();
-    for (const Transition &t : m_transitions) {
-        const size_t cell = t.cell;
-        if (m_dirtyBits[cell / 64] & (quint64(1) << (cell % 64)))
-            continue;
-        const int shown = m_shown[cell];
-        if (!t.covers) {
-            if (shown == t.slot)
-                markDirty(cell);
-            continue;
-        }
-        const int rank = m_rank[size_t(t.slot)];
-        if (rank == kNoSlot || (shown != kNoSlot && m_rank[size_t(shown)] > rank))
-            continue;
-        m_shown[cell] = t.slot;
-        const int tile = int(cell / kTilePixels);
-        const int inTile = int(cell % kTilePixels);
-        const int x = (tile % m_tilesX) * kTileSide + inTile % kTileSide;
-        const int y = (tile / m_tilesX) * kTileSide + inTile / kTileSide;
-        QRgb &target = reinterpret_cast<QRgb *>(bits + y * stride)[x];
-        const QRgb value = m_color[size_t(t.slot)];
-        if (target != value) {
-            target = value;
-            m_changedTiles[size_t(tile)] = 1;
+        for (size_t t = 0; track.tileCount && t < track.tiles.size(); ++t) {
+            if (!track.tiles[t])
+                continue;
+            const quint64 *covered = coveredBits(t, s);
+            if (refresh & bit) {
+                markDirty(t, covered);
+                continue;
+            }
+            // There, the track was on top and may no longer be, or may be now.
+            const quint64 others = m_tileSlots[t] & flipped[size_t(s)];
+            if (!others)
+                continue;
+            TileBits theirs{};
+            for (quint64 bits = others; bits; bits &= bits - 1) {
+                const quint64 *their = coveredBits(t, qCountTrailingZeroBits(bits));
+                for (int w = 0; w < kTileWords; ++w)
+                    theirs[size_t(w)] |= their[w];
+            }
+            bool any = false;
+            for (int w = 0; w < kTileWords; ++w) {
+                theirs[size_t(w)] &= covered[w];
+                any = any || theirs[size_t(w)];
+            }
+            if (any)
+                markDirty(t, theirs.data());
         }
     }
-    m_transitions.clear();
 }
 
 void TrackLayer::recomputeDirty(QVector<QRect> *changed)
 {
-    if (!m_dirtyTiles.empty()) {
+    if (!m_dirtyTiles.empty() && m_placesStale) {
+        m_placesStale = false;
         // The places of the shown slots among them in the draw order, as bits of a mask per
         // set of eight slots, whose highest bit gives the latest.
         QVarLengthArray<int, kMaxTracks> shown;
@@ -947,29 +905,46 @@ void TrackLayer::recomputeDirty(QVector<QRect> *changed)
         m_tileDirty[size_t(tile)] = 0;
         const int x0 = (tile % m_tilesX) * kTileSide;
         const int y0 = (tile / m_tilesX) * kTileSide;
+        quint64 *dirty = m_dirtyBits.data() + size_t(tile) * kTileWords;
         bool tileChanged = false;
-        for (int w = 0; w < kTilePixels / 64; ++w) {
-            quint64 &dirty = m_dirtyBits[size_t(tile) * (kTilePixels / 64) + size_t(w)];
-            for (; dirty; dirty &= dirty - 1) {
-                const int inTile = w * 64 + qCountTrailingZeroBits(dirty);
-                const size_t cell = size_t(tile) * kTilePixels + size_t(inTile);
-                // The latest in the draw order, from the places of eight slots at a time.
-                const quint64 cover = m_cover[cell];
-                quint64 places = 0;
-                for (int group = 0; group < kMaxTracks / 8; ++group)
-                    places |= m_placeBits[size_t(group)][size_t((cover >> (group * 8)) & 0xFF)];
-                const int best = places ? m_slotAt[size_t(63 - qCountLeadingZeroBits(places))]
-                                        : kNoSlot;
-                m_shown[cell] = qint8(best);
-                QRgb &target = reinterpret_cast<QRgb *>(
-                        bits + (y0 + inTile / kTileSide) * stride)[x0 + inTile % kTileSide];
-                const QRgb value = best == kNoSlot ? 0 : m_color[size_t(best)];
-                if (target != value) {
-                    target = value;
-                    tileChanged = true;
+        auto show = [&](const quint64 *pixels, QRgb value) {
+            for (int w = 0; w < kTileWords; ++w) {
+                for (quint64 word = pixels[w]; word; word &= word - 1) {
+                    const int inTile = w * 64 + qCountTrailingZeroBits(word);
+                    QRgb &target = reinterpret_cast<QRgb *>(
+                            bits + (y0 + inTile / kTileSide) * stride)[x0 + inTile % kTileSide];
+                    if (target != value) {
+                        target = value;
+                        tileChanged = true;
+                    }
                 }
             }
+        };
+        // The tracks of the square from the latest in the draw order down, each shown where
+        // it covers a pixel still to be worked out; transparent where none does.
+        const quint64 present = m_tileSlots[size_t(tile)];
+        quint64 places = 0;
+        for (int group = 0; group < kMaxTracks / 8; ++group)
+            places |= m_placeBits[size_t(group)][size_t((present >> (group * 8)) & 0xFF)];
+        for (; places; places &= ~(quint64(1) << (63 - qCountLeadingZeroBits(places)))) {
+            const int slot = m_slotAt[size_t(63 - qCountLeadingZeroBits(places))];
+            const quint64 *covered = coveredBits(size_t(tile), slot);
+            TileBits shown;
+            bool any = false;
+            bool left = false;
+            for (int w = 0; w < kTileWords; ++w) {
+                shown[size_t(w)] = dirty[w] & covered[w];
+                dirty[w] &= ~covered[w];
+                any = any || shown[size_t(w)];
+                left = left || dirty[w];
+            }
+            if (any)
+                show(shown.data(), m_color[size_t(slot)]);
+            if (!left)
+                break;
         }
+        show(dirty, 0);
+        std::fill(dirty, dirty + kTileWords, 0);
         if (tileChanged)
             m_changedTiles[size_t(tile)] = 1;
     }
@@ -1042,7 +1017,6 @@ bool TrackLayer::update(const QVector<quint8> &order, const QVector<QRgb> &color
     requestPieces();
     drawRequests();
     reorder(rank, color);
-    takeTransitions();
     recomputeDirty(changed);
     return true;
 }

@@ -165,12 +165,14 @@ private:
         QPoint next;
         ShapeUse piece;
     };
-    // How many pieces and squares of one track cover each pixel of a square of the picture,
-    // and a bit for each pixel they cover.
+    static constexpr int kTileWords = kTilePixels / 64;
+    // Pixels of a square of the picture, a bit each (bit b of word w: the pixel at w * 64 + b,
+    // its row times the side plus its column).
+    using TileBits = std::array<quint64, kTileWords>;
+    // How many pieces and squares of one track cover each pixel of a square of the picture.
     struct Tile
     {
         std::array<quint16, kTilePixels> counts{};
-        std::array<quint64, kTilePixels / 64> covered{};
     };
     // A point value and how often it occurs among a track's points (0: a free slot).
     struct PointCount
@@ -254,16 +256,16 @@ private:
     void addRect(Track &track, const QRect &rect, int delta);
     // Adds delta to the counts of the track's pixels x0 to x1 of row y.
     void coverRow(Track &track, int y, int x0, int x1, int delta);
-    void markDirty(size_t cell);
+    quint64 *coveredBits(size_t tile, int slot)
+    {
+        return m_covered.data() + (tile * kMaxTracks + size_t(slot)) * kTileWords;
+    }
+    // Marks the pixels of bits of the square to be shown afresh.
+    void markDirty(size_t tile, const quint64 *bits);
     void reorder(const std::array<int, kMaxTracks> &rank,
                  const std::array<QRgb, kMaxTracks> &color);
-    // Visits the pixels the track covers where a track of among covers them too (every one
-    // when among holds the track).
-    template <typename Visit>
-    void forEachCovered(const Track &track, quint64 among, Visit visit) const;
     // Takes every piece and square of the track away.
     void uncoverAll(Track &track);
-    void takeTransitions();
     void recomputeDirty(QVector<QRect> *changed);
 
     QSize m_size;
@@ -275,24 +277,13 @@ private:
     quint64 m_freeSlots = ~quint64(0);
     bool m_overflow = false;
 
-    // Per pixel, square by square of the picture (a cell: the square's index times its
-    // pixels, plus the pixel's row times its side, plus its column): the slots of the tracks
-    // that cover it, and the slot it shows.
-    std::vector<quint64> m_cover;
-    std::vector<qint8> m_shown;
-    // Per square of the picture, the slots of the tracks that cover a pixel of it.
+    // Per square of the picture, the slots of the tracks that cover a pixel of it, and per
+    // slot the pixels of the square its track covers (TileBits, by square and slot).
     std::vector<quint64> m_tileSlots;
+    std::vector<quint64> m_covered;
     QImage m_picture;
-    // A track that came to a pixel or left it, since the last update.
-    struct Transition
-    {
-        quint32 cell;
-        qint8 slot;
-        bool covers;
-    };
-    std::vector<Transition> m_transitions;
-    // Pixels whose shown track is to be worked out again (a bit per cell), and the squares
-    // that hold them, each once.
+    // Pixels whose shown track is to be worked out again (TileBits per square), and the
+    // squares that hold them, each once; the squares whose pixels changed.
     std::vector<quint64> m_dirtyBits;
     std::vector<quint8> m_tileDirty;
     std::vector<int> m_dirtyTiles;
@@ -305,6 +296,7 @@ private:
     // shown tracks in the draw order, a bit each; and the slot at each place.
     std::array<std::array<quint64, 256>, kMaxTracks / 8> m_placeBits{};
     std::array<qint8, kMaxTracks> m_slotAt{};
+    bool m_placesStale = true;
 
     std::vector<Request> m_requests;
     QImage m_scratch;
