@@ -877,8 +877,8 @@ void TrackLayer::recomputeDirty(QVector<QRect> *changed)
 {
     if (!m_dirtyTiles.empty() && m_placesStale) {
         m_placesStale = false;
-        // The places of the shown slots among them in the draw order, as bits of a mask per
-        // set of eight slots, whose highest bit gives the latest.
+        // The places of the shown slots among them in the draw order, a bit each, whose
+        // highest in a set of slots gives the latest of them.
         QVarLengthArray<int, kMaxTracks> shown;
         for (int s = 0; s < kMaxTracks; ++s) {
             if (m_rank[size_t(s)] != kNoSlot)
@@ -886,17 +886,10 @@ void TrackLayer::recomputeDirty(QVector<QRect> *changed)
         }
         std::sort(shown.begin(), shown.end(),
                   [this](int a, int b) { return m_rank[size_t(a)] < m_rank[size_t(b)]; });
-        std::array<quint64, kMaxTracks> placeBit{};
+        m_placeBit.fill(0);
         for (int place = 0; place < shown.size(); ++place) {
-            placeBit[size_t(shown[place])] = quint64(1) << place;
+            m_placeBit[size_t(shown[place])] = quint64(1) << place;
             m_slotAt[size_t(place)] = qint8(shown[place]);
-        }
-        for (int group = 0; group < kMaxTracks / 8; ++group) {
-            auto &places = m_placeBits[size_t(group)];
-            places[0] = 0;
-            for (int set = 1; set < 256; ++set)
-                places[size_t(set)] = places[size_t(set & (set - 1))]
-                        | placeBit[size_t(group * 8 + qCountTrailingZeroBits(uint(set)))];
         }
     }
     uchar *bits = m_picture.bits();
@@ -924,8 +917,8 @@ void TrackLayer::recomputeDirty(QVector<QRect> *changed)
         // it covers a pixel still to be worked out; transparent where none does.
         const quint64 present = m_tileSlots[size_t(tile)];
         quint64 places = 0;
-        for (int group = 0; group < kMaxTracks / 8; ++group)
-            places |= m_placeBits[size_t(group)][size_t((present >> (group * 8)) & 0xFF)];
+        for (quint64 rest = present; rest; rest &= rest - 1)
+            places |= m_placeBit[size_t(qCountTrailingZeroBits(rest))];
         for (; places; places &= ~(quint64(1) << (63 - qCountLeadingZeroBits(places)))) {
             const int slot = m_slotAt[size_t(63 - qCountLeadingZeroBits(places))];
             const quint64 *covered = coveredBits(size_t(tile), slot);

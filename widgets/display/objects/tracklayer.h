@@ -292,9 +292,9 @@ private:
     // Per slot: its place in the draw order (kNoSlot when not shown) and colour.
     std::array<int, kMaxTracks> m_rank;
     std::array<QRgb, kMaxTracks> m_color{};
-    // Per group of eight slots, for each set of them, the places of those shown among the
-    // shown tracks in the draw order, a bit each; and the slot at each place.
-    std::array<std::array<quint64, 256>, kMaxTracks / 8> m_placeBits{};
+    // Per slot, its place among the shown tracks in the draw order as a bit (0 when not
+    // shown); and the slot at each place.
+    std::array<quint64, kMaxTracks> m_placeBit{};
     std::array<qint8, kMaxTracks> m_slotAt{};
     bool m_placesStale = true;
 
