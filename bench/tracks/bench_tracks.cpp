@@ -5,7 +5,7 @@
 // the road's end is out of sight for a second and comes back under its
 // id), its objects as the radar client re-emits them, ranges in the
 // radar's 0.064-m steps. The scheme is drawn vertically at 522 x 602 px, as
-// in the full-load benchmark of the whole program. Once the tracks have
+// in the full-load benchmark of the whole program, unless told otherwise. Once the tracks have
 // filled, every frame runs the scheme's three track steps: the tracks take
 // the frame's objects (SchemeTracks::update), the track layer takes the
 // tracks and the draw order (TrackLayer::setTrack, TrackLayer::update), and
@@ -13,9 +13,14 @@
 // underlay copied there and the layer's picture drawn over it. Prints the
 // median microseconds of each step and what the paints drew again.
 //
-//   bench_tracks [--scene NAME|all] [--frames N] [--cold MB] [--changed-tiles]
+//   bench_tracks [--scene NAME|all] [--size WxH] [--horizontal] [--frames N]
+//                [--cold MB] [--changed-tiles]
 //     --scene NAME       the road scene: straight (the default), flowing, jam,
 //                        capacity, rush, or all of them in turn
+//     --size WxH         the scheme's size in pixels (default 522x602; the paint
+//                        benchmark's scheme is 840x408)
+//     --horizontal       the road drawn horizontally, as the scheme draws it by
+//                        default
 //     --frames N         measured frames (default 400)
 //     --cold MB          between frames, writes a buffer of MB megabytes (default
 //                        8), so that every frame starts with the caches holding
@@ -49,8 +54,8 @@
 
 namespace {
 
-constexpr int kWidth = 522;
-constexpr int kHeight = 602;
+constexpr int kDefaultWidth = 522;
+constexpr int kDefaultHeight = 602;
 constexpr int kDefaultFrames = 400;
 constexpr int kDefaultColdMegabytes = 8;
 // Frames before the measurement: the longest track has reached its limit.
@@ -58,31 +63,31 @@ constexpr int kFillFrames = SchemeTracks::kMaxTrackPoints + 100;
 // Of those, the last ones also go through the layer.
 constexpr int kLayerWarmUpFrames = 20;
 
-// The scheme's mapping of the default road drawn vertically.
-SchemeMapping schemeMapping()
+// The scheme's mapping of the default road.
+SchemeMapping schemeMapping(const QSize &size, bool vertical)
 {
     SchemeLayout layout;
-    layout.setDrawVertical(true);
+    layout.setDrawVertical(vertical);
     RoadBuilder builder(nullptr);
     QObject::connect(&builder, &RoadBuilder::applyingRoadStarted,
                      [&layout](const QRectF &dimensions, const QPointF &) {
                          layout.setRoadExtents(dimensions);
                      });
     builder.setRoadConfig(RoadDocuments::defaultRoad());
-    layout.recalculate(kWidth, kHeight);
+    layout.recalculate(size.width(), size.height());
     return layout.mapping();
 }
 
 // The layers beneath the tracks: an opaque picture with some detail.
-QImage underlayImage()
+QImage underlayImage(const QSize &size)
 {
-    QImage image(kWidth, kHeight, QImage::Format_RGB32);
+    QImage image(size, QImage::Format_RGB32);
     image.fill(QColor(40, 44, 52));
     QPainter painter(&image);
     painter.setPen(QColor(200, 200, 200));
-    for (int y = 0; y < kHeight; y += 37)
-        painter.drawLine(0, y, kWidth, y);
-    painter.drawLine(kWidth / 2, 0, kWidth / 2, kHeight);
+    for (int y = 0; y < size.height(); y += 37)
+        painter.drawLine(0, y, size.width(), y);
+    painter.drawLine(size.width() / 2, 0, size.width() / 2, size.height());
     return image;
 }
 
@@ -181,9 +186,26 @@ double median(std::vector<double> values)
 struct Options
 {
     int frames = kDefaultFrames;
+    QSize size{ kDefaultWidth, kDefaultHeight };
+    bool vertical = true;
     int coldMegabytes = 0;
     bool checkTiles = false;
 };
+
+// A size written as WxH, e.g. 840x408.
+bool sizeOf(const QString &text, QSize *size)
+{
+    const QStringList parts = text.split(QLatin1Char('x'));
+    bool wide = false;
+    bool high = false;
+    const QSize parsed(parts.size() == 2 ? parts.at(0).toInt(&wide) : 0,
+                       parts.size() == 2 ? parts.at(1).toInt(&high) : 0);
+    if (!wide || !high || parsed.width() < 1 || parsed.height() < 1 || parsed.width() > 8192
+        || parsed.height() > 8192)
+        return false;
+    *size = parsed;
+    return true;
+}
 
 // The measurement of one scene; `name` is what the first line calls it.
 void run(QTextStream &out, RoadScene::Kind kind, const QString &name, const Options &options)
@@ -191,8 +213,8 @@ void run(QTextStream &out, RoadScene::Kind kind, const QString &name, const Opti
     const int frames = options.frames;
     std::vector<quint64> coldBuffer(size_t(options.coldMegabytes) * 1024 * 1024 / sizeof(quint64));
 
-    const SchemeMapping mapping = schemeMapping();
-    const QImage underlay = underlayImage();
+    const SchemeMapping mapping = schemeMapping(options.size, options.vertical);
+    const QImage underlay = underlayImage(options.size);
     QImage picture(underlay.size(), underlay.format());
     SchemeTracks tracks;
     TrackLayer layer;
@@ -248,14 +270,17 @@ void run(QTextStream &out, RoadScene::Kind kind, const QString &name, const Opti
         points += tracks.widgetTrackSize(id);
 
     const auto us = [](double value) { return QString::number(value, 'f', 1) + " us"; };
-    out << "tracks of the " << name << " scene, " << kWidth << " x " << kHeight << " px drawn "
-        << "vertically, " << frame.order.size() << " tracks of " << points << " points in all, "
+    const int width = options.size.width();
+    const int height = options.size.height();
+    out << "tracks of the " << name << " scene, " << width << " x " << height << " px drawn "
+        << (options.vertical ? "vertically, " : "horizontally, ")
+        << frame.order.size() << " tracks of " << points << " points in all, "
         << frames << " frames"
         << (options.coldMegabytes > 0 ? QStringLiteral(", cold caches") : QString()) << "\n";
     out << "  tracks take the objects: " << us(median(tracksUs)) << "\n";
     out << "  layer takes the tracks and the order: " << us(median(piecesUs)) << "\n";
     out << "  frame picture drawn where the layer changed: " << us(median(paintUs)) << " (drawn again: "
-        << QString::number(100.0 * pixels / (double(frames) * kWidth * kHeight), 'f', 1)
+        << QString::number(100.0 * pixels / (double(frames) * width * height), 'f', 1)
         << " % of the picture in " << QString::number(double(rects) / frames, 'f', 1)
         << " rectangles a frame, whole in " << whole << " frames)\n";
     if (options.checkTiles) {
@@ -280,6 +305,11 @@ int main(int argc, char *argv[])
     for (int i = 1; i < arguments.size(); ++i) {
         if (arguments.at(i) == QLatin1String("--frames") && i + 1 < arguments.size()) {
             options.frames = std::max(1, arguments.at(++i).toInt());
+        } else if (arguments.at(i) == QLatin1String("--size") && i + 1 < arguments.size()
+                   && sizeOf(arguments.at(i + 1), &options.size)) {
+            ++i;
+        } else if (arguments.at(i) == QLatin1String("--horizontal")) {
+            options.vertical = false;
         } else if (arguments.at(i) == QLatin1String("--changed-tiles")) {
             options.checkTiles = true;
         } else if (arguments.at(i) == QLatin1String("--cold")) {
@@ -291,7 +321,8 @@ int main(int argc, char *argv[])
             ++i;
         } else {
             QTextStream(stderr) << "usage: bench_tracks [--scene " << SceneFeed::sceneChoices()
-                                << "] [--frames N] [--cold MB] [--changed-tiles]\n";
+                                << "] [--size WxH] [--horizontal] [--frames N] [--cold MB]"
+                                   " [--changed-tiles]\n";
             return 2;
         }
     }

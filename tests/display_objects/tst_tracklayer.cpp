@@ -90,6 +90,8 @@ private slots:
     void followsTracksFrameByFrame();
     void leavesWhatItCannotShow_data();
     void leavesWhatItCannotShow();
+    void keepsPiecesByForm_data();
+    void keepsPiecesByForm();
     void newSizeForgetsTheTracks();
     void showsTheLastPointsOfALongTrack();
 };
@@ -192,11 +194,20 @@ void tst_TrackLayer::followsTracksFrameByFrame_data()
     QTest::addColumn<int>("tracks");
     QTest::addColumn<int>("reach");
     QTest::addColumn<int>("limit");
+    // Tracks that change places in the draw order at every frame, beyond a few neighbours.
+    QTest::addColumn<int>("moves");
+    // One in this many tracks a frame leaves at one side and comes back at the other at once
+    // (0: none): the same track jumping across, or a new one under the same id, and its place
+    // in the draw order from one end to the other.
+    QTest::addColumn<int>("reentries");
 
-    QTest::newRow("few slow tracks") << 1 << 4 << 2 << 60;
-    QTest::newRow("many crossing tracks") << 2 << 24 << 6 << 40;
-    QTest::newRow("every slot, short tracks") << 3 << 64 << 3 << 12;
-    QTest::newRow("fast tracks, long") << 4 << 16 << 25 << 200;
+    QTest::newRow("few slow tracks") << 1 << 4 << 2 << 60 << 0 << 0;
+    QTest::newRow("many crossing tracks") << 2 << 24 << 6 << 40 << 0 << 0;
+    QTest::newRow("every slot, short tracks") << 3 << 64 << 3 << 12 << 0 << 0;
+    QTest::newRow("fast tracks, long") << 4 << 16 << 25 << 200 << 0 << 0;
+    QTest::newRow("every slot, all changing places") << 5 << 64 << 4 << 30 << 40 << 0;
+    QTest::newRow("files of tracks coming back across") << 6 << 40 << 5 << 80 << 6 << 25;
+    QTest::newRow("every slot coming back at once") << 7 << 64 << 8 << 50 << 10 << 8;
 }
 
 void tst_TrackLayer::followsTracksFrameByFrame()
@@ -205,6 +216,8 @@ void tst_TrackLayer::followsTracksFrameByFrame()
     QFETCH(int, tracks);
     QFETCH(int, reach);
     QFETCH(int, limit);
+    QFETCH(int, moves);
+    QFETCH(int, reentries);
 
     QRandomGenerator random{ quint32(seed) };
     const QRect area(QPoint(-8, -8), kSize + QSize(16, 16));
@@ -236,6 +249,20 @@ void tst_TrackLayer::followsTracksFrameByFrame()
                 continue;
             }
             OwnedTrack &track = found->second;
+            if (reentries && random.bounded(reentries) == 0) {
+                const QPoint across(area.right() - (track.points.last().x() - area.left()),
+                                    track.points.last().y());
+                if (random.bounded(2))
+                    track.points.append(across);
+                else
+                    track = OwnedTrack{ { across }, qint64(random.bounded(1000)), ++identities };
+                order.removeAll(id);
+                if (random.bounded(2))
+                    order.prepend(id);
+                else
+                    order.append(id);
+                continue;
+            }
             if (random.bounded(50) == 0) {
                 track.identity = ++identities;
                 track.first = 0;
@@ -269,6 +296,8 @@ void tst_TrackLayer::followsTracksFrameByFrame()
             std::swap(next[i], next[i + 1]);
         }
         if (random.bounded(10) == 0 && !next.isEmpty())
+            next.move(random.bounded(next.size()), random.bounded(next.size()));
+        for (int m = 0; m < moves && next.size() > 1; ++m)
             next.move(random.bounded(next.size()), random.bounded(next.size()));
         order = next;
         QVector<quint8> shown = order;
@@ -351,6 +380,84 @@ void tst_TrackLayer::leavesWhatItCannotShow()
         layer.setTrack(entry.first, viewOf(entry.second));
     QVERIFY(layer.update(order, colors, &changed));
     QCOMPARE(layer.picture(), drawnAfresh(kSize, owned, order, colors));
+}
+
+void tst_TrackLayer::keepsPiecesByForm_data()
+{
+    QTest::addColumn<QVector<QPoint>>("points");
+
+    // A zigzag of one form over the whole picture, its rows in and out over every edge.
+    QVector<QPoint> zigzag;
+    for (int row = -3; row * 9 < kSize.height() + 12; ++row) {
+        for (int x = -12; x < kSize.width() + 12; x += 7)
+            zigzag.append(QPoint(row % 2 ? kSize.width() - x : x, row * 9 + (x / 7 % 2) * 4));
+    }
+    QTest::newRow("one form over the edges") << zigzag;
+
+    // Steps at the longest kept and one pixel longer, so that forms kept and forms drawn each
+    // time alternate.
+    const int most = TrackLayer::kMostKeptStep;
+    QVector<QPoint> limit{ QPoint(5, 5) };
+    const QPoint steps[] = { { most, 1 }, { -most, most }, { most + 1, 0 }, { 0, -most - 1 },
+                             { most, -most }, { -most - 1, most + 1 }, { 1, most } };
+    for (int i = 0; i < 60; ++i) {
+        const QPoint step = steps[i % 7];
+        QPoint next = limit.last() + step;
+        if (!QRect(QPoint(-20, -20), kSize + QSize(40, 40)).contains(next))
+            next = limit.last() - step;
+        limit.append(next);
+    }
+    QTest::newRow("steps at the longest kept") << limit;
+
+    // More forms than the layer keeps, in one track: the forms are let go while pieces still
+    // show them.
+    QRandomGenerator random(23);
+    QVector<QPoint> many{ QPoint(80, 60) };
+    const QRect area(QPoint(0, 0), kSize);
+    while (many.size() < 2 * TrackLayer::kKeptForms) {
+        const QPoint step(random.bounded(-40, 41), random.bounded(-40, 41));
+        many.append(area.contains(many.last() + step) ? many.last() + step : many.last() - step);
+    }
+    QTest::newRow("more forms than kept") << many;
+}
+
+void tst_TrackLayer::keepsPiecesByForm()
+{
+    QFETCH(QVector<QPoint>, points);
+
+    // Taken up whole, the track shows as drawn afresh; then it loses its front and grows
+    // again by steps, pieces coming and going under forms kept, let go and kept again.
+    const QVector<quint8> order{ 9, 4 };
+    const QVector<QRgb> colors{ qRgb(20, 220, 90), qRgb(240, 30, 200) };
+    std::map<quint8, OwnedTrack> owned;
+    owned[9] = OwnedTrack{ points, 0, 1 };
+    // A second track of the same forms a few pixels off, drawn over the first: its last
+    // points, and those the first loses.
+    QVector<QPoint> moved = points.mid(std::max(0, points.size() - 40));
+    for (QPoint &point : moved)
+        point += QPoint(3, -2);
+    owned[4] = OwnedTrack{ moved, 0, 2 };
+    TrackLayer layer;
+    layer.setSize(kSize);
+    for (int step = 0; !owned[9].points.isEmpty(); ++step) {
+        for (const auto &entry : owned)
+            layer.setTrack(entry.first, viewOf(entry.second));
+        QVERIFY(layer.update(order, colors, nullptr));
+        const QImage expected = drawnAfresh(kSize, owned, order, colors);
+        QVERIFY2(layer.picture() == expected,
+                 qPrintable(QStringLiteral("step %1: %2")
+                                    .arg(step)
+                                    .arg(firstDifference(layer.picture(), expected))));
+        // The first track loses up to a few hundred points at its front, the second gains
+        // them at its back.
+        OwnedTrack &first = owned[9];
+        const int lost = std::min<int>(first.points.size(), 1 + step * 37 % 250);
+        OwnedTrack &second = owned[4];
+        for (int i = 0; i < lost; ++i)
+            second.points.append(first.points.at(i) + QPoint(3, -2));
+        first.points.remove(0, lost);
+        first.first += lost;
+    }
 }
 
 void tst_TrackLayer::newSizeForgetsTheTracks()

@@ -12,7 +12,6 @@
 #include <array>
 #include <deque>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 class QColor;
@@ -30,7 +29,9 @@ class QPolygon;
 // The painter draws every pixel. A polyline covers the pixels of its pieces, one per point
 // between two others (the point's two segments with flat ends) and one at each end (the end
 // segment with its cap's square as a straight extension); a piece is drawn once, when it
-// comes, into a scratch picture, and kept as the runs of pixels it covers. The layer counts
+// comes, into a scratch picture, and kept as the runs of pixels it covers. Pieces of one form
+// (the same steps to and from their point) cover the same pixels about their points, so the
+// runs of a short piece serve every later piece of its form without drawing. The layer counts
 // per pixel how many pieces and squares of each track cover it and shows there the colour of
 // the track latest in the draw order that covers it: what drawing the tracks one over the
 // other in opaque colours gives. A new point adds a piece and a square, a point gone takes
@@ -53,6 +54,11 @@ public:
     // Points of a track the layer shows at most: of a longer one, the last ones (the owners
     // keep 1000). A pixel is covered by at most two pieces and squares a point.
     static constexpr int kMaxPoints = 30000;
+    // Forms of pieces (the steps to and from a point, each at most kMostKeptStep px in each
+    // direction) whose pixels the layer keeps at most, to give them to the next piece of the
+    // same form without drawing it.
+    static constexpr int kKeptForms = 4096;
+    static constexpr int kMostKeptStep = 48;
 
     // A track as its owner keeps it: its points (read during the call only), the absolute
     // index of the first one (how many points the track has lost from its front), and an
@@ -112,32 +118,67 @@ private:
         int x0;
         int x1;
     };
-    using Runs = QVarLengthArray<Run, 6>;
+    // The pixels a piece covers, as runs relative to the piece's point; pieces of the same
+    // form (the same steps to and from their point) cover the same pixels about it, so that
+    // they share one shape, kept in a table of shapes by form while the table has room. A
+    // shape of its own (a long piece, one that reaches out of the picture) holds its runs in
+    // the picture's coordinates, within the picture.
+    struct Shape
+    {
+        int uses = 0;
+        bool cached = false;
+        bool absolute = false;
+        std::vector<Run> runs;
+    };
+    // A piece's use of a shape: the shape goes with its last use once the table has let it
+    // go.
+    class ShapeUse
+    {
+    public:
+        ShapeUse() = default;
+        explicit ShapeUse(Shape *shape);
+        ShapeUse(const ShapeUse &other);
+        ShapeUse(ShapeUse &&other) noexcept;
+        ShapeUse &operator=(ShapeUse other) noexcept;
+        ~ShapeUse();
+        void reset();
+        const Shape *get() const { return m_shape; }
+        explicit operator bool() const { return m_shape != nullptr; }
+
+    private:
+        Shape *m_shape = nullptr;
+    };
     // A point of the track that differs from the one before it, the number of the track's
-    // points in a row it stands for, and the runs of its piece once it has one (while it lies
-    // between two others).
+    // points in a row it stands for, and the shape of its piece once it has one (while it
+    // lies between two others).
     struct Vertex
     {
         QPoint point;
         int count = 1;
-        bool pieced = false;
-        Runs piece;
+        ShapeUse piece;
     };
     // A piece at an end of the track: the end point and its neighbour it was drawn from.
     struct EndPiece
     {
         bool wanted = false;
-        bool made = false;
         QPoint end;
         QPoint next;
-        Runs piece;
+        ShapeUse piece;
     };
-    // How many pieces and squares of one track cover each pixel of a square of the picture,
-    // and a bit for each pixel they cover.
+    static constexpr int kTileWords = kTilePixels / 64;
+    // Pixels of a square of the picture, a bit each (bit b of word w: the pixel at w * 64 + b,
+    // its row times the side plus its column).
+    using TileBits = std::array<quint64, kTileWords>;
+    // How many pieces and squares of one track cover each pixel of a square of the picture.
     struct Tile
     {
         std::array<quint16, kTilePixels> counts{};
-        std::array<quint64, kTilePixels / 64> covered{};
+    };
+    // A point value and how often it occurs among a track's points (0: a free slot).
+    struct PointCount
+    {
+        QPoint point;
+        int count = 0;
     };
     struct Track
     {
@@ -148,35 +189,50 @@ private:
         std::deque<Vertex> vertices;
         EndPiece tail;
         EndPiece head;
-        // How often each point value occurs among the track's points.
-        std::unordered_map<quint64, int> occurrences;
+        // How often each point value occurs among the track's points: open addressing with
+        // linear probing, at most half the slots used.
+        std::vector<PointCount> occurrences;
+        int distinct = 0;
         std::vector<std::unique_ptr<Tile>> tiles;
         int tileCount = 0;
         bool seen = false;
     };
     enum class Kind { Interior, Tail, Head };
-    // A piece to draw: its polyline, the part of the picture it can reach, and where in the
-    // scratch picture it is drawn.
+    // A piece to draw: its point, its polyline and the part of the picture it can reach
+    // (relative to its point when its form is kept, else in the picture), the key of its form
+    // in the table of shapes (0 for a shape of its own), where in the scratch picture it is
+    // drawn and the shape it draws (none when it takes one drawn before).
     struct Request
     {
         Track *track;
         Kind kind;
         int index;
+        QPoint origin;
         QPointF points[3];
         QRect bounds;
         QRect cell;
+        quint64 key;
+        Shape *shape;
         bool clipped;
+    };
+    struct CachedShape
+    {
+        quint64 key = 0;
+        Shape *shape = nullptr;
     };
     // The change of one point value's occurrences within a call.
     struct Touched
     {
-        quint64 key;
+        QPoint point;
         int before;
+        int now;
     };
     using TouchedList = QVarLengthArray<Touched, 16>;
 
-    static quint64 pointKey(const QPoint &point);
-    static QPoint keyPoint(quint64 key);
+    static size_t slotOf(const QPoint &point, size_t capacity);
+    static int occurrences(const Track &track, const QPoint &point);
+    // Adds delta occurrences of point and returns how often it occurred before.
+    static int addOccurrences(Track &track, const QPoint &point, int delta);
     void dropFront(Track &track, qint64 count, TouchedList *touched);
     void append(Track &track, const QPoint &point, TouchedList *touched);
     // Adds delta occurrences of point, noting in touched (if any) how often it occurred
@@ -186,23 +242,30 @@ private:
                      const QPoint &lastBefore);
     void updateEnds(Track &track);
     void requestPieces();
-    void request(Track &track, Kind kind, int index, const QPointF &a, const QPointF &b,
-                 const QPointF &c);
+    // Gives the piece its shape from the table when the table holds its form, else asks for
+    // it to be drawn.
+    void request(Track &track, Kind kind, int index, const QPoint &origin, const QPoint &a,
+                 const QPoint &c);
+    static ShapeUse &pieceOf(const Request &r);
     void drawRequests();
-    void addRuns(Track &track, const Runs &runs, int delta);
+    Shape *cachedShape(quint64 key) const;
+    Shape *cacheShape(quint64 key, Shape *shape);
+    void clearShapes();
+    // Adds delta to the counts of the pixels the piece of the shape at origin covers.
+    void addRuns(Track &track, const Shape &shape, const QPoint &origin, int delta);
     void addRect(Track &track, const QRect &rect, int delta);
     // Adds delta to the counts of the track's pixels x0 to x1 of row y.
     void coverRow(Track &track, int y, int x0, int x1, int delta);
-    void markDirty(size_t cell);
+    quint64 *coveredBits(size_t tile, int slot)
+    {
+        return m_covered.data() + (tile * kMaxTracks + size_t(slot)) * kTileWords;
+    }
+    // Marks the pixels of bits of the square to be shown afresh.
+    void markDirty(size_t tile, const quint64 *bits);
     void reorder(const std::array<int, kMaxTracks> &rank,
                  const std::array<QRgb, kMaxTracks> &color);
-    // Visits the pixels the track covers where a track of among covers them too (every one
-    // when among holds the track).
-    template <typename Visit>
-    void forEachCovered(const Track &track, quint64 among, Visit visit) const;
     // Takes every piece and square of the track away.
     void uncoverAll(Track &track);
-    void takeTransitions();
     void recomputeDirty(QVector<QRect> *changed);
 
     QSize m_size;
@@ -214,24 +277,13 @@ private:
     quint64 m_freeSlots = ~quint64(0);
     bool m_overflow = false;
 
-    // Per pixel, square by square of the picture (a cell: the square's index times its
-    // pixels, plus the pixel's row times its side, plus its column): the slots of the tracks
-    // that cover it, and the slot it shows.
-    std::vector<quint64> m_cover;
-    std::vector<qint8> m_shown;
-    // Per square of the picture, the slots of the tracks that cover a pixel of it.
+    // Per square of the picture, the slots of the tracks that cover a pixel of it, and per
+    // slot the pixels of the square its track covers (TileBits, by square and slot).
     std::vector<quint64> m_tileSlots;
+    std::vector<quint64> m_covered;
     QImage m_picture;
-    // A track that came to a pixel or left it, since the last update.
-    struct Transition
-    {
-        quint32 cell;
-        qint8 slot;
-        bool covers;
-    };
-    std::vector<Transition> m_transitions;
-    // Pixels whose shown track is to be worked out again (a bit per cell), and the squares
-    // that hold them, each once.
+    // Pixels whose shown track is to be worked out again (TileBits per square), and the
+    // squares that hold them, each once; the squares whose pixels changed.
     std::vector<quint64> m_dirtyBits;
     std::vector<quint8> m_tileDirty;
     std::vector<int> m_dirtyTiles;
@@ -240,9 +292,15 @@ private:
     // Per slot: its place in the draw order (kNoSlot when not shown) and colour.
     std::array<int, kMaxTracks> m_rank;
     std::array<QRgb, kMaxTracks> m_color{};
-    // Per group of eight slots, for each set of them, the one latest in the draw order.
-    std::array<std::array<qint8, 256>, kMaxTracks / 8> m_latestOf{};
+    // Per slot, its place among the shown tracks in the draw order as a bit (0 when not
+    // shown); and the slot at each place.
+    std::array<quint64, kMaxTracks> m_placeBit{};
+    std::array<qint8, kMaxTracks> m_slotAt{};
+    bool m_placesStale = true;
 
     std::vector<Request> m_requests;
     QImage m_scratch;
+    // The shapes by the keys of their forms, open addressing with linear probing.
+    std::vector<CachedShape> m_shapes;
+    int m_shapeCount = 0;
 };
