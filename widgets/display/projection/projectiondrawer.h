@@ -1,5 +1,6 @@
 #pragma once
 
+#include "labelglyphs.h"
 #include "lanebounds.h"
 #include "radarposition.h"
 #include "rawroadobject.h"
@@ -367,6 +368,8 @@ private:
     QFont m_badgeFont;
     QFont m_textFont;
     QFontMetrics m_textMetrics{ QFont() };
+    // The labels' texts as glyph runs, laid without the text layout where that is exact.
+    mutable LabelGlyphs m_labelGlyphs;
     // Badges by id and palette entry, raw points by palette entry, drawn
     // once and copied at every paint.
     mutable QHash<quint32, QImage> m_badgeSprites;

@@ -58,6 +58,7 @@ void ProjectionDrawer::setLabelScale(double scale)
     m_textFont = m_badgeFont;
     m_textFont.setPixelSize(std::max(1, int(scale * kTextFontPixels)));
     m_textMetrics = QFontMetrics(m_textFont);
+    m_labelGlyphs.setFont(m_textFont);
     m_badgeSprites.clear();
 }
 
@@ -310,7 +311,10 @@ void ProjectionDrawer::drawObject(QPainter &painter, const RoadObject &object, b
     // The label: the text vertically centred in its box, on a filled
     // rectangle a little larger than the text.
     const QString label = labelText(object);
-    const int textWidth = m_textMetrics.horizontalAdvance(label);
+    int textWidth = 0;
+    const QGlyphRun *glyphs = fast ? m_labelGlyphs.lay(label, &textWidth) : nullptr;
+    if (!glyphs)
+        textWidth = m_textMetrics.horizontalAdvance(label);
     const int left = p.x() + m_badgeSize - 2;
     const int top = p.y() - m_textBoxRaise + (m_textBoxHeight - m_textMetrics.height()) / 2;
     const QRect box(QPoint(left - kTextPaddingX, top - kTextPaddingTop),
@@ -339,8 +343,13 @@ void ProjectionDrawer::drawObject(QPainter &painter, const RoadObject &object, b
         painter.setBrush(fill);
         painter.drawRect(box);
     }
+    const QPoint baseline(left, top + m_textMetrics.ascent());
+    if (glyphs) {
+        painter.drawGlyphRun(baseline, *glyphs);
+        return;
+    }
     painter.setFont(m_textFont);
-    painter.drawText(QPoint(left, top + m_textMetrics.ascent()), label);
+    painter.drawText(baseline, label);
 }
 
 void ProjectionDrawer::drawBadge(QPainter &painter, const QRect &badge, quint8 id,
