@@ -1,6 +1,5 @@
 #pragma once
 
-#include "labelglyphs.h"
 #include "lanebounds.h"
 #include "radarposition.h"
 #include "rawroadobject.h"
@@ -25,6 +24,7 @@
 #include <QRect>
 #include <QRectF>
 #include <QRegion>
+#include <QStaticText>
 #include <QVector>
 
 #include <cstddef>
@@ -70,6 +70,8 @@ public:
     // Changed areas of the track layer that no paint took yet, kept at most: beyond them
     // the frame picture is made anew.
     static constexpr int kMaxTrackChanges = 4096;
+    // Label texts laid out and kept, at most; beyond them they are laid out anew.
+    static constexpr int kMaxLabelTexts = 2048;
 
     // The camera model; lengths in metres, angles in radians, road
     // coordinates (X along the road, Y to the left).
@@ -282,10 +284,16 @@ private:
         QPolygon body;
         // The badge's picture.
         QRect badge;
-        QString label;
+        QStaticText label;
         QRect box;
         QPoint baseline;
         QRect area;
+    };
+    // A label's text as laid out once, and its width as the font's metrics give it.
+    struct LabelText
+    {
+        QStaticText text;
+        int width = 0;
     };
     // A raw point: its palette entry and its picture's place.
     struct RawLook
@@ -317,8 +325,8 @@ private:
     // Brings the looks of the shown frame up to date.
     void updateLooks() const;
     // Objects and raw points from their looks, with pre-drawn pictures of badges and raw
-    // points, filled label boxes and laid glyphs; those outside the repainted region (when
-    // not empty) are left out.
+    // points, filled label boxes and kept label texts; those outside the repainted region
+    // (when not empty) are left out.
     void drawLooks(QPainter &painter, const QRegion &repainted) const;
     // Brings the track layer up to date; false when it does not show the tracks (tracks the
     // layer cannot show).
@@ -431,8 +439,9 @@ private:
     QFont m_badgeFont;
     QFont m_textFont;
     QFontMetrics m_textMetrics{ QFont() };
-    // The labels' texts as glyph runs, laid without the text layout where that is exact.
-    mutable LabelGlyphs m_labelGlyphs;
+    // The labels' texts by text: a label's text comes back again and again (its speed in
+    // tenths of km/h, its lane and size class), and a kept text is drawn without a layout.
+    mutable QHash<QString, LabelText> m_labelTexts;
     // Badges by id and palette entry, raw points by palette entry, drawn
     // once and copied at every paint.
     mutable QHash<quint32, QImage> m_badgeSprites;

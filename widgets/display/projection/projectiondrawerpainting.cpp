@@ -10,6 +10,7 @@
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPen>
+#include <QTransform>
 
 #include <algorithm>
 #include <cmath>
@@ -58,7 +59,7 @@ void ProjectionDrawer::setLabelScale(double scale)
     m_textFont = m_badgeFont;
     m_textFont.setPixelSize(std::max(1, int(scale * kTextFontPixels)));
     m_textMetrics = QFontMetrics(m_textFont);
-    m_labelGlyphs.setFont(m_textFont);
+    m_labelTexts.clear();
     m_badgeSprites.clear();
     m_looksStale = true;
     changedWhole();
@@ -467,10 +468,18 @@ void ProjectionDrawer::updateLooks() const
         look.badge = QRect(look.point.x() - m_badgeOffset - kSpriteMargin,
                            look.point.y() - m_badgeOffset - kSpriteMargin,
                            side + 2 * kSpriteMargin, side + 2 * kSpriteMargin);
-        look.label = labelText(object);
-        int textWidth = 0;
-        if (!m_labelGlyphs.lay(look.label, &textWidth))
-            textWidth = m_textMetrics.horizontalAdvance(look.label);
+        const QString text = labelText(object);
+        auto kept = m_labelTexts.constFind(text);
+        if (kept == m_labelTexts.cend()) {
+            if (m_labelTexts.size() >= kMaxLabelTexts)
+                m_labelTexts.clear();
+            LabelText laid{ QStaticText(text), m_textMetrics.horizontalAdvance(text) };
+            laid.text.setTextFormat(Qt::PlainText);
+            laid.text.prepare(QTransform(), m_textFont);
+            kept = m_labelTexts.insert(text, laid);
+        }
+        look.label = kept.value().text;
+        const int textWidth = kept.value().width;
         look.box = labelBox(look.point, textWidth, &look.baseline);
         // The 1-px outline covers the box's right column and bottom row plus one.
         look.area = QRect(look.box.topLeft(), look.box.bottomRight() + QPoint(1, 1));
@@ -501,6 +510,9 @@ void ProjectionDrawer::drawLooks(QPainter &painter, const QRegion &repainted) co
     const auto outside = [&repainted](const QRect &area) {
         return !repainted.isEmpty() && !repainted.intersects(area);
     };
+    painter.setFont(m_textFont);
+    // A static text is placed by the top of its line.
+    const QPoint lineTop(0, -m_textMetrics.ascent());
     for (const ObjectLook &look : qAsConst(m_looks)) {
         if (outside(look.area))
             continue;
@@ -541,13 +553,7 @@ void ProjectionDrawer::drawLooks(QPainter &painter, const QRegion &repainted) co
             painter.setBrush(fill);
             painter.drawRect(look.box);
         }
-        int textWidth = 0;
-        if (const QGlyphRun *glyphs = m_labelGlyphs.lay(look.label, &textWidth)) {
-            painter.drawGlyphRun(look.baseline, *glyphs);
-        } else {
-            painter.setFont(m_textFont);
-            painter.drawText(look.baseline, look.label);
-        }
+        painter.drawStaticText(look.baseline + lineTop, look.label);
     }
     for (const RawLook &look : qAsConst(m_rawLooks)) {
         if (outside(look.area))
