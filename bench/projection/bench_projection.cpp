@@ -266,15 +266,19 @@ public:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::Paint) {
-            for (const QRect &rect : static_cast<QPaintEvent *>(event)->region())
+            for (const QRect &rect : static_cast<QPaintEvent *>(event)->region()) {
                 m_pixels += qint64(rect.width()) * rect.height();
+                ++m_rects;
+            }
         }
         return QObject::eventFilter(watched, event);
     }
     qint64 takePixels() { return std::exchange(m_pixels, 0); }
+    int takeRects() { return std::exchange(m_rects, 0); }
 
 private:
     qint64 m_pixels = 0;
+    int m_rects = 0;
 };
 
 // The same in the projection window, shown on the platform: the frame, then the window's
@@ -302,6 +306,7 @@ void runWindow(QTextStream &out, SceneFeed *feed)
     std::vector<double> framePaints;
     std::vector<double> repaints;
     std::vector<double> shares;
+    std::vector<double> rects;
     const double pixels = double(window.width()) * window.height();
     for (int i = 0; i < kWarmUpPaints + kPaints; ++i) {
         frames.nextTime();
@@ -311,19 +316,23 @@ void runWindow(QTextStream &out, SceneFeed *feed)
         QCoreApplication::processEvents();
         const double framePaint = timer.nsecsElapsed() / 1e6;
         const double share = painted.takePixels() / pixels;
+        const int rectangles = painted.takeRects();
         timer.restart();
         window.update();
         QCoreApplication::processEvents();
         const double repaint = timer.nsecsElapsed() / 1e6;
         painted.takePixels();
+        painted.takeRects();
         if (i >= kWarmUpPaints) {
             framePaints.push_back(framePaint);
             repaints.push_back(repaint);
             shares.push_back(share * 100.0);
+            rects.push_back(rectangles);
         }
     }
     out << "  in the window (" << QGuiApplication::platformName() << "): a frame and its repaint "
-        << median(framePaints) << " ms, " << median(shares) << " % of the window repainted; "
+        << median(framePaints) << " ms, " << median(shares) << " % of the window repainted in "
+        << median(rects) << " rectangles; "
         << "a repaint of the whole window " << median(repaints) << " ms\n";
     out.flush();
 }
