@@ -23,6 +23,10 @@
 #     --horizontal     draw the road horizontally (the default profile draws it vertically)
 #     --controls IDS   the visible controls, comma-separated ids of the work profile
 #                      (default 0,1,2,9: the scheme, the objects table, the general information)
+#     --projection     open the projection window as well (control 14), at the size the
+#                      program opens it, with a camera that sees the demo road: the
+#                      radar's position comes from the demo server, the camera document
+#                      from the work profile
 #     --screenshot F   save a PNG of the screen at the end (Xvfb and ImageMagick's import)
 #     --keep           keep the temporary working directory and print its path
 #     --perf FILE      record a profile of the program during the measurement
@@ -37,6 +41,7 @@ vertical=true
 screenshot=""
 keep=0
 controls_visible="0,1,2,9"
+projection=0
 perf_file=""
 build=""
 scene=""
@@ -57,6 +62,7 @@ while [ $# -gt 0 ]; do
         --offscreen) offscreen=1; shift ;;
         --horizontal) vertical=false; shift ;;
         --controls) controls_visible="$2"; shift 2 ;;
+        --projection) projection=1; shift ;;
         --screenshot) screenshot="$2"; shift 2 ;;
         --keep) keep=1; shift ;;
         --perf) perf_file="$2"; shift 2 ;;
@@ -151,9 +157,32 @@ fi
 # The work profile: the default profile's settings, with only the listed
 # controls visible (by default the scheme 0 and 1, the objects table 2 and
 # the general information 9).
+# The camera of the projection: the demo server's radar stands 6 m high,
+# 4.5 m to the right of the road axis, looking along the road 5 degrees down;
+# the camera beside it looks 5 degrees further down and 5 degrees to the left,
+# towards the road's middle, with a 40-degree view, so that the window (640 x
+# 480 px, as the program opens it) shows both lanes from about 13 m in front of
+# the radar to the end of the road. Without the projection the profile keeps the default profile's
+# empty document (the camera editor's 12-degree view, which sees little of the
+# road), whose sight the scheme draws.
+camera='{}'
+if [ "$projection" = 1 ]; then
+    camera='{
+                        "altitude_misalignment": 5,
+                        "azimuth_misalignment": 5,
+                        "horizontal_view_angle": 40,
+                        "video_delay": 0,
+                        "x_offset": 0,
+                        "y_offset": 0,
+                        "z_offset": 0
+                    }'
+fi
 case "$controls_visible" in
     *[!0-9,]*) echo "not a list of control ids: $controls_visible" >&2; exit 2 ;;
 esac
+if [ "$projection" = 1 ]; then
+    controls_visible="$controls_visible,14"
+fi
 visible()
 {
     case ",$controls_visible," in
@@ -191,7 +220,7 @@ cat > "$workdir/.vexor17-road-app-gui_config.json" <<EOF
                     "show_lane_boundaries": false,
                     "show_lane_markings": true,
                     "show_object_dimensions": false,
-                    "xolt_config": {}
+                    "xolt_config": $camera
                 },
                 "paint_objects": true,
                 "traffic_scheme": {
@@ -247,6 +276,9 @@ if [ -n "$scene" ]; then
 else
     server_scene=(--full-load)
     title="full load"
+fi
+if [ "$projection" = 1 ]; then
+    title="$title, projection open"
 fi
 "$server" "${server_scene[@]}" "$port" >"$workdir/server.log" 2>&1 &
 server_pid=$!

@@ -2,27 +2,36 @@
 // px picture with every layer on (the editor's default road, 64 objects with
 // 1000-point tracks and dimensions, average tracks, lane bounds of 20 marks
 // for 9 lanes, 128 raw points). Prints the median milliseconds of a paint
-// after each new frame, of the frame's work, and of a repaint without one.
-// With --scene NAME the frames are instead those of a road scene
-// (straight, flowing, jam, capacity, rush, or all of them in turn) as the
-// radar client and the object helper deliver them, the same figures for
-// each.
+// after each new frame, of the frame's work, and of a repaint without one;
+// then the same frames in the projection window of that size, as the
+// program shows it: a frame and the window's repaint after it (the window
+// system's part included), the share of the window repainted, and a repaint
+// of the whole window. With --scene NAME the frames are instead those of a
+// road scene (straight, flowing, jam, capacity, rush, or all of them in
+// turn) as the radar client and the object helper deliver them, the same
+// figures for each.
 
 #include "ivexor17client.h"
 #include "projectiondrawer.h"
+#include "projectionwidget.h"
 #include "roadbuilder.h"
 #include "scenefeed.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QTextStream>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -111,13 +120,9 @@ void sendSceneFrame(ProjectionDrawer &drawer, const SceneFeed &feed)
 
 namespace {
 
-// The drawer with every layer on, then the frames: the benchmark's own
-// (no feed) or those of a road scene.
-void run(QTextStream &out, SceneFeed *feed)
+// Every layer on.
+void setUp(ProjectionDrawer &drawer)
 {
-    QImage picture(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
-    ProjectionDrawer drawer(&picture);
-    drawer.setEnabled(true);
     drawer.showRadarState(IVexor17Client::RadarWorking);
     drawer.setXoltConfig(QJsonObject{ { "z_offset", 0.1 }, { "horizontal_view_angle", 40 } });
     drawer.showPosition(RadarPosition(0, 0, 6, 0, 8, 0, true));
@@ -145,35 +150,74 @@ void run(QTextStream &out, SceneFeed *feed)
         average.insert(lane, track);
     }
     drawer.setAverageTracks(average);
+}
 
-    QDateTime time = QDateTime::currentDateTimeUtc().addSecs(-3600);
-    int step = 0;
-    int objects = kObjects;
-    // The frame's time, or the scene, moves on before its work.
-    const auto nextTime = [&] {
-        if (feed)
-            feed->next();
-        else
-            time = time.addMSecs(kFrameMs);
-    };
-    const auto nextFrame = [&] {
-        if (feed) {
-            sendSceneFrame(drawer, *feed);
-            objects = std::max(objects, int(feed->objects().size()));
-        } else {
-            sendFrame(drawer, time, step);
-        }
-        ++step;
-    };
-    if (feed)
-        objects = 0;
-    while (step < kTrackPoints) {
-        nextTime();
-        nextFrame();
+QString median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return QString::number(values.at(values.size() / 2), 'f', 3);
+}
+
+// The frames: the benchmark's own (no feed) or those of a road scene.
+class Frames
+{
+public:
+    Frames(ProjectionDrawer &drawer, SceneFeed *feed)
+        : m_drawer(drawer), m_feed(feed), m_objects(feed ? 0 : kObjects)
+    {
     }
-    int longest = 0;
-    for (const QPolygon &track : drawer.screenTracks())
-        longest = std::max(longest, int(track.size()));
+
+    // The frame's time, or the scene, moves on before its work.
+    void nextTime()
+    {
+        if (m_feed)
+            m_feed->next();
+        else
+            m_time = m_time.addMSecs(kFrameMs);
+    }
+    void nextFrame()
+    {
+        if (m_feed) {
+            sendSceneFrame(m_drawer, *m_feed);
+            m_objects = std::max(m_objects, int(m_feed->objects().size()));
+        } else {
+            sendFrame(m_drawer, m_time, m_step);
+        }
+        ++m_step;
+    }
+    // Frames until the tracks are full.
+    void fill()
+    {
+        while (m_step < kTrackPoints) {
+            nextTime();
+            nextFrame();
+        }
+    }
+    int objects() const { return m_objects; }
+    int longestTrack() const
+    {
+        int longest = 0;
+        for (const QPolygon &track : m_drawer.screenTracks())
+            longest = std::max(longest, int(track.size()));
+        return longest;
+    }
+
+private:
+    ProjectionDrawer &m_drawer;
+    SceneFeed *m_feed;
+    QDateTime m_time = QDateTime::currentDateTimeUtc().addSecs(-3600);
+    int m_step = 0;
+    int m_objects;
+};
+
+void run(QTextStream &out, SceneFeed *feed)
+{
+    QImage picture(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
+    ProjectionDrawer drawer(&picture);
+    drawer.setEnabled(true);
+    setUp(drawer);
+    Frames frames(drawer, feed);
+    frames.fill();
 
     // A repaint without a new frame (an expose), a paint after each new
     // frame as at 20 frames a second, and the frame's own work before it.
@@ -188,33 +232,108 @@ void run(QTextStream &out, SceneFeed *feed)
     };
     std::vector<double> repaints;
     std::vector<double> framePaints;
-    std::vector<double> frames;
+    std::vector<double> frameWork;
     for (int i = 0; i < kWarmUpPaints + kPaints; ++i) {
         const double repaint = paintMs();
-        nextTime();
+        frames.nextTime();
         QElapsedTimer timer;
         timer.start();
-        nextFrame();
+        frames.nextFrame();
         const double frame = timer.nsecsElapsed() / 1e6;
         const double framePaint = paintMs();
         if (i >= kWarmUpPaints) {
             repaints.push_back(repaint);
             framePaints.push_back(framePaint);
-            frames.push_back(frame);
+            frameWork.push_back(frame);
         }
     }
-    auto median = [](std::vector<double> values) {
-        std::sort(values.begin(), values.end());
-        return QString::number(values.at(values.size() / 2), 'f', 3);
-    };
     out << "camera projection " << kWidth << " x " << kHeight << " px, "
-        << (feed ? feed->scene().name() + QStringLiteral(" scene, up to ") : QString()) << objects
-        << " objects with tracks of up to " << longest << " points, " << kLaneMarks
+        << (feed ? feed->scene().name() + QStringLiteral(" scene, up to ") : QString())
+        << frames.objects() << " objects with tracks of up to " << frames.longestTrack()
+        << " points, " << kLaneMarks
         << " lane-bounds marks for " << kLanes << " lanes, " << kRawPoints
         << " raw points (medians of " << kPaints << "):\n"
         << "  paint after a new frame " << median(framePaints) << " ms (the frame's work before it "
-        << median(frames) << " ms)\n"
+        << median(frameWork) << " ms)\n"
         << "  repaint without a new frame " << median(repaints) << " ms\n";
+    out.flush();
+}
+
+// Takes note of the area of each paint event of a widget.
+class PaintedArea : public QObject
+{
+public:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            for (const QRect &rect : static_cast<QPaintEvent *>(event)->region()) {
+                m_pixels += qint64(rect.width()) * rect.height();
+                ++m_rects;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+    qint64 takePixels() { return std::exchange(m_pixels, 0); }
+    int takeRects() { return std::exchange(m_rects, 0); }
+
+private:
+    qint64 m_pixels = 0;
+    int m_rects = 0;
+};
+
+// The same in the projection window, shown on the platform: the frame, then the window's
+// repaint with the window system's part (the backing store cleared where it repaints, the
+// flush to the screen), as the program's event loop does them.
+void runWindow(QTextStream &out, SceneFeed *feed)
+{
+    ProjectionWidget window;
+    window.resize(kWidth, kHeight);
+    window.show();
+    QElapsedTimer exposing;
+    exposing.start();
+    while (!(window.windowHandle() && window.windowHandle()->isExposed())
+           && exposing.elapsed() < 5000)
+        QCoreApplication::processEvents();
+    ProjectionDrawer &drawer = *window.drawer();
+    setUp(drawer);
+    drawer.refresh();
+    Frames frames(drawer, feed);
+    frames.fill();
+    QCoreApplication::processEvents();
+    PaintedArea painted;
+    window.installEventFilter(&painted);
+
+    std::vector<double> framePaints;
+    std::vector<double> repaints;
+    std::vector<double> shares;
+    std::vector<double> rects;
+    const double pixels = double(window.width()) * window.height();
+    for (int i = 0; i < kWarmUpPaints + kPaints; ++i) {
+        frames.nextTime();
+        QElapsedTimer timer;
+        timer.start();
+        frames.nextFrame();
+        QCoreApplication::processEvents();
+        const double framePaint = timer.nsecsElapsed() / 1e6;
+        const double share = painted.takePixels() / pixels;
+        const int rectangles = painted.takeRects();
+        timer.restart();
+        window.update();
+        QCoreApplication::processEvents();
+        const double repaint = timer.nsecsElapsed() / 1e6;
+        painted.takePixels();
+        painted.takeRects();
+        if (i >= kWarmUpPaints) {
+            framePaints.push_back(framePaint);
+            repaints.push_back(repaint);
+            shares.push_back(share * 100.0);
+            rects.push_back(rectangles);
+        }
+    }
+    out << "  in the window (" << QGuiApplication::platformName() << "): a frame and its repaint "
+        << median(framePaints) << " ms, " << median(shares) << " % of the window repainted in "
+        << median(rects) << " rectangles; "
+        << "a repaint of the whole window " << median(repaints) << " ms\n";
     out.flush();
 }
 
@@ -231,6 +350,7 @@ int main(int argc, char *argv[])
     const int sceneOption = arguments.indexOf(QStringLiteral("--scene"));
     if (sceneOption < 0) {
         run(out, nullptr);
+        runWindow(out, nullptr);
         return 0;
     }
     QVector<RoadScene::Kind> scenes;
@@ -242,6 +362,8 @@ int main(int argc, char *argv[])
     for (const RoadScene::Kind kind : qAsConst(scenes)) {
         SceneFeed feed(kind);
         run(out, &feed);
+        SceneFeed windowFeed(kind);
+        runWindow(out, &windowFeed);
     }
     return 0;
 }

@@ -1,6 +1,8 @@
 // The camera projection fed the frames of the road scenes (the demo server's and the
 // benchmarks' traffic): painted after every frame, as the window is, it draws what the
-// projection drawn without any cache draws, with the tracks full and every object moving.
+// projection drawn without any cache draws, with the tracks full and every object moving;
+// and so does a picture kept from frame to frame and repainted only where the projection
+// says a frame changed it, as the window repaints.
 #include "connectwarnings.h"
 #include "ivexor17client.h"
 #include "projectiondrawer.h"
@@ -9,6 +11,7 @@
 #include <QImage>
 #include <QJsonObject>
 #include <QPainter>
+#include <QRegion>
 #include <QtTest>
 
 #include <algorithm>
@@ -85,6 +88,18 @@ QImage painted(const ProjectionDrawer &drawer, bool cached)
     return image;
 }
 
+// The window's repaint of a part of its picture: the rest keeps what it showed, the part is
+// cleared (a window with a transparent background) and painted under a clip.
+void repaint(const ProjectionDrawer &drawer, QImage *kept, const QRegion &area)
+{
+    QPainter painter(kept);
+    painter.setClipRegion(area);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.fillRect(kept->rect(), Qt::transparent);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    drawer.paint(painter);
+}
+
 } // namespace
 
 class tst_ProjectionScenes : public QObject
@@ -112,9 +127,12 @@ void tst_ProjectionScenes::framesPaintAsDrawnAfresh_data()
 {
     QTest::addColumn<QString>("scene");
     QTest::addColumn<bool>("paintObjects");
+    QTest::addColumn<bool>("changedAreas");
     for (const QString &name : RoadScene::names()) {
-        QTest::addRow("%s", qPrintable(name)) << name << true;
-        QTest::addRow("%s, one colour", qPrintable(name)) << name << false;
+        QTest::addRow("%s", qPrintable(name)) << name << true << false;
+        QTest::addRow("%s, one colour", qPrintable(name)) << name << false << false;
+        QTest::addRow("%s, changed areas", qPrintable(name)) << name << true << true;
+        QTest::addRow("%s, one colour, changed areas", qPrintable(name)) << name << false << true;
     }
 }
 
@@ -122,6 +140,7 @@ void tst_ProjectionScenes::framesPaintAsDrawnAfresh()
 {
     QFETCH(QString, scene);
     QFETCH(bool, paintObjects);
+    QFETCH(bool, changedAreas);
 
     RoadScene::Kind kind = RoadScene::Kind::Normal;
     QVERIFY(RoadScene::kindOf(scene, &kind));
@@ -141,18 +160,33 @@ void tst_ProjectionScenes::framesPaintAsDrawnAfresh()
     drawer.setPaintObjects(paintObjects);
 
     // The tracks fill, painted now and then; then every frame is painted, as the window
-    // does, and compared.
+    // does, and compared. The changed areas of frames that no paint followed add up, as a
+    // window's pending repaints do.
+    QImage kept(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
+    kept.fill(Qt::transparent);
+    QRegion pending;
+    qint64 repaintedPixels = 0;
     int longest = 0;
     for (int frame = 0; frame < kFillFrames + kComparedFrames; ++frame) {
         road.advance(RoadScene::kFrameSeconds);
         time = time.addMSecs(kFrameMs);
         feedFrame(drawer, road, time);
+        pending |= drawer.takeChangedArea();
+        const bool paintNow = frame >= kFillFrames || frame % 97 == 0;
+        if (paintNow && changedAreas) {
+            repaint(drawer, &kept, pending);
+            if (frame >= kFillFrames) {
+                for (const QRect &rect : pending)
+                    repaintedPixels += qint64(rect.width()) * rect.height();
+            }
+            pending = QRegion();
+        }
         if (frame < kFillFrames) {
-            if (frame % 97 == 0)
+            if (paintNow && !changedAreas)
                 painted(drawer, true);
             continue;
         }
-        const QImage cached = painted(drawer, true);
+        const QImage cached = changedAreas ? kept : painted(drawer, true);
         if (frame % 5 != 0 && frame + 1 < kFillFrames + kComparedFrames)
             continue;
         const QByteArray difference = firstDifference(cached, painted(drawer, false));
@@ -163,6 +197,10 @@ void tst_ProjectionScenes::framesPaintAsDrawnAfresh()
     }
     if (road.isLoad())
         QVERIFY2(longest > 50, qPrintable(QString::number(longest)));
+    // The frames repainted parts of the picture, not all of it every time.
+    if (changedAreas)
+        QVERIFY2(repaintedPixels < qint64(kWidth) * kHeight * kComparedFrames,
+                 qPrintable(QString::number(repaintedPixels)));
 }
 
 QTEST_MAIN(tst_ProjectionScenes)

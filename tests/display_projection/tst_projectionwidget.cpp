@@ -15,6 +15,7 @@
 #include <QJsonObject>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QSignalSpy>
@@ -25,6 +26,7 @@
 
 #include <deque>
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -168,6 +170,7 @@ private slots:
     void smallWindowHasNoModel();
     void animationLoops();
     void paintPerState();
+    void frameRepaintsWhereItChanged();
 
 private:
     void prepare(ProjectionWidget &window);
@@ -727,6 +730,67 @@ void tst_ProjectionWidget::paintPerState()
     QCOMPARE(image.pixelColor(centre).alpha(), 31);
     QCOMPARE(image.pixelColor(mark), QColor(Qt::black));
     QCOMPARE(image.pixelColor(mark + QPoint(-4, 0)), QColor(Qt::white));
+}
+
+namespace {
+
+// The region of every paint event a widget gets.
+class PaintedRegion : public QObject
+{
+public:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            m_region |= static_cast<QPaintEvent *>(event)->region();
+        return QObject::eventFilter(watched, event);
+    }
+    const QRegion &region() const { return m_region; }
+    QRegion take() { return std::exchange(m_region, QRegion()); }
+
+private:
+    QRegion m_region;
+};
+
+void sendObjectAt(ProjectionDrawer &drawer, double x)
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    drawer.startFilling();
+    drawer.setFrameDateTimeUtc(now);
+    drawer.addObject(RoadObject(7, 15.0, 0.0, x, -1.75, 4.5, now));
+    drawer.finishFilling({ 7 });
+}
+
+} // namespace
+
+void tst_ProjectionWidget::frameRepaintsWhereItChanged()
+{
+    ProjectionWidget window;
+    prepare(window);
+    ProjectionDrawer &drawer = *window.drawer();
+    drawer.setShowCurrentTracks(true);
+    PaintedRegion painted;
+    window.installEventFilter(&painted);
+    sendObjectAt(drawer, 40.0);
+    QTRY_VERIFY(!painted.region().isEmpty());
+    painted.take();
+
+    // The object moves: the window repaints where it was and where it is, not all of it.
+    QPoint before;
+    QVERIFY(drawer.mapToScreen(QPointF(40.0, -1.75), &before));
+    sendObjectAt(drawer, 41.0);
+    QPoint after;
+    QVERIFY(drawer.mapToScreen(QPointF(41.0, -1.75), &after));
+    QVERIFY(before != after);
+    QTRY_VERIFY(!painted.region().isEmpty());
+    const QRegion region = painted.take();
+    QVERIFY(region.contains(before));
+    QVERIFY(region.contains(after));
+    QVERIFY(!QRegion(window.rect()).subtracted(region).isEmpty());
+
+    // After a change of a layer the next frame repaints the whole window.
+    drawer.setShowLaneLines(true);
+    sendObjectAt(drawer, 42.0);
+    QTRY_VERIFY(QRegion(window.rect()).subtracted(painted.region()).isEmpty());
 }
 
 QTEST_MAIN(tst_ProjectionWidget)

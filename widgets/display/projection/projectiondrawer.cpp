@@ -102,6 +102,7 @@ void ProjectionDrawer::computeCamera(int width, int height, bool emitSight)
     m.valid = false;
     clearScreenTracks();
     invalidateStaticLayers();
+    m_looksStale = true;
 
     m.nearEdge = 0.0;
     m.farEdge = 0.0;
@@ -350,6 +351,10 @@ void ProjectionDrawer::setEnabled(bool value)
     if (!value) {
         dropFrames();
         m_staticLayers = QImage();
+        m_framePicture = QImage();
+        m_trackLayer.clear();
+        m_trackChanges.clear();
+        m_framePictureWhole = true;
     }
     invalidateStaticLayers();
     m_enabled = value;
@@ -365,6 +370,8 @@ void ProjectionDrawer::dropFrames()
     m_shownFrame = ProjectionFrame();
     m_previousObjects.clear();
     m_pendingFrames.clear();
+    m_looksStale = true;
+    changedWhole();
 }
 
 void ProjectionDrawer::setShowLaneBounds(bool value)
@@ -385,12 +392,15 @@ void ProjectionDrawer::setShowDistLines(bool value)
 void ProjectionDrawer::setShowObjectDimensions(bool value)
 {
     m_showObjectDimensions = value;
+    m_looksStale = true;
+    changedWhole();
 }
 
 void ProjectionDrawer::setShowCurrentTracks(bool value)
 {
     m_showCurrentTracks = value;
     tracksChanged();
+    changedWhole();
 }
 
 void ProjectionDrawer::setShowAverageTracks(bool value)
@@ -402,6 +412,8 @@ void ProjectionDrawer::setPaintObjects(bool value)
 {
     m_paintObjects = value;
     tracksChanged();
+    m_looksStale = true;
+    changedWhole();
 }
 
 void ProjectionDrawer::setXoltConfig(const QJsonObject &config)
@@ -535,6 +547,7 @@ void ProjectionDrawer::finishFilling(const QVector<quint8> &sortedObjectIds)
     m_pendingFrames.back().drawOrder = sortedObjectIds;
     const QDateTime now = m_clock();
     const QDateTime threshold = now.addMSecs(-qint64(m_videoDelay));
+    bool shown = false;
     while (!m_pendingFrames.empty()) {
         ProjectionFrame &frame = m_pendingFrames.front();
         // A frame is held back by its own time against the delayed clock,
@@ -544,17 +557,45 @@ void ProjectionDrawer::finishFilling(const QVector<quint8> &sortedObjectIds)
                 || frame.arrival.msecsTo(now) > m_videoDelay + kDelaySlackMs;
         if (!due)
             break;
+        // The picture changes where the objects were shown and where they are now.
+        if (!shown)
+            markLooks();
+        shown = true;
         showFrame(frame);
         m_pendingFrames.pop_front();
         updateTracks();
     }
+    if (shown)
+        markFrameChanges();
     emit updated();
+}
+
+void ProjectionDrawer::markFrameChanges()
+{
+    updateLooks();
+    markLooks();
+    if (!m_showCurrentTracks)
+        return;
+    // The track layer is brought up to date now for the areas it changes; a paint that does
+    // not draw the tracks from it draws them all.
+    if (!m_paintedFast) {
+        changedWhole();
+        return;
+    }
+    const int before = m_trackChanges.size();
+    if (!layTracks() || m_framePictureWhole || m_trackChanges.size() < before) {
+        changedWhole();
+        return;
+    }
+    for (int i = before; i < m_trackChanges.size(); ++i)
+        m_changes.mark(m_trackChanges.at(i));
 }
 
 void ProjectionDrawer::showFrame(ProjectionFrame &frame)
 {
     m_previousObjects = std::move(m_shownFrame.objects);
     m_shownFrame = std::move(frame);
+    m_looksStale = true;
 }
 
 void ProjectionDrawer::updateTracks()
@@ -614,6 +655,7 @@ QColor ProjectionDrawer::fillColor(quint8 id) const
 void ProjectionDrawer::invalidateStaticLayers()
 {
     m_staticLayersDirty = true;
+    changedWhole();
 }
 
 void ProjectionDrawer::setStaticFlag(bool *flag, bool value)

@@ -4,6 +4,7 @@
 #include "radarposition.h"
 #include "rawroadobject.h"
 #include "roadobject.h"
+#include "tilearea.h"
 #include "tracklayer.h"
 
 #include <QDateTime>
@@ -22,6 +23,8 @@
 #include <QPolygonF>
 #include <QRect>
 #include <QRectF>
+#include <QRegion>
+#include <QStaticText>
 #include <QVector>
 
 #include <cstddef>
@@ -64,6 +67,11 @@ public:
     static constexpr std::size_t kMaxPendingFrames = 1000;
     // Screen coordinates beyond this are not drawn.
     static constexpr int kCoordinateLimit = 1 << 24;
+    // Changed areas of the track layer that no paint took yet, kept at most: beyond them
+    // the frame picture is made anew.
+    static constexpr int kMaxTrackChanges = 4096;
+    // Label texts laid out and kept, at most; beyond them they are laid out anew.
+    static constexpr int kMaxLabelTexts = 2048;
 
     // The camera model; lengths in metres, angles in radians, road
     // coordinates (X along the road, Y to the left).
@@ -136,12 +144,19 @@ public:
     // layers that change only with the model, the road, the lane bounds, the
     // average tracks, a display flag or the picture's size (underlay, centre
     // cross, lane bounds, lane and distance lines, average tracks) come from
-    // a cached picture; tracks, objects and raw points are drawn over it.
+    // a cached picture, with the current tracks kept over it; objects and raw
+    // points are drawn over that, as worked out once a frame. Painted on a
+    // part of the picture (the painter's clip or the window's repainted
+    // region), it gives there what painting the whole picture gives.
     void paint(QPainter &painter) const;
     // The same picture, every layer drawn shape by shape without any cache:
     // the reference that paint matches pixel for pixel.
     void paintUncached(QPainter &painter) const;
     void setLabelScale(double scale);
+    // The part of the picture that changed since the last call, for a repaint of that part
+    // (the window takes it at every updated()): where a frame moved the objects, the raw
+    // points and the tracks, and the whole picture after any other change.
+    QRegion takeChangedArea();
 
     // Road point to picture pixel; false when the point is not visible.
     bool mapToScreen(const QPointF &point, QPoint *screen) const;
@@ -258,24 +273,70 @@ private:
     void dropFrames();
     void showFrame(ProjectionFrame &frame);
     void updateTracks();
+    // What an object of the shown frame puts on the picture, worked out once a frame: its
+    // screen point, body, badge, label and the area of every pixel it may change.
+    struct ObjectLook
+    {
+        quint8 id = 0;
+        quint8 palette = 0;
+        QPoint point;
+        // The four corners of the body when it is drawn, else empty.
+        QPolygon body;
+        // The badge's picture.
+        QRect badge;
+        QStaticText label;
+        QRect box;
+        QPoint baseline;
+        QRect area;
+    };
+    // A label's text as laid out once, and its width as the font's metrics give it.
+    struct LabelText
+    {
+        QStaticText text;
+        int width = 0;
+    };
+    // A raw point: its palette entry and its picture's place.
+    struct RawLook
+    {
+        quint8 palette = 0;
+        QRect area;
+    };
+
     QColor fillColor(quint8 id) const;
     void invalidateStaticLayers();
     void setStaticFlag(bool *flag, bool value);
+    // The picture's size in device pixels.
+    QSize pictureSize() const;
+    // The next repaint is of the whole picture.
+    void changedWhole();
+    // The objects and raw points as the picture shows them changed: their areas are
+    // repainted (all of the picture when they are not known).
+    void markLooks();
+    void markFrameChanges();
     // The cross and the layers that the cache holds, without the underlay.
     void drawStaticLayers(QPainter &painter) const;
-    // Tracks (unless the picture beneath shows them), objects and raw points. Pre-drawn
-    // pictures of badges and raw points and filled label boxes are used when fast; shapes
-    // are drawn one by one otherwise. fastArea is where a label box may be filled.
-    void drawMovingLayers(QPainter &painter, bool fast, const QRect &fastArea,
-                          bool withTracks) const;
-    void drawObject(QPainter &painter, const RoadObject &object, bool fast,
-                    const QRect &fastArea) const;
+    // Tracks, objects and raw points, each shape drawn as the painter draws it.
+    void drawMovingLayers(QPainter &painter) const;
+    void drawObject(QPainter &painter, const RoadObject &object) const;
     void drawTracks(QPainter &painter) const;
+    // The label's box for its text's width at an object's screen point, and its text's
+    // baseline.
+    QRect labelBox(const QPoint &point, int textWidth, QPoint *baseline) const;
+    // Brings the looks of the shown frame up to date.
+    void updateLooks() const;
+    // Objects and raw points from their looks, with pre-drawn pictures of badges and raw
+    // points, filled label boxes and kept label texts; those outside the repainted region
+    // (when not empty) are left out.
+    void drawLooks(QPainter &painter, const QRegion &repainted) const;
+    // Brings the track layer up to date; false when it does not show the tracks (tracks the
+    // layer cannot show).
+    bool layTracks() const;
     // Brings the track layer and the frame picture up to date; false when the frame picture
     // does not show the tracks (none shown, or tracks the layer cannot show).
     bool updateFramePicture() const;
     void tracksChanged();
-    void drawRawObjects(QPainter &painter, bool fast) const;
+    void drawRawObjects(QPainter &painter) const;
+    static void drawBody(QPainter &painter, const QPolygon &screen, const QColor &fill);
     void drawBadge(QPainter &painter, const QRect &badge, quint8 id, const QColor &fill,
                    const QColor &text) const;
     static void drawRawPoint(QPainter &painter, const QRect &square, const QColor &fill,
@@ -355,6 +416,17 @@ private:
     mutable bool m_tracksLaid = false;
     mutable bool m_tracksLayered = false;
     mutable bool m_framePictureWhole = true;
+    // Whether the last paint drew the tracks from the layer and the objects from their
+    // looks: only then does a frame know where it changes the picture.
+    mutable bool m_paintedFast = false;
+    // The looks of the shown frame, for the picture's size they were worked out for; stale
+    // when the frame, the model, the size, the labels or a flag of the objects changed.
+    mutable QVector<ObjectLook> m_looks;
+    mutable QVector<RawLook> m_rawLooks;
+    mutable QSize m_looksSize;
+    mutable bool m_looksStale = true;
+    // Where the picture changed since the window last took it.
+    TileArea m_changes;
 
     bool m_enabled = false;
 
@@ -367,6 +439,9 @@ private:
     QFont m_badgeFont;
     QFont m_textFont;
     QFontMetrics m_textMetrics{ QFont() };
+    // The labels' texts by text: a label's text comes back again and again (its speed in
+    // tenths of km/h, its lane and size class), and a kept text is drawn without a layout.
+    mutable QHash<QString, LabelText> m_labelTexts;
     // Badges by id and palette entry, raw points by palette entry, drawn
     // once and copied at every paint.
     mutable QHash<quint32, QImage> m_badgeSprites;

@@ -10,6 +10,7 @@
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPen>
+#include <QTransform>
 
 #include <algorithm>
 #include <cmath>
@@ -58,7 +59,10 @@ void ProjectionDrawer::setLabelScale(double scale)
     m_textFont = m_badgeFont;
     m_textFont.setPixelSize(std::max(1, int(scale * kTextFontPixels)));
     m_textMetrics = QFontMetrics(m_textFont);
+    m_labelTexts.clear();
     m_badgeSprites.clear();
+    m_looksStale = true;
+    changedWhole();
 }
 
 QString ProjectionDrawer::labelText(const RoadObject &object)
@@ -74,13 +78,19 @@ QString ProjectionDrawer::labelText(const RoadObject &object)
     return text;
 }
 
+QSize ProjectionDrawer::pictureSize() const
+{
+    return (QSizeF(m_device->width(), m_device->height()) * m_device->devicePixelRatioF())
+            .toSize();
+}
+
 void ProjectionDrawer::paint(QPainter &painter) const
 {
     if (!m_enabled)
         return;
     const qreal ratio = m_device->devicePixelRatioF();
     const QSize size(m_device->width(), m_device->height());
-    const QSize pixels = (QSizeF(size) * ratio).toSize();
+    const QSize pixels = pictureSize();
     if (m_staticLayersDirty || m_staticLayers.size() != pixels
         || m_staticLayers.devicePixelRatio() != ratio) {
         if (m_staticLayers.size() != pixels)
@@ -97,30 +107,40 @@ void ProjectionDrawer::paint(QPainter &painter) const
     }
     const bool fast = painter.transform().isIdentity()
             && !painter.testRenderHint(QPainter::Antialiasing) && ratio == 1.0;
+    m_paintedFast = fast;
     // Drawn one over the other in the painter's own pixels, the static layers and the
     // tracks are the frame picture.
     const bool tracksBeneath = fast && m_camera.valid && updateFramePicture();
+    // The picture is painted on a transparent one: the kept picture is copied, not blended,
+    // and so it replaces whatever a window system left there, where its window has no alpha
+    // channel or is not cleared before a repaint.
+    const QPainter::CompositionMode mode = painter.compositionMode();
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.drawImage(QPoint(0, 0), tracksBeneath ? m_framePicture : m_staticLayers);
+    painter.setCompositionMode(mode);
     if (!m_camera.valid)
         return;
 
-    // A label box is filled as rectangles only where the painter's 1-px
-    // outline would not be clipped, since a clipped outline loses a corner.
-    QRect fastArea(QPoint(0, 0), size);
-    if (const QPaintEngine *engine = painter.paintEngine()) {
-        const QRegion system = engine->systemClip();
-        if (!system.isEmpty())
-            fastArea &= system.boundingRect().translated(-painter.deviceTransform().dx(),
-                                                         -painter.deviceTransform().dy());
-    }
-    if (painter.hasClipping())
-        fastArea &= painter.clipBoundingRect().toAlignedRect();
     painter.save();
-    // Clipped to the picture, which changes no pixel, the raster engine
-    // strokes 1-px outlines as runs instead of pixel by pixel.
-    if (fast && !painter.hasClipping())
-        painter.setClipRect(QRect(QPoint(0, 0), size));
-    drawMovingLayers(painter, fast, fastArea, !tracksBeneath);
+    if (fast) {
+        // What lies outside the part of the picture repainted is not drawn.
+        QRegion repainted;
+        if (const QPaintEngine *engine = painter.paintEngine())
+            repainted = engine->systemClip().translated(-painter.deviceTransform().dx(),
+                                                        -painter.deviceTransform().dy());
+        if (painter.hasClipping())
+            repainted = repainted.isEmpty() ? painter.clipRegion()
+                                            : repainted & painter.clipRegion();
+        // Clipped to the picture, which changes no pixel, the raster engine strokes 1-px
+        // outlines as runs instead of pixel by pixel.
+        if (!painter.hasClipping())
+            painter.setClipRect(QRect(QPoint(0, 0), size));
+        if (m_showCurrentTracks && !tracksBeneath)
+            drawTracks(painter);
+        drawLooks(painter, repainted);
+    } else {
+        drawMovingLayers(painter);
+    }
     painter.restore();
 }
 
@@ -134,8 +154,33 @@ void ProjectionDrawer::paintUncached(QPainter &painter) const
     if (!m_camera.valid)
         return;
     painter.save();
-    drawMovingLayers(painter, false, QRect(), true);
+    drawMovingLayers(painter);
     painter.restore();
+}
+
+QRegion ProjectionDrawer::takeChangedArea()
+{
+    const QSize size(m_device->width(), m_device->height());
+    QRegion area = m_changes.size() == size ? m_changes.region() : QRegion(QRect(QPoint(0, 0), size));
+    m_changes.reset(size);
+    return area;
+}
+
+void ProjectionDrawer::changedWhole()
+{
+    m_changes.markAll();
+}
+
+void ProjectionDrawer::markLooks()
+{
+    if (m_looksStale || m_looksSize != QSize(m_device->width(), m_device->height())) {
+        changedWhole();
+        return;
+    }
+    for (const ObjectLook &look : qAsConst(m_looks))
+        m_changes.mark(look.area);
+    for (const RawLook &raw : qAsConst(m_rawLooks))
+        m_changes.mark(raw.area);
 }
 
 void ProjectionDrawer::tracksChanged()
@@ -143,13 +188,15 @@ void ProjectionDrawer::tracksChanged()
     m_tracksLaid = false;
 }
 
-bool ProjectionDrawer::updateFramePicture() const
+bool ProjectionDrawer::layTracks() const
 {
-    if (!m_showCurrentTracks)
-        return false;
-    const QSize size = m_staticLayers.size();
+    const QSize size = pictureSize();
     if (!m_tracksLaid || m_trackLayer.size() != size) {
-        m_trackLayer.setSize(size);
+        if (m_trackLayer.size() != size) {
+            m_trackLayer.setSize(size);
+            m_trackChanges.clear();
+            m_framePictureWhole = true;
+        }
         QVector<QRgb> colors;
         colors.reserve(m_shownFrame.drawOrder.size());
         for (quint8 id : m_shownFrame.drawOrder) {
@@ -167,9 +214,21 @@ bool ProjectionDrawer::updateFramePicture() const
             m_framePictureWhole = true;
         m_tracksLayered = layered;
         m_tracksLaid = true;
+        // Changes that no paint took yet are forgotten beyond a bound: the frame picture is
+        // then made anew.
+        if (m_trackChanges.size() > kMaxTrackChanges) {
+            m_trackChanges.clear();
+            m_framePictureWhole = true;
+        }
     }
-    if (!m_tracksLayered)
+    return m_tracksLayered;
+}
+
+bool ProjectionDrawer::updateFramePicture() const
+{
+    if (!m_showCurrentTracks || !layTracks())
         return false;
+    const QSize size = m_staticLayers.size();
     if (m_framePicture.size() != size) {
         m_framePicture = QImage(size, QImage::Format_ARGB32_Premultiplied);
         m_framePictureWhole = true;
@@ -246,19 +305,18 @@ void ProjectionDrawer::drawStaticLayers(QPainter &painter) const
     painter.restore();
 }
 
-void ProjectionDrawer::drawMovingLayers(QPainter &painter, bool fast, const QRect &fastArea,
-                                        bool withTracks) const
+void ProjectionDrawer::drawMovingLayers(QPainter &painter) const
 {
-    if (m_showCurrentTracks && withTracks)
+    if (m_showCurrentTracks)
         drawTracks(painter);
 
     for (quint8 id : m_shownFrame.drawOrder) {
         const auto found = m_shownFrame.objects.constFind(id);
         if (found != m_shownFrame.objects.cend())
-            drawObject(painter, found.value(), fast, fastArea);
+            drawObject(painter, found.value());
     }
 
-    drawRawObjects(painter, fast);
+    drawRawObjects(painter);
 }
 
 void ProjectionDrawer::drawTracks(QPainter &painter) const
@@ -271,8 +329,19 @@ void ProjectionDrawer::drawTracks(QPainter &painter) const
     painter.setBrush(Qt::NoBrush);
 }
 
-void ProjectionDrawer::drawObject(QPainter &painter, const RoadObject &object, bool fast,
-                                  const QRect &fastArea) const
+QRect ProjectionDrawer::labelBox(const QPoint &point, int textWidth, QPoint *baseline) const
+{
+    // The text is vertically centred in its box, on a filled rectangle a little larger than
+    // the text.
+    const int left = point.x() + m_badgeSize - 2;
+    const int top =
+            point.y() - m_textBoxRaise + (m_textBoxHeight - m_textMetrics.height()) / 2;
+    *baseline = QPoint(left, top + m_textMetrics.ascent());
+    return QRect(QPoint(left - kTextPaddingX, top - kTextPaddingTop),
+                 QPoint(left + textWidth - 1 + kTextPaddingX, top + m_textMetrics.height() - 1));
+}
+
+void ProjectionDrawer::drawObject(QPainter &painter, const RoadObject &object) const
 {
     QPoint p;
     if (!mapToScreen(QPointF(object.rangeX, object.rangeY), &p))
@@ -284,63 +353,31 @@ void ProjectionDrawer::drawObject(QPainter &painter, const RoadObject &object, b
     if (m_showObjectDimensions) {
         const QPolygonF body = object.bodyPolygon();
         const QPolygon screen = mapPolygonToScreen(body);
-        if (body.size() == 4 && screen.size() == 4) {
-            QColor color = fill;
-            color.setAlpha(kBodyAlpha);
-            painter.setPen(QPen(color, 1));
-            painter.setBrush(color);
-            painter.drawPolygon(screen, Qt::OddEvenFill);
-        }
+        if (body.size() == 4 && screen.size() == 4)
+            drawBody(painter, screen, fill);
     }
 
     const int side = m_badgeSize - 1;
-    const QRect badge(p.x() - m_badgeOffset, p.y() - m_badgeOffset, side, side);
-    if (fast) {
-        // The badge with the id looks the same every frame: it is drawn
-        // once into a picture and copied from there.
-        const quint32 key = (quint32(object.id) << 8) | palette;
-        auto found = m_badgeSprites.constFind(key);
-        if (found == m_badgeSprites.cend())
-            found = m_badgeSprites.insert(key, badgeSprite(object.id, fill, text));
-        painter.drawImage(badge.topLeft() - QPoint(kSpriteMargin, kSpriteMargin), found.value());
-    } else {
-        drawBadge(painter, badge, object.id, fill, text);
-    }
+    drawBadge(painter, QRect(p.x() - m_badgeOffset, p.y() - m_badgeOffset, side, side), object.id,
+              fill, text);
 
-    // The label: the text vertically centred in its box, on a filled
-    // rectangle a little larger than the text.
     const QString label = labelText(object);
-    const int textWidth = m_textMetrics.horizontalAdvance(label);
-    const int left = p.x() + m_badgeSize - 2;
-    const int top = p.y() - m_textBoxRaise + (m_textBoxHeight - m_textMetrics.height()) / 2;
-    const QRect box(QPoint(left - kTextPaddingX, top - kTextPaddingTop),
-                    QPoint(left + textWidth - 1 + kTextPaddingX, top + m_textMetrics.height() - 1));
-    // The 1-px outline covers the box's right column and bottom row plus
-    // one; where all of it is in view, the box and its outline are filled as
-    // rectangles, the same pixels far faster than the outline is stroked.
-    const QRect outlined(box.topLeft(), box.bottomRight() + QPoint(1, 1));
-    if (fast && box.width() > 1 && fastArea.contains(outlined)) {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(fill);
-        painter.drawRect(box);
-        const QRect edges[] = {
-            QRect(outlined.topLeft(), outlined.topRight()),
-            QRect(outlined.bottomLeft(), outlined.bottomRight()),
-            QRect(QPoint(outlined.left(), outlined.top() + 1),
-                  QPoint(outlined.left(), outlined.bottom() - 1)),
-            QRect(QPoint(outlined.right(), outlined.top() + 1),
-                  QPoint(outlined.right(), outlined.bottom() - 1)),
-        };
-        painter.setBrush(text);
-        painter.drawRects(edges, outlined.height() > 2 ? 4 : 2);
-        painter.setPen(QPen(text, 1, Qt::SolidLine));
-    } else {
-        painter.setPen(QPen(text, 1, Qt::SolidLine));
-        painter.setBrush(fill);
-        painter.drawRect(box);
-    }
+    QPoint baseline;
+    const QRect box = labelBox(p, m_textMetrics.horizontalAdvance(label), &baseline);
+    painter.setPen(QPen(text, 1, Qt::SolidLine));
+    painter.setBrush(fill);
+    painter.drawRect(box);
     painter.setFont(m_textFont);
-    painter.drawText(QPoint(left, top + m_textMetrics.ascent()), label);
+    painter.drawText(baseline, label);
+}
+
+void ProjectionDrawer::drawBody(QPainter &painter, const QPolygon &screen, const QColor &fill)
+{
+    QColor color = fill;
+    color.setAlpha(kBodyAlpha);
+    painter.setPen(QPen(color, 1));
+    painter.setBrush(color);
+    painter.drawPolygon(screen, Qt::OddEvenFill);
 }
 
 void ProjectionDrawer::drawBadge(QPainter &painter, const QRect &badge, quint8 id,
@@ -359,6 +396,18 @@ void ProjectionDrawer::drawRawPoint(QPainter &painter, const QRect &square, cons
     painter.setPen(QPen(text, 1, Qt::SolidLine));
     painter.setBrush(fill);
     painter.drawEllipse(square);
+}
+
+void ProjectionDrawer::drawRawObjects(QPainter &painter) const
+{
+    QPoint p;
+    for (const RawRoadObject &raw : m_shownFrame.rawObjects) {
+        if (!mapToScreen(QPointF(raw.rangeX, raw.rangeY), &p))
+            continue;
+        const quint8 palette = quint8((m_paintObjects ? raw.id : 0) % kObjectPaletteSize);
+        drawRawPoint(painter, QRect(p.x() - kRawHalf, p.y() - kRawHalf, 2 * kRawHalf, 2 * kRawHalf),
+                     objectColor(palette), objectTextColor(palette));
+    }
 }
 
 QImage ProjectionDrawer::badgeSprite(quint8 id, const QColor &fill, const QColor &text) const
@@ -385,24 +434,134 @@ QImage ProjectionDrawer::rawSprite(const QColor &fill, const QColor &text)
     return sprite;
 }
 
-void ProjectionDrawer::drawRawObjects(QPainter &painter, bool fast) const
+void ProjectionDrawer::updateLooks() const
 {
+    const QSize size(m_device->width(), m_device->height());
+    if (!m_looksStale && m_looksSize == size)
+        return;
+    m_looks.clear();
+    m_rawLooks.clear();
+    m_looksStale = false;
+    m_looksSize = size;
+    if (!m_camera.valid)
+        return;
+    const int side = m_badgeSize - 1;
+    // Glyphs of the text may reach beyond its advance and its height by a little.
+    const QMargins ink(std::max(0, -m_textMetrics.minLeftBearing()) + 1, 1,
+                       std::max(0, -m_textMetrics.minRightBearing()) + 1, 1);
+    for (quint8 id : m_shownFrame.drawOrder) {
+        const auto found = m_shownFrame.objects.constFind(id);
+        if (found == m_shownFrame.objects.cend())
+            continue;
+        const RoadObject &object = found.value();
+        ObjectLook look;
+        if (!mapToScreen(QPointF(object.rangeX, object.rangeY), &look.point))
+            continue;
+        look.id = object.id;
+        look.palette = m_paintObjects ? object.id : 0;
+        if (m_showObjectDimensions) {
+            const QPolygonF body = object.bodyPolygon();
+            look.body = mapPolygonToScreen(body);
+            if (body.size() != 4 || look.body.size() != 4)
+                look.body.clear();
+        }
+        look.badge = QRect(look.point.x() - m_badgeOffset - kSpriteMargin,
+                           look.point.y() - m_badgeOffset - kSpriteMargin,
+                           side + 2 * kSpriteMargin, side + 2 * kSpriteMargin);
+        const QString text = labelText(object);
+        auto kept = m_labelTexts.constFind(text);
+        if (kept == m_labelTexts.cend()) {
+            if (m_labelTexts.size() >= kMaxLabelTexts)
+                m_labelTexts.clear();
+            LabelText laid{ QStaticText(text), m_textMetrics.horizontalAdvance(text) };
+            laid.text.setTextFormat(Qt::PlainText);
+            laid.text.prepare(QTransform(), m_textFont);
+            kept = m_labelTexts.insert(text, laid);
+        }
+        look.label = kept.value().text;
+        const int textWidth = kept.value().width;
+        look.box = labelBox(look.point, textWidth, &look.baseline);
+        // The 1-px outline covers the box's right column and bottom row plus one.
+        look.area = QRect(look.box.topLeft(), look.box.bottomRight() + QPoint(1, 1));
+        look.area |= QRect(look.baseline.x(), look.baseline.y() - m_textMetrics.ascent(),
+                           textWidth, m_textMetrics.height())
+                             .marginsAdded(ink);
+        look.area |= look.badge;
+        if (!look.body.isEmpty())
+            look.area |= look.body.boundingRect().adjusted(-1, -1, 1, 1);
+        m_looks.append(look);
+    }
     QPoint p;
     for (const RawRoadObject &raw : m_shownFrame.rawObjects) {
         if (!mapToScreen(QPointF(raw.rangeX, raw.rangeY), &p))
             continue;
-        const quint8 palette = quint8((m_paintObjects ? raw.id : 0) % kObjectPaletteSize);
-        if (!fast) {
-            drawRawPoint(painter,
-                         QRect(p.x() - kRawHalf, p.y() - kRawHalf, 2 * kRawHalf, 2 * kRawHalf),
-                         objectColor(palette), objectTextColor(palette));
+        RawLook look;
+        look.palette = quint8((m_paintObjects ? raw.id : 0) % kObjectPaletteSize);
+        look.area = QRect(p.x() - kRawHalf - kSpriteMargin, p.y() - kRawHalf - kSpriteMargin,
+                          2 * (kRawHalf + kSpriteMargin), 2 * (kRawHalf + kSpriteMargin));
+        m_rawLooks.append(look);
+    }
+}
+
+void ProjectionDrawer::drawLooks(QPainter &painter, const QRegion &repainted) const
+{
+    updateLooks();
+    const QRect picture(QPoint(0, 0), QSize(m_device->width(), m_device->height()));
+    const auto outside = [&repainted](const QRect &area) {
+        return !repainted.isEmpty() && !repainted.intersects(area);
+    };
+    painter.setFont(m_textFont);
+    // A static text is placed by the top of its line.
+    const QPoint lineTop(0, -m_textMetrics.ascent());
+    for (const ObjectLook &look : qAsConst(m_looks)) {
+        if (outside(look.area))
             continue;
+        const QColor fill = objectColor(look.palette);
+        const QColor text = objectTextColor(look.palette);
+        if (!look.body.isEmpty())
+            drawBody(painter, look.body, fill);
+
+        // The badge with the id looks the same every frame: it is drawn once into a
+        // picture and copied from there.
+        const quint32 key = (quint32(look.id) << 8) | look.palette;
+        auto found = m_badgeSprites.constFind(key);
+        if (found == m_badgeSprites.cend())
+            found = m_badgeSprites.insert(key, badgeSprite(look.id, fill, text));
+        painter.drawImage(look.badge.topLeft(), found.value());
+
+        // Where all of the outline is in the picture, the box and its outline are filled as
+        // rectangles, the same pixels far faster than the outline is stroked (an outline the
+        // picture's edge cuts loses a corner).
+        const QRect outlined(look.box.topLeft(), look.box.bottomRight() + QPoint(1, 1));
+        if (look.box.width() > 1 && picture.contains(outlined)) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(fill);
+            painter.drawRect(look.box);
+            const QRect edges[] = {
+                QRect(outlined.topLeft(), outlined.topRight()),
+                QRect(outlined.bottomLeft(), outlined.bottomRight()),
+                QRect(QPoint(outlined.left(), outlined.top() + 1),
+                      QPoint(outlined.left(), outlined.bottom() - 1)),
+                QRect(QPoint(outlined.right(), outlined.top() + 1),
+                      QPoint(outlined.right(), outlined.bottom() - 1)),
+            };
+            painter.setBrush(text);
+            painter.drawRects(edges, outlined.height() > 2 ? 4 : 2);
+            painter.setPen(QPen(text, 1, Qt::SolidLine));
+        } else {
+            painter.setPen(QPen(text, 1, Qt::SolidLine));
+            painter.setBrush(fill);
+            painter.drawRect(look.box);
         }
-        auto found = m_rawSprites.constFind(palette);
+        painter.drawStaticText(look.baseline + lineTop, look.label);
+    }
+    for (const RawLook &look : qAsConst(m_rawLooks)) {
+        if (outside(look.area))
+            continue;
+        auto found = m_rawSprites.constFind(look.palette);
         if (found == m_rawSprites.cend())
-            found = m_rawSprites.insert(palette,
-                                        rawSprite(objectColor(palette), objectTextColor(palette)));
-        painter.drawImage(p - QPoint(kRawHalf + kSpriteMargin, kRawHalf + kSpriteMargin),
-                          found.value());
+            found = m_rawSprites.insert(look.palette, rawSprite(objectColor(look.palette),
+                                                                objectTextColor(look.palette)));
+        painter.drawImage(look.area.topLeft(), found.value());
     }
 }

@@ -88,7 +88,8 @@ ProjectionWidget::ProjectionWidget(QWidget *parent)
     m_animationTimer.setInterval(kAnimationIntervalMs);
     connect(&m_hideTimer, SIGNAL(timeout()), this, SLOT(doHideAdjustingControls()));
     connect(&m_animationTimer, SIGNAL(timeout()), this, SLOT(doUpdateAnimation()));
-    connect(&m_drawer, SIGNAL(updated()), this, SLOT(update()));
+    // A frame repaints only where it changed the projection.
+    connect(&m_drawer, SIGNAL(updated()), this, SLOT(doRepaintChangedArea()));
     connect(&m_drawer, SIGNAL(pickupResult(bool, double)), this,
             SLOT(doShowPickupResult(bool, double)));
 }
@@ -231,6 +232,11 @@ void ProjectionWidget::doShowPickupResult(bool isPicked, double viewAngle)
     }
 }
 
+void ProjectionWidget::doRepaintChangedArea()
+{
+    update(m_drawer.takeChangedArea());
+}
+
 void ProjectionWidget::doHideAdjustingControls()
 {
     m_ui->adjustmentWidget->hide();
@@ -306,13 +312,17 @@ void ProjectionWidget::on_rightMinusButton_clicked()
 
 void ProjectionWidget::paintEvent(QPaintEvent *event)
 {
-    Q_UNUSED(event)
     QPainter painter(this);
     if (!m_busy && !m_marking && m_drawer.isEnabled()) {
         // The drawer paints the frame under the projection itself.
         m_drawer.paint(painter);
         return;
     }
+    // The window is transparent beneath what it draws, also where the window system keeps
+    // what it showed before.
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.fillRect(event->rect(), Qt::transparent);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     drawFrame(painter);
     if (m_busy) {
         drawAnimation(painter);

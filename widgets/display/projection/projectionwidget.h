@@ -74,6 +74,8 @@ public slots:
     void on_leftMinusButton_clicked();
     void on_rightPlusButton_clicked();
     void on_rightMinusButton_clicked();
+    // Repaints where the projection changed.
+    void doRepaintChangedArea();
     void doHideAdjustingControls();
     void doShowPickupResult(bool isPicked, double viewAngle);
     void doUpdateAnimation();
