@@ -1,3 +1,4 @@
+#include "draworder.h"
 #include "objectpalettes.h"
 #include "roadbuilder.h"
 #include "roaddocuments.h"
@@ -56,15 +57,7 @@ Frame frameOf(const RoadScene &scene, const QDateTime &time)
                                   object.length, time));
         frame.objects.insert(object.id, objects.last());
     }
-    std::stable_sort(objects.begin(), objects.end(), [](const RoadObject &a, const RoadObject &b) {
-        const bool aOncoming = a.speedX < 0;
-        const bool bOncoming = b.speedX < 0;
-        if (aOncoming != bOncoming)
-            return aOncoming;
-        return aOncoming ? a.rangeX < b.rangeX : a.rangeX > b.rangeX;
-    });
-    for (const RoadObject &object : qAsConst(objects))
-        frame.order.append(object.id);
+    frame.order = drawOrderOf(objects, [](const RoadObject &o) { return o.rangeX; });
     return frame;
 }
 

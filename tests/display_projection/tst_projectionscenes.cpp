@@ -4,6 +4,7 @@
 // and so does a picture kept from frame to frame and repainted only where the projection
 // says a frame changed it, as the window repaints.
 #include "connectwarnings.h"
+#include "draworder.h"
 #include "ivexor17client.h"
 #include "projectiondrawer.h"
 #include "roadscene.h"
@@ -62,18 +63,7 @@ void feedFrame(ProjectionDrawer &drawer, const RoadScene &scene, const QDateTime
         raw.rangeY = point.y;
         drawer.addRawObject(raw);
     }
-    std::stable_sort(objects.begin(), objects.end(),
-                     [](const RoadScene::Object &a, const RoadScene::Object &b) {
-                         const bool aOncoming = a.speedX < 0;
-                         const bool bOncoming = b.speedX < 0;
-                         if (aOncoming != bOncoming)
-                             return aOncoming;
-                         return aOncoming ? a.x < b.x : a.x > b.x;
-                     });
-    QVector<quint8> order;
-    for (const RoadScene::Object &o : qAsConst(objects))
-        order.append(o.id);
-    drawer.finishFilling(order);
+    drawer.finishFilling(drawOrderOf(objects, [](const RoadScene::Object &o) { return o.x; }));
 }
 
 QImage painted(const ProjectionDrawer &drawer, bool cached)

@@ -1,5 +1,6 @@
 #include "builtlayout.h"
 #include "connectwarnings.h"
+#include "draworder.h"
 #include "objectsprites.h"
 #include "roadobjectswidget.h"
 #include "schemepaintcache.h"
@@ -183,21 +184,10 @@ private:
     std::vector<Vehicle> m_vehicles;
 };
 
-// The draw order of the object helper: oncoming by ascending X, then the
-// others by descending X.
-QVector<quint8> drawOrder(QList<RoadObject> objects)
+// The draw order of the object helper.
+QVector<quint8> drawOrder(const QList<RoadObject> &objects)
 {
-    std::stable_sort(objects.begin(), objects.end(), [](const RoadObject &a, const RoadObject &b) {
-        const bool aOncoming = a.speedX < 0;
-        const bool bOncoming = b.speedX < 0;
-        if (aOncoming != bOncoming)
-            return aOncoming;
-        return aOncoming ? a.rangeX < b.rangeX : a.rangeX > b.rangeX;
-    });
-    QVector<quint8> ids;
-    for (const RoadObject &object : objects)
-        ids.append(object.id);
-    return ids;
+    return drawOrderOf(objects, [](const RoadObject &o) { return o.rangeX; });
 }
 
 // One frame of objects and raw points into a scheme.

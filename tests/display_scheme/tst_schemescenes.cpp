@@ -1,5 +1,6 @@
 #include "builtlayout.h"
 #include "connectwarnings.h"
+#include "draworder.h"
 #include "roadobjectswidget.h"
 #include "roadscene.h"
 #include "schemeroad.h"
@@ -84,17 +85,7 @@ void feedScene(RoadObjectsWidget &w, const RoadScene &scene, const QDateTime &ti
         w.setPolygonStats(PolygonStats(uchar(id), direction(counts.outgoing),
                                        direction(counts.oncoming), time));
     }
-    std::stable_sort(objects.begin(), objects.end(), [](const RoadObject &a, const RoadObject &b) {
-        const bool aOncoming = a.speedX < 0;
-        const bool bOncoming = b.speedX < 0;
-        if (aOncoming != bOncoming)
-            return aOncoming;
-        return aOncoming ? a.rangeX < b.rangeX : a.rangeX > b.rangeX;
-    });
-    QVector<quint8> order;
-    for (const RoadObject &object : qAsConst(objects))
-        order.append(object.id);
-    w.finishFilling(order);
+    w.finishFilling(drawOrderOf(objects, [](const RoadObject &o) { return o.rangeX; }));
 }
 
 // What the screen shows of w once its repaints are done: the window's
