@@ -79,7 +79,7 @@ qint64 bytesOf(const QPixmap &picture)
 
 bool CellPictureDelegate::Look::operator==(const Look &other) const
 {
-    return sameOption(item, other.item) && sameOption(option, other.option)
+    return hash == other.hash && sameOption(item, other.item) && sameOption(option, other.option)
             && beneath == other.beneath && style == other.style
             && pixelRatio == other.pixelRatio && pen == other.pen && brush == other.brush
             && font == other.font && background == other.background
@@ -89,15 +89,7 @@ bool CellPictureDelegate::Look::operator==(const Look &other) const
 
 uint qHash(const CellPictureDelegate::Look &look, uint seed)
 {
-    const QStyleOptionViewItem &item = look.item;
-    uint hash = qHash(item.text, seed);
-    hash = combined(hash, qHash(item.rect.width()));
-    hash = combined(hash, qHash(item.rect.height()));
-    hash = combined(hash, uint(item.state));
-    hash = combined(hash, uint(item.features));
-    hash = combined(hash, item.backgroundBrush.color().rgba());
-    hash = combined(hash, item.palette.color(QPalette::Text).rgba());
-    return hash;
+    return look.hash ^ seed;
 }
 
 CellPictureDelegate::CellPictureDelegate(QAbstractItemView *view)
@@ -196,6 +188,16 @@ CellPictureDelegate::Look CellPictureDelegate::lookOf(const QPainter *painter,
     look.backgroundMode = painter->backgroundMode();
     look.layoutDirection = painter->layoutDirection();
     look.renderHints = painter->renderHints();
+    // Computed once: every look is looked up in a few hashes.
+    const QStyleOptionViewItem &item = look.item;
+    uint hash = qHash(item.text);
+    hash = combined(hash, qHash(item.rect.width()));
+    hash = combined(hash, qHash(item.rect.height()));
+    hash = combined(hash, uint(item.state));
+    hash = combined(hash, uint(item.features));
+    hash = combined(hash, item.backgroundBrush.color().rgba());
+    hash = combined(hash, item.palette.color(QPalette::Text).rgba());
+    look.hash = hash;
     return look;
 }
 
@@ -218,7 +220,7 @@ bool CellPictureDelegate::seenAgain(const Look &look) const
 {
     if (m_sightings.size() >= kCountedLooks)
         m_sightings.clear();
-    int &sightings = m_sightings[qHash(look, 0)];
+    int &sightings = m_sightings[look.hash];
     return ++sightings >= kSightings;
 }
 

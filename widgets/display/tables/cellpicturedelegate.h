@@ -78,6 +78,8 @@ private:
         Qt::BGMode backgroundMode = Qt::TransparentMode;
         Qt::LayoutDirection layoutDirection = Qt::LeftToRight;
         QPainter::RenderHints renderHints;
+        // Of the item's text, size, state, features and colours.
+        uint hash = 0;
 
         bool operator==(const Look &other) const;
     };
