@@ -1,5 +1,6 @@
 #include "connectwarnings.h"
 #include "generalinfowindow.h"
+#include "solidlabel.h"
 #include "roadscene.h"
 
 #include <QApplication>
@@ -127,6 +128,12 @@ void TestGeneralInfoScenes::framesPaintAsAFreshView()
                                       .arg(view.cycleValue()->text(), view.uptimeValue()->text());
         QCOMPARE(view.cycleValue()->text(), fresh.cycleValue()->text());
         QCOMPARE(view.uptimeValue()->text(), fresh.uptimeValue()->text());
+        // The value labels paint their backgrounds themselves: the view's
+        // paints of them alone are compared.
+        for (QLabel *value : { view.cycleValue(), view.uptimeValue() }) {
+            const auto *solid = qobject_cast<SolidLabel *>(value);
+            QVERIFY(solid && solid->isSolid());
+        }
         const QImage shown = view.screen();
         const QImage expected = fresh.screen();
         QVERIFY(!expected.isNull());
