@@ -19,7 +19,6 @@
 // of QStyleFactory, --style all with each in turn; the style's name heads the
 // figures.
 
-#include "cellpicturedelegate.h"
 #include "objectstablewidget.h"
 
 #include "ivexor17client.h"
@@ -146,34 +145,10 @@ private:
     qint64 m_cells = 0;
 };
 
-// How the tables are filled and painted.
-struct TableOptions
+void showTable(ObjectsTableWidget &table, bool fillAll)
 {
     // --fill-all: every row filled with every frame, as the rows in view are.
-    bool fillAll = false;
-    // --plain-cells: no pictures of the cells kept.
-    bool plainCells = false;
-};
-
-QString paintingOf(const TableOptions &options)
-{
-    return options.plainCells ? QStringLiteral("plain cells") : QStringLiteral("kept cell pictures");
-}
-
-int keptPictures(ObjectsTableWidget &table)
-{
-    int kept = 0;
-    for (QTableWidget *t : { table.objectsTable(), table.rawObjectsTable() }) {
-        if (const auto *delegate = qobject_cast<CellPictureDelegate *>(t->itemDelegate()))
-            kept += delegate->keptPictures();
-    }
-    return kept;
-}
-
-void showTable(ObjectsTableWidget &table, const TableOptions &options)
-{
-    table.setKeepsCellPictures(!options.plainCells);
-    table.setFillsRowsOutOfView(options.fillAll);
+    table.setFillsRowsOutOfView(fillAll);
     table.resize(kWidth, kHeight);
     table.setPaintObjects(true);
     table.showRadarState(IVexor17Client::RadarWorking);
@@ -184,10 +159,10 @@ void showTable(ObjectsTableWidget &table, const TableOptions &options)
 
 // The frames of a scene: their work, the repaint after each, the cells it
 // painted, and every fourth a repaint of both tables whole.
-void runScene(QTextStream &out, RoadScene::Kind kind, const TableOptions &options)
+void runScene(QTextStream &out, RoadScene::Kind kind, bool fillAll)
 {
     ObjectsTableWidget table(nullptr);
-    showTable(table, options);
+    showTable(table, fillAll);
     const CellCounter counter(table);
     SceneFeed feed(kind);
     for (int i = 0; i < kWarmUpFrames; ++i) {
@@ -224,21 +199,20 @@ void runScene(QTextStream &out, RoadScene::Kind kind, const TableOptions &option
         }
     }
     out << "objects table, " << QApplication::style()->objectName() << " style, "
-        << paintingOf(options) << ", " << RoadScene::nameOf(kind) << " scene, up to " << mostObjects << " objects and "
+        << RoadScene::nameOf(kind) << " scene, up to " << mostObjects << " objects and "
         << kRawPointsPerFrame << " raw points a frame, " << kWidth << " x " << kHeight
         << " px (medians of " << kFrames << "):\n"
         << "  frame " << median(frameMs) << " ms, repaint after it " << median(paintMs) << " ms, "
         << QString::number(double(cells) / kFrames, 'f', 1) << " cells painted a frame\n"
-        << "  whole tables repainted after it: " << median(fullPaintMs) << " ms\n"
-        << "  cell pictures kept at the end: " << keptPictures(table) << "\n";
+        << "  whole tables repainted after it: " << median(fullPaintMs) << " ms\n";
     out.flush();
 }
 
 // The full-load frames of straight traffic, new and repeated.
-void runFrames(QTextStream &out, const TableOptions &options)
+void runFrames(QTextStream &out, bool fillAll)
 {
     ObjectsTableWidget table(nullptr);
-    showTable(table, options);
+    showTable(table, fillAll);
     const CellCounter counter(table);
 
     const QDateTime start = QDateTime::currentDateTimeUtc();
@@ -288,7 +262,7 @@ void runFrames(QTextStream &out, const TableOptions &options)
         }
     }
     out << "objects table, " << QApplication::style()->objectName() << " style, "
-        << paintingOf(options) << ", " << kObjectsPerFrame << " objects and " << kRawPointsPerFrame << " raw points a frame, "
+        << kObjectsPerFrame << " objects and " << kRawPointsPerFrame << " raw points a frame, "
         << kWidth << " x " << kHeight << " px (medians of " << kFrames / 2 << "):\n"
         << "  new frame: frame " << median(frameMs[0]) << " ms, repaint after it "
         << median(paintMs[0]) << " ms\n"
@@ -346,16 +320,14 @@ int main(int argc, char *argv[])
     kept.push_back(nullptr);
     QApplication app(keptCount, kept.data());
     const QStringList arguments = app.arguments();
-    TableOptions options;
-    options.fillAll = arguments.contains(QStringLiteral("--fill-all"));
-    options.plainCells = arguments.contains(QStringLiteral("--plain-cells"));
+    const bool fillAll = arguments.contains(QStringLiteral("--fill-all"));
     const int sceneOption = arguments.indexOf(QStringLiteral("--scene"));
     QVector<RoadScene::Kind> scenes;
     // Without --style, the platform's own style.
     QStringList styles{ QString() };
     if ((sceneOption > 0 && !SceneFeed::scenesNamed(arguments.value(sceneOption + 1), &scenes))
         || (styleGiven && !stylesNamed(style, &styles))) {
-        QTextStream(stderr) << "usage: bench_objectstable [--fill-all] [--plain-cells] [--scene "
+        QTextStream(stderr) << "usage: bench_objectstable [--fill-all] [--scene "
                             << SceneFeed::sceneChoices() << "] [--style "
                             << QStyleFactory::keys().join(QLatin1Char('|')) << "|all]\n";
         return 2;
@@ -365,9 +337,9 @@ int main(int argc, char *argv[])
         if (!name.isEmpty())
             QApplication::setStyle(QStyleFactory::create(name));
         if (sceneOption < 0)
-            runFrames(out, options);
+            runFrames(out, fillAll);
         for (const RoadScene::Kind kind : qAsConst(scenes))
-            runScene(out, kind, options);
+            runScene(out, kind, fillAll);
     }
     return 0;
 }

@@ -3,10 +3,8 @@
 // paints, under the Fusion and the Windows style: after every frame of every
 // road scene, after the operator selects an object, scrolls, resizes, hides
 // and shows the tables, and with rows of ids of other widths coming into and
-// going out of view; and the tables keep pictures of their cells' looks while
-// they do.
+// going out of view.
 
-#include "cellpicturedelegate.h"
 #include "connectwarnings.h"
 #include "displaytable.h"
 #include "objectpalettes.h"
@@ -343,15 +341,10 @@ void TestObjectsTablePlain::scenesShowAsPlainTables()
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
     }
     // Both tables after most frames and steps, a selected object in many
-    // of them, and the cells' pictures kept on the way.
+    // of them.
     QVERIFY(compared > kFrames);
     if (scene != QLatin1String("normal"))
         QVERIFY(selectedCompared > kFrames / 4);
-    for (QTableWidget *table : { tracked, raw }) {
-        const auto *delegate = qobject_cast<CellPictureDelegate *>(table->itemDelegate());
-        QVERIFY(delegate);
-        QVERIFY(delegate->keptPictures() > 0);
-    }
 }
 
 void TestObjectsTablePlain::idColumnFitsTheRowsInView_data()

@@ -1,6 +1,5 @@
 #include "objectstablewidget.h"
 
-#include "cellpicturedelegate.h"
 #include "ivexor17client.h"
 #include "objectpalettes.h"
 #include "speedunits.h"
@@ -144,10 +143,6 @@ ObjectsTableWidget::ObjectsTableWidget(QWidget *parent)
                { tr("id"), tr("Radial speed, km/h"), tr("Range, m"), tr("Azimuth, °"),
                  tr("Amplitude"), tr("Updated") },
                false);
-    // The cells repeat their looks: the frame's time in every row, speeds
-    // and amplitudes that come back.
-    for (QTableWidget *table : { m_objectsTable, m_rawObjectsTable })
-        table->setItemDelegate(new CellPictureDelegate(table));
     m_objects.table = m_objectsTable;
     m_rawObjects.table = m_rawObjectsTable;
 
@@ -181,14 +176,6 @@ void ObjectsTableWidget::setFillsRowsOutOfView(bool value)
 {
     m_fillsRowsOutOfView = value;
     showRowsInView();
-}
-
-void ObjectsTableWidget::setKeepsCellPictures(bool value)
-{
-    for (QTableWidget *table : { m_objectsTable, m_rawObjectsTable }) {
-        if (auto *delegate = qobject_cast<CellPictureDelegate *>(table->itemDelegate()))
-            delegate->setKeepsPictures(value);
-    }
 }
 
 QStringList ObjectsTableWidget::objectTexts(const RoadObject &object)

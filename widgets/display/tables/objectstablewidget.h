@@ -26,10 +26,8 @@ class QVBoxLayout;
 // frame's values when it comes into view (scrolled, the table grown, shown
 // again). So the table shows at all times what it would show with every row
 // filled, at the cost of the rows in view. While the panel's window is not
-// on screen there is no view to go by, and every row is filled. The cells
-// are painted by the style's own delegate, whose pictures are kept for the
-// looks that come again (CellPictureDelegate). The main window makes every
-// connection.
+// on screen there is no view to go by, and every row is filled. The main
+// window makes every connection.
 class ObjectsTableWidget : public GroupedWidget
 {
     Q_OBJECT
@@ -50,10 +48,6 @@ public:
     // Whether the rows out of view are filled with every frame, as the rows
     // in view are; off by default. For benchmarks.
     void setFillsRowsOutOfView(bool value);
-    // Whether the tables keep pictures of their cells' looks and draw them
-    // where a cell looks the same again (CellPictureDelegate); on by
-    // default. For benchmarks.
-    void setKeepsCellPictures(bool value);
 
     // The cell texts of one row; numbers in fixed notation, times in local
     // time as "hh:mm:ss.zzz".
