@@ -122,6 +122,8 @@ void TestGeneralInfoScenes::framesPaintAsAFreshView()
         // Exposed by the events of the show on the offscreen platform.
         GeneralInfoWindow::settle();
         QVERIFY(QTest::qWaitForWindowExposed(&fresh.window));
+        // The view's window, no longer the active one, has taken that.
+        GeneralInfoWindow::settle();
 
         const QString where = QStringLiteral("frame %1: \"%2\", \"%3\"")
                                       .arg(i + 1)

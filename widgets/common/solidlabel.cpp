@@ -35,6 +35,8 @@ bool SolidLabel::event(QEvent *event)
     case QEvent::EnabledChange:
     case QEvent::LayoutDirectionChange:
     case QEvent::ActivationChange:
+    case QEvent::WindowActivate:
+    case QEvent::WindowDeactivate:
         lookBeneathLater();
         break;
     default:
