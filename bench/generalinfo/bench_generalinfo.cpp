@@ -19,11 +19,16 @@
 // is shown in that widget style (one of QStyleFactory::keys(), or all of
 // them in turn); without it, in the application's default style.
 //
-//   bench_generalinfo [--frames N] [--scene NAME|all] [--style NAME|all]
+// With --plain-labels the value labels are plain transparent labels, not
+// opaque ones (SolidLabel), so that a new value repaints the group box and
+// the panel beneath them too.
+//
+//   bench_generalinfo [--frames N] [--scene NAME|all] [--style NAME|all] [--plain-labels]
 
 #include "collapsiblegroupbox.h"
 #include "generalinfowidget.h"
 #include "scenefeed.h"
+#include "solidlabel.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -130,7 +135,7 @@ namespace {
 
 // The panel fed `frames` measured frames after the warm-up; with a scene,
 // the scene's frames; in the application's style, named `style`.
-void run(QTextStream &out, int frames, SceneFeed *scene, const QString &style)
+void run(QTextStream &out, int frames, SceneFeed *scene, const QString &style, bool plainLabels)
 {
     QWidget window;
     auto *outer = new QVBoxLayout(&window);
@@ -144,6 +149,8 @@ void run(QTextStream &out, int frames, SceneFeed *scene, const QString &style)
     boxLayout->setContentsMargins(8, 8, 8, 8);
     auto *panel = new GeneralInfoWidget(box);
     boxLayout->addWidget(panel);
+    for (SolidLabel *label : panel->findChildren<SolidLabel *>())
+        label->setPaintsBackground(!plainLabels);
     window.resize(360, 160);
     panel->showRadarState(kRadarWorking);
     window.show();
@@ -192,7 +199,7 @@ void run(QTextStream &out, int frames, SceneFeed *scene, const QString &style)
     };
     out << "general information, "
         << (scene ? scene->scene().name() + QStringLiteral(" scene, ") : QString()) << style
-        << " style, " << frames << " frames at " << 1000 / kFrameMs
+        << " style, " << (plainLabels ? "plain" : "opaque") << " value labels, " << frames << " frames at " << 1000 / kFrameMs
         << " frames a second (medians):\n"
         << "  frame " << median(frameUs) << " us, paint and layout after it " << median(paintUs)
         << " us, both " << median(bothUs) << " us\n"
@@ -240,7 +247,8 @@ int main(int argc, char *argv[])
     QTextStream err(stderr);
     const auto usage = [&err] {
         err << "usage: bench_generalinfo [--frames N] [--scene " << SceneFeed::sceneChoices()
-            << "] [--style " << QStyleFactory::keys().join(QLatin1Char('|')) << "|all]\n";
+            << "] [--style " << QStyleFactory::keys().join(QLatin1Char('|'))
+            << "|all] [--plain-labels]\n";
         return 2;
     };
     int frames = kDefaultFrames;
@@ -264,15 +272,16 @@ int main(int argc, char *argv[])
     if (sceneAt > 0 && !SceneFeed::scenesNamed(arguments.value(sceneAt + 1), &scenes))
         return usage();
 
+    const bool plainLabels = arguments.contains(QStringLiteral("--plain-labels"));
     QTextStream out(stdout);
     const auto runStyle = [&](const QString &style) {
         if (sceneAt < 0) {
-            run(out, frames, nullptr, style);
+            run(out, frames, nullptr, style, plainLabels);
             return;
         }
         for (const RoadScene::Kind kind : qAsConst(scenes)) {
             SceneFeed scene(kind);
-            run(out, frames, &scene, style);
+            run(out, frames, &scene, style, plainLabels);
         }
     };
     if (styles.isEmpty()) {

@@ -1,9 +1,9 @@
 // The objects table looks exactly like a plain QTableWidget of the same
 // set-up filled afresh with the frame's texts, and the screen shows what it
 // paints, under the Fusion and the Windows style: after every frame of every
-// road scene, after the operator scrolls, resizes, hides and shows the
-// tables, and with rows of ids of other widths coming into and going out of
-// view.
+// road scene, after the operator selects an object, scrolls, resizes, hides
+// and shows the tables, and with rows of ids of other widths coming into and
+// going out of view.
 
 #include "connectwarnings.h"
 #include "displaytable.h"
@@ -11,6 +11,7 @@
 #include "objectstablewidget.h"
 #include "roadscene.h"
 #include "scenefeed.h"
+#include "styleinuse.h"
 
 #include "ivexor17client.h"
 
@@ -20,7 +21,6 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
-#include <QStyleFactory>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -62,8 +62,10 @@ QImage picture(QWidget *widget)
 
 // A plain QTableWidget with the set-up of `shown` (its columns, headers,
 // selection mode, focus policy, size and font), scrolled as `shown` is, then filled
-// afresh with the rows' texts and id colours, as its picture.
-QImage plainPicture(QTableWidget *shown, const QVector<RowTexts> &rows, QString *failure)
+// afresh with the rows' texts and id colours and the selected row selected, as its
+// picture.
+QImage plainPicture(QTableWidget *shown, const QVector<RowTexts> &rows, int selectedRow,
+                    QString *failure)
 {
     QTableWidget plain;
     plain.setFont(shown->font());
@@ -95,6 +97,12 @@ QImage plainPicture(QTableWidget *shown, const QVector<RowTexts> &rows, QString 
             }
             plain.setItem(row, column, item);
         }
+    }
+    if (selectedRow >= 0) {
+        // Selected where the table is scrolled to, not where the plain table
+        // would scroll to show its new current row.
+        plain.selectRow(selectedRow);
+        plain.verticalScrollBar()->setValue(shown->verticalScrollBar()->value());
     }
     settle();
     return picture(&plain);
@@ -132,12 +140,22 @@ QImage onScreen(QWidget *widget)
             .convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
+// The row of the selected object among the rows, -1 for none.
+int rowOfId(const QVector<RowTexts> &rows, int id)
+{
+    for (int row = 0; id >= 0 && row < rows.size(); ++row) {
+        if (rows.at(row).texts.value(0) == QString::number(id))
+            return row;
+    }
+    return -1;
+}
+
 // Empty when the table, painted afresh and on screen, looks like a plain
-// table of the rows; else what differs.
-QString sameAsPlain(QTableWidget *table, const QVector<RowTexts> &rows)
+// table of the rows with the selected row (-1 for none); else what differs.
+QString sameAsPlain(QTableWidget *table, const QVector<RowTexts> &rows, int selectedRow = -1)
 {
     QString failure;
-    const QImage expected = plainPicture(table, rows, &failure);
+    const QImage expected = plainPicture(table, rows, selectedRow, &failure);
     if (!failure.isEmpty())
         return QStringLiteral(": ") + failure;
     const QImage painted = picture(table);
@@ -176,24 +194,6 @@ struct ShownPanel
     ObjectsTableWidget *panel = nullptr;
     QTableWidget *tracked = nullptr;
     QTableWidget *raw = nullptr;
-};
-
-// The style for a test, the application's own again afterwards.
-class StyleInUse
-{
-public:
-    explicit StyleInUse(const QString &name)
-        : m_name(QApplication::style()->objectName())
-    {
-        if (QStyle *style = QStyleFactory::create(name))
-            QApplication::setStyle(style);
-    }
-    ~StyleInUse() { QApplication::setStyle(QStyleFactory::create(m_name)); }
-    StyleInUse(const StyleInUse &) = delete;
-    StyleInUse &operator=(const StyleInUse &) = delete;
-
-private:
-    QString m_name;
 };
 
 } // namespace
@@ -250,15 +250,18 @@ void TestObjectsTablePlain::scenesShowAsPlainTables()
     QTableWidget *tracked = shown.tracked;
     QTableWidget *raw = shown.raw;
 
-    // The operator's steps, taken before the frame of their number: rows
-    // scrolled into view, the tables grown, shrunk (the times elided),
-    // hidden and shown again with the panel and by the objects mode.
+    // The operator's steps, taken before the frame of their number: an
+    // object selected by a click on its row, rows scrolled into view, the
+    // tables grown, shrunk (the times elided), hidden and shown again with
+    // the panel and by the objects mode.
     const QMap<int, QString> steps{
+        { 6, "select 1" },
         { 12, "scroll tracked middle" },
         { 16, "scroll raw end" },
         { 20, "resize 640 760" },
         { 24, "scroll tracked end" },
         { 28, "resize 420 420" },
+        { 30, "select 2" },
         { 32, "hide" },
         { 36, "show" },
         { 40, "mode 1" },
@@ -273,11 +276,16 @@ void TestObjectsTablePlain::scenesShowAsPlainTables()
     QVector<RowTexts> trackedRows;
     QVector<RowTexts> rawRows;
     int compared = 0;
+    int selectedCompared = 0;
     const auto compare = [&](const QString &where) {
         for (QTableWidget *table : { tracked, raw }) {
             if (!table->isVisible())
                 continue;
-            const QString failure = sameAsPlain(table, table == tracked ? trackedRows : rawRows);
+            const int selectedRow =
+                    table == tracked ? rowOfId(trackedRows, panel->selectedObjectId()) : -1;
+            selectedCompared += selectedRow >= 0;
+            const QString failure = sameAsPlain(table, table == tracked ? trackedRows : rawRows,
+                                                selectedRow);
             if (!failure.isEmpty())
                 return QStringLiteral("%1, %2 table")
                                .arg(where, table == tracked ? "tracked" : "raw")
@@ -303,6 +311,11 @@ void TestObjectsTablePlain::scenesShowAsPlainTables()
             panel->show();
         } else if (words.first() == QLatin1String("mode")) {
             panel->showObjectsMode(uchar(words.at(1).toInt()));
+        } else if (words.first() == QLatin1String("select")) {
+            const int row = words.at(1).toInt();
+            if (row < tracked->rowCount())
+                QTest::mouseClick(tracked->viewport(), Qt::LeftButton, Qt::NoModifier,
+                                  tracked->visualItemRect(tracked->item(row, 1)).center());
         }
         if (!step.isEmpty()) {
             settle();
@@ -327,8 +340,11 @@ void TestObjectsTablePlain::scenesShowAsPlainTables()
         const QString failure = compare(QStringLiteral("frame %1").arg(frame));
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
     }
-    // Both tables after most frames and steps.
+    // Both tables after most frames and steps, a selected object in many
+    // of them.
     QVERIFY(compared > kFrames);
+    if (scene != QLatin1String("normal"))
+        QVERIFY(selectedCompared > kFrames / 4);
 }
 
 void TestObjectsTablePlain::idColumnFitsTheRowsInView_data()

@@ -1,5 +1,6 @@
 #include "connectwarnings.h"
 #include "generalinfowindow.h"
+#include "solidlabel.h"
 #include "roadscene.h"
 
 #include <QApplication>
@@ -121,12 +122,20 @@ void TestGeneralInfoScenes::framesPaintAsAFreshView()
         // Exposed by the events of the show on the offscreen platform.
         GeneralInfoWindow::settle();
         QVERIFY(QTest::qWaitForWindowExposed(&fresh.window));
+        // The view's window, no longer the active one, has taken that.
+        GeneralInfoWindow::settle();
 
         const QString where = QStringLiteral("frame %1: \"%2\", \"%3\"")
                                       .arg(i + 1)
                                       .arg(view.cycleValue()->text(), view.uptimeValue()->text());
         QCOMPARE(view.cycleValue()->text(), fresh.cycleValue()->text());
         QCOMPARE(view.uptimeValue()->text(), fresh.uptimeValue()->text());
+        // The value labels paint their backgrounds themselves: the view's
+        // paints of them alone are compared.
+        for (QLabel *value : { view.cycleValue(), view.uptimeValue() }) {
+            const auto *solid = qobject_cast<SolidLabel *>(value);
+            QVERIFY(solid && solid->isSolid());
+        }
         const QImage shown = view.screen();
         const QImage expected = fresh.screen();
         QVERIFY(!expected.isNull());

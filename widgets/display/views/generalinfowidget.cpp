@@ -1,6 +1,7 @@
 #include "generalinfowidget.h"
 
 #include "ivexor17client.h"
+#include "solidlabel.h"
 
 #include <QEvent>
 #include <QFontMetricsF>
@@ -25,9 +26,10 @@ constexpr int kCycleDigits = 10;
 constexpr int kRateDigits = 5;
 constexpr int kUptimeDayDigits = 2;
 
-QLabel *newLabel(QWidget *parent, const char *objectName, const QString &text)
+template<typename Label = QLabel>
+Label *newLabel(QWidget *parent, const char *objectName, const QString &text)
 {
-    auto *label = new QLabel(parent);
+    auto *label = new Label(parent);
     label->setObjectName(QLatin1String(objectName));
     label->setTextFormat(Qt::PlainText);
     label->setText(text);
@@ -91,9 +93,11 @@ GeneralInfoWidget::GeneralInfoWidget(QWidget *parent)
                QStringLiteral("commonInfoWidgetLayout"));
 
     m_cycleNoTextLabel = newLabel(this, "cycleNoTextLabel", tr("Measure cycle number"));
-    m_cycleNo.label = newLabel(this, "cycleNoValueLabel", QString());
+    // The values change with every frame: their labels are opaque, so that
+    // a new value repaints the label alone.
+    m_cycleNo.label = newLabel<SolidLabel>(this, "cycleNoValueLabel", QString());
     m_uptimeTextLabel = newLabel(this, "uptimeTextLabel", tr("Internal time (uptime)"));
-    m_uptime.label = newLabel(this, "uptimeValueLabel", QString());
+    m_uptime.label = newLabel<SolidLabel>(this, "uptimeValueLabel", QString());
     const Qt::Alignment valueAlignment = Qt::AlignRight | Qt::AlignVCenter;
     for (QLabel *value : { m_cycleNo.label, m_uptime.label }) {
         value->setAlignment(valueAlignment);

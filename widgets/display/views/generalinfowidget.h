@@ -18,6 +18,8 @@ class QLabel;
 // of a frame repaint the labels and lay out nothing. A text that needs more
 // room (values beyond those ranges) widens its label once and is shown
 // whole. The sizes follow the labels' fonts and style and the language.
+// The value labels are opaque (SolidLabel), so that a new value repaints
+// the label alone, not the group box and the panel beneath it.
 class GeneralInfoWidget : public GroupedWidget
 {
     Q_OBJECT
