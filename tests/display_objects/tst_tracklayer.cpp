@@ -1,3 +1,4 @@
+#include "imagedifference.h"
 #include "tracklayer.h"
 
 #include <QColor>
@@ -43,21 +44,6 @@ QImage drawnAfresh(const QSize &size, const std::map<quint8, OwnedTrack> &tracks
                               QColor::fromRgba(colors.at(i)));
     }
     return image;
-}
-
-QString firstDifference(const QImage &actual, const QImage &expected)
-{
-    for (int y = 0; y < expected.height(); ++y) {
-        for (int x = 0; x < expected.width(); ++x) {
-            if (actual.pixel(x, y) != expected.pixel(x, y))
-                return QStringLiteral("pixel (%1, %2): %3, expected %4")
-                        .arg(x)
-                        .arg(y)
-                        .arg(actual.pixel(x, y), 8, 16, QLatin1Char('0'))
-                        .arg(expected.pixel(x, y), 8, 16, QLatin1Char('0'));
-        }
-    }
-    return QString();
 }
 
 // The next point of a track: a step of up to reach pixels in each direction from the last
@@ -148,7 +134,7 @@ void tst_TrackLayer::drawsAsThePainter()
     QVector<QRect> changed;
     QVERIFY(layer.update(order, colors, &changed));
     const QImage expected = drawnAfresh(kSize, tracks, order, colors);
-    QVERIFY2(layer.picture() == expected, qPrintable(firstDifference(layer.picture(), expected)));
+    QVERIFY2(layer.picture() == expected, qPrintable(imageDifference(layer.picture(), expected)));
     // What changed from the transparent picture lies in the areas reported.
     QRegion reported;
     reported.setRects(changed.constData(), changed.size());
@@ -170,7 +156,7 @@ void tst_TrackLayer::drawsAsThePainter()
         grown.setTrack(5, viewOf(growing));
         QVERIFY(grown.update(order, colors, nullptr));
     }
-    QVERIFY2(grown.picture() == expected, qPrintable(firstDifference(grown.picture(), expected)));
+    QVERIFY2(grown.picture() == expected, qPrintable(imageDifference(grown.picture(), expected)));
 
     // Losing its points from the front one by one, it is at every step the rest drawn afresh.
     OwnedTrack shrinking{ points, 0, 1 };
@@ -184,7 +170,7 @@ void tst_TrackLayer::drawsAsThePainter()
         QVERIFY2(grown.picture() == afresh,
                  qPrintable(QStringLiteral("%1 points left: %2")
                                     .arg(shrinking.points.size())
-                                    .arg(firstDifference(grown.picture(), afresh))));
+                                    .arg(imageDifference(grown.picture(), afresh))));
     }
 }
 
@@ -321,7 +307,7 @@ void tst_TrackLayer::followsTracksFrameByFrame()
         QVERIFY2(layer.picture() == expected,
                  qPrintable(QStringLiteral("frame %1: %2")
                                     .arg(frame)
-                                    .arg(firstDifference(layer.picture(), expected))));
+                                    .arg(imageDifference(layer.picture(), expected))));
         QRegion reported;
     reported.setRects(changed.constData(), changed.size());
         for (int y = 0; y < kSize.height(); ++y) {
@@ -447,7 +433,7 @@ void tst_TrackLayer::keepsPiecesByForm()
         QVERIFY2(layer.picture() == expected,
                  qPrintable(QStringLiteral("step %1: %2")
                                     .arg(step)
-                                    .arg(firstDifference(layer.picture(), expected))));
+                                    .arg(imageDifference(layer.picture(), expected))));
         // The first track loses up to a few hundred points at its front, the second gains
         // them at its back.
         OwnedTrack &first = owned[9];
@@ -502,7 +488,7 @@ void tst_TrackLayer::showsTheLastPointsOfALongTrack()
     std::map<quint8, OwnedTrack> last;
     last[2] = OwnedTrack{ track.points.mid(track.points.size() - TrackLayer::kMaxPoints), 0, 1 };
     const QImage expected = drawnAfresh(kSize, last, order, colors);
-    QVERIFY2(layer.picture() == expected, qPrintable(firstDifference(layer.picture(), expected)));
+    QVERIFY2(layer.picture() == expected, qPrintable(imageDifference(layer.picture(), expected)));
     QCOMPARE(layer.picture().pixel(120, 20), 0u);
 }
 

@@ -1,4 +1,5 @@
 #include "draworder.h"
+#include "imagedifference.h"
 #include "objectpalettes.h"
 #include "roadbuilder.h"
 #include "roaddocuments.h"
@@ -71,24 +72,6 @@ QImage drawnAfresh(const QSize &size, const SchemeTracks &tracks, const QVector<
     return image;
 }
 
-// Empty when the pictures are equal, else the first pixel that differs.
-QString difference(const QImage &actual, const QImage &expected)
-{
-    for (int y = 0; y < expected.height(); ++y) {
-        const QRgb *a = reinterpret_cast<const QRgb *>(actual.constScanLine(y));
-        const QRgb *e = reinterpret_cast<const QRgb *>(expected.constScanLine(y));
-        for (int x = 0; x < expected.width(); ++x) {
-            if (a[x] != e[x])
-                return QStringLiteral("pixel (%1, %2): %3, expected %4")
-                        .arg(x)
-                        .arg(y)
-                        .arg(a[x], 8, 16, QLatin1Char('0'))
-                        .arg(e[x], 8, 16, QLatin1Char('0'));
-        }
-    }
-    return QString();
-}
-
 } // namespace
 
 class tst_TrackLayerScenes : public QObject
@@ -159,7 +142,7 @@ void tst_TrackLayerScenes::fullTracksAsDrawnAfresh()
         QVector<QRect> changed;
         QVERIFY(layer.update(current.order, colors, &changed));
         const QImage expected = drawnAfresh(size, tracks, current.order);
-        const QString diff = difference(layer.picture(), expected);
+        const QString diff = imageDifference(layer.picture(), expected);
         QVERIFY2(diff.isEmpty(), qPrintable(QStringLiteral("frame %1: %2").arg(frame).arg(diff)));
         QRegion reported;
         reported.setRects(changed.constData(), changed.size());

@@ -1,6 +1,7 @@
 // The camera projection: the model and its validity, the mapping both ways,
 // the camera document, the video-delay queue, tracks, labels and painting.
 
+#include "imagedifference.h"
 #include "projectiondrawer.h"
 
 #include "connectwarnings.h"
@@ -170,28 +171,6 @@ void sceneFrame(Fixture &f, int step)
         f.drawer.addRawObject(raw);
     }
     f.drawer.finishFilling(order);
-}
-
-// The first pixel where two pictures differ, for the failure message.
-QByteArray firstDifference(const QImage &a, const QImage &b)
-{
-    if (a == b)
-        return QByteArray();
-    if (a.size() != b.size())
-        return "sizes differ";
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            if (a.pixel(x, y) != b.pixel(x, y)) {
-                return QStringLiteral("(%1, %2): %3 cached, %4 uncached")
-                        .arg(x)
-                        .arg(y)
-                        .arg(a.pixel(x, y), 8, 16)
-                        .arg(b.pixel(x, y), 8, 16)
-                        .toLatin1();
-            }
-        }
-    }
-    return QByteArray();
 }
 
 } // namespace
@@ -968,7 +947,7 @@ void tst_ProjectionDrawer::cachedPaintMatchesUncached()
         painter.begin(&uncached);
         f.drawer.paintUncached(painter);
         painter.end();
-        const QByteArray difference = firstDifference(cached, uncached);
+        const QByteArray difference = imageDifference(cached, uncached).toLatin1();
         QVERIFY2(difference.isEmpty(),
                  QByteArray("step " + QByteArray::number(step) + ", " + difference).constData());
         ++compared;
@@ -1099,7 +1078,7 @@ void tst_ProjectionDrawer::longTracksMatchUncached()
         painter.begin(&uncached);
         f.drawer.paintUncached(painter);
         painter.end();
-        const QByteArray difference = firstDifference(cached, uncached);
+        const QByteArray difference = imageDifference(cached, uncached).toLatin1();
         QVERIFY2(difference.isEmpty(),
                  QByteArray("step " + QByteArray::number(step) + ", " + difference).constData());
         ++compared;

@@ -5,6 +5,7 @@
 // says a frame changed it, as the window repaints.
 #include "connectwarnings.h"
 #include "draworder.h"
+#include "imagedifference.h"
 #include "ivexor17client.h"
 #include "projectiondrawer.h"
 #include "roadscene.h"
@@ -25,24 +26,6 @@ constexpr qint64 kFrameMs = 50;
 // Frames before the comparisons: the longest track has reached its limit.
 constexpr int kFillFrames = ProjectionDrawer::kMaxTrackPoints + 40;
 constexpr int kComparedFrames = 60;
-
-QByteArray firstDifference(const QImage &cached, const QImage &uncached)
-{
-    if (cached == uncached)
-        return QByteArray();
-    for (int y = 0; y < cached.height(); ++y) {
-        for (int x = 0; x < cached.width(); ++x) {
-            if (cached.pixel(x, y) != uncached.pixel(x, y))
-                return QStringLiteral("(%1, %2): %3 cached, %4 uncached")
-                        .arg(x)
-                        .arg(y)
-                        .arg(cached.pixel(x, y), 8, 16)
-                        .arg(uncached.pixel(x, y), 8, 16)
-                        .toLatin1();
-        }
-    }
-    return "sizes differ";
-}
 
 // One frame of the scene as the projection gets it: its objects and raw points, and the
 // object helper's draw order (oncoming by ascending X, then the others by descending X).
@@ -179,7 +162,7 @@ void tst_ProjectionScenes::framesPaintAsDrawnAfresh()
         const QImage cached = changedAreas ? kept : painted(drawer, true);
         if (frame % 5 != 0 && frame + 1 < kFillFrames + kComparedFrames)
             continue;
-        const QByteArray difference = firstDifference(cached, painted(drawer, false));
+        const QByteArray difference = imageDifference(cached, painted(drawer, false)).toLatin1();
         QVERIFY2(difference.isEmpty(),
                  QByteArray("frame " + QByteArray::number(frame) + ", " + difference).constData());
         for (const QPolygon &track : drawer.screenTracks())

@@ -1,6 +1,7 @@
 #include "builtlayout.h"
 #include "connectwarnings.h"
 #include "draworder.h"
+#include "imagedifference.h"
 #include "objectsprites.h"
 #include "roadobjectswidget.h"
 #include "schemepaintcache.h"
@@ -63,34 +64,6 @@ QPair<int, int> channelDifference(const QImage &expected, const QImage &actual)
         }
     }
     return qMakePair(largest, count);
-}
-
-// Empty when the images are equal, else where and how much they differ.
-QString difference(const QImage &expected, const QImage &actual)
-{
-    if (expected.size() != actual.size())
-        return QStringLiteral("sizes differ");
-    int count = 0;
-    QPoint first;
-    for (int y = 0; y < expected.height(); ++y) {
-        const QRgb *e = reinterpret_cast<const QRgb *>(expected.constScanLine(y));
-        const QRgb *a = reinterpret_cast<const QRgb *>(actual.constScanLine(y));
-        for (int x = 0; x < expected.width(); ++x) {
-            if (e[x] != a[x]) {
-                if (count == 0)
-                    first = QPoint(x, y);
-                ++count;
-            }
-        }
-    }
-    if (count == 0)
-        return QString();
-    return QStringLiteral("%1 pixels differ, the first at %2,%3: %4 instead of %5")
-            .arg(count)
-            .arg(first.x())
-            .arg(first.y())
-            .arg(actual.pixel(first), 8, 16, QLatin1Char('0'))
-            .arg(expected.pixel(first), 8, 16, QLatin1Char('0'));
 }
 
 // Vehicles that drive, stop, turn back, change lanes, leave the road and
@@ -416,7 +389,7 @@ void tst_SchemePaintCache::sameFrames()
         // with it at every frame at first and then now and then.
         const QImage cached = render(*m_cached);
         if (frame < 200 || frame % 7 == 0 || frame >= frames - 30) {
-            const QString diff = difference(render(*m_plain), cached);
+            const QString diff = imageDifference(cached, render(*m_plain));
             QVERIFY2(diff.isEmpty(),
                      qPrintable(QStringLiteral("frame %1: %2").arg(frame).arg(diff)));
         } else if (mode != 0) {
@@ -425,7 +398,7 @@ void tst_SchemePaintCache::sameFrames()
         }
         // A second paint of the same frame changes nothing either.
         if (frame % 50 == 0) {
-            const QString diff = difference(render(*m_plain), render(*m_cached));
+            const QString diff = imageDifference(render(*m_cached), render(*m_plain));
             QVERIFY2(diff.isEmpty(),
                      qPrintable(QStringLiteral("repaint %1: %2").arg(frame).arg(diff)));
         }
@@ -447,7 +420,7 @@ void tst_SchemePaintCache::sameFrames()
             w.finishFilling(order);
         });
         const QImage cached = render(*m_cached);
-        const QString diff = difference(render(*m_plain), cached);
+        const QString diff = imageDifference(cached, render(*m_plain));
         QVERIFY2(diff.isEmpty(),
                  qPrintable(QStringLiteral("resized, frame %1: %2").arg(frame).arg(diff)));
     }
@@ -481,7 +454,7 @@ void tst_SchemePaintCache::layerRedrawsOnlyChanges()
     }
     frame(10);
     const QImage cached = render(*m_cached);
-    QVERIFY(difference(render(*m_plain), cached).isEmpty());
+    QVERIFY(imageDifference(cached, render(*m_plain)).isEmpty());
 
     // Only the squares about the two tracks' ends were drawn again.
     const QVector<QRect> painted = m_cached->tracksRepainted();
@@ -500,7 +473,7 @@ void tst_SchemePaintCache::layerRedrawsOnlyChanges()
     both([](RoadObjectsWidget &w) { w.setShowSightLine(true); });
     const QImage withSight = render(*m_cached);
     QCOMPARE(m_cached->tracksRepainted(), QVector<QRect>{ m_cached->rect() });
-    QVERIFY(difference(render(*m_plain), withSight).isEmpty());
+    QVERIFY(imageDifference(withSight, render(*m_plain)).isEmpty());
 }
 
 void tst_SchemePaintCache::objectPicturesAsDrawn_data()
@@ -674,7 +647,7 @@ void tst_SchemePaintCache::framesRepaintWhatChanged()
         QVERIFY(!painted.isEmpty());
         if (painted.constFirst() != QRegion(w.rect()))
             ++partial;
-        const QString diff = difference(drawnWhole(w, format), shown);
+        const QString diff = imageDifference(shown, drawnWhole(w, format));
         QVERIFY2(diff.isEmpty(), qPrintable(QStringLiteral("frame %1: %2").arg(frame).arg(diff)));
     }
     // Most frames repaint a part of the scheme only.
@@ -705,7 +678,7 @@ void tst_SchemePaintCache::standingObjectsChangeOrder()
             order.append(object.id);
         w.finishFilling(order);
         const QImage shown = shownOnScreen(w);
-        const QString diff = difference(drawnWhole(w, format), shown);
+        const QString diff = imageDifference(shown, drawnWhole(w, format));
         QVERIFY2(diff.isEmpty(), qPrintable(QStringLiteral("frame %1: %2").arg(frame).arg(diff)));
     }
 }
@@ -742,7 +715,7 @@ void tst_SchemePaintCache::polygonChangesShowAtOnce()
         changes[i]();
         const QImage shown = shownOnScreen(w);
         QVERIFY2(shown != before, qPrintable(QStringLiteral("change %1 not shown").arg(i)));
-        const QString diff = difference(drawnWhole(w, format), shown);
+        const QString diff = imageDifference(shown, drawnWhole(w, format));
         QVERIFY2(diff.isEmpty(), qPrintable(QStringLiteral("change %1: %2").arg(i).arg(diff)));
         before = shown;
     }
@@ -840,7 +813,7 @@ void tst_SchemePaintCache::keptTextsAsDrawn()
             else
                 TextLayouts::draw(painter, text, string, alignment);
         }
-        const QString diff = difference(expected, actual);
+        const QString diff = imageDifference(actual, expected);
         QVERIFY2(diff.isEmpty(), qPrintable(QStringLiteral("\"%1\": %2").arg(string, diff)));
     }
     // Every text of one line is drawn from its layout.
@@ -910,7 +883,7 @@ void tst_SchemePaintCache::speedLabelsAsDrawn()
                 SpeedLabels::drawLabel(painter, shape, string, alignment, color);
             }
         }
-        const QString diff = difference(expected, actual);
+        const QString diff = imageDifference(actual, expected);
         QVERIFY2(diff.isEmpty(), qPrintable(QStringLiteral("\"%1\": %2").arg(string, diff)));
         // Nothing lies outside the area said to be drawn.
         if (scale == 1.0) {

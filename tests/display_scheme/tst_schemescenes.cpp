@@ -1,6 +1,7 @@
 #include "builtlayout.h"
 #include "connectwarnings.h"
 #include "draworder.h"
+#include "imagedifference.h"
 #include "roadobjectswidget.h"
 #include "roadscene.h"
 #include "schemeroad.h"
@@ -24,34 +25,6 @@ namespace {
 
 constexpr qint64 kFrameMs = 50;
 constexpr qint64 kStartMs = 1700000000000;
-
-// Empty when the images are equal, else where and how much they differ.
-QString difference(const QImage &expected, const QImage &actual)
-{
-    if (expected.size() != actual.size())
-        return QStringLiteral("sizes differ");
-    int count = 0;
-    QPoint first;
-    for (int y = 0; y < expected.height(); ++y) {
-        const QRgb *e = reinterpret_cast<const QRgb *>(expected.constScanLine(y));
-        const QRgb *a = reinterpret_cast<const QRgb *>(actual.constScanLine(y));
-        for (int x = 0; x < expected.width(); ++x) {
-            if (e[x] != a[x]) {
-                if (count == 0)
-                    first = QPoint(x, y);
-                ++count;
-            }
-        }
-    }
-    if (count == 0)
-        return QString();
-    return QStringLiteral("%1 pixels differ, the first at %2,%3: %4 instead of %5")
-            .arg(count)
-            .arg(first.x())
-            .arg(first.y())
-            .arg(actual.pixel(first), 8, 16, QLatin1Char('0'))
-            .arg(expected.pixel(first), 8, 16, QLatin1Char('0'));
-}
 
 // One frame of a scene as the scheme gets it: the objects, the raw points,
 // the polygons' statistics and the draw order (oncoming objects by
@@ -278,7 +251,7 @@ void tst_SchemeScenes::framesAsDrawnAfresh()
         const QImage afresh = exposure ? shownOnScreen(*m_afresh) : drawnWhole(*m_afresh, format);
         if (exposure)
             QCOMPARE(afreshPaints.paints, shownPaints.paints);
-        const QString diff = difference(afresh, shown);
+        const QString diff = imageDifference(shown, afresh);
         QVERIFY2(diff.isEmpty(), qPrintable(QStringLiteral("frame %1: %2").arg(frame).arg(diff)));
         if (m_shown->tracksRepainted() != QVector<QRect>{ m_shown->rect() })
             ++partial;

@@ -7,6 +7,7 @@
 
 #include "connectwarnings.h"
 #include "displaytable.h"
+#include "imagedifference.h"
 #include "objectpalettes.h"
 #include "objectstablewidget.h"
 #include "roadscene.h"
@@ -108,29 +109,6 @@ QImage plainPicture(QTableWidget *shown, const QVector<RowTexts> &rows, int sele
     return picture(&plain);
 }
 
-// Where two pictures differ, for a failure's message.
-QString difference(const QImage &a, const QImage &b)
-{
-    if (a.size() != b.size() || a.format() != b.format())
-        return QStringLiteral(": sizes or formats differ (%1 x %2, %3 x %4)")
-                .arg(a.width())
-                .arg(a.height())
-                .arg(b.width())
-                .arg(b.height());
-    QRect where;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            if (a.pixel(x, y) != b.pixel(x, y))
-                where |= QRect(x, y, 1, 1);
-        }
-    }
-    return QStringLiteral(": pixels differ within %1, %2, %3 x %4")
-            .arg(where.x())
-            .arg(where.y())
-            .arg(where.width())
-            .arg(where.height());
-}
-
 // What the window shows on screen at the widget: the pixels painted so far.
 QImage onScreen(QWidget *widget)
 {
@@ -160,10 +138,10 @@ QString sameAsPlain(QTableWidget *table, const QVector<RowTexts> &rows, int sele
         return QStringLiteral(": ") + failure;
     const QImage painted = picture(table);
     if (painted != expected)
-        return difference(painted, expected);
+        return QStringLiteral(": ") + imageDifference(painted, expected);
     const QImage screen = onScreen(table);
     if (screen != painted)
-        return QStringLiteral(" on screen") + difference(screen, painted);
+        return QStringLiteral(" on screen: ") + imageDifference(screen, painted);
     return QString();
 }
 
