@@ -25,20 +25,17 @@
 //
 //   bench_generalinfo [--frames N] [--scene NAME|all] [--style NAME|all] [--plain-labels]
 
-#include "collapsiblegroupbox.h"
-#include "generalinfowidget.h"
+#include "generalinfowindow.h"
 #include "scenefeed.h"
 #include "solidlabel.h"
 
 #include <QApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTextStream>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -50,18 +47,10 @@ constexpr int kDefaultFrames = 2000;
 // Enough for the rate to be measured once (cycle 201) before the timing.
 constexpr int kWarmUpFrames = 220;
 constexpr qint64 kFrameMs = 50;
-constexpr int kRadarWorking = 2;
 // The uptime of the first frame: an hour and a bit, so that every field shows.
 constexpr qint64 kFirstUptimeMs = 3 * 86400000LL + 3723456;
 
-// What a frame brings the panel: its time, its cycle number and the
-// radar's uptime.
-struct Frame
-{
-    QDateTime time;
-    qulonglong cycle = 0;
-    qint64 uptimeMs = 0;
-};
+using Frame = GeneralInfoWindow::Frame;
 
 // Frame `index` of the benchmark's own clock, or of a road scene's as it
 // is now.
@@ -79,20 +68,11 @@ Frame frameAt(const QDateTime &start, int index, const SceneFeed *scene)
     return frame;
 }
 
-void feed(GeneralInfoWidget &panel, const Frame &frame)
-{
-    const qint64 ms = frame.uptimeMs;
-    panel.setFrameDateTimeUtc(frame.time);
-    panel.showCycleNumber(frame.cycle);
-    panel.showUptimeInfo(int(ms / 86400000), int(ms / 3600000 % 24), int(ms / 60000 % 60),
-                         int(ms / 1000 % 60), int(ms % 1000));
-}
-
 // The measured frames' work and repaint.
-Q_NEVER_INLINE void feedFrame(GeneralInfoWidget &panel, const QDateTime &start, int index,
+Q_NEVER_INLINE void feedFrame(GeneralInfoWindow &info, const QDateTime &start, int index,
                               const SceneFeed *scene)
 {
-    feed(panel, frameAt(start, index, scene));
+    info.feed(frameAt(start, index, scene));
 }
 
 Q_NEVER_INLINE void paintFrame()
@@ -137,22 +117,13 @@ namespace {
 // the scene's frames; in the application's style, named `style`.
 void run(QTextStream &out, int frames, SceneFeed *scene, const QString &style, bool plainLabels)
 {
-    QWidget window;
-    auto *outer = new QVBoxLayout(&window);
-    auto *box = new CollapsibleGroupBox(&window);
-    box->setTitle(QStringLiteral("General info   "));
-    box->setBacklighted(false);
-    outer->addWidget(box);
-    outer->addStretch();
-    auto *boxLayout = new QHBoxLayout(box);
-    boxLayout->setSpacing(8);
-    boxLayout->setContentsMargins(8, 8, 8, 8);
-    auto *panel = new GeneralInfoWidget(box);
-    boxLayout->addWidget(panel);
+    GeneralInfoWindow info;
+    QWidget &window = info.window;
+    CollapsibleGroupBox *box = info.box;
+    GeneralInfoWidget *panel = info.panel;
     for (SolidLabel *label : panel->findChildren<SolidLabel *>())
         label->setPaintsBackground(!plainLabels);
-    window.resize(360, 160);
-    panel->showRadarState(kRadarWorking);
+    panel->showRadarState(GeneralInfoWindow::kRadarWorking);
     window.show();
     QCoreApplication::processEvents();
 
@@ -161,7 +132,7 @@ void run(QTextStream &out, int frames, SceneFeed *scene, const QString &style, b
     for (; index < kWarmUpFrames; ++index) {
         if (scene)
             scene->next();
-        feed(*panel, frameAt(start, index, scene));
+        info.feed(frameAt(start, index, scene));
         QCoreApplication::processEvents();
     }
 
@@ -172,8 +143,8 @@ void run(QTextStream &out, int frames, SceneFeed *scene, const QString &style, b
     layouts.watch(box);
     layouts.watch(panel);
     EventCounter labelPaints(QEvent::Paint);
-    labelPaints.watch(panel->findChild<QLabel *>(QStringLiteral("cycleNoValueLabel")));
-    labelPaints.watch(panel->findChild<QLabel *>(QStringLiteral("uptimeValueLabel")));
+    labelPaints.watch(info.cycleValue());
+    labelPaints.watch(info.uptimeValue());
     EventCounter boxPaints(QEvent::Paint);
     boxPaints.watch(box);
     std::vector<double> frameUs;
@@ -185,7 +156,7 @@ void run(QTextStream &out, int frames, SceneFeed *scene, const QString &style, b
         if (scene)
             scene->next();
         timer.start();
-        feedFrame(*panel, start, index, scene);
+        feedFrame(info, start, index, scene);
         const qint64 fed = timer.nsecsElapsed();
         paintFrame();
         const qint64 both = timer.nsecsElapsed();

@@ -15,7 +15,8 @@
 
 // The general information as the main window holds it: the panel in its
 // collapsible group box at the top of a window, fed what the frames of a
-// radar bring it. Header only: the tests that take it link the display.
+// radar bring it. Header only: the tests and the benchmark that take it link
+// the display.
 class GeneralInfoWindow
 {
 public:
