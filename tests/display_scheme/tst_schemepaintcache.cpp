@@ -736,6 +736,9 @@ QStringList schemeTexts()
     }
     for (int id = 0; id < 64; ++id)
         texts << QString::number(id);
+    // Spaces at either end, and translations that run right to left.
+    texts << QStringLiteral(" 5.0 km/h ") << QStringLiteral("36.0 \u05E7\u05DE\u05F4\u05E9")
+          << QStringLiteral("\u0663\u0666\u066B\u0660 \u0643\u0645/\u0633");
     texts << QString() << QStringLiteral("12\n34 km/h") << QStringLiteral("\t5.0 km/h")
           << QStringLiteral("1%1 2").arg(QChar(QChar::LineSeparator))
           << QStringLiteral("[63] 1234567.9 km/h and more than the box holds");

@@ -22,6 +22,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
+#include <QFont>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -62,7 +63,7 @@ QImage picture(QWidget *widget)
 }
 
 // A plain QTableWidget with the set-up of `shown` (its columns, headers,
-// selection mode, focus policy, size and font), scrolled as `shown` is, then filled
+// selection mode, focus policy, size and font, its texts shaped), scrolled as `shown` is, then filled
 // afresh with the rows' texts and id colours and the selected row selected, as its
 // picture.
 QImage plainPicture(QTableWidget *shown, const QVector<RowTexts> &rows, int selectedRow,
@@ -76,6 +77,11 @@ QImage plainPicture(QTableWidget *shown, const QVector<RowTexts> &rows, int sele
         headers.append(shown->horizontalHeaderItem(column)->text());
     plain.setHorizontalHeaderLabels(headers);
     DisplayTable::setUp(&plain);
+    // Texts shaped as in any other widget: the cells, whose font asks for no
+    // shaping, are to look the same.
+    QFont shaped = shown->font();
+    shaped.setStyleStrategy(QFont::PreferDefault);
+    plain.setFont(shaped);
     plain.setSelectionMode(shown->selectionMode());
     plain.setFocusPolicy(shown->focusPolicy());
     plain.setRowCount(rows.size());

@@ -5,11 +5,15 @@
 #include <QPainter>
 #include <QTextLayout>
 
+#include <algorithm>
+
 namespace {
 
 // The texts of a few hundred speeds with the ids in front where the boxes
 // are too small for them, and the ids in boxes of a few sizes.
 constexpr int kMaxTexts = 2048;
+// The width drawText() lays a line of unwrapped text out in.
+constexpr qreal kUnboundedWidth = 0x01000000;
 
 // Texts that drawText() lays out otherwise than as one line of plain text.
 bool isOneLine(const QString &text)
@@ -22,6 +26,20 @@ bool isOneLine(const QString &text)
 inline uint combined(uint seed, uint part)
 {
     return seed ^ (part + 0x9e3779b9u + (seed << 6) + (seed >> 2));
+}
+
+// Where drawText() puts the top left of a line of width and height in area
+// by alignment (but right alignment).
+QPointF placed(const QRectF &area, qreal width, qreal height, int alignment)
+{
+    QPointF topLeft = area.topLeft();
+    if (alignment & Qt::AlignHCenter)
+        topLeft.rx() += (area.width() - width) / 2;
+    if (alignment & Qt::AlignBottom)
+        topLeft.ry() += area.height() - height;
+    else if (alignment & Qt::AlignVCenter)
+        topLeft.ry() += (area.height() - height) / 2;
+    return topLeft;
 }
 
 } // namespace
@@ -56,32 +74,36 @@ const TextLayouts::Text &TextLayouts::text(const QString &text, const QRect &box
     if (const Text *kept = m_texts.object(key))
         return *kept;
     auto made = std::make_unique<Text>();
-    made->bounds = QFontMetrics(font).boundingRect(box, alignment, text);
-    if (isOneLine(text)) {
+    // Right-aligned lines drawText() moves by their leading spaces: those
+    // texts it draws itself.
+    if (isOneLine(text) && !(alignment & Qt::AlignRight)) {
+        // One shaping gives both the bounds and the layout. drawText() lays
+        // one line of plain text out unbounded, which also starts the line
+        // at its left whatever its direction. Its bounds are the line's
+        // natural width and its ascent and descent placed in the box by the
+        // alignment, out to whole pixels; drawn in those bounds, the line's
+        // advance and the same height are placed in them alike.
         auto layout = std::make_unique<QTextLayout>(text, font);
         layout->setCacheEnabled(true);
         layout->beginLayout();
         QTextLine line = layout->createLine();
         if (line.isValid()) {
-            line.setLineWidth(made->bounds.width());
+            line.setLineWidth(kUnboundedWidth);
             line.setPosition(QPointF(0, 0));
         }
         layout->endLayout();
         if (layout->lineCount() == 1) {
-            const QRect &bounds = made->bounds;
-            QPointF position(bounds.topLeft());
-            if (alignment & Qt::AlignHCenter)
-                position.rx() += (bounds.width() - line.naturalTextWidth()) / 2;
-            else if (alignment & Qt::AlignRight)
-                position.rx() += bounds.width() - line.naturalTextWidth();
-            if (alignment & Qt::AlignVCenter)
-                position.ry() += (bounds.height() - line.height()) / 2;
-            else if (alignment & Qt::AlignBottom)
-                position.ry() += bounds.height() - line.height();
-            made->position = position;
+            const qreal height = line.ascent() + line.descent();
+            const qreal width = std::max<qreal>(0, line.naturalTextWidth());
+            made->bounds = QRectF(placed(QRectF(box), width, height, alignment), QSizeF(width, height))
+                                   .toAlignedRect();
+            made->position = placed(QRectF(made->bounds), line.horizontalAdvance(), height,
+                                    alignment);
             made->layout = std::move(layout);
         }
     }
+    if (!made->layout)
+        made->bounds = QFontMetrics(font).boundingRect(box, alignment, text);
     const Text *kept = made.get();
     m_texts.insert(std::move(key), made.release());
     return *kept;

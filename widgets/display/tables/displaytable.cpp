@@ -1,6 +1,7 @@
 #include "displaytable.h"
 
 #include <QAbstractItemView>
+#include <QFont>
 #include <QHeaderView>
 #include <QLocale>
 #include <QTableWidget>
@@ -20,6 +21,18 @@ void DisplayTable::setUp(QTableWidget *table)
     header->setSectionsClickable(false);
     header->setVisible(true);
     table->verticalHeader()->setVisible(false);
+    // The cells hold numbers and times, whose glyphs the font's shaping
+    // (kerning and ligatures, cosmetic in these scripts) leaves where they
+    // are; the style lays each cell's text out three times at every paint,
+    // so the cells' font asks for none. The headers' words are shaped as
+    // usual. Both fonts follow the table's in everything else.
+    QFont cells;
+    cells.setStyleStrategy(QFont::PreferNoShaping);
+    table->setFont(cells);
+    QFont words;
+    words.setStyleStrategy(QFont::PreferDefault);
+    header->setFont(words);
+    table->verticalHeader()->setFont(words);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setSelectionMode(QAbstractItemView::SingleSelection);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -11,7 +11,9 @@ class QTableWidgetItem;
 // polygon statistics): header sections stretched except the first, which
 // fits the contents of the rows in view; sections neither movable nor
 // clickable; no vertical header, no editing, single selection of whole rows,
-// no horizontal scroll bar. The style's own delegate paints the cells.
+// no horizontal scroll bar. The style's own delegate paints the cells, in a
+// font that asks for no shaping (they hold numbers and times); the headers'
+// font is shaped as usual.
 class DisplayTable
 {
 public:
