@@ -194,7 +194,7 @@ private:
     // Draws the object's box, its label or both.
     void drawObject(QPainter &painter, ShownObject &object, bool box, bool label);
     // Draws the object's speed label; returns the area drawn in.
-    QRect drawSpeedLabel(QPainter &painter, const ShownObject &object, const QColor &color);
+    QRect drawSpeedLabel(QPainter &painter, const ObjectLook &look, const QColor &color);
     // The raw points as a repaint draws them: with a sprite of the paint
     // cache, or with a null image for a circle drawn straight.
     struct RawShown

@@ -160,18 +160,18 @@ void RoadObjectsWidget::drawObject(QPainter &painter, ShownObject &object, bool 
 
     // The speed label: its text over a box.
     if (label)
-        object.labelArea |= onTopArea(drawSpeedLabel(painter, object, fillColor));
+        object.labelArea |= onTopArea(drawSpeedLabel(painter, look, fillColor));
 }
 
-QRect RoadObjectsWidget::drawSpeedLabel(QPainter &painter, const ShownObject &object,
+QRect RoadObjectsWidget::drawSpeedLabel(QPainter &painter, const ObjectLook &look,
                                         const QColor &color)
 {
-    const ObjectLook &look = object.look;
     const bool sprites = m_cache.objectSprites().isEnabled();
-    // The text the frame found, laid out in the painter's font.
     if (m_cache.isEnabled() && sprites)
-        return m_cache.speedLabels().draw(painter, look.anchor, object.labelText, look.text,
-                                          look.alignment, color);
+        return m_cache.speedLabels().draw(
+                painter, look.anchor,
+                m_cache.texts().text(look.text, look.labelBox, look.alignment, painter.font()), look.text,
+                look.alignment, color);
     // The text's first drawing, in the box colour, would be covered by the
     // box: the box's bounds come from the text's layout alone.
     const SpeedLabels::Shape shape = SpeedLabels::shapeOf(
@@ -315,8 +315,8 @@ RoadObjectsWidget::shownObjects(const QFont &font)
         const QRect box = kept.isNull() ? objectBoxBounds(look, idBounds(look, font))
                                         : kept.bounds();
         object.boxArea = onTopArea(box.translated(look.point));
-        object.labelText = m_cache.texts().text(look.text, look.labelBox, look.alignment, font);
-        const SpeedLabels::Shape label = SpeedLabels::shapeOf(object.labelText.bounds);
+        const SpeedLabels::Shape label = SpeedLabels::shapeOf(
+                m_cache.texts().text(look.text, look.labelBox, look.alignment, font).bounds);
         object.labelArea = onTopArea(label.area.translated(look.anchor));
         shown.append(std::move(object));
     }

@@ -79,8 +79,6 @@ public:
         ObjectLook look;
         QRect boxArea;
         QRect labelArea;
-        // The label's text as measured, laid out in the frame's font.
-        TextLayouts::Text labelText;
         // The same pictures in the same places.
         bool looksLike(const ShownObject &other) const;
     };

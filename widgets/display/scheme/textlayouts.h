@@ -22,13 +22,11 @@ class QTextLayout;
 class TextLayouts
 {
 public:
-    // A text as kept: a value whose layout is shared, so that it stays
-    // whatever becomes of the texts kept here.
     struct Text
     {
         QRect bounds;
         // None for a text that drawText() does not lay out as one line.
-        std::shared_ptr<const QTextLayout> layout;
+        std::unique_ptr<QTextLayout> layout;
         QPointF position;
     };
 
@@ -38,7 +36,7 @@ public:
     TextLayouts &operator=(const TextLayouts &) = delete;
 
     // The text laid out in box with alignment, in font; valid until the next
-    // call, a copy for good.
+    // call.
     const Text &text(const QString &text, const QRect &box, int alignment, const QFont &font);
     // Draws the text as painter.drawText(text.bounds, alignment, string)
     // draws it, with painter's font (the one the text was laid out in).
