@@ -63,9 +63,9 @@ QImage picture(QWidget *widget)
 }
 
 // A plain QTableWidget with the set-up of `shown` (its columns, headers,
-// selection mode, focus policy, size and font, its texts shaped), scrolled as `shown` is, then filled
-// afresh with the rows' texts and id colours and the selected row selected, as its
-// picture.
+// selection mode, focus policy, size and font, its texts shaped), scrolled
+// as `shown` is, then filled afresh with the rows' texts and id colours and
+// the selected row selected, as its picture.
 QImage plainPicture(QTableWidget *shown, const QVector<RowTexts> &rows, int selectedRow,
                     QString *failure)
 {

@@ -95,8 +95,8 @@ const TextLayouts::Text &TextLayouts::text(const QString &text, const QRect &box
         if (layout->lineCount() == 1) {
             const qreal height = line.ascent() + line.descent();
             const qreal width = std::max<qreal>(0, line.naturalTextWidth());
-            made->bounds = QRectF(placed(QRectF(box), width, height, alignment), QSizeF(width, height))
-                                   .toAlignedRect();
+            const QPointF topLeft = placed(QRectF(box), width, height, alignment);
+            made->bounds = QRectF(topLeft, QSizeF(width, height)).toAlignedRect();
             made->position = placed(QRectF(made->bounds), line.horizontalAdvance(), height,
                                     alignment);
             made->layout = std::move(layout);
