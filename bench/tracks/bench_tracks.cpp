@@ -31,10 +31,8 @@
 // Each step is a function of its own, for valgrind, e.g.
 //   valgrind --tool=callgrind --toggle-collect='*layerPaintStep*' bench_tracks --frames 100
 
+#include "defaultroadmapping.h"
 #include "scenefeed.h"
-#include "roadbuilder.h"
-#include "roaddocuments.h"
-#include "schemelayout.h"
 #include "schemetracks.h"
 #include "tracklayer.h"
 
@@ -62,21 +60,6 @@ constexpr int kDefaultColdMegabytes = 8;
 constexpr int kFillFrames = SchemeTracks::kMaxTrackPoints + 100;
 // Of those, the last ones also go through the layer.
 constexpr int kLayerWarmUpFrames = 20;
-
-// The scheme's mapping of the default road.
-SchemeMapping schemeMapping(const QSize &size, bool vertical)
-{
-    SchemeLayout layout;
-    layout.setDrawVertical(vertical);
-    RoadBuilder builder(nullptr);
-    QObject::connect(&builder, &RoadBuilder::applyingRoadStarted,
-                     [&layout](const QRectF &dimensions, const QPointF &) {
-                         layout.setRoadExtents(dimensions);
-                     });
-    builder.setRoadConfig(RoadDocuments::defaultRoad());
-    layout.recalculate(size.width(), size.height());
-    return layout.mapping();
-}
 
 // The layers beneath the tracks: an opaque picture with some detail.
 QImage underlayImage(const QSize &size)
@@ -213,7 +196,7 @@ void run(QTextStream &out, RoadScene::Kind kind, const QString &name, const Opti
     const int frames = options.frames;
     std::vector<quint64> coldBuffer(size_t(options.coldMegabytes) * 1024 * 1024 / sizeof(quint64));
 
-    const SchemeMapping mapping = schemeMapping(options.size, options.vertical);
+    const SchemeMapping mapping = defaultRoadMapping(options.size, options.vertical);
     const QImage underlay = underlayImage(options.size);
     QImage picture(underlay.size(), underlay.format());
     SchemeTracks tracks;

@@ -1,5 +1,6 @@
 #include "collapsiblegroupbox.h"
 #include "connectwarnings.h"
+#include "paintcounter.h"
 #include "solidlabel.h"
 #include "styleinuse.h"
 
@@ -35,22 +36,6 @@ protected:
         gradient.setColorAt(0, QColor(200, 220, 240));
         gradient.setColorAt(1, QColor(240, 200, 180));
         painter.fillRect(rect(), gradient);
-    }
-};
-
-// Counts the paint events a widget gets.
-class PaintCounter : public QObject
-{
-public:
-    explicit PaintCounter(QWidget *widget) { widget->installEventFilter(this); }
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
     }
 };
 

@@ -308,18 +308,9 @@ void tst_TrackLayer::followsTracksFrameByFrame()
                  qPrintable(QStringLiteral("frame %1: %2")
                                     .arg(frame)
                                     .arg(imageDifference(layer.picture(), expected))));
-        QRegion reported;
-    reported.setRects(changed.constData(), changed.size());
-        for (int y = 0; y < kSize.height(); ++y) {
-            for (int x = 0; x < kSize.width(); ++x) {
-                if (before.pixel(x, y) != expected.pixel(x, y))
-                    QVERIFY2(reported.contains(QPoint(x, y)),
-                             qPrintable(QStringLiteral("frame %1: (%2, %3) not reported")
-                                                .arg(frame)
-                                                .arg(x)
-                                                .arg(y)));
-            }
-        }
+        const QString outside = changeOutside(before, expected, changed);
+        QVERIFY2(outside.isEmpty(),
+                 qPrintable(QStringLiteral("frame %1: %2").arg(frame).arg(outside)));
         before = expected;
     }
 }

@@ -1,18 +1,15 @@
+#include "defaultroadmapping.h"
 #include "draworder.h"
 #include "imagedifference.h"
 #include "objectpalettes.h"
-#include "roadbuilder.h"
-#include "roaddocuments.h"
 #include "roadobject.h"
 #include "roadscene.h"
-#include "schemelayout.h"
 #include "schemetracks.h"
 #include "tracklayer.h"
 
 #include <QImage>
 #include <QMap>
 #include <QPainter>
-#include <QRegion>
 #include <QtTest>
 
 #include <algorithm>
@@ -26,20 +23,6 @@ namespace {
 
 constexpr qint64 kFrameMs = 50;
 constexpr qint64 kStartMs = 1700000000000;
-
-SchemeMapping schemeMapping(const QSize &size, bool vertical)
-{
-    SchemeLayout layout;
-    layout.setDrawVertical(vertical);
-    RoadBuilder builder(nullptr);
-    QObject::connect(&builder, &RoadBuilder::applyingRoadStarted,
-                     [&layout](const QRectF &dimensions, const QPointF &) {
-                         layout.setRoadExtents(dimensions);
-                     });
-    builder.setRoadConfig(RoadDocuments::defaultRoad());
-    layout.recalculate(size.width(), size.height());
-    return layout.mapping();
-}
 
 // One frame of the scene: its objects by id, and the draw order (oncoming objects by ascending
 // X, then the others by descending X).
@@ -109,7 +92,7 @@ void tst_TrackLayerScenes::fullTracksAsDrawnAfresh()
     QVERIFY(RoadScene::kindOf(scene, &kind));
     RoadScene traffic(kind);
     const QSize size = vertical ? QSize(522, 602) : QSize(840, 408);
-    const SchemeMapping mapping = schemeMapping(size, vertical);
+    const SchemeMapping mapping = defaultRoadMapping(size, vertical);
     SchemeTracks tracks;
     TrackLayer layer;
     layer.setSize(size);
@@ -144,20 +127,9 @@ void tst_TrackLayerScenes::fullTracksAsDrawnAfresh()
         const QImage expected = drawnAfresh(size, tracks, current.order);
         const QString diff = imageDifference(layer.picture(), expected);
         QVERIFY2(diff.isEmpty(), qPrintable(QStringLiteral("frame %1: %2").arg(frame).arg(diff)));
-        QRegion reported;
-        reported.setRects(changed.constData(), changed.size());
-        for (int y = 0; y < size.height(); ++y) {
-            const QRgb *b = reinterpret_cast<const QRgb *>(before.constScanLine(y));
-            const QRgb *e = reinterpret_cast<const QRgb *>(expected.constScanLine(y));
-            for (int x = 0; x < size.width(); ++x) {
-                if (b[x] != e[x])
-                    QVERIFY2(reported.contains(QPoint(x, y)),
-                             qPrintable(QStringLiteral("frame %1: (%2, %3) not reported")
-                                                .arg(frame)
-                                                .arg(x)
-                                                .arg(y)));
-            }
-        }
+        const QString outside = changeOutside(before, expected, changed);
+        QVERIFY2(outside.isEmpty(),
+                 qPrintable(QStringLiteral("frame %1: %2").arg(frame).arg(outside)));
         before = expected;
     }
     // Where the tracks were at their limit, they lost their oldest points at every frame.

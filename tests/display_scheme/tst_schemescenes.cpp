@@ -2,6 +2,7 @@
 #include "connectwarnings.h"
 #include "draworder.h"
 #include "imagedifference.h"
+#include "paintcounter.h"
 #include "roadobjectswidget.h"
 #include "roadscene.h"
 #include "schemeroad.h"
@@ -69,21 +70,6 @@ QImage shownOnScreen(RoadObjectsWidget &w)
         QCoreApplication::processEvents();
     return w.screen()->grabWindow(w.winId()).toImage();
 }
-
-// Counts the paint events a widget gets: the long exposure grows with each.
-class PaintCounter : public QObject
-{
-public:
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
 
 QImage drawnWhole(RoadObjectsWidget &w, QImage::Format format)
 {
@@ -232,10 +218,8 @@ void tst_SchemeScenes::framesAsDrawnAfresh()
     // The long exposure takes the finished tracks at every paint: there the fresh scheme is
     // painted on the screen as often as the shown one and compared as shown.
     const bool exposure = mode != int(TracksDisplayMode::Normal);
-    PaintCounter shownPaints;
-    PaintCounter afreshPaints;
-    m_shown->installEventFilter(&shownPaints);
-    m_afresh->installEventFilter(&afreshPaints);
+    PaintCounter shownPaints(m_shown.get());
+    PaintCounter afreshPaints(m_afresh.get());
     int partial = 0;
     for (int frame = 0; frame < frames; ++frame) {
         traffic.advance(RoadScene::kFrameSeconds);

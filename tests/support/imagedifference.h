@@ -4,7 +4,9 @@
 #include <QLatin1Char>
 #include <QPoint>
 #include <QRect>
+#include <QRegion>
 #include <QString>
+#include <QVector>
 
 // Empty when the two pictures are equal (size, format and every pixel); else,
 // for a failure's message, how they differ: how many pixels, within which
@@ -46,4 +48,24 @@ inline QString imageDifference(const QImage &actual, const QImage &expected)
             .arg(first.y())
             .arg(actual.pixel(first), 8, 16, QLatin1Char('0'))
             .arg(expected.pixel(first), 8, 16, QLatin1Char('0'));
+}
+
+// Empty when every pixel that differs between before and after lies in one
+// of areas; else the first one that does not, for a failure's message.
+inline QString changeOutside(const QImage &before, const QImage &after, const QVector<QRect> &areas)
+{
+    QRegion reported;
+    reported.setRects(areas.constData(), areas.size());
+    const bool rgb32 = before.depth() == 32 && after.depth() == 32;
+    for (int y = 0; y < after.height(); ++y) {
+        const auto *b = reinterpret_cast<const QRgb *>(before.constScanLine(y));
+        const auto *a = reinterpret_cast<const QRgb *>(after.constScanLine(y));
+        for (int x = 0; x < after.width(); ++x) {
+            if ((rgb32 ? b[x] == a[x] : before.pixel(x, y) == after.pixel(x, y))
+                || reported.contains(QPoint(x, y)))
+                continue;
+            return QStringLiteral("(%1, %2) changed but not reported").arg(x).arg(y);
+        }
+    }
+    return QString();
 }
